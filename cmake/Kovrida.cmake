@@ -1,0 +1,25 @@
+# kovrida_add_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# One static library per feature folder or platform layer; its folder is on the include path of
+# whoever links it, so headers are included by their folder-relative name.
+function(kovrida_add_library name)
+    cmake_parse_arguments(L "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    add_library(${name} STATIC ${L_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${L_PUBLIC_LIBS} PRIVATE ${L_PRIVATE_LIBS})
+endfunction()
+
+# kovrida_add_test(<name> SOURCES ... LIBS ... [TIMEOUT seconds])
+# A Qt Test executable run by CTest under the offscreen platform. Tests find the local rates
+# service in tools/, their fixtures in tests/data and the built program through the environment.
+function(kovrida_add_test name)
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 120)
+    endif()
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test kovrida_testsupport ${T_LIBS})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${T_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KOVRIDA_SOURCE_DIR=${PROJECT_SOURCE_DIR};KOVRIDA_PROGRAM=$<TARGET_FILE:kovrida>")
+endfunction()

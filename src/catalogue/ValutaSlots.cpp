@@ -1,0 +1,44 @@
+#include "ValutaSlots.h"
+
+ValutaSlots::ValutaSlots()
+{
+    for (int index = 1; index < ValutaCount; ++index) {
+        m_slots[index].Visible = watchedByDefault(index);
+        m_slots[index].Order = static_cast<quint8>(index);
+    }
+}
+
+bool ValutaSlots::watchedByDefault(int index)
+{
+    // "Английский фунт", "Доллар США", "Евро"
+    return index == 5 || index == 31 || index == 32;
+}
+
+int ValutaSlots::ValutaByOrder(int position) const
+{
+    for (int index = 1; index < ValutaCount; ++index) {
+        if (m_slots[index].Order == position)
+            return index;
+    }
+    return 0;
+}
+
+bool ValutaSlots::repairOrder()
+{
+    for (int position = 1; position < ValutaCount; ++position) {
+        if (ValutaByOrder(position) == 0) {
+            for (int index = 1; index < ValutaCount; ++index)
+                m_slots[index].Order = static_cast<quint8>(index);
+            return true;
+        }
+    }
+    return false;
+}
+
+int ValutaSlots::visibleCount() const
+{
+    int count = 0;
+    for (int index = 1; index < ValutaCount; ++index)
+        count += m_slots[index].Visible ? 1 : 0;
+    return count;
+}

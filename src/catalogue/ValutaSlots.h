@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Catalogue.h"
+#include "ValutaSlot.h"
+
+#include <array>
+
+// The slots of currencies 1..122 (index 0, the rouble, has none) and the rules over their order.
+class ValutaSlots
+{
+public:
+    // Every slot at its first-run default: the British pound, the US dollar and the euro
+    // watched, each currency at the position of its catalogue index.
+    ValutaSlots();
+
+    TValutaSlot& operator[](int index) { return m_slots.at(static_cast<std::size_t>(index)); }
+    const TValutaSlot& operator[](int index) const { return m_slots.at(static_cast<std::size_t>(index)); }
+
+    // The lowest currency index whose Order equals the position, or 0 when none has it.
+    int ValutaByOrder(int position) const;
+
+    // When the orders are not a permutation of 1..122, every currency goes back to the position
+    // of its catalogue index. Returns true when it had to.
+    bool repairOrder();
+
+    int visibleCount() const;
+
+    static bool watchedByDefault(int index);
+
+private:
+    std::array<TValutaSlot, ValutaCount> m_slots;
+};

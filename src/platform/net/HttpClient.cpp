@@ -1,0 +1,91 @@
+#include "HttpClient.h"
+
+#include <curl/curl.h>
+
+namespace {
+
+struct Transfer
+{
+    CURL* curl;
+    const HttpClient::BodyWriter* writeBody;
+};
+
+size_t writeCallback(char* data, size_t size, size_t count, void* userData)
+{
+    auto* transfer = static_cast<Transfer*>(userData);
+    const size_t bytes = size * count;
+    long status = 0;
+    curl_easy_getinfo(transfer->curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 200)
+        return bytes; // bodies of other answers are read and dropped
+    return (*transfer->writeBody)(data, static_cast<qsizetype>(bytes)) ? bytes : 0;
+}
+
+struct CurlGlobal
+{
+    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    ~CurlGlobal() { curl_global_cleanup(); }
+};
+
+} // namespace
+
+HttpClient::HttpClient(const QString& userAgent) : m_userAgent(userAgent.toUtf8())
+{
+    static CurlGlobal global;
+    m_curl = curl_easy_init();
+}
+
+HttpClient::~HttpClient()
+{
+    curl_easy_cleanup(static_cast<CURL*>(m_curl));
+}
+
+void HttpClient::setProxyCredentials(const QString& user, const QString& password)
+{
+    m_proxyUser = user.toUtf8();
+    m_proxyPassword = password.toUtf8();
+}
+
+void HttpClient::setTimeouts(std::chrono::seconds connect, std::chrono::seconds idle)
+{
+    m_connectTimeout = connect;
+    m_idleTimeout = idle;
+}
+
+int HttpClient::get(const QString& url, const BodyWriter& writeBody)
+{
+    auto* curl = static_cast<CURL*>(m_curl);
+    if (!curl)
+        return 0;
+    const QByteArray target = url.toUtf8();
+    Transfer transfer{curl, &writeBody};
+
+    curl_easy_setopt(curl, CURLOPT_URL, target.constData());
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, m_userAgent.constData());
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_connectTimeout.count()));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_idleTimeout.count()));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeCallback);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    if (m_proxyUser.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, nullptr);
+        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, nullptr);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
+        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, m_proxyUser.constData());
+        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, m_proxyPassword.constData());
+    }
+
+    const CURLcode result = curl_easy_perform(curl);
+    if (result != CURLE_OK)
+        return 0;
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    return static_cast<int>(status);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+class XmlScanner;
+
+// What a rates document says of one currency: the value text (roubles for `nominal` units,
+// with the locale's decimal separator) and the nominal. An empty value: no rate in the document.
+struct DocumentRate
+{
+    QString valueText;
+    int nominal = 1;
+};
+
+// Reads the daily document in `fileName` for the currency with this service code. `date` moves
+// to the document's date whenever its root carries a valid one, found currency or not.
+DocumentRate ReadDailyCurs(XmlScanner& parser, const QString& fileName, int serviceCode, QDate& date);
+
+// Reads the first quotation of a dynamic document; `date` moves to its date. A quotation date
+// that is not a date throws std::runtime_error.
+DocumentRate ReadDynamicCurs(XmlScanner& parser, const QString& fileName, QDate& date);
+
+// The calendar date of a "dd.mm.yyyy" text, whatever the locale's date order; none when the
+// text does not give a valid date.
+std::optional<QDate> serviceDateFromText(const QString& text);
+
+// Roubles per one unit: the value converted by the locale's number rules, divided by the
+// nominal. None when the value is not a number or the nominal is 0.
+std::optional<double> rateFromValue(const QString& valueText, int nominal);

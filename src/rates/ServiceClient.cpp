@@ -1,0 +1,112 @@
+#include "ServiceClient.h"
+
+#include "HttpClient.h"
+#include "ServicePaths.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+const char* const ServiceClient::UserAgent = "Mozilla/4.0 (compatible; MSIE 5.01; Windows NT 5.0)";
+const char* const ServiceClient::ConnectionFailedMessage = "Невозможно установить соединение.";
+
+namespace {
+
+constexpr int StatusOk = 200;
+constexpr int StatusProxyAuthenticationRequired = 407;
+
+// The hourglass for the length of a download, where there is a screen to show it on.
+class BusyCursor
+{
+public:
+    BusyCursor() : m_shown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_shown)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~BusyCursor()
+    {
+        if (m_shown)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    bool m_shown;
+};
+
+[[noreturn]] void throwFileError(const QSaveFile& file)
+{
+    throw std::runtime_error(QStringLiteral("Не удалось записать файл «%1»: %2")
+                                 .arg(file.fileName(), file.errorString())
+                                 .toStdString());
+}
+
+} // namespace
+
+ServiceClient::ServiceClient(CredentialsPrompt prompt) : m_prompt(std::move(prompt)) {}
+
+void ServiceClient::setTimeouts(std::chrono::seconds connect, std::chrono::seconds idle)
+{
+    m_connectTimeout = connect;
+    m_idleTimeout = idle;
+}
+
+bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
+{
+    BusyCursor busy;
+    HttpClient connection(QString::fromLatin1(UserAgent));
+    connection.setTimeouts(m_connectTimeout, m_idleTimeout);
+    if (!ProxyUser.isEmpty())
+        connection.setProxyCredentials(ProxyUser, ProxyPassword);
+
+    // The body goes to a new file that replaces the old one only once the answer is complete.
+    QSaveFile file(fileName);
+    bool fileOpened = false;
+    bool writeFailed = false;
+    const HttpClient::BodyWriter writeBody = [&](const char* data, qsizetype size) {
+        if (!fileOpened) {
+            fileOpened = file.open(QIODevice::WriteOnly);
+            if (!fileOpened) {
+                writeFailed = true;
+                return false;
+            }
+        }
+        if (file.write(data, size) != size) {
+            writeFailed = true;
+            return false;
+        }
+        return true;
+    };
+
+    const QString url = ServicePaths::baseUrl() + path;
+    int status = connection.get(url, writeBody);
+    while (status == StatusProxyAuthenticationRequired) {
+        Credentials credentials{ProxyUser, ProxyPassword, true};
+        if (!m_prompt || !m_prompt(credentials))
+            throw std::runtime_error(ConnectionFailedMessage);
+        ProxyUser = credentials.user;
+        ProxyPassword = credentials.password;
+        connection.setProxyCredentials(ProxyUser, ProxyPassword);
+        if (!credentials.save) {
+            ProxyUser.clear();
+            ProxyPassword.clear();
+        }
+        status = connection.get(url, writeBody);
+    }
+    if (writeFailed)
+        throwFileError(file);
+    if (status != StatusOk) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!fileOpened && !file.open(QIODevice::WriteOnly))
+        throwFileError(file); // an empty body still makes an empty file
+    if (!file.commit())
+        throwFileError(file);
+    return true;
+}

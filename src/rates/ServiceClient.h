@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+// Fetches documents of the rates service into local files, asking for proxy credentials when
+// the network demands them. The credentials accepted with "save" ticked are kept in memory for
+// the later downloads of the run, and nowhere else.
+class ServiceClient
+{
+public:
+    // What the credentials dialog returns when the user accepts it.
+    struct Credentials
+    {
+        QString user;
+        QString password;
+        bool save = true;
+    };
+    // Shows the credentials dialog filled with the given values; false when it is cancelled.
+    using CredentialsPrompt = std::function<bool(Credentials& credentials)>;
+
+    static const char* const UserAgent;
+    static const char* const ConnectionFailedMessage;
+
+    explicit ServiceClient(CredentialsPrompt prompt);
+
+    // Fetches the service path into the local file. True when the service answered with status
+    // 200 and the whole body was written; on any other outcome the file is left as it was.
+    // Throws std::runtime_error when the credentials dialog is cancelled or the file cannot be
+    // written.
+    bool DownloadFile(const QString& path, const QString& fileName);
+
+    // For tests: shorter limits than WinInet's 60 s to connect and 30 s without data.
+    void setTimeouts(std::chrono::seconds connect, std::chrono::seconds idle);
+
+    QString ProxyUser;
+    QString ProxyPassword;
+
+private:
+    CredentialsPrompt m_prompt;
+    std::chrono::seconds m_connectTimeout{60};
+    std::chrono::seconds m_idleTimeout{30};
+};

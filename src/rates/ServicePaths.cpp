@@ -1,0 +1,32 @@
+#include "ServicePaths.h"
+
+namespace ServicePaths {
+
+QString daily(QDate date)
+{
+    return QString::asprintf("/scripts/XML_daily.asp?date_req=%.2d/%.2d/%d", date.day(), date.month(), date.year());
+}
+
+QString dynamic(QDate first, QDate last, int serviceCode)
+{
+    return QString::asprintf("/scripts/XML_dynamic.asp?date_req1=%.2d/%.2d/%d&date_req2=%.2d/%.2d/%d&VAL_NM_RQ=R0%d",
+                             first.day(), first.month(), first.year(), last.day(), last.month(), last.year(),
+                             serviceCode);
+}
+
+QString currencyId(int serviceCode)
+{
+    return QString::asprintf("R0%d", serviceCode);
+}
+
+QString baseUrl()
+{
+    QString url = qEnvironmentVariable("KOVRIDA_RATES_URL");
+    if (url.isEmpty())
+        url = QStringLiteral("http://www.cbr.ru");
+    while (url.endsWith(u'/'))
+        url.chop(1);
+    return url;
+}
+
+} // namespace ServicePaths

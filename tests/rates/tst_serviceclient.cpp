@@ -1,0 +1,272 @@
+#include "PasswordForm.h"
+#include "RatesService.h"
+#include "ServiceClient.h"
+#include "ServicePaths.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace {
+
+const QByteArray earlierContent = "earlier content";
+
+// Answers the credentials dialog when it opens: remembers what it showed, types the given
+// credentials and presses OK, or presses "Отмена".
+class DialogAnswer
+{
+public:
+    struct Answer
+    {
+        QString user;
+        QString password;
+        bool save = true;
+        bool accept = true;
+    };
+
+    QList<Answer> answers;
+    QStringList shownUsers;
+    QStringList shownPasswords;
+
+    ServiceClient::CredentialsPrompt prompt()
+    {
+        return [this](ServiceClient::Credentials& credentials) {
+            QTimer::singleShot(0, [this] { answer(); });
+            return TfmPassword::ask(credentials);
+        };
+    }
+
+private:
+    void answer()
+    {
+        auto* dialog = qobject_cast<TfmPassword*>(QApplication::activeModalWidget());
+        if (!dialog || answers.isEmpty()) {
+            if (dialog)
+                dialog->reject();
+            return;
+        }
+        const Answer next = answers.takeFirst();
+        shownUsers.append(dialog->edUser->text());
+        shownPasswords.append(dialog->edPassword->text());
+        QVERIFY(dialog->cbSavePassword->isChecked());
+        QCOMPARE(dialog->edPassword->echoMode(), QLineEdit::Password);
+        dialog->edUser->setText(next.user);
+        dialog->edPassword->setText(next.password);
+        dialog->cbSavePassword->setChecked(next.save);
+        QTest::mouseClick(next.accept ? dialog->btOk : dialog->btCancel, Qt::LeftButton);
+    }
+};
+
+} // namespace
+
+class TestServiceClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void downloadsDailyDocument();
+    void failedAnswersLeaveFileUntouched_data();
+    void failedAnswersLeaveFileUntouched();
+    void silentServerEndsWithinTimeout();
+    void followsRedirect();
+    void proxyCredentialsSaved();
+    void proxyCredentialsNotSaved();
+    void proxyAsksAgainAfterWrongPassword();
+    void proxyDialogCancelled();
+    void unwritableFileIsAnError();
+
+private:
+    bool download(ServiceClient& client, const QString& path = ServicePaths::daily(QDate(2007, 3, 6)));
+    void startProxy();
+    QByteArray fileContent() const;
+
+    QTemporaryDir m_dir;
+    QString m_file;
+    std::unique_ptr<RatesService> m_service;
+};
+
+void TestServiceClient::initTestCase()
+{
+    qunsetenv("http_proxy");
+    qunsetenv("no_proxy");
+    qunsetenv("ALL_PROXY");
+    qunsetenv("all_proxy");
+}
+
+void TestServiceClient::init()
+{
+    m_file = m_dir.filePath(QStringLiteral("TMP.txt"));
+    QFile file(m_file);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(earlierContent);
+}
+
+void TestServiceClient::cleanup()
+{
+    m_service.reset();
+    qunsetenv("KOVRIDA_RATES_URL");
+    qunsetenv("http_proxy");
+}
+
+bool TestServiceClient::download(ServiceClient& client, const QString& path)
+{
+    return client.DownloadFile(path, m_file);
+}
+
+void TestServiceClient::startProxy()
+{
+    m_service = std::make_unique<RatesService>(
+        QStringList{"--mode", "proxy", "--proxy-user", "Иван", "--proxy-password", "pa:ss"});
+    QVERIFY(m_service->isRunning());
+    // The rates host is reached through the proxy only: its name is never resolved.
+    qputenv("KOVRIDA_RATES_URL", "http://rates.invalid");
+    qputenv("http_proxy", m_service->url().toLatin1());
+}
+
+QByteArray TestServiceClient::fileContent() const
+{
+    QFile file(m_file);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestServiceClient::downloadsDailyDocument()
+{
+    m_service = std::make_unique<RatesService>();
+    QVERIFY(m_service->isRunning());
+    qputenv("KOVRIDA_RATES_URL", m_service->url().toLatin1());
+    ServiceClient client({});
+    QVERIFY(download(client, ServicePaths::dynamic(QDate(2007, 2, 27), QDate(2007, 2, 28), 1375)));
+    QVERIFY(download(client));
+    const QByteArray body = fileContent();
+    QVERIFY(body.startsWith("<?xml version=\"1.0\" encoding=\"windows-1251\"?><ValCurs Date=\"06.03.2007\""));
+    QVERIFY(body.contains("<Name>\xc4\xee\xeb\xeb\xe0\xf0 \xd1\xd8\xc0</Name>")); // Доллар США
+    QCOMPARE(m_service->requests(),
+             (QStringList{"/scripts/XML_dynamic.asp?date_req1=27/02/2007&date_req2=28/02/2007&VAL_NM_RQ=R01375",
+                          "/scripts/XML_daily.asp?date_req=06/03/2007"}));
+}
+
+void TestServiceClient::failedAnswersLeaveFileUntouched_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("404") << "status404";
+    QTest::newRow("500") << "status500";
+    QTest::newRow("body cut short") << "truncated";
+}
+
+void TestServiceClient::failedAnswersLeaveFileUntouched()
+{
+    QFETCH(QString, mode);
+    m_service = std::make_unique<RatesService>(QStringList{"--mode", mode});
+    QVERIFY(m_service->isRunning());
+    qputenv("KOVRIDA_RATES_URL", m_service->url().toLatin1());
+    ServiceClient client({});
+    QVERIFY(!download(client));
+    QCOMPARE(fileContent(), earlierContent);
+    QCOMPARE(m_service->requests().size(), 1);
+}
+
+void TestServiceClient::silentServerEndsWithinTimeout()
+{
+    m_service = std::make_unique<RatesService>(QStringList{"--mode", "hang"});
+    QVERIFY(m_service->isRunning());
+    qputenv("KOVRIDA_RATES_URL", m_service->url().toLatin1());
+    ServiceClient client({});
+    client.setTimeouts(std::chrono::seconds(2), std::chrono::seconds(2));
+    QVERIFY(!download(client));
+    QCOMPARE(fileContent(), earlierContent);
+
+    // Nothing listens on the port any more: the connection is refused at once.
+    const QString closed = m_service->url();
+    m_service.reset();
+    qputenv("KOVRIDA_RATES_URL", closed.toLatin1());
+    QVERIFY(!download(client));
+}
+
+void TestServiceClient::followsRedirect()
+{
+    m_service = std::make_unique<RatesService>(QStringList{"--mode", "redirect"});
+    QVERIFY(m_service->isRunning());
+    qputenv("KOVRIDA_RATES_URL", m_service->url().toLatin1());
+    ServiceClient client({});
+    QVERIFY(download(client));
+    QVERIFY(fileContent().contains("<ValCurs Date=\"06.03.2007\""));
+    QCOMPARE(m_service->requests(), (QStringList{"/scripts/XML_daily.asp?date_req=06/03/2007",
+                                                 "/moved/scripts/XML_daily.asp?date_req=06/03/2007"}));
+}
+
+void TestServiceClient::proxyCredentialsSaved()
+{
+    startProxy();
+    DialogAnswer dialog;
+    dialog.answers = {{"Иван", "pa:ss", true, true}};
+    ServiceClient client(dialog.prompt());
+    QVERIFY(download(client));
+    QVERIFY(fileContent().contains("<ValCurs Date=\"06.03.2007\""));
+    QVERIFY(download(client));
+    QCOMPARE(dialog.shownUsers, QStringList{QString()});
+    QCOMPARE(client.ProxyUser, QStringLiteral("Иван"));
+}
+
+void TestServiceClient::proxyCredentialsNotSaved()
+{
+    startProxy();
+    DialogAnswer dialog;
+    dialog.answers = {{"Иван", "pa:ss", false, true}, {"Иван", "pa:ss", false, true}};
+    ServiceClient client(dialog.prompt());
+    QVERIFY(download(client));
+    QVERIFY(client.ProxyUser.isEmpty() && client.ProxyPassword.isEmpty());
+    QVERIFY(download(client));
+    QCOMPARE(dialog.shownUsers, (QStringList{QString(), QString()}));
+    QVERIFY(dialog.answers.isEmpty());
+}
+
+void TestServiceClient::proxyAsksAgainAfterWrongPassword()
+{
+    startProxy();
+    DialogAnswer dialog;
+    dialog.answers = {{"Иван", "wrong", true, true}, {"Иван", "pa:ss", true, true}};
+    ServiceClient client(dialog.prompt());
+    QVERIFY(download(client));
+    // The second dialog shows what the first one accepted.
+    QCOMPARE(dialog.shownUsers, (QStringList{QString(), "Иван"}));
+    QCOMPARE(dialog.shownPasswords, (QStringList{QString(), "wrong"}));
+}
+
+void TestServiceClient::proxyDialogCancelled()
+{
+    startProxy();
+    DialogAnswer dialog;
+    dialog.answers = {{QString(), QString(), true, false}};
+    ServiceClient client(dialog.prompt());
+    try {
+        download(client);
+        QFAIL("a cancelled dialog must end the download with an error");
+    } catch (const std::runtime_error& error) {
+        QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("Невозможно установить соединение."));
+    }
+    QCOMPARE(fileContent(), earlierContent);
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestServiceClient::unwritableFileIsAnError()
+{
+    m_service = std::make_unique<RatesService>();
+    QVERIFY(m_service->isRunning());
+    qputenv("KOVRIDA_RATES_URL", m_service->url().toLatin1());
+    ServiceClient client({});
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             client.DownloadFile(ServicePaths::daily(QDate(2007, 3, 6)),
+                                                 m_dir.filePath(QStringLiteral("missing/TMP.txt"))));
+}
+
+QTEST_MAIN(TestServiceClient)
+#include "tst_serviceclient.moc"

@@ -1,0 +1,58 @@
+#include "RatesService.h"
+
+#include "TestPaths.h"
+
+#include <QTcpSocket>
+
+RatesService::RatesService(const QStringList& arguments)
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Debian's interpreter: the first python3 on PATH may be another one.
+    m_process.start(QStringLiteral("/usr/bin/python3"),
+                    QStringList{TestPaths::sourceDir() + QStringLiteral("/tools/rates_service.py")} + arguments);
+    if (!m_process.waitForStarted(10000))
+        return;
+    while (!m_process.canReadLine()) {
+        if (!m_process.waitForReadyRead(10000))
+            return;
+    }
+    const QByteArray line = m_process.readLine().trimmed();
+    if (line.startsWith("PORT "))
+        m_port = line.mid(5).toInt();
+}
+
+RatesService::~RatesService()
+{
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
+QString RatesService::url() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+QByteArray RatesService::fetch(const QString& path) const
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(m_port));
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write("GET " + path.toLatin1() + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray answer;
+    while (socket.waitForReadyRead(5000))
+        answer += socket.readAll();
+    answer += socket.readAll();
+    const qsizetype bodyStart = answer.indexOf("\r\n\r\n");
+    return bodyStart < 0 ? QByteArray() : answer.mid(bodyStart + 4);
+}
+
+QStringList RatesService::requests() const
+{
+    return QString::fromLatin1(fetch(QStringLiteral("/__requests"))).split(u'\n', Qt::SkipEmptyParts);
+}
+
+void RatesService::resetRequests() const
+{
+    fetch(QStringLiteral("/__reset"));
+}

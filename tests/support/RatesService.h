@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// The local rates service of tools/ as a child process on 127.0.0.1, for one test.
+class RatesService
+{
+public:
+    // Starts the service with extra arguments (for instance "--mode", "status404"); waits until
+    // it listens. isRunning() tells whether it came up.
+    explicit RatesService(const QStringList& arguments = {});
+    ~RatesService();
+    RatesService(const RatesService&) = delete;
+    RatesService& operator=(const RatesService&) = delete;
+
+    bool isRunning() const { return m_port != 0; }
+    int port() const { return m_port; }
+    // "http://127.0.0.1:<port>", the form KOVRIDA_RATES_URL takes.
+    QString url() const;
+    // The document requests the service received, oldest first.
+    QStringList requests() const;
+    void resetRequests() const;
+
+private:
+    QByteArray fetch(const QString& path) const;
+
+    QProcess m_process;
+    int m_port = 0;
+};

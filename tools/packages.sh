@@ -1,0 +1,21 @@
+# Sourced by run.sh and test.sh: installs the Debian packages that are missing, and nothing when
+# every one is there, so a second run starts at once.
+
+KOVRIDA_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libgl-dev libcurl4-openssl-dev"
+KOVRIDA_TEST_PACKAGES="python3 python3-dbfread faketime"
+
+kovrida_ensure_packages() {
+    local missing=() pkg
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || { echo "sudo is needed to install: ${missing[*]}" >&2; return 1; }
+        sudo="sudo"
+    fi
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q || return 1
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}

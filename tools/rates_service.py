@@ -1,0 +1,253 @@
+#!/usr/bin/env python3
+"""A local stand-in for the central bank's XML rates service, for tests and demos.
+
+It answers /scripts/XML_daily.asp and /scripts/XML_dynamic.asp with documents in the service's
+own form: an XML declaration naming windows-1251, text in windows-1251, decimal commas, the
+ValCurs/Valute/Record structure. Quotations come from a JSON file (--rates) or, without one, from
+a generator: daily currencies are quoted Tuesday to Saturday, monthly ones on the last day of
+each month, and a daily request for a day without quotation answers with the last quotation
+before it, as the real service does.
+
+Fault modes (--mode): proxy (407 until the configured Basic credentials come), status404,
+status500, truncated (the body is cut short), hang (accepts and never answers), redirect (every
+document moves to another URL of this server), html (a challenge page instead of XML).
+
+The first line on standard output is "PORT <n>". GET /__requests lists the document requests
+received so far, one per line; GET /__reset forgets them.
+"""
+
+import argparse
+import base64
+import datetime
+import json
+import math
+import socketserver
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, HTTPServer
+
+# Currencies of the generator: service id, ISO number, letter code, nominal, base value, monthly,
+# name as the service writes it.
+CURRENCIES = [
+    ("R01010", "036", "AUD", 1, 59.065, False, "Австралийский доллар"),
+    ("R01020", "031", "AZM", 1, 54.87, True, "Азербайджанский манат"),
+    ("R01035", "826", "GBP", 1, 112.57, False, "Фунт стерлингов Соединенного королевства"),
+    ("R01090", "974", "BYR", 1, 28.48, False, "Белорусский рубль"),
+    ("R01215", "208", "DKK", 10, 132.5, False, "Датских крон"),
+    ("R01235", "840", "USD", 1, 92.36, False, "Доллар США"),
+    ("R01239", "978", "EUR", 1, 97.77, False, "Евро"),
+    ("R01270", "356", "INR", 100, 110.9, True, "Индийских рупий"),
+    ("R01335", "398", "KZT", 100, 19.67, False, "Казахстанских тенге"),
+    ("R01350", "124", "CAD", 1, 66.73, False, "Канадский доллар"),
+    ("R01375", "156", "CNY", 1, 12.61, True, "Китайский юань"),
+    ("R01535", "578", "NOK", 10, 82.44, False, "Норвежских крон"),
+    ("R01589", "960", "XDR", 1, 121.6, False, "СДР (специальные права заимствования)"),
+    ("R01625", "702", "SGD", 1, 67.42, False, "Сингапурский доллар"),
+    ("R01700", "792", "TRY", 10, 32.47, False, "Турецких лир"),
+    ("R01720", "980", "UAH", 10, 25.48, False, "Украинских гривен"),
+    ("R01770", "752", "SEK", 10, 83.94, False, "Шведских крон"),
+    ("R01775", "756", "CHF", 1, 101.56, False, "Швейцарский франк"),
+    ("R01820", "392", "JPY", 100, 61.43, False, "Японских иен"),
+]
+
+DECLARATION = '<?xml version="1.0" encoding="windows-1251"?>'
+ERROR_DOCUMENT = DECLARATION + "\r\n<ValCurs>\r\n    Error in parameters\r\n</ValCurs>\r\n"
+CHALLENGE_PAGE = "<html><head><title>Проверка</title></head><body><p>Подождите...</p></body></html>"
+
+
+def service_date(date):
+    return date.strftime("%d.%m.%Y")
+
+
+def parse_request_date(text):
+    day, month, year = (int(part) for part in text.split("/"))
+    return datetime.date(year, month, day)
+
+
+def decimal_comma(value):
+    return ("%.4f" % value).replace(".", ",")
+
+
+class Quotations:
+    """Which currency is quoted on which date, with its nominal and value text."""
+
+    def __init__(self, rates_file):
+        self.table = None
+        if rates_file:
+            with open(rates_file, encoding="utf-8") as handle:
+                raw = json.load(handle)
+            self.table = {}
+            for date_text, entries in raw.items():
+                date = datetime.datetime.strptime(date_text, "%d.%m.%Y").date()
+                self.table[date] = {cid: (str(pair[0]), str(pair[1])) for cid, pair in entries.items()}
+
+    @staticmethod
+    def _generated(currency, date):
+        cid, _num, _code, nominal, base, monthly, _name = currency
+        if monthly:
+            if (date + datetime.timedelta(days=1)).month == date.month:
+                return None
+        elif date.weekday() in (6, 0):  # no quotation dated Sunday or Monday
+            return None
+        wave = math.sin(date.toordinal() / 37.0 + int(cid[1:])) * 0.05
+        return str(nominal), decimal_comma(base * nominal * (1.0 + wave))
+
+    def on(self, date):
+        """The quotations dated exactly on this date: {id: (nominal, value)}."""
+        if self.table is not None:
+            return self.table.get(date, {})
+        quotes = {}
+        for currency in CURRENCIES:
+            quote = self._generated(currency, date)
+            if quote:
+                quotes[currency[0]] = quote
+        return quotes
+
+    def daily_date(self, date):
+        """The date of the document the service gives for a daily request of `date`."""
+        for back in range(0, 15):
+            candidate = date - datetime.timedelta(days=back)
+            if self.on(candidate):
+                return candidate
+        return date
+
+
+def names():
+    return {c[0]: c for c in CURRENCIES}
+
+
+def daily_document(quotations, date):
+    doc_date = quotations.daily_date(date)
+    known = names()
+    parts = [DECLARATION, '<ValCurs Date="%s" name="Foreign Currency Market">' % service_date(doc_date)]
+    for cid, (nominal, value) in sorted(quotations.on(doc_date).items()):
+        _, num, code, _, _, _, name = known.get(cid, (cid, "000", "XXX", 1, 0, False, cid))
+        parts.append('<Valute ID="%s"><NumCode>%s</NumCode><CharCode>%s</CharCode><Nominal>%s</Nominal>'
+                     '<Name>%s</Name><Value>%s</Value></Valute>' % (cid, num, code, nominal, name, value))
+    parts.append("</ValCurs>")
+    return "".join(parts)
+
+
+def dynamic_document(quotations, first, last, cid):
+    parts = [DECLARATION, '<ValCurs ID="%s" DateRange1="%s" DateRange2="%s" name="Foreign Currency Market Dynamic">'
+             % (cid, service_date(first), service_date(last))]
+    day = first
+    while day <= last:
+        quote = quotations.on(day).get(cid)
+        if quote:
+            parts.append('<Record Date="%s" Id="%s"><Nominal>%s</Nominal><Value>%s</Value></Record>'
+                         % (service_date(day), cid, quote[0], quote[1]))
+        day += datetime.timedelta(days=1)
+    parts.append("</ValCurs>")
+    return "".join(parts)
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "RatesService/1.0"
+
+    def log_message(self, *_args):
+        pass
+
+    def send_body(self, status, body, content_type="text/xml", extra=None):
+        data = body.encode("cp1251") if isinstance(body, str) else body
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(data)))
+        for key, value in (extra or {}).items():
+            self.send_header(key, value)
+        self.end_headers()
+        if self.server.mode == "truncated" and status == 200:
+            self.wfile.write(data[: len(data) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+            return
+        self.wfile.write(data)
+
+    def proxy_authorized(self):
+        expected = base64.b64encode(("%s:%s" % (self.server.proxy_user, self.server.proxy_password))
+                                    .encode("utf-8")).decode("ascii")
+        return self.headers.get("Proxy-Authorization", "") == "Basic " + expected
+
+    def do_GET(self):
+        url = urllib.parse.urlsplit(self.path)
+        path, query = url.path, urllib.parse.parse_qs(url.query, keep_blank_values=True)
+        if path == "/__requests":
+            with self.server.lock:
+                listing = "".join(line + "\n" for line in self.server.requests)
+            return self.send_body(200, listing, "text/plain")
+        if path == "/__reset":
+            with self.server.lock:
+                self.server.requests.clear()
+            return self.send_body(200, "", "text/plain")
+
+        with self.server.lock:
+            self.server.requests.append(path + ("?" + url.query if url.query else ""))
+        mode = self.server.mode
+        if mode == "hang":
+            while True:
+                time.sleep(3600)
+        if mode == "proxy" and not self.proxy_authorized():
+            return self.send_body(407, "<html>Proxy Authentication Required</html>", "text/html",
+                                  {"Proxy-Authenticate": 'Basic realm="kovrida"'})
+        if mode == "status404":
+            return self.send_body(404, "<html>Not Found</html>", "text/html")
+        if mode == "status500":
+            return self.send_body(500, "<html>Internal Server Error</html>", "text/html")
+        if mode == "redirect" and not path.startswith("/moved/"):
+            location = "http://127.0.0.1:%d/moved%s" % (self.server.server_port, self.path if
+                                                          self.path.startswith("/") else
+                                                          path + ("?" + url.query if url.query else ""))
+            return self.send_body(302, "", "text/html", {"Location": location})
+        if path.startswith("/moved/"):
+            path = path[len("/moved"):]
+        if mode == "html":
+            return self.send_body(200, CHALLENGE_PAGE, "text/html")
+        try:
+            if path == "/scripts/XML_daily.asp":
+                date = parse_request_date(query["date_req"][0])
+                return self.send_body(200, daily_document(self.server.quotations, date))
+            if path == "/scripts/XML_dynamic.asp":
+                first = parse_request_date(query["date_req1"][0])
+                last = parse_request_date(query["date_req2"][0])
+                return self.send_body(200, dynamic_document(self.server.quotations, first, last,
+                                                            query["VAL_NM_RQ"][0]))
+        except (KeyError, ValueError, IndexError):
+            return self.send_body(200, ERROR_DOCUMENT)
+        return self.send_body(404, "<html>Not Found</html>", "text/html")
+
+
+class Server(socketserver.ThreadingMixIn, HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--mode", default="normal",
+                        choices=["normal", "proxy", "status404", "status500", "truncated", "hang",
+                                 "redirect", "html"])
+    parser.add_argument("--rates", help="JSON file: {\"dd.mm.yyyy\": {\"R01235\": [nominal, \"value\"]}}")
+    parser.add_argument("--proxy-user", default="user")
+    parser.add_argument("--proxy-password", default="secret")
+    args = parser.parse_args()
+
+    server = Server(("127.0.0.1", args.port), Handler)
+    server.mode = args.mode
+    server.proxy_user = args.proxy_user
+    server.proxy_password = args.proxy_password
+    server.quotations = Quotations(args.rates)
+    server.requests = []
+    server.lock = threading.Lock()
+    print("PORT %d" % server.server_port, flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    sys.exit(main())
