@@ -23,3 +23,11 @@ function(kovrida_add_test name)
         TIMEOUT ${T_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KOVRIDA_SOURCE_DIR=${PROJECT_SOURCE_DIR};KOVRIDA_PROGRAM=$<TARGET_FILE:kovrida>")
 endfunction()
+
+# kovrida_add_fuzzer(<name> SOURCES ... LIBS ...): a libFuzzer target, seeded from fuzz/corpus/<name>.
+function(kovrida_add_fuzzer name)
+    cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${F_SOURCES})
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()

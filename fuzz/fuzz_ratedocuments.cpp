@@ -1,0 +1,32 @@
+// Feeds arbitrary bytes to both readers of rates documents, as a downloaded file would.
+#include "PrivateFolder.h"
+#include "RateDocuments.h"
+#include "XmlScanner.h"
+
+#include <QFile>
+#include <QLocale>
+
+#include <cstdint>
+#include <stdexcept>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const QString fileName = GetTempDir() + QStringLiteral("fuzz-TMP.txt");
+    static XmlScanner parser;
+    {
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly))
+            return 0;
+        file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    }
+    QDate date(2007, 3, 10);
+    const DocumentRate daily = ReadDailyCurs(parser, fileName, 1235, date);
+    (void)rateFromValue(daily.valueText, daily.nominal);
+    try {
+        const DocumentRate dynamic = ReadDynamicCurs(parser, fileName, date);
+        (void)rateFromValue(dynamic.valueText, dynamic.nominal);
+    } catch (const std::runtime_error&) {
+        // a record date that is not a date: the reader's documented error
+    }
+    return 0;
+}
