@@ -3,14 +3,14 @@
 #include "LittleEndianBytes.h"
 
 #include <QtMath>
-
 #include <algorithm>
 #include <limits>
 
 namespace {
 
 // Record types of the Enhanced Metafile format.
-enum : quint32 {
+enum : quint32
+{
     EMR_HEADER = 1,
     EMR_POLYGON = 3,
     EMR_POLYLINE = 4,
@@ -37,8 +37,8 @@ constexpr quint32 TRANSPARENT = 1;
 constexpr quint32 TA_BASELINE = 24;
 constexpr quint32 GM_COMPATIBLE = 1;
 constexpr quint8 DEFAULT_CHARSET = 1;
-constexpr int HeaderSize = 108;   // the header with both of its extensions
-constexpr int LogFontSize = 92;   // LOGFONTW
+constexpr int HeaderSize = 108; // the header with both of its extensions
+constexpr int LogFontSize = 92; // LOGFONTW
 constexpr int LogFontPanoseSize = 320;
 
 void putRect(LittleEndianBytes& out, int left, int top, int right, int bottom)

@@ -10,7 +10,15 @@
 struct GdiPen
 {
     // Values of the PenStyle enumeration shared by EMF and WMF.
-    enum Style { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4, Null = 5 };
+    enum Style
+    {
+        Solid = 0,
+        Dash = 1,
+        Dot = 2,
+        DashDot = 3,
+        DashDotDot = 4,
+        Null = 5
+    };
 
     Style style = Null;
     int width = 1; // device pixels
@@ -30,8 +38,8 @@ struct GdiBrush
 struct GdiFont
 {
     QString family;
-    int height = 0;     // em height in device pixels
-    int weight = 400;   // 100..900
+    int height = 0;   // em height in device pixels
+    int weight = 400; // 100..900
     bool italic = false;
     int escapement = 0; // tenths of a degree, counter-clockwise on screen
 
@@ -39,7 +47,11 @@ struct GdiFont
 };
 
 // Winding or alternate filling of polygons (the PolyFillMode enumeration).
-enum class GdiFillMode { Alternate = 1, Winding = 2 };
+enum class GdiFillMode
+{
+    Alternate = 1,
+    Winding = 2
+};
 
 // The COLORREF form: red in the lowest byte.
 inline quint32 colorRef(QRgb color)

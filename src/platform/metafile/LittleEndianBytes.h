@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QtEndian>
-
 #include <bit>
 
 // Appends the little-endian fields of a binary record to a byte array.

@@ -5,7 +5,9 @@
 
 #include <QSaveFile>
 
-MetafileGenerator::MetafileGenerator() : m_engine(std::make_unique<MetafilePaintEngine>(*this)) {}
+MetafileGenerator::MetafileGenerator() : m_engine(std::make_unique<MetafilePaintEngine>(*this))
+{
+}
 
 MetafileGenerator::~MetafileGenerator() = default;
 
@@ -108,7 +110,8 @@ bool MetafileGenerator::writeOutput(const QByteArray& file)
     if (m_saveFile) {
         const std::unique_ptr<QSaveFile> saveFile = std::move(m_saveFile);
         if (saveFile->write(file) != file.size() || !saveFile->commit()) {
-            m_errorString = QStringLiteral("Ошибка записи файла \"%1\": %2").arg(m_fileName, saveFile->errorString());
+            m_errorString =
+                QStringLiteral("Ошибка записи файла \"%1\": %2").arg(m_fileName, saveFile->errorString());
             return false;
         }
         return true;

@@ -7,7 +7,6 @@
 #include <QGradient>
 #include <QPainterPath>
 #include <QtMath>
-
 #include <cmath>
 
 namespace {
@@ -135,7 +134,8 @@ GdiBrush MetafilePaintEngine::gdiBrush() const
 
 GdiFont MetafilePaintEngine::gdiFont(const QFont& font) const
 {
-    const qreal pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * m_generator.resolution() / 72;
+    const qreal pixels =
+        font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * m_generator.resolution() / 72;
     const qreal verticalScale = std::hypot(m_transform.m21(), m_transform.m22());
     // Qt turns clockwise on screen, the escapement counts counter-clockwise.
     const qreal degrees = -qRadiansToDegrees(std::atan2(m_transform.m12(), m_transform.m11()));

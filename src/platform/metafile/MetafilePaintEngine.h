@@ -7,7 +7,6 @@
 #include <QPen>
 #include <QPolygon>
 #include <QTransform>
-
 #include <memory>
 #include <optional>
 

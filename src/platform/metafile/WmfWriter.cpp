@@ -8,7 +8,8 @@
 namespace {
 
 // Record functions of the Windows Metafile format.
-enum : quint16 {
+enum : quint16
+{
     META_EOF = 0x0000,
     META_SETBKMODE = 0x0102,
     META_SETPOLYFILLMODE = 0x0106,
@@ -38,7 +39,8 @@ constexpr int MaxCount = std::numeric_limits<qint16>::max();
 // Coordinates are 16-bit: what lies beyond is pinned to the edge.
 qint16 coordinate(int value)
 {
-    return qint16(std::clamp<int>(value, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
+    return qint16(
+        std::clamp<int>(value, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
 }
 
 void putPoints(LittleEndianBytes& out, const QPolygon& polygon)

@@ -3,7 +3,6 @@
 #include <QMap>
 #include <QStringDecoder>
 #include <QtEndian>
-
 #include <optional>
 
 namespace {
@@ -40,7 +39,12 @@ QRgb fromColorRef(quint32 value)
 
 struct GdiObject
 {
-    enum Kind { Pen, Brush, Font } kind = Pen;
+    enum Kind
+    {
+        Pen,
+        Brush,
+        Font
+    } kind = Pen;
     DrawnPen pen;
     DrawnBrush brush;
     DrawnText font;
@@ -95,7 +99,8 @@ QPolygon readPoints(const Bytes& bytes, qsizetype offset, int count, bool shortP
 
 QRect inclusiveRect(const Bytes& bytes, qsizetype offset)
 {
-    return QRect(QPoint(bytes.i32(offset), bytes.i32(offset + 4)), QPoint(bytes.i32(offset + 8), bytes.i32(offset + 12)));
+    return QRect(QPoint(bytes.i32(offset), bytes.i32(offset + 4)),
+                 QPoint(bytes.i32(offset + 8), bytes.i32(offset + 12)));
 }
 
 // Plays one EMF drawing or object record; returns an error or nothing.
@@ -351,7 +356,8 @@ MetafileContents walkEmf(const QByteArray& file, EmfHeader* header)
     header->device = QSize(bytes.i32(72), bytes.i32(76));
     header->millimetres = QSize(bytes.i32(80), bytes.i32(84));
     if (bytes.u32(48) != quint32(file.size())) {
-        contents.error = QStringLiteral("header gives %1 bytes, file has %2").arg(bytes.u32(48)).arg(file.size());
+        contents.error =
+            QStringLiteral("header gives %1 bytes, file has %2").arg(bytes.u32(48)).arg(file.size());
         return contents;
     }
 
@@ -399,7 +405,8 @@ MetafileContents walkWmf(const QByteArray& file, WmfHeader* header)
         contents.error = QStringLiteral("placeable header checksum wrong");
         return contents;
     }
-    header->boundingBox = QRect(QPoint(bytes.i16(6), bytes.i16(8)), QPoint(bytes.i16(10) - 1, bytes.i16(12) - 1));
+    header->boundingBox =
+        QRect(QPoint(bytes.i16(6), bytes.i16(8)), QPoint(bytes.i16(10) - 1, bytes.i16(12) - 1));
     header->unitsPerInch = bytes.u16(14);
     if (bytes.u16(24) != 9 || bytes.u16(26) != 0x0300 || qsizetype(bytes.u32(28)) * 2 + 22 != file.size()) {
         contents.error = QStringLiteral("META header wrong or its size does not match the file");

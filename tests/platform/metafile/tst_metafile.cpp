@@ -18,7 +18,6 @@
 #include <QTest>
 #include <QValueAxis>
 #include <QXmlStreamReader>
-
 #include <functional>
 #include <memory>
 
@@ -28,7 +27,8 @@ const QSize SceneSize(720, 420);
 const QPoint PlotOrigin(60, 360);
 const QRect FilledBox(560, 270, 90, 60);
 const QRgb FilledColor = qRgb(30, 90, 200);
-const QString Title = QStringLiteral("Диаграмма \"Доллар США\"/\"Рубль\" за период с 01.02.2024 по 29.02.2024");
+const QString Title =
+    QStringLiteral("Диаграмма \"Доллар США\"/\"Рубль\" за период с 01.02.2024 по 29.02.2024");
 // The rouble sign is beyond windows-1251: the WMF must carry a "?" in its place.
 const QString AxisTitle = QStringLiteral("Курс, ₽");
 
@@ -119,8 +119,10 @@ QString convert(const QString& program, const QStringList& arguments)
         return QStringLiteral("%1 is not installed (tools/packages.sh installs it)").arg(program);
     QProcess process;
     process.start(path, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return QStringLiteral("%1 failed: %2").arg(program, QString::fromLocal8Bit(process.readAllStandardError()));
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return QStringLiteral("%1 failed: %2")
+            .arg(program, QString::fromLocal8Bit(process.readAllStandardError()));
     return {};
 }
 
@@ -202,9 +204,12 @@ void TestMetafile::emfRecords()
 
     QCOMPARE(header.bounds, QRect(QPoint(0, 0), SceneSize));
     QCOMPARE(header.device, SceneSize);
-    const QSize frame(qRound(SceneSize.width() * 2540.0 / resolution), qRound(SceneSize.height() * 2540.0 / resolution));
-    QVERIFY(qAbs(header.frame.width() - frame.width()) <= 1 && qAbs(header.frame.height() - frame.height()) <= 1);
-    QCOMPARE(header.millimetres, QSize(qRound(SceneSize.width() * 25.4 / resolution), qRound(SceneSize.height() * 25.4 / resolution)));
+    const QSize frame(qRound(SceneSize.width() * 2540.0 / resolution),
+                      qRound(SceneSize.height() * 2540.0 / resolution));
+    QVERIFY(qAbs(header.frame.width() - frame.width()) <= 1 &&
+            qAbs(header.frame.height() - frame.height()) <= 1);
+    QCOMPARE(header.millimetres, QSize(qRound(SceneSize.width() * 25.4 / resolution),
+                                       qRound(SceneSize.height() * 25.4 / resolution)));
     QCOMPARE(contents.recordTypes.first(), 1);
     QVERIFY(contents.recordTypes.contains(18)); // EMR_SETBKMODE
 
@@ -224,11 +229,13 @@ void TestMetafile::emfRecords()
     QCOMPARE(line->pen.width, 2);
     QCOMPARE(line->pen.style, 0);
 
-    const auto filled = std::find_if(contents.rectangles.begin(), contents.rectangles.end(), [](const DrawnShape& shape) {
-        return shape.brush.style == 0 && shape.brush.color == FilledColor;
-    });
+    const auto filled =
+        std::find_if(contents.rectangles.begin(), contents.rectangles.end(), [](const DrawnShape& shape) {
+            return shape.brush.style == 0 && shape.brush.color == FilledColor;
+        });
     QVERIFY2(filled != contents.rectangles.end(), "no rectangle filled with the box colour");
-    QCOMPARE(filled->polygons.first(), QPolygon({FilledBox.topLeft(), FilledBox.bottomRight() + QPoint(1, 1)}));
+    QCOMPARE(filled->polygons.first(),
+             QPolygon({FilledBox.topLeft(), FilledBox.bottomRight() + QPoint(1, 1)}));
     QCOMPARE(filled->pen.style, 5); // no outline
 
     QCOMPARE(contents.polygons.size(), 1); // the flattened circle
@@ -242,7 +249,8 @@ void TestMetafile::emfReadByConverter()
     const QString emf = dir.filePath(QStringLiteral("chart.emf"));
     const QString svg = dir.filePath(QStringLiteral("chart.svg"));
     QVERIFY(writeFile(emf, paintToBytes(QStringLiteral("emf"), 96, paintScene)));
-    const QString failure = convert(QStringLiteral("emf2svg-conv"), {QStringLiteral("-i"), emf, QStringLiteral("-o"), svg});
+    const QString failure =
+        convert(QStringLiteral("emf2svg-conv"), {QStringLiteral("-i"), emf, QStringLiteral("-o"), svg});
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     QFile file(svg);
@@ -256,9 +264,12 @@ void TestMetafile::emfReadByConverter()
         if (reader.name() == QLatin1String("text")) {
             texts.append(reader.readElementText());
         } else if (reader.name() == QLatin1String("path") &&
-                   reader.attributes().value(QLatin1String("stroke")).compare(QLatin1String("#FF0000"), Qt::CaseInsensitive) == 0) {
-            lineFound = lineFound || samePoints(numberPairs(reader.attributes().value(QLatin1String("d")).toString()),
-                                                deviceLinePoints(), 0.01);
+                   reader.attributes()
+                           .value(QLatin1String("stroke"))
+                           .compare(QLatin1String("#FF0000"), Qt::CaseInsensitive) == 0) {
+            lineFound =
+                lineFound || samePoints(numberPairs(reader.attributes().value(QLatin1String("d")).toString()),
+                                        deviceLinePoints(), 0.01);
         }
     }
     QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
@@ -299,10 +310,12 @@ void TestMetafile::wmfRecords()
     QCOMPARE(line->polygons.first(), deviceLinePoints());
     QCOMPARE(line->pen.width, 2);
 
-    const auto filled = std::find_if(contents.rectangles.begin(), contents.rectangles.end(),
-                                     [](const DrawnShape& shape) { return shape.brush.color == FilledColor; });
+    const auto filled =
+        std::find_if(contents.rectangles.begin(), contents.rectangles.end(),
+                     [](const DrawnShape& shape) { return shape.brush.color == FilledColor; });
     QVERIFY2(filled != contents.rectangles.end(), "no rectangle filled with the box colour");
-    QCOMPARE(filled->polygons.first(), QPolygon({FilledBox.topLeft(), FilledBox.bottomRight() + QPoint(1, 1)}));
+    QCOMPARE(filled->polygons.first(),
+             QPolygon({FilledBox.topLeft(), FilledBox.bottomRight() + QPoint(1, 1)}));
     QCOMPARE(filled->brush.style, 0);
 }
 
@@ -350,7 +363,8 @@ void TestMetafile::chartRendering()
     series->setPen(QPen(Qt::red, 2));
     const QList<double> rates{91.2, 91.5, 90.8, 92.1, 92.4, 91.9, 92.7};
     for (int day = 0; day < rates.size(); ++day)
-        series->append(double(QDateTime(QDate(2024, 2, 1 + day), QTime(0, 0)).toMSecsSinceEpoch()), rates.at(day));
+        series->append(double(QDateTime(QDate(2024, 2, 1 + day), QTime(0, 0)).toMSecsSinceEpoch()),
+                       rates.at(day));
     chart->addSeries(series);
     auto* dates = new QDateTimeAxis;
     dates->setFormat(QStringLiteral("dd.MM.yyyy"));
@@ -368,7 +382,8 @@ void TestMetafile::chartRendering()
     QVERIFY(!file.isEmpty());
     EmfHeader emfHeader;
     WmfHeader wmfHeader;
-    const MetafileContents contents = format == QLatin1String("emf") ? walkEmf(file, &emfHeader) : walkWmf(file, &wmfHeader);
+    const MetafileContents contents =
+        format == QLatin1String("emf") ? walkEmf(file, &emfHeader) : walkWmf(file, &wmfHeader);
     QVERIFY2(contents.error.isEmpty(), qPrintable(contents.error));
     QVERIFY2(findText(contents, Title), "the chart's title was not recorded as text");
     QVERIFY2(findText(contents, QStringLiteral("01.02.2024")), "the date labels were not recorded as text");
@@ -381,7 +396,8 @@ void TestMetafile::chartRendering()
     const QString svg = dir.filePath(QStringLiteral("chart.svg"));
     QVERIFY(writeFile(picture, file));
     const QString failure = format == QLatin1String("emf")
-                                ? convert(QStringLiteral("emf2svg-conv"), {QStringLiteral("-i"), picture, QStringLiteral("-o"), svg})
+                                ? convert(QStringLiteral("emf2svg-conv"),
+                                          {QStringLiteral("-i"), picture, QStringLiteral("-o"), svg})
                                 : convert(QStringLiteral("wmf2svg"), {QStringLiteral("-o"), svg, picture});
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
