@@ -214,10 +214,11 @@ quint16 SheetPlan::xfIndex(const CellStyle& style)
     return quint16(FirstOwnXf + index);
 }
 
+// The beginning of a substream: BIFF8, written on Windows (so Excel takes it), lowest version BIFF8.
 BiffRecord bof(quint16 substream)
 {
     return std::move(
-        BiffRecord(Record::Bof).u16(0x0600).u16(substream).u16(0x0DBB).u16(0x07CC).u32(0).u32(6));
+        BiffRecord(Record::Bof).u16(0x0600).u16(substream).u16(0x0DBB).u16(0x07CC).u32(0x09).u32(6));
 }
 
 BiffRecord u16Record(quint16 type, quint16 value)
