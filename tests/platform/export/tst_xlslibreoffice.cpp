@@ -29,20 +29,22 @@ void TestXlsLibreOffice::calcShowsTheCells()
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), dir.path());
+    // The C locale, whatever the machine's: numbers shown with a decimal point.
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Its own profile, so that it neither meets a running LibreOffice nor touches the user's.
-    process.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                            QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                            QStringLiteral("--convert-to"),
-                            QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), QStringLiteral("--outdir"),
-                            dir.filePath(QStringLiteral("out")), workbook});
+    process.start(
+        soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                  QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                  QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), QStringLiteral("--outdir"),
+                  dir.filePath(QStringLiteral("out")), workbook});
     QVERIFY(process.waitForFinished(240000));
     QCOMPARE(process.exitCode(), 0);
 
     const QJsonObject read = readBack({QStringLiteral("csv"), dir.filePath(QStringLiteral("out/rates.csv"))});
-    QVERIFY2(!read.contains(QStringLiteral("error")), qPrintable(read.value(QStringLiteral("error")).toString()));
-    // LibreOffice runs here in the C locale: a decimal point.
+    QVERIFY2(!read.contains(QStringLiteral("error")),
+             qPrintable(read.value(QStringLiteral("error")).toString()));
     const QList<QStringList> expected{
         {"Дата", "Курс", "Примечание, \"ЦБ\""},
         {"14.12.2026", "31.5 р.", "Курс \"ЦБ\", с запятой"},
