@@ -2,7 +2,18 @@
 # every one is there, so a second run starts at once.
 
 KOVRIDA_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libgl-dev libcurl4-openssl-dev"
-KOVRIDA_TEST_PACKAGES="python3 python3-dbfread faketime libwmf-bin fonts-urw-base35 emf2svg"
+# One package a line, so that lists grow without clashing.
+KOVRIDA_TEST_PACKAGES="
+python3
+python3-dbfread
+faketime
+libwmf-bin
+fonts-urw-base35
+emf2svg
+python3-xlrd
+unrtf
+libreoffice-calc-nogui
+"
 
 kovrida_ensure_packages() {
     local missing=() pkg

@@ -1,0 +1,28 @@
+#include "TableFile.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void fail(const QString& fileName, const QString& reason)
+{
+    throw std::runtime_error(QStringLiteral("Не удалось сохранить файл «%1»: %2")
+                                 .arg(QDir::toNativeSeparators(fileName), reason)
+                                 .toStdString());
+}
+
+} // namespace
+
+void saveTableToFile(const QString& fileName, ExportFormat format, const ExportTable& table)
+{
+    const std::unique_ptr<TableWriter> writer = TableWriter::create(format);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(fileName, file.errorString());
+    // An exception leaves the file uncommitted: QSaveFile then drops what was written.
+    writer->write(table, file);
+    if (!file.commit())
+        fail(fileName, file.errorString());
+}
