@@ -86,7 +86,7 @@ QString commandText(const QString& exec)
     qsizetype i = 0;
     if (exec.startsWith(u'"')) {
         for (i = 1; i < exec.size() && exec.at(i) != u'"'; ++i) {
-            if (exec.at(i) == u'\\' && i + 1 < exec.size())
+            if (exec.at(i) == u'\\' && i + 1 < exec.size() && QStringView(u"\"`$\\").contains(exec.at(i + 1)))
                 ++i;
             program += exec.at(i);
         }
