@@ -3,7 +3,6 @@
 #include "RegistryHive.h"
 
 #include <QBuffer>
-
 #include <cstdint>
 #include <cstdlib>
 

@@ -129,7 +129,9 @@ QString AutoStart::defaultFileName()
     return config + QStringLiteral("/autostart/Kovrida.desktop");
 }
 
-AutoStart::AutoStart(const QString& fileName) : m_fileName(fileName) {}
+AutoStart::AutoStart(const QString& fileName) : m_fileName(fileName)
+{
+}
 
 bool AutoStart::write(const QString& programPath) const
 {
@@ -171,5 +173,6 @@ std::optional<QString> AutoStart::read() const
 
 bool AutoStart::startsWithProgram(const QString& command, const QString& programPath)
 {
-    return !programPath.isEmpty() && command.left(programPath.size()).compare(programPath, Qt::CaseInsensitive) == 0;
+    return !programPath.isEmpty() &&
+           command.left(programPath.size()).compare(programPath, Qt::CaseInsensitive) == 0;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 // The entry that starts the program at logon: an XDG autostart desktop entry,

@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QLocale>
-
 #include <algorithm>
 #include <cmath>
 
@@ -75,7 +74,13 @@ void roundDigits(Digits& digits, int places)
 
 struct Token
 {
-    enum Kind { Zero, Hash, Point, Literal } kind;
+    enum Kind
+    {
+        Zero,
+        Hash,
+        Point,
+        Literal
+    } kind;
     QString text;
 };
 
@@ -260,8 +265,8 @@ double RoundHalfAway(double value, int decimals)
         return value;
     Digits digits = decimalDigits(std::fabs(value));
     roundDigits(digits, std::clamp(decimals, 0, kMaxDecimals));
-    const QString text = (digits.integer.isEmpty() ? QStringLiteral("0") : digits.integer) + u'.' +
-                         digits.fraction + u'0';
+    const QString text =
+        (digits.integer.isEmpty() ? QStringLiteral("0") : digits.integer) + u'.' + digits.fraction + u'0';
     const double rounded = text.toDouble();
     return value < 0 ? -rounded : rounded;
 }

@@ -48,7 +48,9 @@ QString Registry::defaultFileName()
     return config + QStringLiteral("/Kervalon/Kovrida.reg");
 }
 
-Registry::Registry(const QString& fileName) : m_fileName(fileName), m_hive(readHive(fileName)) {}
+Registry::Registry(const QString& fileName) : m_fileName(fileName), m_hive(readHive(fileName))
+{
+}
 
 Registry::~Registry()
 {

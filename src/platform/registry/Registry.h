@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
 
 // The current user's settings hive, kept as one UTF-8 text file in the REGEDIT4 form of the

@@ -94,7 +94,8 @@ bool readData(QStringView data, RegistryHive::Value& value)
     quint32 type = 3;
     if (data.startsWith(u'(')) {
         const qsizetype close = data.indexOf(u')');
-        const std::optional<quint32> number = close > 0 ? readHexNumber(data.mid(1, close - 1)) : std::nullopt;
+        const std::optional<quint32> number =
+            close > 0 ? readHexNumber(data.mid(1, close - 1)) : std::nullopt;
         if (!number)
             return false;
         type = *number;
@@ -197,10 +198,12 @@ QString valueLine(const RegistryHive::Value& value)
     case Kind::Bytes:
         break;
     }
-    line += value.bytesType == 3 ? QStringLiteral("hex:") : QStringLiteral("hex(%1):").arg(value.bytesType, 0, 16);
+    line += value.bytesType == 3 ? QStringLiteral("hex:")
+                                 : QStringLiteral("hex(%1):").arg(value.bytesType, 0, 16);
     qsizetype column = line.size();
     for (qsizetype i = 0; i < value.bytes.size(); ++i) {
-        const QString byte = QStringLiteral("%1").arg(static_cast<uchar>(value.bytes.at(i)), 2, 16, QLatin1Char('0'));
+        const QString byte =
+            QStringLiteral("%1").arg(static_cast<uchar>(value.bytes.at(i)), 2, 16, QLatin1Char('0'));
         const bool last = i + 1 == value.bytes.size();
         if (column + 3 > kWrapColumn && !last) {
             line += QStringLiteral("\\\n  ");
@@ -255,7 +258,8 @@ void RegistryHive::write(QIODevice& device) const
 {
     QString text = QStringLiteral("REGEDIT4\n");
     for (const Key& key : keys) {
-        text += QStringLiteral("\n[") + kRoot + (key.path.isEmpty() ? QString() : u'\\' + key.path) + QStringLiteral("]\n");
+        text += QStringLiteral("\n[") + kRoot + (key.path.isEmpty() ? QString() : u'\\' + key.path) +
+                QStringLiteral("]\n");
         for (const Value& value : key.values)
             text += valueLine(value) + u'\n';
     }

@@ -4,7 +4,6 @@
 #include <QIODevice>
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 // The keys and values of a settings hive and their REGEDIT4 text form. Key paths are given
@@ -15,7 +14,8 @@ class RegistryHive
 public:
     struct Value
     {
-        enum class Kind {
+        enum class Kind
+        {
             Text,  // "name"="text"
             Dword, // "name"=dword:0000002a
             Bytes  // "name"=hex:..; other registry types as hex(N):..

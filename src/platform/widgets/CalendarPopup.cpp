@@ -37,7 +37,8 @@ void CalendarPopup::popUp(const QDate& date)
         const QRect available = screen->availableGeometry();
         if (position.y() + height() > available.bottom())
             position.setY(m_owner->mapToGlobal(QPoint(0, 0)).y() - height());
-        position.setX(std::clamp(position.x(), available.left(), std::max(available.left(), available.right() - width())));
+        position.setX(std::clamp(position.x(), available.left(),
+                                 std::max(available.left(), available.right() - width())));
     }
     move(position);
     show();

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <QToolButton>
-
 #include <algorithm>
 
 namespace {
@@ -40,7 +39,8 @@ QDate parseDate(const QString& text)
         const QString part = parts.at(i).trimmed();
         bool ok = false;
         numbers[i] = part.toInt(&ok);
-        if (!ok || part.isEmpty() || !std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        if (!ok || part.isEmpty() ||
+            !std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
             return {};
     }
     if (parts.at(2).trimmed().size() != 4)
@@ -91,7 +91,8 @@ void DateEdit::showCalendar()
 
 void DateEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && event->modifiers() & Qt::AltModifier)) {
+    if (event->key() == Qt::Key_F4 ||
+        (event->key() == Qt::Key_Down && event->modifiers() & Qt::AltModifier)) {
         showCalendar();
         return;
     }

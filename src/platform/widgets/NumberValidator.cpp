@@ -1,7 +1,6 @@
 #include "NumberValidator.h"
 
 #include <QLocale>
-
 #include <algorithm>
 
 namespace {
@@ -31,7 +30,9 @@ QValidator::State NumberValidator::validate(QString& input, int&) const
     const qsizetype point = m_decimals > 0 ? rest.indexOf(separator) : -1;
     const QStringView integer = point < 0 ? rest : rest.left(point);
     const QStringView fraction = point < 0 ? QStringView() : rest.mid(point + separator.size());
-    const auto digitsOnly = [](QStringView s) { return std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }); };
+    const auto digitsOnly = [](QStringView s) {
+        return std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
     if (!digitsOnly(integer) || !digitsOnly(fraction) || integer.size() > kMaxIntegerDigits ||
         fraction.size() > m_decimals)
         return Invalid;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QValidator>
-
 #include <optional>
 
 // Accepts what may be typed into a numeric field: an optional minus sign (when negative values

@@ -47,7 +47,8 @@ void TestAutoStart::desktopLauncherRunsTheEntry_data()
     QTest::addColumn<QByteArray>("execLine");
 
     QTest::newRow("plain") << "bin" << QByteArray("Exec=%1/bin/kovrida /g /m");
-    QTest::newRow("space and Cyrillic") << "Мои программы" << QByteArray("Exec=\"%1/Мои программы/kovrida\" /g /m");
+    QTest::newRow("space and Cyrillic")
+        << "Мои программы" << QByteArray("Exec=\"%1/Мои программы/kovrida\" /g /m");
     QTest::newRow("shell characters") << "a$b `c` \"d\" 'e' \\f" << QByteArray();
 }
 
@@ -64,8 +65,9 @@ void TestAutoStart::desktopLauncherRunsTheEntry()
     const QString output = dir.filePath(QStringLiteral("arguments"));
     const QString program = dir.filePath(folder + QStringLiteral("/kovrida"));
     QVERIFY(QDir().mkpath(dir.filePath(folder)));
-    writeAll(program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + QFile::encodeName(output) + ".part'\nmv '" +
-                          QFile::encodeName(output) + ".part' '" + QFile::encodeName(output) + "'\n");
+    writeAll(program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + QFile::encodeName(output) +
+                          ".part'\nmv '" + QFile::encodeName(output) + ".part' '" +
+                          QFile::encodeName(output) + "'\n");
     QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
     const QString entryFile = dir.filePath(QStringLiteral("autostart/Kovrida.desktop"));
@@ -90,7 +92,8 @@ void TestAutoStart::percentIsDoubled()
     QTemporaryDir dir;
     const AutoStart entry(dir.filePath(QStringLiteral("Kovrida.desktop")));
     QVERIFY(entry.write(QStringLiteral("/opt/100%/kovrida")));
-    QVERIFY(readAll(dir.filePath(QStringLiteral("Kovrida.desktop"))).contains("\nExec=/opt/100%%/kovrida /g /m\n"));
+    QVERIFY(readAll(dir.filePath(QStringLiteral("Kovrida.desktop")))
+                .contains("\nExec=/opt/100%%/kovrida /g /m\n"));
     QCOMPARE(entry.read(), QStringLiteral("/opt/100%/kovrida /g /m"));
 }
 
@@ -113,13 +116,18 @@ void TestAutoStart::entriesSwitchedOffOrForeign_data()
     QTest::addColumn<QString>("expected"); // null: no entry
 
     const QByteArray head = "[Desktop Entry]\nType=Application\nName=Kovrida\n";
-    QTest::newRow("hand-written") << head + "Exec = /usr/bin/kovrida /g\n" << "/usr/bin/kovrida /g";
-    QTest::newRow("escaped space") << head + "Exec=\"/opt/a\\sb/kovrida\" /m\n" << "/opt/a b/kovrida /m";
-    QTest::newRow("backslash kept") << head + "Exec=\"/opt/a\\\\qb\\\\\\\\/kovrida\" /m\n" << "/opt/a\\qb\\/kovrida /m";
+    QTest::newRow("hand-written") << head + "Exec = /usr/bin/kovrida /g\n"
+                                  << "/usr/bin/kovrida /g";
+    QTest::newRow("escaped space") << head + "Exec=\"/opt/a\\sb/kovrida\" /m\n"
+                                   << "/opt/a b/kovrida /m";
+    QTest::newRow("backslash kept") << head + "Exec=\"/opt/a\\\\qb\\\\\\\\/kovrida\" /m\n"
+                                    << "/opt/a\\qb\\/kovrida /m";
     QTest::newRow("hidden") << head + "Exec=/usr/bin/kovrida /g /m\nHidden=true\n" << QString();
-    QTest::newRow("disabled") << head + "Exec=/usr/bin/kovrida /g /m\nX-GNOME-Autostart-enabled=false\n" << QString();
+    QTest::newRow("disabled") << head + "Exec=/usr/bin/kovrida /g /m\nX-GNOME-Autostart-enabled=false\n"
+                              << QString();
     QTest::newRow("no command") << head << QString();
-    QTest::newRow("command in another group") << QByteArray("[Desktop Action x]\nExec=/usr/bin/kovrida\n") << QString();
+    QTest::newRow("command in another group")
+        << QByteArray("[Desktop Action x]\nExec=/usr/bin/kovrida\n") << QString();
     QTest::newRow("not an entry") << QByteArray("\x00\x01\x02", 3) << QString();
 }
 
@@ -141,11 +149,16 @@ void TestAutoStart::startsWithProgram_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<bool>("expected");
 
-    QTest::newRow("same") << "/opt/Kovrida/kovrida /g /m" << "/opt/Kovrida/kovrida" << true;
-    QTest::newRow("case differs") << "/OPT/kovrida/KOVRIDA /g /m" << "/opt/Kovrida/kovrida" << true;
-    QTest::newRow("program moved") << "/opt/old/kovrida /g /m" << "/opt/Kovrida/kovrida" << false;
-    QTest::newRow("shorter") << "/opt/Kovrida" << "/opt/Kovrida/kovrida" << false;
-    QTest::newRow("empty") << "" << "/opt/Kovrida/kovrida" << false;
+    QTest::newRow("same") << "/opt/Kovrida/kovrida /g /m"
+                          << "/opt/Kovrida/kovrida" << true;
+    QTest::newRow("case differs") << "/OPT/kovrida/KOVRIDA /g /m"
+                                  << "/opt/Kovrida/kovrida" << true;
+    QTest::newRow("program moved") << "/opt/old/kovrida /g /m"
+                                   << "/opt/Kovrida/kovrida" << false;
+    QTest::newRow("shorter") << "/opt/Kovrida"
+                             << "/opt/Kovrida/kovrida" << false;
+    QTest::newRow("empty") << ""
+                           << "/opt/Kovrida/kovrida" << false;
 }
 
 void TestAutoStart::startsWithProgram()
@@ -171,7 +184,8 @@ void TestAutoStart::defaultFileNameFollowsXdg()
     qputenv("XDG_CONFIG_HOME", "/srv/config");
     QCOMPARE(AutoStart::defaultFileName(), QStringLiteral("/srv/config/autostart/Kovrida.desktop"));
     qunsetenv("XDG_CONFIG_HOME");
-    QCOMPARE(AutoStart::defaultFileName(), QDir::homePath() + QStringLiteral("/.config/autostart/Kovrida.desktop"));
+    QCOMPARE(AutoStart::defaultFileName(),
+             QDir::homePath() + QStringLiteral("/.config/autostart/Kovrida.desktop"));
     if (!config.isEmpty())
         qputenv("XDG_CONFIG_HOME", config);
 }

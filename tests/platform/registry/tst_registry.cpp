@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <memory>
 
 namespace {
@@ -92,18 +91,30 @@ void TestRegistry::reads_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QVariant>("expected"); // invalid: the read fails
 
-    QTest::newRow("dword") << "dword" << "Width" << QVariant(425u);
-    QTest::newRow("names ignore case") << "dword" << "WIDTH" << QVariant(425u);
-    QTest::newRow("dword of a string") << "dword" << "Name" << QVariant();
-    QTest::newRow("dword of binary") << "dword" << "Bin" << QVariant();
-    QTest::newRow("missing") << "dword" << "Height" << QVariant();
-    QTest::newRow("binary") << "binary" << "Bin" << QVariant(QByteArray("\x01\xff"));
-    QTest::newRow("empty binary") << "binary" << "Empty" << QVariant(QByteArray(""));
-    QTest::newRow("binary of a dword") << "binary" << "Delta" << QVariant();
-    QTest::newRow("binary of another type") << "binary" << "Expand" << QVariant();
-    QTest::newRow("string") << "string" << "Name" << QVariant(QStringLiteral("Arial Cyr"));
-    QTest::newRow("default value") << "string" << "" << QVariant(QStringLiteral("по умолчанию"));
-    QTest::newRow("string of a dword") << "string" << "Width" << QVariant();
+    QTest::newRow("dword") << "dword"
+                           << "Width" << QVariant(425u);
+    QTest::newRow("names ignore case") << "dword"
+                                       << "WIDTH" << QVariant(425u);
+    QTest::newRow("dword of a string") << "dword"
+                                       << "Name" << QVariant();
+    QTest::newRow("dword of binary") << "dword"
+                                     << "Bin" << QVariant();
+    QTest::newRow("missing") << "dword"
+                             << "Height" << QVariant();
+    QTest::newRow("binary") << "binary"
+                            << "Bin" << QVariant(QByteArray("\x01\xff"));
+    QTest::newRow("empty binary") << "binary"
+                                  << "Empty" << QVariant(QByteArray(""));
+    QTest::newRow("binary of a dword") << "binary"
+                                       << "Delta" << QVariant();
+    QTest::newRow("binary of another type") << "binary"
+                                            << "Expand" << QVariant();
+    QTest::newRow("string") << "string"
+                            << "Name" << QVariant(QStringLiteral("Arial Cyr"));
+    QTest::newRow("default value") << "string"
+                                   << "" << QVariant(QStringLiteral("по умолчанию"));
+    QTest::newRow("string of a dword") << "string"
+                                       << "Width" << QVariant();
 }
 
 void TestRegistry::reads()
@@ -160,10 +171,11 @@ void TestRegistry::keepsWhatItDoesNotKnow()
         wrapped += QByteArray::number(static_cast<uchar>(longData.at(i)), 16).rightJustified(2, '0') +
                    (i == 39 ? "" : (i % 20 == 19 ? ",\\\r\n  " : ","));
     QDir().mkpath(m_dir->filePath(QStringLiteral("Kervalon")));
-    writeAll(file(), "REGEDIT4\r\n\r\n; kept by hand\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n@=\"default\"\r\n"
-                     "\"List\"=hex(7):61,00,62,00,00\r\n\r\n"
-                     "[HKEY_CURRENT_USER\\Software\\Kervalon\\Kovrida]\r\n\"Width\"=dword:00000064\r\n" +
-                         wrapped + "\r\n\"RunnerLeft\"=dword:00000005\r\n");
+    writeAll(file(),
+             "REGEDIT4\r\n\r\n; kept by hand\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n@=\"default\"\r\n"
+             "\"List\"=hex(7):61,00,62,00,00\r\n\r\n"
+             "[HKEY_CURRENT_USER\\Software\\Kervalon\\Kovrida]\r\n\"Width\"=dword:00000064\r\n" +
+                 wrapped + "\r\n\"RunnerLeft\"=dword:00000005\r\n");
     {
         Registry registry(file());
         QVERIFY(registry.OpenKey(kKey, false));

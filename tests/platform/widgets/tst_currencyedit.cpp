@@ -59,12 +59,18 @@ void TestCurrencyEdit::display_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("sum") << 40.0 << 4 << ",0.00##" << "40,00";
-    QTest::newRow("rounded to no decimals") << 25.5 << 0 << ",0.00######" << "26,00";
-    QTest::newRow("grouped, rounded to four") << 1234.56789 << 4 << ",0.00##" << "1\u00a0234,5679";
-    QTest::newRow("rate") << 34.5678 << 8 << ",0.00###### р'.'" << "34,5678 р.";
-    QTest::newRow("no rate") << 0.0 << 8 << "(не получен)" << "(не получен)";
-    QTest::newRow("markup") << -2.5 << 4 << ",0.#### '%'" << "-2,5 %";
+    QTest::newRow("sum") << 40.0 << 4 << ",0.00##"
+                         << "40,00";
+    QTest::newRow("rounded to no decimals") << 25.5 << 0 << ",0.00######"
+                                            << "26,00";
+    QTest::newRow("grouped, rounded to four") << 1234.56789 << 4 << ",0.00##"
+                                              << "1\u00a0234,5679";
+    QTest::newRow("rate") << 34.5678 << 8 << ",0.00###### р'.'"
+                          << "34,5678 р.";
+    QTest::newRow("no rate") << 0.0 << 8 << "(не получен)"
+                             << "(не получен)";
+    QTest::newRow("markup") << -2.5 << 4 << ",0.#### '%'"
+                            << "-2,5 %";
 }
 
 void TestCurrencyEdit::display()
@@ -120,16 +126,26 @@ void TestCurrencyEdit::typing_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value");
 
-    QTest::newRow("full stop becomes comma") << "ru_RU" << 4 << 0.0 << "12.5" << "12,5" << 12.5;
-    QTest::newRow("comma") << "ru_RU" << 4 << 0.0 << "1,25" << "1,25" << 1.25;
-    QTest::newRow("decimals beyond the places") << "ru_RU" << 4 << 0.0 << "1,23456" << "1,2345" << 1.2345;
-    QTest::newRow("no separator without decimals") << "ru_RU" << 0 << 0.0 << "7,5" << "75" << 75.0;
-    QTest::newRow("letters and a second separator") << "ru_RU" << 2 << 0.0 << "a1b,2,3" << "1,23" << 1.23;
-    QTest::newRow("negative") << "ru_RU" << 4 << 0.0 << "-5" << "-5" << -5.0;
-    QTest::newRow("markup above 100") << "ru_RU" << 4 << 100.0 << "150" << "15" << 15.0;
-    QTest::newRow("markup below -100") << "ru_RU" << 4 << 100.0 << "-101" << "-10" << -10.0;
-    QTest::newRow("markup of 100") << "ru_RU" << 4 << 100.0 << "100,5" << "100," << 100.0;
-    QTest::newRow("English comma becomes point") << "en_US" << 4 << 0.0 << "3,5" << "3.5" << 3.5;
+    QTest::newRow("full stop becomes comma") << "ru_RU" << 4 << 0.0 << "12.5"
+                                             << "12,5" << 12.5;
+    QTest::newRow("comma") << "ru_RU" << 4 << 0.0 << "1,25"
+                           << "1,25" << 1.25;
+    QTest::newRow("decimals beyond the places") << "ru_RU" << 4 << 0.0 << "1,23456"
+                                                << "1,2345" << 1.2345;
+    QTest::newRow("no separator without decimals") << "ru_RU" << 0 << 0.0 << "7,5"
+                                                   << "75" << 75.0;
+    QTest::newRow("letters and a second separator") << "ru_RU" << 2 << 0.0 << "a1b,2,3"
+                                                    << "1,23" << 1.23;
+    QTest::newRow("negative") << "ru_RU" << 4 << 0.0 << "-5"
+                              << "-5" << -5.0;
+    QTest::newRow("markup above 100") << "ru_RU" << 4 << 100.0 << "150"
+                                      << "15" << 15.0;
+    QTest::newRow("markup below -100") << "ru_RU" << 4 << 100.0 << "-101"
+                                       << "-10" << -10.0;
+    QTest::newRow("markup of 100") << "ru_RU" << 4 << 100.0 << "100,5"
+                                   << "100," << 100.0;
+    QTest::newRow("English comma becomes point") << "en_US" << 4 << 0.0 << "3,5"
+                                                 << "3.5" << 3.5;
 }
 
 void TestCurrencyEdit::typing()

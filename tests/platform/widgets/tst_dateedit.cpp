@@ -107,7 +107,8 @@ void TestDateEdit::clickOnADayAcceptsIt()
     QCOMPARE(calendar->selectedDate(), QDate(2007, 3, 5));
     QCOMPARE(calendar->weekdayTextFormat(Qt::Saturday).foreground().color(), QColor(Qt::red));
     QCOMPARE(calendar->weekdayTextFormat(Qt::Sunday).foreground().color(), QColor(Qt::red));
-    QCOMPARE(calendar->weekdayTextFormat(Qt::Friday).foreground().color(), calendar->palette().color(QPalette::Text));
+    QCOMPARE(calendar->weekdayTextFormat(Qt::Friday).foreground().color(),
+             calendar->palette().color(QPalette::Text));
     QCOMPARE(calendar->firstDayOfWeek(), Qt::Monday);
     // The calendar shows the edit's date in its own month, below the edit.
     QVERIFY(calendar->geometry().top() >= m_edit->mapToGlobal(QPoint(0, m_edit->height())).y() ||
