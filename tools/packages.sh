@@ -13,6 +13,7 @@ emf2svg
 python3-xlrd
 unrtf
 libreoffice-calc-nogui
+libglib2.0-bin
 "
 
 kovrida_ensure_packages() {

@@ -1,0 +1,308 @@
+#include "RegistryHive.h"
+
+#include <QStringDecoder>
+#include <QStringList>
+
+namespace {
+
+const QString kRoot = QStringLiteral("HKEY_CURRENT_USER");
+constexpr int kWrapColumn = 76;
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A quoted string starting at `pos`, with \\ and \" as its only escapes; `pos` ends after the
+// closing quote.
+std::optional<QString> readQuoted(const QString& line, qsizetype& pos)
+{
+    if (pos >= line.size() || line.at(pos) != u'"')
+        return std::nullopt;
+    QString text;
+    for (qsizetype i = pos + 1; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == u'"') {
+            pos = i + 1;
+            return text;
+        }
+        if (c == u'\\') {
+            if (i + 1 >= line.size() || (line.at(i + 1) != u'\\' && line.at(i + 1) != u'"'))
+                return std::nullopt;
+            text += line.at(++i);
+        } else {
+            text += c;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<quint32> readHexNumber(QStringView digits)
+{
+    if (digits.isEmpty() || digits.size() > 8)
+        return std::nullopt;
+    quint32 number = 0;
+    for (const QChar c : digits) {
+        const int digit = QStringLiteral("0123456789abcdef").indexOf(c.toLower());
+        if (digit < 0)
+            return std::nullopt;
+        number = number * 16 + static_cast<quint32>(digit);
+    }
+    return number;
+}
+
+std::optional<QByteArray> readHexBytes(QStringView list)
+{
+    QByteArray bytes;
+    if (list.isEmpty())
+        return bytes;
+    for (QStringView item : list.split(u',')) {
+        item = item.trimmed();
+        const std::optional<quint32> byte = item.size() <= 2 ? readHexNumber(item) : std::nullopt;
+        if (!byte)
+            return std::nullopt;
+        bytes.append(static_cast<char>(*byte));
+    }
+    return bytes;
+}
+
+// The data after '=' of a value line.
+bool readData(QStringView data, RegistryHive::Value& value)
+{
+    using Kind = RegistryHive::Value::Kind;
+    if (data.startsWith(u'"')) {
+        const QString line = data.toString();
+        qsizetype pos = 0;
+        const std::optional<QString> text = readQuoted(line, pos);
+        if (!text || pos != line.size())
+            return false;
+        value.kind = Kind::Text;
+        value.text = *text;
+        return true;
+    }
+    if (data.startsWith(u"dword:", Qt::CaseInsensitive)) {
+        const std::optional<quint32> number = readHexNumber(data.mid(6));
+        if (!number)
+            return false;
+        value.kind = Kind::Dword;
+        value.dword = *number;
+        return true;
+    }
+    if (!data.startsWith(u"hex", Qt::CaseInsensitive))
+        return false;
+    data = data.mid(3);
+    quint32 type = 3;
+    if (data.startsWith(u'(')) {
+        const qsizetype close = data.indexOf(u')');
+        const std::optional<quint32> number =
+            close > 0 ? readHexNumber(data.mid(1, close - 1)) : std::nullopt;
+        if (!number)
+            return false;
+        type = *number;
+        data = data.mid(close + 1);
+    }
+    if (!data.startsWith(u':'))
+        return false;
+    const std::optional<QByteArray> bytes = readHexBytes(data.mid(1));
+    if (!bytes)
+        return false;
+    value.kind = Kind::Bytes;
+    value.bytesType = type;
+    value.bytes = *bytes;
+    return true;
+}
+
+// The path of a "[HKEY_CURRENT_USER\...]" line below the root.
+std::optional<QString> readKeyLine(QStringView line)
+{
+    if (!line.endsWith(u']'))
+        return std::nullopt;
+    const QStringView inner = line.mid(1, line.size() - 2);
+    if (!inner.startsWith(kRoot, Qt::CaseInsensitive))
+        return std::nullopt;
+    const QStringView rest = inner.mid(kRoot.size());
+    if (rest.isEmpty())
+        return QString();
+    if (!rest.startsWith(u'\\'))
+        return std::nullopt;
+    const QString path = rest.mid(1).toString();
+    for (const QString& part : path.split(u'\\'))
+        if (part.isEmpty())
+            return std::nullopt;
+    return path;
+}
+
+std::optional<RegistryHive::Value> readValueLine(const QString& line)
+{
+    RegistryHive::Value value;
+    qsizetype pos = 0;
+    if (line.startsWith(u'@')) {
+        pos = 1;
+    } else {
+        const std::optional<QString> name = readQuoted(line, pos);
+        if (!name)
+            return std::nullopt;
+        value.name = *name;
+    }
+    if (pos >= line.size() || line.at(pos) != u'=')
+        return std::nullopt;
+    if (!readData(QStringView(line).mid(pos + 1), value))
+        return std::nullopt;
+    return value;
+}
+
+// The physical lines joined where a line ends in a backslash (the editor's wrapped hex data).
+QStringList logicalLines(const QString& text)
+{
+    QStringList lines;
+    QString pending;
+    bool continued = false;
+    for (QString line : text.split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        line = line.trimmed();
+        if (line.endsWith(u'\\') && !line.startsWith(u'[')) {
+            pending += line.chopped(1);
+            continued = true;
+            continue;
+        }
+        lines.append(pending + line);
+        pending.clear();
+        continued = false;
+    }
+    if (continued)
+        lines.append(pending);
+    return lines;
+}
+
+QString quoted(const QString& text)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u'"')
+            out += u'\\';
+        out += c;
+    }
+    return out + u'"';
+}
+
+QString valueLine(const RegistryHive::Value& value)
+{
+    using Kind = RegistryHive::Value::Kind;
+    QString line = (value.name.isEmpty() ? QStringLiteral("@") : quoted(value.name)) + u'=';
+    switch (value.kind) {
+    case Kind::Text:
+        return line + quoted(value.text);
+    case Kind::Dword:
+        return line + QStringLiteral("dword:%1").arg(value.dword, 8, 16, QLatin1Char('0'));
+    case Kind::Bytes:
+        break;
+    }
+    line += value.bytesType == 3 ? QStringLiteral("hex:")
+                                 : QStringLiteral("hex(%1):").arg(value.bytesType, 0, 16);
+    qsizetype column = line.size();
+    for (qsizetype i = 0; i < value.bytes.size(); ++i) {
+        const QString byte =
+            QStringLiteral("%1").arg(static_cast<uchar>(value.bytes.at(i)), 2, 16, QLatin1Char('0'));
+        const bool last = i + 1 == value.bytes.size();
+        if (column + 3 > kWrapColumn && !last) {
+            line += QStringLiteral("\\\n  ");
+            column = 2;
+        }
+        line += last ? byte : byte + u',';
+        column += 3;
+    }
+    return line;
+}
+
+} // namespace
+
+std::optional<RegistryHive> RegistryHive::parse(const QByteArray& text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = decoder.decode(text);
+    if (decoder.hasError())
+        return std::nullopt;
+    if (decoded.startsWith(QChar(0xFEFF)))
+        decoded.remove(0, 1);
+
+    RegistryHive hive;
+    const QStringList lines = logicalLines(decoded);
+    if (lines.isEmpty() || lines.first() != QLatin1String("REGEDIT4"))
+        return std::nullopt;
+    qsizetype current = -1;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        if (line.isEmpty() || line.startsWith(u';'))
+            continue;
+        if (line.startsWith(u'[')) {
+            const std::optional<QString> path = readKeyLine(line);
+            if (!path)
+                return std::nullopt;
+            current = hive.addKey(*path);
+            continue;
+        }
+        const std::optional<Value> value = current >= 0 ? readValueLine(line) : std::nullopt;
+        if (!value)
+            return std::nullopt;
+        Key& key = hive.keys[current];
+        if (Value* existing = findValue(key, value->name))
+            *existing = *value;
+        else
+            key.values.append(*value);
+    }
+    return hive;
+}
+
+void RegistryHive::write(QIODevice& device) const
+{
+    QString text = QStringLiteral("REGEDIT4\n");
+    for (const Key& key : keys) {
+        text += QStringLiteral("\n[") + kRoot + (key.path.isEmpty() ? QString() : u'\\' + key.path) +
+                QStringLiteral("]\n");
+        for (const Value& value : key.values)
+            text += valueLine(value) + u'\n';
+    }
+    device.write(text.toUtf8());
+}
+
+qsizetype RegistryHive::findKey(const QString& path) const
+{
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        if (sameName(keys.at(i).path, path))
+            return i;
+    return -1;
+}
+
+bool RegistryHive::keyExists(const QString& path) const
+{
+    if (path.isEmpty() && !keys.isEmpty())
+        return true;
+    const QString prefix = path + u'\\';
+    for (const Key& key : keys)
+        if (sameName(key.path, path) || key.path.startsWith(prefix, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+qsizetype RegistryHive::addKey(const QString& path)
+{
+    const qsizetype index = findKey(path);
+    if (index >= 0)
+        return index;
+    keys.append(Key{path, {}});
+    return keys.size() - 1;
+}
+
+RegistryHive::Value* RegistryHive::findValue(Key& key, const QString& name)
+{
+    for (Value& value : key.values)
+        if (sameName(value.name, name))
+            return &value;
+    return nullptr;
+}
+
+const RegistryHive::Value* RegistryHive::findValue(const Key& key, const QString& name)
+{
+    return findValue(const_cast<Key&>(key), name);
+}
