@@ -2,7 +2,7 @@
 # every one is there, so a second run starts at once.
 
 KOVRIDA_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libgl-dev libcurl4-openssl-dev"
-KOVRIDA_TEST_PACKAGES="python3 python3-dbfread faketime"
+KOVRIDA_TEST_PACKAGES="python3 python3-dbfread python3-dbf faketime"
 
 kovrida_ensure_packages() {
     local missing=() pkg
