@@ -16,6 +16,7 @@ constexpr int FlagsOffset = 12;
 constexpr quint32 UpdatingFlag = 1;
 constexpr quint32 RemovalBit = 0x80000000u;
 constexpr quint64 HashSeed = 0xcbf29ce484222325ull;
+constexpr qint64 ReadChunkBytes = 256 * 1024;
 
 // FNV-1a, continued over consecutive pieces.
 quint64 hashBytes(const char* data, qint64 size, quint64 hash = HashSeed)
@@ -104,39 +105,45 @@ bool DbfIndex::readWhole(const QString& fileName, const DbfTableState& table)
         file.size() != HeaderSize + (qint64(sortedCount) + logCount) * m_stride)
         return false;
 
-    const QByteArray sorted = file.read(qint64(sortedCount) * m_stride);
-    const QByteArray log = file.read(qint64(logCount) * m_stride);
-    if (sorted.size() != qint64(sortedCount) * m_stride || log.size() != qint64(logCount) * m_stride)
-        return false;
-    if (hashBytes(sorted.constData(), sorted.size()) != qFromLittleEndian<quint64>(h + 56) ||
-        hashBytes(log.constData(), log.size()) != qFromLittleEndian<quint64>(h + 64))
-        return false;
-
+    // Read in pieces, so that the file is never held whole beside the array made from it.
     m_sorted.clear();
     m_sorted.reserve(sortedCount);
-    for (quint32 i = 0; i < sortedCount; ++i) {
-        const char* bytes = sorted.constData() + qint64(i) * m_stride;
-        const Entry next = entry(bytes, qFromLittleEndian<quint32>(bytes + m_keyLength));
-        if (next.recordNumber >= table.recordCount || (!m_sorted.empty() && !(m_sorted.back() < next)))
-            return false;
-        m_sorted.push_back(next);
-    }
     m_added.clear();
     m_removed.clear();
     m_table = table;
-    for (quint32 i = 0; i < logCount; ++i) {
-        const char* bytes = log.constData() + qint64(i) * m_stride;
-        const quint32 stored = qFromLittleEndian<quint32>(bytes + m_keyLength);
-        const Entry change = entry(bytes, stored & ~RemovalBit);
-        if (change.recordNumber >= table.recordCount)
+    quint64 sortedHash = HashSeed;
+    quint64 logHash = HashSeed;
+    const quint32 chunk = quint32(ReadChunkBytes / m_stride);
+    for (quint32 done = 0; done < sortedCount + logCount;) {
+        const bool inLog = done >= sortedCount;
+        const quint32 count = qMin(chunk, inLog ? sortedCount + logCount - done : sortedCount - done);
+        const QByteArray piece = file.read(qint64(count) * m_stride);
+        if (piece.size() != qint64(count) * m_stride)
             return false;
-        if (stored & RemovalBit)
-            applyRemove(change);
-        else
-            applyAdd(change);
+        quint64& hash = inLog ? logHash : sortedHash;
+        hash = hashBytes(piece.constData(), piece.size(), hash);
+        for (quint32 i = 0; i < count; ++i) {
+            const char* bytes = piece.constData() + qint64(i) * m_stride;
+            const quint32 stored = qFromLittleEndian<quint32>(bytes + m_keyLength);
+            const Entry next = entry(bytes, inLog ? stored & ~RemovalBit : stored);
+            if (next.recordNumber >= table.recordCount)
+                return false;
+            if (!inLog) {
+                if (!m_sorted.empty() && !(m_sorted.back() < next))
+                    return false;
+                m_sorted.push_back(next);
+            } else if (stored & RemovalBit) {
+                applyRemove(next);
+            } else {
+                applyAdd(next);
+            }
+        }
+        done += count;
     }
-    m_sortedHash = qFromLittleEndian<quint64>(h + 56);
-    m_logHash = qFromLittleEndian<quint64>(h + 64);
+    if (sortedHash != qFromLittleEndian<quint64>(h + 56) || logHash != qFromLittleEndian<quint64>(h + 64))
+        return false;
+    m_sortedHash = sortedHash;
+    m_logHash = logHash;
     m_logCount = logCount;
     return true;
 }
@@ -150,8 +157,8 @@ bool DbfIndex::load(const QString& fileName, const DbfTableState& table)
     }
     if (m_logCount > 1024 + m_sorted.size() / 8) {
         // Merge the log into a new sorted run, so that loading stays one pass over a flat array.
-        const std::vector<Entry> merged = entriesInOrder();
-        writeWhole(fileName, merged);
+        m_sorted = entriesInOrder();
+        writeWhole(fileName);
     }
     if (!m_file.open(fileName, true)) {
         close();
@@ -165,29 +172,40 @@ void DbfIndex::build(const QString& fileName, std::vector<Entry> entries, const 
     close();
     std::sort(entries.begin(), entries.end());
     m_table = table;
-    writeWhole(fileName, entries);
+    m_sorted = std::move(entries);
+    writeWhole(fileName);
     if (!m_file.open(fileName, true)) {
         close();
         writeFailed(fileName);
     }
 }
 
-void DbfIndex::writeWhole(const QString& fileName, const std::vector<Entry>& sorted)
+void DbfIndex::writeWhole(const QString& fileName)
 {
-    m_sorted = sorted;
     m_added.clear();
     m_removed.clear();
     m_logCount = 0;
     m_logHash = HashSeed;
-    QByteArray body(qsizetype(sorted.size()) * m_stride, Qt::Uninitialized);
-    for (size_t i = 0; i < sorted.size(); ++i)
-        putEntry(sorted[i], m_keyLength, sorted[i].recordNumber, body.data() + qsizetype(i) * m_stride);
-    m_sortedHash = hashBytes(body.constData(), body.size());
+    m_sortedHash = HashSeed;
 
+    // The sorted run goes out in pieces; the header, which holds its checksum, comes last.
     m_file.close();
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(headerBytes(false)) != HeaderSize ||
-        file.write(body) != body.size() || !file.commit())
+    bool ok = file.open(QIODevice::WriteOnly) && file.write(headerBytes(false)) == HeaderSize;
+    const size_t chunk = size_t(ReadChunkBytes / m_stride);
+    QByteArray piece;
+    for (size_t first = 0; ok && first < m_sorted.size(); first += chunk) {
+        const size_t count = qMin(chunk, m_sorted.size() - first);
+        piece.resize(qsizetype(count) * m_stride);
+        for (size_t i = 0; i < count; ++i) {
+            const Entry& sorted = m_sorted[first + i];
+            putEntry(sorted, m_keyLength, sorted.recordNumber, piece.data() + qsizetype(i) * m_stride);
+        }
+        m_sortedHash = hashBytes(piece.constData(), piece.size(), m_sortedHash);
+        ok = file.write(piece) == piece.size();
+    }
+    ok = ok && file.seek(0) && file.write(headerBytes(false)) == HeaderSize && file.commit();
+    if (!ok)
         writeFailed(fileName);
 }
 

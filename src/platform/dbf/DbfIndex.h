@@ -69,7 +69,8 @@ private:
     void logChange(const Entry& entry, bool removal);
     void applyAdd(const Entry& entry);
     void applyRemove(const Entry& entry);
-    void writeWhole(const QString& fileName, const std::vector<Entry>& sorted);
+    // Writes m_sorted as the whole file, with an empty log.
+    void writeWhole(const QString& fileName);
     bool readWhole(const QString& fileName, const DbfTableState& table);
     std::vector<Entry> entriesInOrder() const;
 
