@@ -6,6 +6,7 @@ KOVRIDA_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts
 KOVRIDA_TEST_PACKAGES="
 python3
 python3-dbfread
+python3-dbf
 faketime
 libwmf-bin
 fonts-urw-base35

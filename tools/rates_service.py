@@ -9,7 +9,7 @@ each month, and a daily request for a day without quotation answers with the las
 before it, as the real service does.
 
 Fault modes (--mode): proxy (407 until the configured Basic credentials come), status404,
-status500, truncated (the body is cut short), hang (accepts and never answers), redirect (every
+status500, daily404 (404 for daily documents only), truncated (the body is cut short), hang (accepts and never answers), redirect (every
 document moves to another URL of this server), html (a challenge page instead of XML).
 
 The first line on standard output is "PORT <n>". GET /__requests lists the document requests
@@ -194,6 +194,8 @@ class Handler(BaseHTTPRequestHandler):
                                   {"Proxy-Authenticate": 'Basic realm="kovrida"'})
         if mode == "status404":
             return self.send_body(404, "<html>Not Found</html>", "text/html")
+        if mode == "daily404" and path == "/scripts/XML_daily.asp":
+            return self.send_body(404, "<html>Not Found</html>", "text/html")
         if mode == "status500":
             return self.send_body(500, "<html>Internal Server Error</html>", "text/html")
         if mode == "redirect" and not path.startswith("/moved/"):
@@ -228,7 +230,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--mode", default="normal",
-                        choices=["normal", "proxy", "status404", "status500", "truncated", "hang",
+                        choices=["normal", "proxy", "status404", "status500", "daily404", "truncated", "hang",
                                  "redirect", "html"])
     parser.add_argument("--rates", help="JSON file: {\"dd.mm.yyyy\": {\"R01235\": [nominal, \"value\"]}}")
     parser.add_argument("--proxy-user", default="user")

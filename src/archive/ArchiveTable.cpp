@@ -1,0 +1,190 @@
+#include "ArchiveTable.h"
+
+#include "Catalogue.h"
+#include "PrivateFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+const QString ArchiveTable::FileName = QStringLiteral("Valuta.DBF");
+const QString ArchiveTable::IndexName = QStringLiteral("VALUTA.CDX");
+const QString ArchiveTable::KeyExpression = QStringLiteral("STR(VALUTAID,3)+DTOS(CURSDATE)");
+const QString ArchiveTable::ConversionFileName = QStringLiteral("TMP.dbf");
+
+namespace {
+
+[[noreturn]] void fail(const QString& message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+// Replaces `target` by a copy of `source` in one step: a crash leaves one or the other whole.
+bool replaceWithCopy(const QString& source, const QString& target)
+{
+    QFile in(source);
+    QSaveFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray buffer;
+    while (!(buffer = in.read(1 << 20)).isEmpty()) {
+        if (out.write(buffer) != buffer.size())
+            return false;
+    }
+    return in.error() == QFile::NoError && out.commit();
+}
+
+} // namespace
+
+QList<DbfField> ArchiveTable::fieldDefinitions()
+{
+    return {{"VALUTAID", 'N', 18, 9, 0}, {"CURSDATE", 'D', 8, 0, 0}, {"CURS", 'N', 18, 9, 0}};
+}
+
+QByteArray ArchiveTable::keyText(int valutaId, QDate date)
+{
+    return QString::asprintf("%3d%s", valutaId, qPrintable(date.toString(QStringLiteral("yyyyMMdd")))).toLatin1();
+}
+
+bool ArchiveTable::open(const QString& folder)
+{
+    close();
+    m_folder = QDir(folder).absolutePath() + u'/';
+    try {
+        openTable();
+        if (m_table.tableLevel() == 7)
+            convertToLevel4();
+        return true;
+    } catch (const std::exception&) {
+        close();
+        return false;
+    }
+}
+
+void ArchiveTable::openTable()
+{
+    const QString path = m_folder + FileName;
+    if (!QFileInfo::exists(path))
+        DbfTable::create(path, fieldDefinitions());
+    m_table.open(path);
+    m_valutaIdField = m_table.fieldIndex("VALUTAID");
+    m_cursDateField = m_table.fieldIndex("CURSDATE");
+    m_cursField = m_table.fieldIndex("CURS");
+    const auto numeric = [this](int field) {
+        return field >= 0 && (m_table.fields()[field].type == 'N' || m_table.fields()[field].type == 'F');
+    };
+    if (!numeric(m_valutaIdField) || !numeric(m_cursField) || m_cursDateField < 0 ||
+        m_table.fields()[m_cursDateField].type != 'D')
+        fail(QStringLiteral("В таблице «%1» нет полей архива курсов.").arg(FileName));
+    m_table.openIndex(m_folder + IndexName, KeyExpression);
+}
+
+void ArchiveTable::convertToLevel4()
+{
+    const QString temporary = GetTempDir() + ConversionFileName;
+    {
+        QSaveFile copy(temporary);
+        if (!copy.open(QIODevice::WriteOnly))
+            fail(QStringLiteral("Не удалось создать файл «%1».").arg(temporary));
+        m_table.copyTo(copy);
+        if (!copy.commit())
+            fail(QStringLiteral("Не удалось записать файл «%1».").arg(temporary));
+    }
+    m_table.close();
+    QFile::remove(m_folder + IndexName);
+    // When the copy cannot replace the table, the old table is opened again and used as it is;
+    // the conversion is tried again at the next start.
+    replaceWithCopy(temporary, m_folder + FileName);
+    QFile::remove(temporary);
+    openTable();
+}
+
+void ArchiveTable::close()
+{
+    m_table.close();
+    m_valutaIdField = m_cursDateField = m_cursField = -1;
+}
+
+bool ArchiveTable::LocateCurs(int index, QDate date)
+{
+    return LocateCurs(index, QDateTime(date, QTime(0, 0)));
+}
+
+bool ArchiveTable::LocateCurs(int index, const QDateTime& moment)
+{
+    if (!isOpen() || index < 0 || index >= ValutaCount)
+        return false;
+    const int id = valutaInfo(index).ValutaId;
+    if (!m_table.locateKey(keyText(id, moment.date())))
+        return false;
+    return moment.time() == QTime(0, 0) && cursDate() == moment.date() && valutaId() == id;
+}
+
+int ArchiveTable::valutaId() const
+{
+    return isOpen() ? int(m_table.asInteger(m_valutaIdField)) : 0;
+}
+
+QDate ArchiveTable::cursDate() const
+{
+    return isOpen() ? m_table.asDate(m_cursDateField) : QDate();
+}
+
+double ArchiveTable::curs() const
+{
+    return isOpen() ? m_table.asFloat(m_cursField) : 0;
+}
+
+void ArchiveTable::edit()
+{
+    m_table.edit();
+}
+
+void ArchiveTable::append()
+{
+    m_table.append();
+}
+
+void ArchiveTable::setValutaId(int valutaId)
+{
+    m_table.setInteger(m_valutaIdField, valutaId);
+}
+
+void ArchiveTable::setCursDate(QDate date)
+{
+    m_table.setDate(m_cursDateField, date);
+}
+
+void ArchiveTable::setCurs(double curs)
+{
+    m_table.setFloat(m_cursField, curs);
+}
+
+void ArchiveTable::post()
+{
+    m_table.post();
+}
+
+void ArchiveTable::cancel()
+{
+    m_table.cancel();
+}
+
+void ArchiveTable::deleteRecord()
+{
+    m_table.deleteRecord();
+}
+
+void ArchiveTable::forEachRecordOf(int index, const std::function<void(QDate cursDate, double curs)>& visit)
+{
+    if (!isOpen() || index < 0 || index >= ValutaCount)
+        return;
+    const int id = valutaInfo(index).ValutaId;
+    for (bool live = m_table.first(); live; live = m_table.next()) {
+        if (m_table.asInteger(m_valutaIdField) == id)
+            visit(cursDate(), curs());
+    }
+}

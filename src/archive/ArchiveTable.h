@@ -1,0 +1,75 @@
+#pragma once
+
+#include "DbfTable.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+// The rates archive `taValuta`: the dBase IV table "Valuta.DBF" beside the program with one
+// record per currency and quotation date (VALUTAID N 18.9, CURSDATE D 8, CURS N 18.9) and its
+// index "VALUTA.CDX" over STR(VALUTAID,3)+DTOS(CURSDATE).
+//
+// open() is the start-up opening: it creates a missing table, rebuilds a missing index and
+// converts a level-7 table to level 4. When it fails the table stays closed, and every lookup
+// then misses and every writer leaves it alone.
+class ArchiveTable
+{
+public:
+    static const QString FileName;
+    static const QString IndexName;
+    static const QString KeyExpression;
+    static const QString ConversionFileName; // in GetTempDir()
+
+    // The three fields at their widths.
+    static QList<DbfField> fieldDefinitions();
+    // The index key of a currency number and a date: "%3d" then "yyyymmdd".
+    static QByteArray keyText(int valutaId, QDate date);
+
+    // Opens the archive in `folder` (the program file's folder). False when it could not be
+    // opened, created or converted; the table is then closed.
+    bool open(const QString& folder);
+    void close();
+    bool isOpen() const { return m_table.isActive(); }
+    int tableLevel() const { return m_table.tableLevel(); }
+    QString folder() const { return m_folder; }
+
+    // True when the archive holds the record of the currency (catalogue index) and date; the
+    // cursor then stands on it. A miss leaves the cursor where it stood; a record found by key
+    // whose date or currency is not exactly the one asked for gives false with the cursor on it.
+    bool LocateCurs(int index, QDate date);
+    bool LocateCurs(int index, const QDateTime& moment);
+
+    // The record under the cursor.
+    int valutaId() const;
+    QDate cursDate() const;
+    double curs() const;
+
+    void edit();
+    void append();
+    void setValutaId(int valutaId);
+    void setCursDate(QDate date);
+    void setCurs(double curs);
+    void post();
+    void cancel();
+    void deleteRecord();
+
+    // Walks the whole table and hands over the date and rate of every record of this currency
+    // (catalogue index), in file order.
+    void forEachRecordOf(int index, const std::function<void(QDate cursDate, double curs)>& visit);
+
+    // The table itself, for walks in file order.
+    DbfTable& table() { return m_table; }
+
+private:
+    void openTable();
+    void convertToLevel4();
+
+    QString m_folder;
+    DbfTable m_table;
+    int m_valutaIdField = -1;
+    int m_cursDateField = -1;
+    int m_cursField = -1;
+};

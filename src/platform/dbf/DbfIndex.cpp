@@ -1,0 +1,338 @@
+#include "DbfIndex.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+constexpr char Magic[8] = {'K', 'V', 'R', 'D', 'I', 'D', 'X', '1'};
+constexpr int HeaderSize = 80;
+constexpr int FlagsOffset = 12;
+constexpr quint32 UpdatingFlag = 1;
+constexpr quint32 RemovalBit = 0x80000000u;
+constexpr quint64 HashSeed = 0xcbf29ce484222325ull;
+constexpr qint64 ReadChunkBytes = 256 * 1024;
+
+// FNV-1a, continued over consecutive pieces.
+quint64 hashBytes(const char* data, qint64 size, quint64 hash = HashSeed)
+{
+    for (qint64 i = 0; i < size; ++i) {
+        hash ^= uchar(data[i]);
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+[[noreturn]] void writeFailed(const QString& fileName)
+{
+    throw std::runtime_error(
+        QStringLiteral("Не удалось записать индекс «%1».").arg(QFileInfo(fileName).fileName()).toStdString());
+}
+
+} // namespace
+
+DbfIndex::DbfIndex(int keyLength, const QByteArray& expression)
+    : m_keyLength(keyLength), m_stride(keyLength + 4),
+      m_expressionHash(hashBytes(expression.constData(), expression.size()))
+{
+}
+
+DbfIndex::Entry DbfIndex::entry(const char* key, quint32 recordNumber) const
+{
+    uchar padded[16] = {};
+    memcpy(padded, key, size_t(m_keyLength));
+    return {qFromBigEndian<quint64>(padded), qFromBigEndian<quint64>(padded + 8), recordNumber};
+}
+
+namespace {
+
+void putEntry(const DbfIndex::Entry& entry, int keyLength, quint32 storedNumber, char* out)
+{
+    uchar padded[16];
+    qToBigEndian(entry.high, padded);
+    qToBigEndian(entry.low, padded + 8);
+    memcpy(out, padded, size_t(keyLength));
+    qToLittleEndian<quint32>(storedNumber, out + keyLength);
+}
+
+} // namespace
+
+QByteArray DbfIndex::headerBytes(bool updating) const
+{
+    QByteArray header(HeaderSize, '\0');
+    char* h = header.data();
+    memcpy(h, Magic, sizeof Magic);
+    qToLittleEndian<quint32>(quint32(m_keyLength), h + 8);
+    qToLittleEndian<quint32>(updating ? UpdatingFlag : 0, h + FlagsOffset);
+    qToLittleEndian<quint32>(m_table.recordCount, h + 16);
+    qToLittleEndian<quint32>(quint32(m_sorted.size()), h + 20);
+    qToLittleEndian<quint32>(m_logCount, h + 24);
+    qToLittleEndian<qint64>(m_table.stamp.size, h + 32);
+    qToLittleEndian<qint64>(m_table.stamp.modifiedNs, h + 40);
+    qToLittleEndian<quint64>(m_expressionHash, h + 48);
+    qToLittleEndian<quint64>(m_sortedHash, h + 56);
+    qToLittleEndian<quint64>(m_logHash, h + 64);
+    qToLittleEndian<quint64>(hashBytes(h, 72), h + 72);
+    return header;
+}
+
+bool DbfIndex::readWhole(const QString& fileName, const DbfTableState& table)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(HeaderSize);
+    if (header.size() != HeaderSize)
+        return false;
+    const char* h = header.constData();
+    if (memcmp(h, Magic, sizeof Magic) != 0 || qFromLittleEndian<quint64>(h + 72) != hashBytes(h, 72))
+        return false;
+    if (qFromLittleEndian<quint32>(h + 8) != quint32(m_keyLength) ||
+        qFromLittleEndian<quint32>(h + FlagsOffset) != 0 ||
+        qFromLittleEndian<quint32>(h + 16) != table.recordCount ||
+        qFromLittleEndian<qint64>(h + 32) != table.stamp.size ||
+        qFromLittleEndian<qint64>(h + 40) != table.stamp.modifiedNs ||
+        qFromLittleEndian<quint64>(h + 48) != m_expressionHash)
+        return false;
+    const quint32 sortedCount = qFromLittleEndian<quint32>(h + 20);
+    const quint32 logCount = qFromLittleEndian<quint32>(h + 24);
+    if (sortedCount > table.recordCount || logCount > RemovalBit ||
+        file.size() != HeaderSize + (qint64(sortedCount) + logCount) * m_stride)
+        return false;
+
+    // Read in pieces, so that the file is never held whole beside the array made from it.
+    m_sorted.clear();
+    m_sorted.reserve(sortedCount);
+    m_added.clear();
+    m_removed.clear();
+    m_table = table;
+    quint64 sortedHash = HashSeed;
+    quint64 logHash = HashSeed;
+    const quint32 chunk = quint32(ReadChunkBytes / m_stride);
+    for (quint32 done = 0; done < sortedCount + logCount;) {
+        const bool inLog = done >= sortedCount;
+        const quint32 count = qMin(chunk, inLog ? sortedCount + logCount - done : sortedCount - done);
+        const QByteArray piece = file.read(qint64(count) * m_stride);
+        if (piece.size() != qint64(count) * m_stride)
+            return false;
+        quint64& hash = inLog ? logHash : sortedHash;
+        hash = hashBytes(piece.constData(), piece.size(), hash);
+        for (quint32 i = 0; i < count; ++i) {
+            const char* bytes = piece.constData() + qint64(i) * m_stride;
+            const quint32 stored = qFromLittleEndian<quint32>(bytes + m_keyLength);
+            const Entry next = entry(bytes, inLog ? stored & ~RemovalBit : stored);
+            if (next.recordNumber >= table.recordCount)
+                return false;
+            if (!inLog) {
+                if (!m_sorted.empty() && !(m_sorted.back() < next))
+                    return false;
+                m_sorted.push_back(next);
+            } else if (stored & RemovalBit) {
+                applyRemove(next);
+            } else {
+                applyAdd(next);
+            }
+        }
+        done += count;
+    }
+    if (sortedHash != qFromLittleEndian<quint64>(h + 56) || logHash != qFromLittleEndian<quint64>(h + 64))
+        return false;
+    m_sortedHash = sortedHash;
+    m_logHash = logHash;
+    m_logCount = logCount;
+    return true;
+}
+
+bool DbfIndex::load(const QString& fileName, const DbfTableState& table)
+{
+    close();
+    if (!readWhole(fileName, table)) {
+        close();
+        return false;
+    }
+    if (m_logCount > 1024 + m_sorted.size() / 8) {
+        // Merge the log into a new sorted run, so that loading stays one pass over a flat array.
+        m_sorted = entriesInOrder();
+        writeWhole(fileName);
+    }
+    if (!m_file.open(fileName, true)) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+void DbfIndex::build(const QString& fileName, std::vector<Entry> entries, const DbfTableState& table)
+{
+    close();
+    std::sort(entries.begin(), entries.end());
+    m_table = table;
+    m_sorted = std::move(entries);
+    writeWhole(fileName);
+    if (!m_file.open(fileName, true)) {
+        close();
+        writeFailed(fileName);
+    }
+}
+
+void DbfIndex::writeWhole(const QString& fileName)
+{
+    m_added.clear();
+    m_removed.clear();
+    m_logCount = 0;
+    m_logHash = HashSeed;
+    m_sortedHash = HashSeed;
+
+    // The sorted run goes out in pieces; the header, which holds its checksum, comes last.
+    m_file.close();
+    QSaveFile file(fileName);
+    bool ok = file.open(QIODevice::WriteOnly) && file.write(headerBytes(false)) == HeaderSize;
+    const size_t chunk = size_t(ReadChunkBytes / m_stride);
+    QByteArray piece;
+    for (size_t first = 0; ok && first < m_sorted.size(); first += chunk) {
+        const size_t count = qMin(chunk, m_sorted.size() - first);
+        piece.resize(qsizetype(count) * m_stride);
+        for (size_t i = 0; i < count; ++i) {
+            const Entry& sorted = m_sorted[first + i];
+            putEntry(sorted, m_keyLength, sorted.recordNumber, piece.data() + qsizetype(i) * m_stride);
+        }
+        m_sortedHash = hashBytes(piece.constData(), piece.size(), m_sortedHash);
+        ok = file.write(piece) == piece.size();
+    }
+    ok = ok && file.seek(0) && file.write(headerBytes(false)) == HeaderSize && file.commit();
+    if (!ok)
+        writeFailed(fileName);
+}
+
+void DbfIndex::close()
+{
+    m_file.close();
+    m_sorted.clear();
+    m_sorted.shrink_to_fit();
+    m_added.clear();
+    m_removed.clear();
+    m_pendingLog.clear();
+    m_logCount = 0;
+    m_sortedHash = m_logHash = HashSeed;
+    m_table = {};
+    m_writeFailed = false;
+}
+
+std::optional<quint32> DbfIndex::find(const char* key) const
+{
+    const Entry wanted = entry(key, 0);
+    std::optional<quint32> found;
+    for (auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), wanted);
+         it != m_sorted.end() && it->sameKey(wanted); ++it) {
+        if (m_removed.empty() || !m_removed.contains(it->recordNumber)) {
+            found = it->recordNumber;
+            break;
+        }
+    }
+    const auto added = m_added.lower_bound(wanted);
+    if (added != m_added.end() && added->sameKey(wanted) && (!found || added->recordNumber < *found))
+        found = added->recordNumber;
+    return found;
+}
+
+std::vector<DbfIndex::Entry> DbfIndex::entriesInOrder() const
+{
+    std::vector<Entry> merged;
+    merged.reserve(size_t(size()));
+    auto added = m_added.begin();
+    for (const Entry& sorted : m_sorted) {
+        if (!m_removed.empty() && m_removed.contains(sorted.recordNumber))
+            continue;
+        for (; added != m_added.end() && *added < sorted; ++added)
+            merged.push_back(*added);
+        merged.push_back(sorted);
+    }
+    merged.insert(merged.end(), added, m_added.end());
+    return merged;
+}
+
+std::vector<quint32> DbfIndex::recordsInOrder() const
+{
+    std::vector<quint32> records;
+    const std::vector<Entry> merged = entriesInOrder();
+    records.reserve(merged.size());
+    for (const Entry& entry : merged)
+        records.push_back(entry.recordNumber);
+    return records;
+}
+
+qsizetype DbfIndex::size() const
+{
+    return qsizetype(m_sorted.size() - m_removed.size() + m_added.size());
+}
+
+void DbfIndex::applyAdd(const Entry& entry)
+{
+    m_added.insert(entry);
+}
+
+void DbfIndex::applyRemove(const Entry& entry)
+{
+    if (m_added.erase(entry) == 0)
+        m_removed.insert(entry.recordNumber);
+}
+
+void DbfIndex::logChange(const Entry& entry, bool removal)
+{
+    const qsizetype at = m_pendingLog.size();
+    m_pendingLog.resize(at + m_stride);
+    putEntry(entry, m_keyLength, entry.recordNumber | (removal ? RemovalBit : 0), m_pendingLog.data() + at);
+}
+
+void DbfIndex::beginUpdate()
+{
+    m_pendingLog.clear();
+    if (m_writeFailed)
+        return;
+    const QByteArray updating = headerBytes(true);
+    try {
+        m_file.writeAt(0, updating.constData(), HeaderSize);
+    } catch (...) {
+        m_writeFailed = true;
+        throw;
+    }
+}
+
+void DbfIndex::add(const char* key, quint32 recordNumber)
+{
+    const Entry added = entry(key, recordNumber);
+    applyAdd(added);
+    logChange(added, false);
+}
+
+void DbfIndex::remove(const char* key, quint32 recordNumber)
+{
+    const Entry removed = entry(key, recordNumber);
+    applyRemove(removed);
+    logChange(removed, true);
+}
+
+void DbfIndex::endUpdate(const DbfTableState& table)
+{
+    // After a failed write the file is never declared clean again: the next open rebuilds it.
+    if (m_writeFailed)
+        return;
+    try {
+        const qint64 logEnd = HeaderSize + (qint64(m_sorted.size()) + m_logCount) * m_stride;
+        m_file.writeAt(logEnd, m_pendingLog.constData(), m_pendingLog.size());
+        m_logHash = hashBytes(m_pendingLog.constData(), m_pendingLog.size(), m_logHash);
+        m_logCount += quint32(m_pendingLog.size() / m_stride);
+        m_pendingLog.clear();
+        m_table = table;
+        const QByteArray clean = headerBytes(false);
+        m_file.writeAt(0, clean.constData(), HeaderSize);
+    } catch (...) {
+        m_writeFailed = true;
+        throw;
+    }
+}

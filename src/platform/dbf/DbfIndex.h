@@ -1,0 +1,90 @@
+#pragma once
+
+#include "PositionalFile.h"
+
+#include <QString>
+
+#include <optional>
+#include <set>
+#include <unordered_set>
+#include <vector>
+
+// What an index file must agree with to be used: the table's record count and file stamp.
+struct DbfTableState
+{
+    quint32 recordCount = 0;
+    FileStamp stamp;
+};
+
+// The program's own index file over a fixed-length key of up to 16 bytes, ascending, duplicate
+// keys in record order. The file holds a sorted run of entries written at build time and a log
+// of the entries added and removed since; each change appends to the log and rewrites the
+// small header, so its cost does not depend on the size of the table. In memory the sorted run
+// is one flat array, the log's changes a small tree beside it.
+//
+// The header records the table's record count and file stamp, the hash of the key expression
+// and checksums of both parts; a change to the table starts by marking the header as being
+// updated and ends by writing it clean. A file that is missing, damaged, left mid-update or
+// made for another state of the table does not load and is built anew from the records.
+class DbfIndex
+{
+public:
+    struct Entry
+    {
+        quint64 high = 0; // key bytes 0..7, big-endian, so that numbers order as the bytes do
+        quint64 low = 0;  // key bytes 8..15, zero-padded
+        quint32 recordNumber = 0;
+
+        auto operator<=>(const Entry&) const = default;
+        bool sameKey(const Entry& other) const { return high == other.high && low == other.low; }
+    };
+
+    // The expression text is remembered by its hash: an index made for another key is rebuilt.
+    DbfIndex(int keyLength, const QByteArray& expression);
+
+    Entry entry(const char* key, quint32 recordNumber) const;
+
+    // Loads the file when it is sound and agrees with `table`; false otherwise (the caller then
+    // builds it). A log grown large against the sorted run is merged into a new file.
+    bool load(const QString& fileName, const DbfTableState& table);
+    // Sorts the entries of all live records and writes a new file; throws when it cannot.
+    void build(const QString& fileName, std::vector<Entry> entries, const DbfTableState& table);
+    void close();
+
+    // The first record, in index order, with exactly this key.
+    std::optional<quint32> find(const char* key) const;
+    // All indexed records in index order.
+    std::vector<quint32> recordsInOrder() const;
+    qsizetype size() const;
+
+    // A change of the table: beginUpdate() before its bytes are written, then the key changes,
+    // then endUpdate() with the table's new state. Throws when the file cannot be written.
+    void beginUpdate();
+    void add(const char* key, quint32 recordNumber);
+    void remove(const char* key, quint32 recordNumber);
+    void endUpdate(const DbfTableState& table);
+
+private:
+    QByteArray headerBytes(bool updating) const;
+    void logChange(const Entry& entry, bool removal);
+    void applyAdd(const Entry& entry);
+    void applyRemove(const Entry& entry);
+    // Writes m_sorted as the whole file, with an empty log.
+    void writeWhole(const QString& fileName);
+    bool readWhole(const QString& fileName, const DbfTableState& table);
+    std::vector<Entry> entriesInOrder() const;
+
+    int m_keyLength;
+    int m_stride;
+    quint64 m_expressionHash;
+    PositionalFile m_file;
+    std::vector<Entry> m_sorted;
+    std::set<Entry> m_added;
+    std::unordered_set<quint32> m_removed; // records of m_sorted no longer indexed
+    DbfTableState m_table;
+    quint32 m_logCount = 0;
+    quint64 m_sortedHash = 0;
+    quint64 m_logHash = 0;
+    QByteArray m_pendingLog;
+    bool m_writeFailed = false;
+};

@@ -1,0 +1,85 @@
+#include "PositionalFile.h"
+
+#include <QFileInfo>
+
+#include <stdexcept>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+bool PositionalFile::open(const QString& fileName, bool writable)
+{
+    close();
+    m_file.setFileName(fileName);
+    m_writable = writable;
+    return m_file.open((writable ? QIODevice::ReadWrite : QIODevice::ReadOnly) | QIODevice::Unbuffered |
+                       QIODevice::ExistingOnly);
+}
+
+void PositionalFile::close()
+{
+    m_file.close();
+    m_writable = false;
+}
+
+qint64 PositionalFile::size() const
+{
+    return stamp().size;
+}
+
+FileStamp PositionalFile::stamp() const
+{
+#ifdef Q_OS_UNIX
+    struct stat st{};
+    if (fstat(m_file.handle(), &st) != 0)
+        return {};
+    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+#else
+    QFileInfo info(m_file.fileName());
+    info.setCaching(false);
+    return {info.size(), info.lastModified().toMSecsSinceEpoch() * 1000000};
+#endif
+}
+
+bool PositionalFile::readAt(qint64 offset, char* data, qint64 length) const
+{
+#ifdef Q_OS_UNIX
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t got = pread(m_file.handle(), data + done, size_t(length - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += got;
+    }
+    return true;
+#else
+    return m_file.seek(offset) && m_file.read(data, length) == length;
+#endif
+}
+
+void PositionalFile::writeAt(qint64 offset, const char* data, qint64 length)
+{
+    bool ok = m_writable;
+#ifdef Q_OS_UNIX
+    qint64 done = 0;
+    while (ok && done < length) {
+        const ssize_t put = pwrite(m_file.handle(), data + done, size_t(length - done), off_t(offset + done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        ok = put > 0;
+        if (ok)
+            done += put;
+    }
+#else
+    ok = ok && m_file.seek(offset) && m_file.write(data, length) == length;
+#endif
+    if (!ok)
+        throw std::runtime_error(QStringLiteral("Не удалось записать файл «%1».")
+                                     .arg(QFileInfo(m_file.fileName()).fileName())
+                                     .toStdString());
+}

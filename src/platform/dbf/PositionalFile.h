@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+// What tells a table file's state apart from an earlier one: size and modification time.
+struct FileStamp
+{
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+// A file read and written at given offsets, without a shared file position, each write going
+// to the system at once.
+class PositionalFile
+{
+public:
+    // Opens an existing file; false when it cannot be opened as asked.
+    bool open(const QString& fileName, bool writable);
+    void close();
+    bool isOpen() const { return m_file.isOpen(); }
+    bool isWritable() const { return m_writable; }
+    QString errorString() const { return m_file.errorString(); }
+    QString fileName() const { return m_file.fileName(); }
+    // The underlying device, for sequential reads of the header.
+    QFile& device() { return m_file; }
+
+    qint64 size() const;
+    FileStamp stamp() const;
+    // Reads exactly `length` bytes; false when fewer are there.
+    bool readAt(qint64 offset, char* data, qint64 length) const;
+    // Writes all bytes; throws std::runtime_error when the system refuses.
+    void writeAt(qint64 offset, const char* data, qint64 length);
+
+private:
+    mutable QFile m_file;
+    bool m_writable = false;
+};

@@ -1,0 +1,102 @@
+#include "RateLookup.h"
+
+#include "ArchiveTable.h"
+#include "Catalogue.h"
+#include "PrivateFolder.h"
+#include "RateDocuments.h"
+#include "ServiceClient.h"
+#include "ServicePaths.h"
+
+#include <QFile>
+
+#include <exception>
+
+RateLookup::RateLookup(ArchiveTable& archive, ServiceClient& client, XmlScanner& parser, QObject* parent)
+    : QObject(parent), m_archive(archive), m_client(client), m_parser(parser)
+{
+}
+
+QDate RateLookup::firstMonthlyDate(QDate date)
+{
+    return QDate(date.year(), date.month(), 1).addDays(-2);
+}
+
+bool RateLookup::GetCurs(bool online, int index, double& rate, QDate& date)
+{
+    bool found = false;
+    if (index == RoubleIndex) {
+        rate = 1.0;
+        return true;
+    }
+    const TValutaInfo& info = valutaInfo(index);
+
+    // The archive first. A monthly currency is looked up under the last two days of the
+    // month before; the date argument moves to the first of them whatever happens later.
+    if (info.Monthly) {
+        date = firstMonthlyDate(date);
+        found = m_archive.LocateCurs(index, date) || m_archive.LocateCurs(index, date.addDays(1));
+    } else {
+        found = m_archive.LocateCurs(index, date);
+    }
+    if (found) {
+        rate = m_archive.curs();
+        if (info.Monthly)
+            date = m_archive.cursDate();
+        return true;
+    }
+    if (!online)
+        return false;
+
+    const QDate firstDate = date;
+    const QDate lastDate = info.Monthly ? date.addDays(1) : date;
+    const QString file = GetTempDir() + QStringLiteral("TMP.txt");
+
+    if (!m_client.DownloadFile(ServicePaths::dynamic(firstDate, lastDate, info.ServiceCode), file))
+        return false;
+    const DocumentRate dynamic = ReadDynamicCurs(m_parser, file, date);
+    if (!dynamic.valueText.isEmpty())
+        storeResult(index, dynamic.valueText, dynamic.nominal, date, rate, found);
+    QFile::remove(file);
+    if (found)
+        return true;
+
+    if (!m_client.DownloadFile(ServicePaths::daily(firstDate), file))
+        return false;
+    const DocumentRate daily = ReadDailyCurs(m_parser, file, info.ServiceCode, date);
+    if (!daily.valueText.isEmpty())
+        storeResult(index, daily.valueText, daily.nominal, date, rate, found);
+    QFile::remove(file);
+    return found;
+}
+
+void RateLookup::storeResult(int index, const QString& valueText, int nominal, QDate date, double& rate,
+                             bool& found)
+{
+    // A value that is not a number leaves `found` false; a rate that cannot be stored is still
+    // returned as found. Either way the rate reads 0 and the failure stops here.
+    try {
+        const std::optional<double> value = rateFromValue(valueText, nominal);
+        if (!value) {
+            rate = 0;
+            return;
+        }
+        rate = *value;
+        found = true;
+        if (!m_archive.isOpen())
+            return;
+        if (m_archive.LocateCurs(index, date)) {
+            m_archive.edit();
+        } else {
+            m_archive.append();
+            m_archive.setValutaId(valutaInfo(index).ValutaId);
+            m_archive.setCursDate(date);
+        }
+        m_archive.setCurs(rate);
+        m_archive.post();
+        emit rateStored(index);
+    } catch (const std::exception&) {
+        if (m_archive.isOpen())
+            m_archive.cancel();
+        rate = 0;
+    }
+}

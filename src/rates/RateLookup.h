@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDate>
+#include <QObject>
+
+class ArchiveTable;
+class ServiceClient;
+class XmlScanner;
+
+// GetCurs: the rate of a currency on a date, from the archive first and, when allowed, from
+// the rates service, whose answers are stored in the archive at once.
+class RateLookup : public QObject
+{
+    Q_OBJECT
+
+public:
+    RateLookup(ArchiveTable& archive, ServiceClient& client, XmlScanner& parser, QObject* parent = nullptr);
+
+    // True when a rate was found; `rate` is then roubles per unit and `date` the quotation's
+    // date (see the implementation for the exact rules). A cancelled credentials dialog, a
+    // temporary file that cannot be written and a quotation date that is not a date throw
+    // std::runtime_error.
+    bool GetCurs(bool online, int index, double& rate, QDate& date);
+
+    // The first and second dates under which a monthly currency is quoted for `date`: the last
+    // two days of the month before.
+    static QDate firstMonthlyDate(QDate date);
+
+signals:
+    // A rate of the currency with this catalogue index was written to the archive.
+    void rateStored(int index);
+
+private:
+    void storeResult(int index, const QString& valueText, int nominal, QDate date, double& rate, bool& found);
+
+    ArchiveTable& m_archive;
+    ServiceClient& m_client;
+    XmlScanner& m_parser;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ArchiveTable.h"
+#include "Catalogue.h"
+
+#include <QTest>
+
+// The catalogue index of the currency with this number.
+inline int indexOfValutaId(int valutaId)
+{
+    for (int index = 1; index < ValutaCount; ++index) {
+        if (valutaInfo(index).ValutaId == valutaId)
+            return index;
+    }
+    return -1;
+}
+
+// Appends one rate record, as the rate lookup stores a rate it fetched.
+inline void storeRate(ArchiveTable& archive, int valutaId, QDate date, double curs)
+{
+    archive.append();
+    archive.setValutaId(valutaId);
+    archive.setCursDate(date);
+    archive.setCurs(curs);
+    archive.post();
+}

@@ -1,0 +1,248 @@
+#include "ArchiveFixture.h"
+#include "ArchiveTable.h"
+#include "Level7Table.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+const int usd = indexOfValutaId(840);
+const int aud = indexOfValutaId(36);
+const int idZero = indexOfValutaId(0);
+const int idMinusOne = indexOfValutaId(-1);
+
+} // namespace
+
+class TestArchiveTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void firstStartCreatesTableAndIndex();
+    void keyText();
+    void locateCurs_data();
+    void locateCurs();
+    void deletedIndexIsRebuiltWithEveryRate();
+    void level7TableIsConvertedAtOpen();
+    void unusableArchiveStaysClosedAndUntouched_data();
+    void unusableArchiveStaysClosedAndUntouched();
+    void walkEditAndDeleteOfOneCurrency();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_temp;
+    QString m_folder;
+};
+
+void TestArchiveTable::initTestCase()
+{
+    // The program's temporary folder goes under a folder of this test.
+    m_temp = std::make_unique<QTemporaryDir>();
+    qputenv("TMPDIR", QFile::encodeName(m_temp->path()));
+}
+
+void TestArchiveTable::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_folder = m_dir->path() + u'/';
+}
+
+void TestArchiveTable::firstStartCreatesTableAndIndex()
+{
+    ArchiveTable archive;
+    QVERIFY(archive.open(m_dir->path()));
+    QVERIFY(archive.isOpen());
+    QCOMPARE(archive.tableLevel(), 4);
+    QVERIFY(QFile::exists(m_folder + "Valuta.DBF"));
+    QVERIFY(QFile::exists(m_folder + "VALUTA.CDX"));
+    const QList<DbfField>& fields = archive.table().fields();
+    QCOMPARE(fields.size(), 3);
+    const QList<QByteArray> described = {fields[0].name + fields[0].type + QByteArray::number(fields[0].length) +
+                                             "." + QByteArray::number(fields[0].decimals),
+                                         fields[1].name + fields[1].type + QByteArray::number(fields[1].length),
+                                         fields[2].name + fields[2].type + QByteArray::number(fields[2].length) +
+                                             "." + QByteArray::number(fields[2].decimals)};
+    QCOMPARE(described, (QList<QByteArray>{"VALUTAIDN18.9", "CURSDATED8", "CURSN18.9"}));
+    QVERIFY(!archive.LocateCurs(usd, QDate(2007, 3, 6)));
+}
+
+void TestArchiveTable::keyText()
+{
+    QCOMPARE(ArchiveTable::keyText(36, QDate(2007, 3, 6)), QByteArray(" 3620070306"));
+    QCOMPARE(ArchiveTable::keyText(840, QDate(2007, 3, 6)), QByteArray("84020070306"));
+    QCOMPARE(ArchiveTable::keyText(0, QDate(2007, 3, 6)), QByteArray("  020070306"));
+    QCOMPARE(ArchiveTable::keyText(-1, QDate(2007, 3, 6)), QByteArray(" -120070306"));
+}
+
+void TestArchiveTable::locateCurs_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QDateTime>("moment");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<double>("cursAfter"); // the record under the cursor afterwards
+
+    const QDateTime march6(QDate(2007, 3, 6), QTime(0, 0));
+    QTest::newRow("daily currency") << usd << march6 << true << 26.1234;
+    QTest::newRow("number 0") << idZero << march6 << true << 0.5;
+    QTest::newRow("number -1") << idMinusOne << march6.addDays(1) << true << 3.25;
+    QTest::newRow("date stored for another currency only") << aud << march6 << false << 20.5;
+    QTest::newRow("date with a time part: found by key, not exact") << usd << march6.addSecs(12 * 3600) << false
+                                                                     << 26.1234;
+    QTest::newRow("no such date") << usd << march6.addDays(-3) << false << 20.5;
+}
+
+void TestArchiveTable::locateCurs()
+{
+    QFETCH(int, index);
+    QFETCH(QDateTime, moment);
+    QFETCH(bool, found);
+    QFETCH(double, cursAfter);
+    ArchiveTable archive;
+    QVERIFY(archive.open(m_dir->path()));
+    storeRate(archive, 840, QDate(2007, 3, 6), 26.1234);
+    storeRate(archive, 0, QDate(2007, 3, 6), 0.5);
+    storeRate(archive, -1, QDate(2007, 3, 7), 3.25);
+    storeRate(archive, 36, QDate(2007, 3, 5), 20.5);
+
+    QCOMPARE(archive.LocateCurs(index, moment), found);
+    QCOMPARE(archive.curs(), cursAfter);
+    if (found) {
+        QCOMPARE(archive.cursDate(), moment.date());
+        QCOMPARE(archive.valutaId(), valutaInfo(index).ValutaId);
+    }
+    archive.close();
+    QVERIFY(!archive.LocateCurs(usd, QDate(2007, 3, 6)));
+}
+
+void TestArchiveTable::deletedIndexIsRebuiltWithEveryRate()
+{
+    {
+        ArchiveTable archive;
+        QVERIFY(archive.open(m_dir->path()));
+        for (int day = 0; day < 40; ++day) {
+            storeRate(archive, 840, QDate(2007, 1, 1).addDays(day), 26 + day / 100.0);
+            storeRate(archive, -1, QDate(2007, 1, 1).addDays(day), 3 + day / 100.0);
+        }
+    }
+    QVERIFY(QFile::remove(m_folder + "VALUTA.CDX"));
+    ArchiveTable archive;
+    QVERIFY(archive.open(m_dir->path()));
+    QVERIFY(archive.table().indexRebuilt());
+    QVERIFY(QFile::exists(m_folder + "VALUTA.CDX"));
+    for (int day = 0; day < 40; ++day) {
+        QVERIFY(archive.LocateCurs(usd, QDate(2007, 1, 1).addDays(day)));
+        QCOMPARE(archive.curs(), 26 + day / 100.0);
+        QVERIFY(archive.LocateCurs(idMinusOne, QDate(2007, 1, 1).addDays(day)));
+        QCOMPARE(archive.curs(), 3 + day / 100.0);
+    }
+}
+
+void TestArchiveTable::level7TableIsConvertedAtOpen()
+{
+    const auto record = [](const char* id, const char* date, const char* curs, char flag = ' ') {
+        return flag + QByteArray(id).rightJustified(18) + date + QByteArray(curs).rightJustified(18);
+    };
+    writeAll(m_folder + "Valuta.DBF",
+             Level7Table::bytes({{"VALUTAID", 'N', 18, 9}, {"CURSDATE", 'D', 8, 0}, {"CURS", 'N', 18, 9}},
+                                {record("840.000000000", "20070306", "26.123400000"),
+                                 record("978.000000000", "20070306", "34.000000000", '*'),
+                                 record("-1.000000000", "20070227", "3.250000000"),
+                                 record("36.000000000", "20070305", "")}));
+    writeAll(m_folder + "VALUTA.CDX", "left by the old program");
+
+    ArchiveTable archive;
+    QVERIFY(archive.open(m_dir->path()));
+    QCOMPARE(archive.tableLevel(), 4);
+    QCOMPARE(uchar(readAll(m_folder + "Valuta.DBF").at(0)), 0x03);
+    QCOMPARE(archive.table().physicalRecordCount(), 3u);
+    QVERIFY(archive.LocateCurs(usd, QDate(2007, 3, 6)));
+    QCOMPARE(archive.curs(), 26.1234);
+    QVERIFY(archive.LocateCurs(idMinusOne, QDate(2007, 2, 27)));
+    QCOMPARE(archive.curs(), 3.25);
+    QVERIFY(archive.LocateCurs(aud, QDate(2007, 3, 5)));
+    QVERIFY(archive.table().isNull(2));
+    QVERIFY(!archive.LocateCurs(indexOfValutaId(978), QDate(2007, 3, 6)));
+    QVERIFY(!QFile::exists(m_temp->path() + QStringLiteral("/kovrida-%1/TMP.dbf").arg(getuid())));
+
+    // The converted table takes new rates like any other.
+    storeRate(archive, 978, QDate(2007, 3, 7), 34.5);
+    archive.close();
+    QVERIFY(archive.open(m_dir->path()));
+    QVERIFY(!archive.table().indexRebuilt());
+    QVERIFY(archive.LocateCurs(indexOfValutaId(978), QDate(2007, 3, 7)));
+}
+
+void TestArchiveTable::unusableArchiveStaysClosedAndUntouched_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::newRow("folder is a file") << QByteArray();
+    QTest::newRow("damaged table") << QByteArray("\x03\x7e\x0c\x0f\xff\xff\xff\x00\x81\x00\x2d\x00", 12);
+    QTest::newRow("another program's table")
+        << Level7Table::bytes({{"NAME", 'C', 10, 0}}, {QByteArray(" Something ")}).replace(0, 1, "\x03");
+}
+
+void TestArchiveTable::unusableArchiveStaysClosedAndUntouched()
+{
+    QFETCH(QByteArray, table);
+    QString folder = m_dir->path();
+    if (table.isEmpty()) {
+        folder = m_dir->filePath("not-a-folder");
+        writeAll(folder, "x");
+    } else {
+        writeAll(m_folder + "Valuta.DBF", table);
+    }
+    ArchiveTable archive;
+    QVERIFY(!archive.open(folder));
+    QVERIFY(!archive.isOpen());
+    QVERIFY(!archive.LocateCurs(usd, QDate(2007, 3, 6)));
+    QCOMPARE(archive.curs(), 0.0);
+    if (!table.isEmpty())
+        QCOMPARE(readAll(m_folder + "Valuta.DBF"), table);
+    QVERIFY(!QFile::exists(m_folder + "VALUTA.CDX"));
+}
+
+void TestArchiveTable::walkEditAndDeleteOfOneCurrency()
+{
+    {
+        ArchiveTable archive;
+        QVERIFY(archive.open(m_dir->path()));
+        storeRate(archive, 840, QDate(2007, 3, 6), 26.1);
+        storeRate(archive, 36, QDate(2007, 3, 6), 20.5);
+        storeRate(archive, 840, QDate(2007, 3, 7), 26.2);
+        storeRate(archive, 840, QDate(2007, 3, 8), 26.3);
+
+        QVERIFY(archive.LocateCurs(usd, QDate(2007, 3, 7)));
+        archive.deleteRecord();
+        QVERIFY(archive.LocateCurs(usd, QDate(2007, 3, 8)));
+        archive.edit();
+        archive.setCurs(26.35);
+        archive.post();
+    }
+    ArchiveTable archive;
+    QVERIFY(archive.open(m_dir->path()));
+    QList<QPair<QDate, double>> seen;
+    archive.forEachRecordOf(usd, [&seen](QDate date, double curs) { seen.append({date, curs}); });
+    QCOMPARE(seen, (QList<QPair<QDate, double>>{{QDate(2007, 3, 6), 26.1}, {QDate(2007, 3, 8), 26.35}}));
+    QVERIFY(!archive.LocateCurs(usd, QDate(2007, 3, 7)));
+}
+
+QTEST_GUILESS_MAIN(TestArchiveTable)
+#include "tst_archivetable.moc"

@@ -1,0 +1,425 @@
+#include "DbfTable.h"
+#include "Level7Table.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QtEndian>
+
+#include <stdexcept>
+
+namespace {
+
+const QList<DbfField> rateFields = {{"VALUTAID", 'N', 18, 9, 0}, {"CURSDATE", 'D', 8, 0, 0}, {"CURS", 'N', 18, 9, 0}};
+const QString keyExpression = QStringLiteral("STR(VALUTAID,3)+DTOS(CURSDATE)");
+constexpr int HeaderLength = 32 + 3 * 32 + 1;
+constexpr int RecordLength = 1 + 18 + 8 + 18;
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray numberText(const char* text)
+{
+    return QByteArray(text).rightJustified(18, ' ');
+}
+
+// Field bytes of one rate record, deletion flag first.
+QByteArray rateRecord(const char* id, const char* date, const char* curs, char flag = ' ')
+{
+    return flag + numberText(id) + QByteArray(date) + numberText(curs);
+}
+
+void appendRate(DbfTable& table, int id, QDate date, double curs)
+{
+    table.append();
+    table.setInteger(0, id);
+    table.setDate(1, date);
+    table.setFloat(2, curs);
+    table.post();
+}
+
+QByteArray key(int id, const char* date)
+{
+    return QByteArray::number(id).rightJustified(3, ' ') + date;
+}
+
+} // namespace
+
+class TestDbfTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void createdTableHasDbase4Layout();
+    void recordsPersistAfterEditAndDelete();
+    void readsForeignFieldTypes();
+    void badFilesFailAndStayUntouched_data();
+    void badFilesFailAndStayUntouched();
+    void bytesOfAnUnfinishedAppendAreNotDamage();
+    void indexFollowsAppendEditAndDelete();
+    void indexRebuiltWhenMissingDamagedOrStale_data();
+    void indexRebuiltWhenMissingDamagedOrStale();
+    void level7TableIsReadAndCopiedToLevel4();
+
+private:
+    QString m_path;
+    QString m_indexPath;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestDbfTable::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_path = m_dir->filePath(QStringLiteral("Valuta.DBF"));
+    m_indexPath = m_dir->filePath(QStringLiteral("VALUTA.CDX"));
+}
+
+void TestDbfTable::createdTableHasDbase4Layout()
+{
+    DbfTable::create(m_path, rateFields);
+    const QByteArray bytes = readAll(m_path);
+    QCOMPARE(bytes.size(), HeaderLength + 1);
+    QCOMPARE(uchar(bytes[0]), 0x03);
+    QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 4), 0u);
+    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 8), HeaderLength);
+    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 10), RecordLength);
+    const char* second = bytes.constData() + 64;
+    QCOMPARE(QByteArray(second, 11), QByteArray("CURSDATE\0\0\0", 11));
+    QCOMPARE(second[11], 'D');
+    QCOMPARE(int(second[16]), 8);
+    QCOMPARE(int(bytes[32 + 16]), 18);
+    QCOMPARE(int(bytes[32 + 17]), 9);
+    QCOMPARE(bytes[HeaderLength - 1], '\x0D');
+    QCOMPARE(bytes[HeaderLength], '\x1A');
+
+    // An existing file is never replaced.
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, DbfTable::create(m_path, {{"OTHER", 'C', 5, 0, 0}}));
+    QCOMPARE(readAll(m_path), bytes);
+}
+
+void TestDbfTable::recordsPersistAfterEditAndDelete()
+{
+    DbfTable::create(m_path, rateFields);
+    {
+        DbfTable table;
+        table.open(m_path);
+        appendRate(table, 840, QDate(2007, 3, 6), 26.1234);
+        appendRate(table, -1, QDate(1999, 12, 31), 0.000000001);
+        appendRate(table, 0, QDate(2024, 2, 29), 1234567.890123);
+        table.append();
+        table.setInteger(0, 36);
+        table.post(); // date and rate left empty
+
+        QVERIFY(table.goTo(0));
+        table.edit();
+        table.setFloat(2, 27.5);
+        table.post();
+        QVERIFY(table.goTo(1));
+        table.deleteRecord();
+        QCOMPARE(table.recordNumber(), 2u); // on the next live record
+        QVERIFY(!table.goTo(1));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, table.setFloat(2, 1)); // not editing
+        table.edit();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, table.setFloat(2, 1e12)); // wider than 18
+        table.cancel();
+    }
+    const QByteArray bytes = readAll(m_path);
+    QCOMPARE(bytes.size(), HeaderLength + 4 * RecordLength + 1);
+    QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 4), 4u);
+    QCOMPARE(bytes.mid(HeaderLength, RecordLength), rateRecord("840.000000000", "20070306", "27.500000000"));
+    QCOMPARE(bytes.at(HeaderLength + RecordLength), '*');
+    QCOMPARE(bytes.mid(HeaderLength + 3 * RecordLength, RecordLength),
+             rateRecord("36.000000000", "        ", ""));
+    QCOMPARE(bytes.back(), '\x1A');
+
+    DbfTable table;
+    table.open(m_path, false);
+    QList<qint64> ids;
+    for (bool live = table.first(); live; live = table.next())
+        ids.append(table.asInteger(0));
+    QCOMPARE(ids, (QList<qint64>{840, 0, 36}));
+    QVERIFY(table.goTo(2));
+    QCOMPARE(table.asDate(1), QDate(2024, 2, 29));
+    QCOMPARE(table.asFloat(2), 1234567.890123);
+    QVERIFY(table.goTo(3));
+    QVERIFY(table.isNull(1) && table.isNull(2));
+    QCOMPARE(table.asDate(1), QDate());
+    QCOMPARE(table.asFloat(2), 0.0);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, table.append()); // opened read-only
+}
+
+void TestDbfTable::readsForeignFieldTypes()
+{
+    const QList<DbfField> fields = {{"NAME", 'C', 10, 0, 0},
+                                    {"AMOUNT", 'F', 12, 4, 0},
+                                    {"ACTIVE", 'L', 1, 0, 0},
+                                    {"COUNT", 'N', 5, 0, 0},
+                                    {"DAY", 'D', 8, 0, 0}};
+    QFile file(m_path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    DbfTable::Writer writer(file, fields, 2);
+    writer.writeRecord(QByteArray("Dollar").leftJustified(10) + QByteArray("-12.5000").rightJustified(12) + "T" +
+                       QByteArray("42").rightJustified(5) + "20070306");
+    writer.writeRecord(QByteArray(10, ' ') + QByteArray("1.0E+02").rightJustified(12) + "?" +
+                       QByteArray("-7").rightJustified(5) + QByteArray(8, ' '));
+    writer.finish();
+    file.close();
+
+    DbfTable table;
+    table.open(m_path, false);
+    QVERIFY(table.first());
+    QCOMPARE(table.asBytes(0), QByteArray("Dollar"));
+    QCOMPARE(table.asFloat(1), -12.5);
+    QVERIFY(table.asBoolean(2));
+    QCOMPARE(table.asInteger(3), 42);
+    QCOMPARE(table.asDate(4), QDate(2007, 3, 6));
+    QVERIFY(table.next());
+    QVERIFY(table.isNull(0));
+    QCOMPARE(table.asFloat(1), 100.0);
+    QVERIFY(!table.asBoolean(2));
+    QCOMPARE(table.asInteger(3), -7);
+    QVERIFY(!table.next());
+    QVERIFY(table.eof());
+}
+
+void TestDbfTable::badFilesFailAndStayUntouched_data()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    DbfTable::Writer writer(buffer, rateFields, 1);
+    writer.writeRecord(rateRecord("840", "20070306", "26.1234").constData() + 1);
+    writer.finish();
+    const QByteArray good = buffer.data();
+    const auto with = [&good](int offset, const QByteArray& bytes) {
+        QByteArray changed = good;
+        changed.replace(offset, bytes.size(), bytes);
+        return changed;
+    };
+    const auto le16 = [](quint16 value) {
+        QByteArray bytes(2, '\0');
+        qToLittleEndian(value, bytes.data());
+        return bytes;
+    };
+    const auto le32 = [](quint32 value) {
+        QByteArray bytes(4, '\0');
+        qToLittleEndian(value, bytes.data());
+        return bytes;
+    };
+
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("shorter than the fixed header") << good.left(20);
+    QTest::newRow("unknown version") << with(0, "\x30");
+    QTest::newRow("memo table") << with(0, "\x8B");
+    QTest::newRow("header longer than the file") << with(8, le16(5000));
+    QTest::newRow("header shorter than one field") << with(8, le16(40));
+    QTest::newRow("fields do not add up to the record") << with(10, le16(RecordLength - 1));
+    QTest::newRow("more records than the file holds") << with(4, le32(2));
+    QTest::newRow("absurd record count") << with(4, le32(0xFFFFFFFF));
+    QTest::newRow("no terminator") << with(HeaderLength - 1, " ");
+    QTest::newRow("zero-length field") << with(32 + 16, QByteArray(1, '\0'));
+    QTest::newRow("unknown field type") << with(32 + 11, "Q");
+    QTest::newRow("date of six characters") << with(64 + 16, "\x06");
+    QTest::newRow("two fields of one name") << with(64, QByteArray("VALUTAID\0\0\0", 11));
+    QTest::newRow("field without a name") << with(32, QByteArray(11, '\0'));
+}
+
+void TestDbfTable::badFilesFailAndStayUntouched()
+{
+    QFETCH(QByteArray, bytes);
+    writeAll(m_path, bytes);
+    DbfTable table;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, table.open(m_path));
+    QVERIFY(!table.isActive());
+    QVERIFY(!table.first());
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, table.append());
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, table.openIndex(m_indexPath, keyExpression));
+    QCOMPARE(readAll(m_path), bytes);
+    QVERIFY(!QFile::exists(m_indexPath));
+}
+
+void TestDbfTable::bytesOfAnUnfinishedAppendAreNotDamage()
+{
+    DbfTable::create(m_path, rateFields);
+    {
+        DbfTable table;
+        table.open(m_path);
+        appendRate(table, 840, QDate(2007, 3, 6), 26.1);
+    }
+    // An append cut off after part of its record: the header still counts one record.
+    QFile file(m_path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(HeaderLength + RecordLength));
+    file.write(rateRecord("978", "2007", ""));
+    file.close();
+
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    QCOMPARE(table.physicalRecordCount(), 1u);
+    QVERIFY(!table.locateKey(key(978, "20070306")));
+    appendRate(table, 978, QDate(2007, 3, 6), 34.5);
+    table.close();
+    const QByteArray bytes = readAll(m_path);
+    QCOMPARE(bytes.size(), HeaderLength + 2 * RecordLength + 1);
+    QCOMPARE(bytes.mid(HeaderLength + RecordLength, RecordLength), rateRecord("978.000000000", "20070306", "34.500000000"));
+}
+
+void TestDbfTable::indexFollowsAppendEditAndDelete()
+{
+    DbfTable::create(m_path, rateFields);
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    QVERIFY(table.indexRebuilt());
+    appendRate(table, 840, QDate(2007, 3, 6), 1);  // 0
+    appendRate(table, 36, QDate(2007, 3, 6), 2);   // 1
+    appendRate(table, 840, QDate(2007, 3, 6), 3);  // 2, same key as 0
+    appendRate(table, -1, QDate(2007, 3, 7), 4);   // 3
+    appendRate(table, 840, QDate(2007, 3, 1), 5);  // 4
+
+    QVERIFY(table.locateKey(key(840, "20070306")));
+    QCOMPARE(table.recordNumber(), 0u); // the first of equal keys
+    QVERIFY(table.locateKey(key(-1, "20070307")));
+    QCOMPARE(table.currentKey(), QByteArray(" -120070307"));
+    QVERIFY(!table.locateKey(key(36, "20070307")));
+    QCOMPARE(table.recordNumber(), 3u); // a miss leaves the cursor
+
+    QVERIFY(table.locateKey(key(840, "20070306")));
+    table.deleteRecord();
+    QVERIFY(table.locateKey(key(840, "20070306")));
+    QCOMPARE(table.recordNumber(), 2u);
+    table.edit();
+    table.setDate(1, QDate(2007, 3, 9));
+    table.post();
+    QVERIFY(!table.locateKey(key(840, "20070306")));
+    QVERIFY(table.locateKey(key(840, "20070309")));
+    table.close();
+
+    // Reopened: the changes were kept in the index file, nothing is rebuilt.
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    QVERIFY(!table.indexRebuilt());
+    QVERIFY(!table.locateKey(key(840, "20070306")));
+    QVERIFY(table.locateKey(key(840, "20070309")));
+    QCOMPARE(table.asFloat(2), 3.0);
+    QVERIFY(table.locateKey(key(840, "20070301")));
+    QCOMPARE(table.recordNumber(), 4u);
+    QVERIFY(table.locateKey(key(36, "20070306")));
+    QVERIFY(table.locateKey(key(-1, "20070307")));
+}
+
+void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("byte flipped") << "flip";
+    QTest::newRow("cut short") << "truncate";
+    QTest::newRow("table grown by another program") << "grow";
+    QTest::newRow("record changed by another program") << "rewrite";
+    QTest::newRow("made for another key") << "otherkey";
+}
+
+void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
+{
+    QFETCH(QString, change);
+    DbfTable::create(m_path, rateFields);
+    {
+        DbfTable table;
+        table.open(m_path);
+        table.openIndex(m_indexPath, keyExpression);
+        for (int day = 1; day <= 20; ++day)
+            appendRate(table, 840, QDate(2007, 3, day), day);
+    }
+    QByteArray index = readAll(m_indexPath);
+    QByteArray dbf = readAll(m_path);
+    QThread::msleep(30); // past the file system's clock tick, as another program's write would be
+    QString expression = keyExpression;
+    if (change == "missing") {
+        QVERIFY(QFile::remove(m_indexPath));
+    } else if (change == "flip") {
+        index[index.size() / 2] = char(index[index.size() / 2] ^ 0x01);
+        writeAll(m_indexPath, index);
+    } else if (change == "truncate") {
+        writeAll(m_indexPath, index.left(index.size() - 3));
+    } else if (change == "grow") {
+        dbf.chop(1);
+        dbf += rateRecord("978.000000000", "20070321", "34.000000000") + '\x1A';
+        qToLittleEndian<quint32>(21, dbf.data() + 4);
+        writeAll(m_path, dbf);
+    } else if (change == "rewrite") {
+        dbf.replace(HeaderLength + 1, 18, numberText("978.000000000"));
+        writeAll(m_path, dbf);
+    } else {
+        expression = QStringLiteral("DTOS(CURSDATE)+STR(VALUTAID,3)");
+    }
+
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, expression);
+    QVERIFY(table.indexRebuilt());
+    if (change == "otherkey") {
+        QVERIFY(table.locateKey("20070305840"));
+        return;
+    }
+    for (int day = 2; day <= 20; ++day)
+        QVERIFY(table.locateKey(key(840, QDate(2007, 3, day).toString("yyyyMMdd").toLatin1())));
+    QCOMPARE(table.locateKey(key(978, change == "grow" ? "20070321" : "20070301")), change == "grow" || change == "rewrite");
+    table.close();
+    table.open(m_path);
+    table.openIndex(m_indexPath, expression);
+    QVERIFY(!table.indexRebuilt());
+}
+
+void TestDbfTable::level7TableIsReadAndCopiedToLevel4()
+{
+    writeAll(m_path, Level7Table::bytes({{"VALUTAID", 'N', 18, 9}, {"CURSDATE", 'D', 8, 0}, {"CURS", 'N', 18, 9}},
+                                        {rateRecord("840.000000000", "20070306", "26.123400000"),
+                                         rateRecord("36.000000000", "20070306", "20.500000000"),
+                                         rateRecord("978.000000000", "20070306", "34.000000000", '*'),
+                                         rateRecord("36.000000000", "20070301", "")}));
+    DbfTable table;
+    table.open(m_path);
+    QCOMPARE(table.tableLevel(), 7);
+    QCOMPARE(table.fields().size(), 3);
+    QVERIFY(table.first());
+    QCOMPARE(table.asFloat(2), 26.1234);
+    table.openIndex(m_indexPath, keyExpression);
+
+    QBuffer copy;
+    copy.open(QIODevice::WriteOnly);
+    table.copyTo(copy);
+    table.close();
+    writeAll(m_path, copy.data());
+    table.open(m_path);
+    QCOMPARE(table.tableLevel(), 4);
+    QList<QByteArray> keys;
+    for (bool live = table.first(); live; live = table.next())
+        keys.append(table.asBytes(0).trimmed() + "|" + table.asBytes(1) + "|" + table.asBytes(2).trimmed());
+    // In index order, the deleted record left out, the empty rate still empty.
+    QCOMPARE(keys, (QList<QByteArray>{"36.000000000|20070301|", "36.000000000|20070306|20.500000000",
+                                      "840.000000000|20070306|26.123400000"}));
+
+    // A level-7 name longer than dBase IV allows has no level-4 form.
+    writeAll(m_path, Level7Table::bytes({{"EXCHANGE_RATE", 'N', 18, 9}}, {QByteArray(" ") + numberText("1")}));
+    table.open(m_path);
+    QBuffer refused;
+    refused.open(QIODevice::WriteOnly);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, table.copyTo(refused));
+}
+
+QTEST_GUILESS_MAIN(TestDbfTable)
+#include "tst_dbftable.moc"

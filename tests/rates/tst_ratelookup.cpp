@@ -1,0 +1,348 @@
+#include "ArchiveTable.h"
+#include "Catalogue.h"
+#include "PrivateFolder.h"
+#include "RateLookup.h"
+#include "RatesService.h"
+#include "ServiceClient.h"
+#include "ServicePaths.h"
+#include "XmlScanner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <stdexcept>
+
+namespace {
+
+int indexOfValutaId(int valutaId)
+{
+    for (int index = 1; index < ValutaCount; ++index) {
+        if (valutaInfo(index).ValutaId == valutaId)
+            return index;
+    }
+    return -1;
+}
+
+const int usd = indexOfValutaId(840); // daily, service code 1235
+const int cny = indexOfValutaId(156); // monthly, service code 1375
+const QDate march6(2007, 3, 6);
+const QDate march15(2007, 3, 15);
+const QDate feb27(2007, 2, 27);
+const QDate feb28(2007, 2, 28);
+constexpr double untouched = -7;
+
+} // namespace
+
+class TestRateLookup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void roubleNeedsNothing();
+    void archiveAnswersWithoutNetwork_data();
+    void archiveAnswersWithoutNetwork();
+    void offlineMiss_data();
+    void offlineMiss();
+    void dynamicDownloadFails();
+    void onlineLookup_data();
+    void onlineLookup();
+    void existingRecordIsEditedNotDuplicated();
+    void closedArchiveStillAnswersOnline();
+    void errorsPassThrough();
+
+private:
+    void startService(const QByteArray& json, const QString& mode = QStringLiteral("normal"));
+    void store(int index, QDate date, double curs);
+    QString tempFile() const { return GetTempDir() + QStringLiteral("TMP.txt"); }
+
+    QTemporaryDir m_temp;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RatesService> m_service;
+    ArchiveTable m_archive;
+    ServiceClient m_client{{}};
+    XmlScanner m_parser;
+};
+
+void TestRateLookup::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
+    qunsetenv("http_proxy");
+    qunsetenv("no_proxy");
+}
+
+void TestRateLookup::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_archive.open(m_dir->path()));
+    // Nothing listens here unless a test starts the service.
+    qputenv("KOVRIDA_RATES_URL", "http://127.0.0.1:9");
+}
+
+void TestRateLookup::cleanup()
+{
+    m_archive.close();
+    m_service.reset();
+    QVERIFY(!QFile::exists(tempFile()) || QFileInfo(tempFile()).isDir());
+}
+
+void TestRateLookup::startService(const QByteArray& json, const QString& mode)
+{
+    const QString rates = m_dir->filePath("rates.json");
+    QFile file(rates);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(json);
+    file.close();
+    m_service = std::make_unique<RatesService>(QStringList{"--rates", rates, "--mode", mode});
+    QVERIFY(m_service->isRunning());
+    qputenv("KOVRIDA_RATES_URL", m_service->url().toLatin1());
+}
+
+void TestRateLookup::store(int index, QDate date, double curs)
+{
+    m_archive.append();
+    m_archive.setValutaId(valutaInfo(index).ValutaId);
+    m_archive.setCursDate(date);
+    m_archive.setCurs(curs);
+    m_archive.post();
+}
+
+void TestRateLookup::roubleNeedsNothing()
+{
+    m_archive.close();
+    RateLookup lookup(m_archive, m_client, m_parser);
+    double rate = untouched;
+    QDate date = march6;
+    QVERIFY(lookup.GetCurs(true, RoubleIndex, rate, date));
+    QCOMPARE(rate, 1.0);
+    QCOMPARE(date, march6);
+}
+
+void TestRateLookup::archiveAnswersWithoutNetwork_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QDate>("stored");
+    QTest::addColumn<QDate>("asked");
+    QTest::addColumn<QDate>("returned");
+    QTest::newRow("daily currency") << usd << march6 << march6 << march6;
+    QTest::newRow("monthly, first lookup date") << cny << feb27 << march15 << feb27;
+    QTest::newRow("monthly, second lookup date") << cny << feb28 << QDate(2007, 3, 31) << feb28;
+    QTest::newRow("monthly, first day of the month") << cny << feb28 << QDate(2007, 3, 1) << feb28;
+}
+
+void TestRateLookup::archiveAnswersWithoutNetwork()
+{
+    QFETCH(int, index);
+    QFETCH(QDate, stored);
+    QFETCH(QDate, asked);
+    QFETCH(QDate, returned);
+    startService("{}");
+    store(index, stored, 26.5);
+    RateLookup lookup(m_archive, m_client, m_parser);
+    for (bool online : {false, true}) {
+        double rate = untouched;
+        QDate date = asked;
+        QVERIFY(lookup.GetCurs(online, index, rate, date));
+        QCOMPARE(rate, 26.5);
+        QCOMPARE(date, returned);
+        QCOMPARE(m_archive.cursDate(), stored); // the cursor on the record found
+    }
+    QVERIFY(m_service->requests().isEmpty());
+}
+
+void TestRateLookup::offlineMiss_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QDate>("returned");
+    QTest::newRow("daily currency: date unchanged") << usd << march15;
+    QTest::newRow("monthly currency: first lookup date") << cny << feb27;
+}
+
+void TestRateLookup::offlineMiss()
+{
+    QFETCH(int, index);
+    QFETCH(QDate, returned);
+    store(usd, march6, 26.5); // another date only
+    RateLookup lookup(m_archive, m_client, m_parser);
+    double rate = untouched;
+    QDate date = march15;
+    QVERIFY(!lookup.GetCurs(false, index, rate, date));
+    QCOMPARE(rate, untouched);
+    QCOMPARE(date, returned);
+}
+
+void TestRateLookup::dynamicDownloadFails()
+{
+    startService("{}", "status404");
+    RateLookup lookup(m_archive, m_client, m_parser);
+    for (int index : {usd, cny}) {
+        double rate = untouched;
+        QDate date = march15;
+        QVERIFY(!lookup.GetCurs(true, index, rate, date));
+        QCOMPARE(rate, untouched);
+        QCOMPARE(date, index == usd ? march15 : feb27);
+    }
+    // No daily request after a failed dynamic one.
+    QCOMPARE(m_service->requests(), (QStringList{ServicePaths::dynamic(march15, march15, 1235),
+                                                 ServicePaths::dynamic(feb27, feb28, 1375)}));
+    QCOMPARE(m_archive.table().physicalRecordCount(), 0u);
+}
+
+void TestRateLookup::onlineLookup_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QDate>("asked");
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QStringList>("requests");
+
+    const QString usdDynamic = ServicePaths::dynamic(march6, march6, 1235);
+    const QString cnyDynamic = ServicePaths::dynamic(feb27, feb28, 1375);
+    const QString daily6 = ServicePaths::daily(march6);
+
+    QTest::newRow("found in the dynamic document")
+        << usd << march6 << QByteArray(R"({"06.03.2007": {"R01235": ["1", "26,1234"]}})") << "normal" << true
+        << 26.1234 << march6 << true << QStringList{usdDynamic};
+    QTest::newRow("monthly, found in the dynamic document")
+        << cny << march15 << QByteArray(R"({"28.02.2007": {"R01375": ["10", "34,5"]}})") << "normal" << true
+        << 3.45 << feb28 << true << QStringList{cnyDynamic};
+    QTest::newRow("no value in the dynamic document, daily download fails")
+        << cny << march15 << QByteArray(R"({"28.02.2007": {"R01375": ["1", ""]}})") << "daily404" << false
+        << untouched << feb28 << false << QStringList{cnyDynamic, ServicePaths::daily(feb27)};
+    QTest::newRow("no record in the dynamic document, daily download fails")
+        << usd << march6 << QByteArray("{}") << "daily404" << false << untouched << march6 << false
+        << QStringList{usdDynamic, daily6};
+    QTest::newRow("found in the daily document under the service's date")
+        << usd << march6 << QByteArray(R"({"03.03.2007": {"R01235": ["100", "2612,34"]}})") << "normal" << true
+        << 26.1234 << QDate(2007, 3, 3) << true << QStringList{usdDynamic, daily6};
+    QTest::newRow("in neither document")
+        << usd << march6 << QByteArray(R"({"05.03.2007": {"R01239": ["1", "34,0"]}})") << "normal" << false
+        << untouched << QDate(2007, 3, 5) << false << QStringList{usdDynamic, daily6};
+    QTest::newRow("value not a number: rate 0, daily still asked")
+        << usd << march6 << QByteArray(R"({"06.03.2007": {"R01235": ["1", "n/a"]}})") << "normal" << false << 0.0
+        << march6 << false << QStringList{usdDynamic, daily6};
+    QTest::newRow("nominal 0")
+        << usd << march6 << QByteArray(R"({"06.03.2007": {"R01235": ["0", "26,5"]}})") << "normal" << false << 0.0
+        << march6 << false << QStringList{usdDynamic, daily6};
+    QTest::newRow("storing fails: rate 0, found")
+        << usd << march6 << QByteArray(R"({"06.03.2007": {"R01235": ["1", "1000000000000,0"]}})") << "normal"
+        << true << 0.0 << march6 << false << QStringList{usdDynamic};
+}
+
+void TestRateLookup::onlineLookup()
+{
+    QFETCH(int, index);
+    QFETCH(QDate, asked);
+    QFETCH(QByteArray, json);
+    QFETCH(QString, mode);
+    QFETCH(bool, found);
+    QFETCH(double, rate);
+    QFETCH(QDate, date);
+    QFETCH(bool, stored);
+    QFETCH(QStringList, requests);
+    startService(json, mode);
+    RateLookup lookup(m_archive, m_client, m_parser);
+    QSignalSpy storedSpy(&lookup, &RateLookup::rateStored);
+
+    double gotRate = untouched;
+    QDate gotDate = asked;
+    QCOMPARE(lookup.GetCurs(true, index, gotRate, gotDate), found);
+    QCOMPARE(gotRate, rate);
+    QCOMPARE(gotDate, date);
+    QCOMPARE(m_service->requests(), requests);
+    QVERIFY(!QFile::exists(tempFile()));
+
+    QCOMPARE(m_archive.table().physicalRecordCount(), stored ? 1u : 0u);
+    QCOMPARE(storedSpy.size(), stored ? 1 : 0);
+    if (stored) {
+        QCOMPARE(storedSpy.at(0).at(0).toInt(), index);
+        // Offline now, from the archive, under the service's date.
+        QDate again = valutaInfo(index).Monthly ? asked : date;
+        double fromArchive = untouched;
+        QVERIFY(lookup.GetCurs(false, index, fromArchive, again));
+        QCOMPARE(fromArchive, rate);
+        QCOMPARE(again, date);
+        QVERIFY(m_archive.LocateCurs(index, date));
+        QCOMPARE(m_archive.curs(), rate);
+    }
+    // The table is usable afterwards, a failed store included.
+    QCOMPARE(m_archive.table().state(), DbfTable::State::Browse);
+    store(index, QDate(2001, 1, 1), 1);
+}
+
+void TestRateLookup::existingRecordIsEditedNotDuplicated()
+{
+    startService(R"({"03.03.2007": {"R01235": ["1", "26,1234"]}})");
+    store(usd, QDate(2007, 3, 3), 99);
+    RateLookup lookup(m_archive, m_client, m_parser);
+    double rate = untouched;
+    QDate date = march6;
+    QVERIFY(lookup.GetCurs(true, usd, rate, date));
+    QCOMPARE(date, QDate(2007, 3, 3));
+    QCOMPARE(m_archive.table().physicalRecordCount(), 1u);
+    QVERIFY(m_archive.LocateCurs(usd, QDate(2007, 3, 3)));
+    QCOMPARE(m_archive.curs(), 26.1234);
+
+    // The date first asked for is still not in the archive: offline it misses, online it asks
+    // the service again.
+    date = march6;
+    QVERIFY(!lookup.GetCurs(false, usd, rate, date));
+    m_service->resetRequests();
+    QVERIFY(lookup.GetCurs(true, usd, rate, date));
+    QCOMPARE(m_service->requests().size(), 2);
+}
+
+void TestRateLookup::closedArchiveStillAnswersOnline()
+{
+    startService(R"({"06.03.2007": {"R01235": ["1", "26,1234"]}})");
+    m_archive.close();
+    RateLookup lookup(m_archive, m_client, m_parser);
+    QSignalSpy storedSpy(&lookup, &RateLookup::rateStored);
+    double rate = untouched;
+    QDate date = march6;
+    QVERIFY(lookup.GetCurs(true, usd, rate, date));
+    QCOMPARE(rate, 26.1234);
+    QCOMPARE(storedSpy.size(), 0);
+    QVERIFY(!QFile::exists(m_dir->filePath("Valuta.DBF")) ||
+            QFileInfo(m_dir->filePath("Valuta.DBF")).size() < 200);
+}
+
+void TestRateLookup::errorsPassThrough()
+{
+    startService("{}", "proxy");
+    qputenv("KOVRIDA_RATES_URL", "http://rates.invalid");
+    qputenv("http_proxy", m_service->url().toLatin1());
+    ServiceClient cancelling([](ServiceClient::Credentials&) { return false; });
+    RateLookup lookup(m_archive, cancelling, m_parser);
+    double rate = untouched;
+    QDate date = march6;
+    try {
+        lookup.GetCurs(true, usd, rate, date);
+        QFAIL("a cancelled credentials dialog must reach the caller");
+    } catch (const std::runtime_error& error) {
+        QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("Невозможно установить соединение."));
+    }
+    qunsetenv("http_proxy");
+
+    // The temporary file cannot be written: a folder stands in its place.
+    startService("{}");
+    QVERIFY(QDir().mkpath(tempFile()));
+    RateLookup plain(m_archive, m_client, m_parser);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, plain.GetCurs(true, usd, rate, date));
+    QVERIFY(QDir(tempFile()).removeRecursively());
+    QCOMPARE(rate, untouched);
+}
+
+QTEST_GUILESS_MAIN(TestRateLookup)
+#include "tst_ratelookup.moc"
