@@ -29,7 +29,8 @@ int main(int argc, char** argv)
         // The silent run needs no display: the window is made and destroyed off screen.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         KovridaApplication application(argc, argv);
-        fmMain = new TfmMain(arguments);
+        KovridaApplication::setSilent(true);
+        fmMain = new TfmMain(arguments, QCoreApplication::applicationDirPath());
         delete fmMain;
         fmMain = nullptr;
         return 0;
@@ -37,9 +38,9 @@ int main(int argc, char** argv)
 
     KovridaApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kovrida"));
-    auto mainWindow = std::make_unique<TfmMain>(arguments);
+    auto mainWindow = std::make_unique<TfmMain>(arguments, QCoreApplication::applicationDirPath());
     fmMain = mainWindow.get();
-    mainWindow->show();
+    mainWindow->showAsStarted();
     const int exitCode = QApplication::exec();
     fmMain = nullptr;
     return exitCode;

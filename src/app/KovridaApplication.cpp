@@ -2,7 +2,12 @@
 
 #include <QMessageBox>
 
+#include <cstdio>
 #include <exception>
+
+namespace {
+bool silentRun = false;
+}
 
 KovridaApplication::KovridaApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -16,7 +21,21 @@ bool KovridaApplication::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
+void KovridaApplication::setSilent(bool silent)
+{
+    silentRun = silent;
+}
+
+bool KovridaApplication::isSilent()
+{
+    return silentRun;
+}
+
 void KovridaApplication::showError(const QString& message)
 {
+    if (silentRun) {
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        return;
+    }
     QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Kovrida"), message);
 }

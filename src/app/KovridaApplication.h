@@ -13,6 +13,11 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // The standard error box for an error that ended an operation.
+    // The standard error box for an error that ended an operation. In the silent run nobody
+    // could close a box: the message goes to standard error instead.
     static void showError(const QString& message);
+
+    // The silent run ("/h") shows no window and asks nothing.
+    static void setSilent(bool silent);
+    static bool isSilent();
 };

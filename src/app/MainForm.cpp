@@ -1,13 +1,87 @@
 #include "MainForm.h"
 
+#include "AutoStart.h"
+#include "BoardRow.h"
+#include "Clock.h"
+#include "CommandLineSwitch.h"
+#include "ConverterPage.h"
+#include "CurrencyEdit.h"
+#include "DateEdit.h"
+#include "DiagForm.h"
+#include "InfoPage.h"
+#include "KovridaApplication.h"
+#include "MainSettings.h"
+#include "PasswordForm.h"
+#include "PickMenu.h"
+#include "RatesBoard.h"
+#include "Registry.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
 TfmMain* fmMain = nullptr;
 
-TfmMain::TfmMain(const QStringList& arguments, QWidget* parent) : QWidget(parent), m_arguments(arguments)
+const char* const TfmMain::Caption = "Kovrida v 1.64";
+
+namespace {
+
+constexpr int MinimumWidth = 425;
+constexpr int MinimumHeight = 293;
+constexpr int HourMs = 3600000;
+
+const char* const ActionCaptions[] = {"Получить курсы", "Пересчитать", "Сохранить", "Посетить сайт"};
+
+QPushButton* columnButton(const char* text, const char* name, QWidget* parent)
 {
-    setObjectName(QStringLiteral("fmMain"));
-    setWindowTitle(QStringLiteral("Kovrida v 1.64"));
-    setMinimumSize(425, 293);
-    resize(425, 293);
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFixedWidth(102);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QColor presentationColour(RatePresentation::Colour colour, const QPalette& palette)
+{
+    switch (colour) {
+    case RatePresentation::Colour::Rise:
+        return QColor(0, 128, 0);
+    case RatePresentation::Colour::Fall:
+        return QColor(255, 0, 0);
+    case RatePresentation::Colour::Stale:
+        return QColor(128, 128, 128);
+    case RatePresentation::Colour::WindowText:
+        break;
+    }
+    return palette.color(QPalette::WindowText);
+}
+
+} // namespace
+
+TfmMain::TfmMain(const QStringList& arguments, const QString& archiveFolder, QWidget* parent)
+    : QWidget(parent),
+      client([this](ServiceClient::Credentials& credentials) {
+          return !KovridaApplication::isSilent() && TfmPassword::ask(credentials, this);
+      }),
+      lookup(taValuta, client, XmlParser),
+      refresh(lookup, Valuta,
+              [this](int index, const RatePresentation& presentation) { showPresentation(index, presentation); }),
+      m_arguments(arguments),
+      m_archiveFolder(archiveFolder)
+{
+    buildLayout();
     FormCreate();
 }
 
@@ -16,6 +90,298 @@ TfmMain::~TfmMain()
     FormDestroy();
 }
 
-void TfmMain::FormCreate() {}
+void TfmMain::buildLayout()
+{
+    setObjectName(QStringLiteral("fmMain"));
+    setWindowTitle(QString::fromUtf8(Caption));
+    setMinimumSize(MinimumWidth, MinimumHeight);
 
-void TfmMain::FormDestroy() {}
+    pc = new QTabWidget(this);
+    pc->setObjectName(QStringLiteral("pc"));
+    pc->setUsesScrollButtons(false);
+
+    tsCurs = new QWidget;
+    tsCurs->setObjectName(QStringLiteral("tsCurs"));
+    board = new RatesBoard(Valuta, tsCurs);
+    auto* cursLayout = new QVBoxLayout(tsCurs);
+    cursLayout->setContentsMargins(0, 0, 0, 0);
+    cursLayout->addWidget(board);
+
+    calculator = new ConverterPage(nullptr);
+    tsCalc = calculator;
+    tsCalc->setObjectName(QStringLiteral("tsCalc"));
+
+    tsArchive = new QWidget;
+    tsArchive->setObjectName(QStringLiteral("tsArchive"));
+    cbValuta = new QComboBox(tsArchive);
+    cbValuta->setObjectName(QStringLiteral("cbValuta"));
+    auto* archiveLayout = new QVBoxLayout(tsArchive);
+    auto* archiveHeader = new QHBoxLayout;
+    auto* valutaLabel = new QLabel(QStringLiteral("Валюта:"), tsArchive);
+    valutaLabel->setBuddy(cbValuta);
+    archiveHeader->addWidget(valutaLabel);
+    archiveHeader->addWidget(cbValuta, 1);
+    archiveLayout->addLayout(archiveHeader);
+    archiveLayout->addStretch();
+
+    info = new InfoPage(QString::fromUtf8(Caption), nullptr);
+    tsInfo = info;
+    tsInfo->setObjectName(QStringLiteral("tsInfo"));
+
+    pc->addTab(tsCurs, QStringLiteral("Валюты"));
+    pc->addTab(tsCalc, QStringLiteral("Калькулятор"));
+    pc->addTab(tsArchive, QStringLiteral("Архив"));
+    pc->addTab(tsInfo, QStringLiteral("Инфо"));
+
+    auto* paOne = new QWidget(this);
+    paOne->setObjectName(QStringLiteral("paOne"));
+    paOne->setFixedWidth(106);
+    edDate = new DateEdit(paOne);
+    edDate->setObjectName(QStringLiteral("edDate"));
+    edDate->setFixedWidth(102);
+    btOk = columnButton(ActionCaptions[0], "btOk", paOne);
+    btOk->setDefault(true);
+    btValuta = columnButton("Настройка", "btValuta", paOne);
+    Button1 = columnButton("Свернуть", "Button1", paOne);
+    Button2 = columnButton("Выход", "Button2", paOne);
+    auto* column = new QVBoxLayout(paOne);
+    column->setContentsMargins(2, 2, 2, 2);
+    column->setSpacing(1);
+    for (QWidget* control : std::initializer_list<QWidget*>{edDate, btOk, btValuta, Button1, Button2})
+        column->addWidget(control);
+    column->addStretch();
+    setTabOrder(edDate, btOk);
+    setTabOrder(btOk, btValuta);
+    setTabOrder(btValuta, Button1);
+    setTabOrder(Button1, Button2);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pc, 1);
+    layout->addWidget(paOne);
+
+    pmValuta = new PickMenu(Valuta, this);
+    tmUpdate = new QTimer(this);
+    tmUpdate->setObjectName(QStringLiteral("tmUpdate"));
+    tmUpdate->setInterval(HourMs);
+
+    connect(pc, &QTabWidget::currentChanged, this, &TfmMain::pcChange);
+    connect(btOk, &QPushButton::clicked, this, &TfmMain::btOkClick);
+    connect(btValuta, &QPushButton::clicked, this, &TfmMain::btValutaClick);
+    connect(Button1, &QPushButton::clicked, this, &TfmMain::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TfmMain::Button2Click);
+    connect(pmValuta, &PickMenu::valutaToggled, this, &TfmMain::MenuItemClick);
+    connect(board, &RatesBoard::archiveClicked, this, &TfmMain::sbClick);
+    connect(board, &RatesBoard::chartClicked, this, &TfmMain::sb1Click);
+    connect(board, &RatesBoard::closeClicked, this, &TfmMain::sb2Click);
+    connect(edDate, &DateEdit::acceptDate, this, &TfmMain::edDateAcceptDate);
+    connect(tmUpdate, &QTimer::timeout, this, &TfmMain::tmUpdateTimer);
+}
+
+void TfmMain::FormCreate()
+{
+    for (int index = 1; index < ValutaCount; ++index)
+        cbValuta->addItem(valutaName(index), index);
+    board->templateRow()->hide();
+    taValuta.open(m_archiveFolder);
+    cbValuta->setCurrentIndex(0);
+
+    m_registry = std::make_unique<Registry>();
+    edDate->setDate(Clock::today());
+    const std::optional<QString> autoStartCommand = AutoStart().read();
+    pmValuta->miAutoRun->setChecked(autoStartCommand && AutoStart::startsWithProgram(
+                                                            *autoStartCommand, QCoreApplication::applicationFilePath()));
+
+    MainSettings settings;
+    settings.load(*m_registry, Valuta);
+    pmValuta->miRunner->setChecked(settings.viewRunner);
+    pmValuta->miAutoUpdate->setChecked(settings.autoUpdate);
+    resize(qMax(settings.width, MinimumWidth), qMax(settings.height, MinimumHeight));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    m_startMaximized = settings.maximize;
+    calculator->setMarkup(settings.delta);
+    calculator->setSummaDecimals(settings.summaDecimals);
+
+    Valuta.repairOrder();
+    for (int position = 1; position < ValutaCount; ++position) {
+        const int index = Valuta.ValutaByOrder(position);
+        if (index != 0 && Valuta[index].Visible) {
+            Valuta[index].MenuItem->setChecked(true);
+            board->AddValutaRow(index);
+        }
+    }
+    UpdateValutaCaption();
+
+    ConverterPage::selectValuta(calculator->cbFrom, settings.fromValuta);
+    calculator->cbFromClick();
+    ConverterPage::selectValuta(calculator->cbInto, settings.intoValuta);
+
+    try {
+        RefreshRates(FindCmdLineSwitch(m_arguments, QStringLiteral("g")), true, Clock::today());
+    } catch (const std::exception& error) {
+        KovridaApplication::showError(QString::fromUtf8(error.what()));
+        return;
+    }
+    if (pmValuta->miAutoUpdate->isChecked())
+        tmUpdate->start();
+    m_startMinimized = FindCmdLineSwitch(m_arguments, QStringLiteral("m"));
+}
+
+void TfmMain::FormDestroy()
+{
+    MainSettings settings;
+    settings.viewRunner = pmValuta->miRunner->isChecked();
+    settings.autoUpdate = pmValuta->miAutoUpdate->isChecked();
+    settings.width = width();
+    settings.height = height();
+    settings.maximize = isMaximized();
+    settings.delta = calculator->markup();
+    settings.fromValuta = ConverterPage::selectedValuta(calculator->cbFrom);
+    settings.intoValuta = ConverterPage::selectedValuta(calculator->cbInto);
+    settings.summaDecimals = calculator->summaDecimals();
+    settings.save(*m_registry, Valuta);
+    m_registry.reset();
+}
+
+void TfmMain::showAsStarted()
+{
+    if (m_startMinimized)
+        showMinimized();
+    else if (m_startMaximized)
+        showMaximized();
+    else
+        show();
+}
+
+void TfmMain::RefreshRates(bool online, bool display, QDate date)
+{
+    if (refresh.RefreshRates(online, display, date))
+        tmUpdate->stop();
+}
+
+bool TfmMain::ShowCurs(int index, bool online, bool display, QDate date)
+{
+    return refresh.ShowCurs(index, online, display, date);
+}
+
+void TfmMain::showPresentation(int index, const RatePresentation& presentation)
+{
+    CurrencyEdit* edit = Valuta[index].CursEdit;
+    if (!edit)
+        return;
+    edit->setDisplayFormat(presentation.displayFormat);
+    edit->setValue(presentation.value);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Text, presentationColour(presentation.colour, QWidget::palette()));
+    edit->setPalette(palette);
+    QString hint = presentation.hint;
+    hint.replace(u'\r', u'\n');
+    edit->setToolTip(hint);
+    edit->setAccessibleDescription(hint);
+}
+
+void TfmMain::UpdateValutaCaption()
+{
+    pc->setTabText(pc->indexOf(tsCurs),
+                   QStringLiteral("Валюты (%1 из %2)").arg(Valuta.visibleCount()).arg(ValutaCount - 1));
+}
+
+void TfmMain::pcChange()
+{
+    btOk->setText(QString::fromUtf8(ActionCaptions[pc->currentIndex()]));
+}
+
+void TfmMain::btOkClick()
+{
+    if (pc->currentWidget() == tsInfo) {
+        info->laURLClick();
+        return;
+    }
+    if (pc->currentWidget() == tsArchive)
+        return; // saving the archive comes with the archive page
+    const QDate date = edDate->date();
+    if (!date.isValid()) {
+        QMessageBox::critical(this, QString::fromUtf8(Caption), QStringLiteral("Не введена дата"));
+        edDate->setFocus();
+        return;
+    }
+    if (pc->currentWidget() == tsCurs)
+        RefreshRates(true, true, date);
+}
+
+void TfmMain::btValutaClick()
+{
+    pmValuta->popup(btValuta->mapToGlobal(QPoint(0, btValuta->height())));
+}
+
+void TfmMain::MenuItemClick(int index)
+{
+    const bool visible = Valuta[index].MenuItem->isChecked();
+    Valuta[index].Visible = visible;
+    if (visible) {
+        board->AddValutaRow(index);
+        ShowCurs(index, true, true, edDate->date());
+    } else {
+        board->hideRow(index);
+    }
+    UpdateValutaCaption();
+}
+
+void TfmMain::sbClick(int index)
+{
+    cbValuta->setCurrentIndex(index - 1);
+    pc->setCurrentWidget(tsArchive);
+    pcChange();
+}
+
+void TfmMain::sb1Click(int index, const QString& hint)
+{
+    TfmDiag diag;
+    diag.setWindowTitle(hint);
+    diag.ValutaIndex = index;
+    diag.exec();
+}
+
+void TfmMain::sb2Click(int index)
+{
+    Valuta[index].MenuItem->trigger();
+}
+
+void TfmMain::edDateAcceptDate(QDate date)
+{
+    if (!date.isValid())
+        return;
+    if (pc->currentWidget() == tsCurs)
+        RefreshRates(true, true, date);
+}
+
+void TfmMain::tmUpdateTimer()
+{
+    const QDate today = Clock::today();
+    RefreshRates(true, edDate->date() == today, today);
+}
+
+void TfmMain::Button1Click()
+{
+    showMinimized();
+}
+
+void TfmMain::Button2Click()
+{
+    close();
+}
+
+void TfmMain::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        Button1->click();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        btOk->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

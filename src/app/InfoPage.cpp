@@ -1,0 +1,114 @@
+#include "InfoPage.h"
+
+#include "Contacts.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* linkLabel(const QString& text, const QString& hint, const char* name, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setToolTip(hint);
+    label->setCursor(Qt::PointingHandCursor);
+    label->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+    label->setFocusPolicy(Qt::NoFocus);
+    return label;
+}
+
+QLabel* captionLabel(const char* text, const char* name, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace
+
+InfoPage::InfoPage(const QString& windowCaption, QWidget* parent) : QFrame(parent), m_windowCaption(windowCaption)
+{
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(1);
+
+    auto* memo = new QLabel(QStringLiteral("Параметры командной строки:\n\n/h - не выводить окно на экран\n"
+                                           "/g - получить курсы на текущую дату\n/m - свернуть окно"),
+                            this);
+    memo->setObjectName(QStringLiteral("Memo1"));
+    memo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    auto* bevel = new QFrame(this);
+    bevel->setObjectName(QStringLiteral("Bevel1"));
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+
+    auto* rights = new QLabel(QString::fromUtf8(Contacts::RightsNotice), this);
+    rights->setObjectName(QStringLiteral("Label12"));
+    rights->setAlignment(Qt::AlignHCenter);
+
+    auto* messenger = new QLabel(QString::fromUtf8(Contacts::Messenger), this);
+    messenger->setObjectName(QStringLiteral("Label9"));
+    messenger->setStyleSheet(QStringLiteral("color: blue;"));
+    messenger->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    Label5 = linkLabel(QString::fromUtf8(Contacts::Email), QStringLiteral("Написать письмо разработчикам"), "Label5",
+                       this);
+    laURL = linkLabel(QString::fromUtf8(Contacts::WebAddress), QStringLiteral("Посетить домашнюю страницу"), "laURL",
+                      this);
+    Label5->installEventFilter(this);
+    laURL->installEventFilter(this);
+
+    auto* contacts = new QGridLayout;
+    contacts->setHorizontalSpacing(2);
+    contacts->addWidget(captionLabel("ICQ:", "Label8", this), 0, 0);
+    contacts->addWidget(messenger, 0, 1);
+    contacts->addWidget(captionLabel("E-mail:", "Label4", this), 1, 0);
+    contacts->addWidget(Label5, 1, 1);
+    contacts->addWidget(captionLabel("WWW:", "Label10", this), 2, 0);
+    contacts->addWidget(laURL, 2, 1);
+    contacts->setColumnStretch(2, 1);
+    contacts->setColumnMinimumWidth(0, 70);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(memo);
+    layout->addStretch();
+    layout->addWidget(bevel);
+    layout->addWidget(rights);
+    layout->addLayout(contacts);
+    layout->addStretch();
+}
+
+QString InfoPage::mailLink() const
+{
+    return QStringLiteral("mailto:%1?subject=\"Программа %2\"").arg(Label5->text(), m_windowCaption);
+}
+
+void InfoPage::Label5Click()
+{
+    QDesktopServices::openUrl(QUrl(mailLink()));
+}
+
+void InfoPage::laURLClick()
+{
+    QDesktopServices::openUrl(QUrl(laURL->text()));
+}
+
+bool InfoPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (watched == Label5)
+            Label5Click();
+        else if (watched == laURL)
+            laURLClick();
+    }
+    return QFrame::eventFilter(watched, event);
+}

@@ -1,0 +1,42 @@
+#include "PickMenu.h"
+
+#include "MenuGroups.h"
+#include "ValutaSlots.h"
+
+namespace {
+
+QAction* checkItem(QMenu* menu, const QString& text, const char* name, bool checked)
+{
+    QAction* item = menu->addAction(text);
+    item->setObjectName(QString::fromLatin1(name));
+    item->setCheckable(true);
+    item->setChecked(checked);
+    return item;
+}
+
+} // namespace
+
+PickMenu::PickMenu(ValutaSlots& valuta, QWidget* parent) : QMenu(parent)
+{
+    setObjectName(QStringLiteral("pmValuta"));
+    miRunner = checkItem(this, QStringLiteral("Бегущая строка"), "miRunner", true);
+    addSeparator();
+    miAutoUpdate = checkItem(this, QStringLiteral("Обновление курсов каждый час"), "miAutoUpdate", true);
+    miAutoRun = checkItem(this, QStringLiteral("Стартовать вместе с Windows"), "miAutoRun", false);
+    addSeparator();
+
+    // Menus here have no column breaks: a separator marks where the second column begins.
+    for (const MenuGroup& group : buildMenuGroups()) {
+        if (group.columnBreak)
+            addSeparator();
+        QMenu* groupMenu = addMenu(group.caption);
+        for (const int index : group.indices) {
+            QAction* item = groupMenu->addAction(valutaName(index));
+            item->setCheckable(true);
+            item->setData(index);
+            item->setObjectName(QStringLiteral("miValuta%1").arg(index));
+            connect(item, &QAction::triggered, this, [this, index] { emit valutaToggled(index); });
+            valuta[index].MenuItem = item;
+        }
+    }
+}

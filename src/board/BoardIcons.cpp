@@ -1,0 +1,88 @@
+#include "BoardIcons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <functional>
+
+namespace BoardIcons {
+
+namespace {
+
+// Draws a picture on a 16 × 16 grid, at twice the resolution for high-density screens.
+QIcon drawn(const std::function<void(QPainter&)>& draw)
+{
+    QIcon icon;
+    for (const qreal scale : {1.0, 2.0}) {
+        QPixmap pixmap(QSize(16, 16) * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        draw(painter);
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QIcon arrow(bool pointsUp)
+{
+    return drawn([pointsUp](QPainter& painter) {
+        QPainterPath path;
+        const qreal tip = pointsUp ? 4.0 : 12.0;
+        const qreal base = pointsUp ? 11.0 : 5.0;
+        path.moveTo(8, tip);
+        path.lineTo(13, base);
+        path.lineTo(3, base);
+        path.closeSubpath();
+        painter.fillPath(path, QColor(0x30, 0x30, 0x30));
+    });
+}
+
+} // namespace
+
+QIcon archive()
+{
+    return drawn([](QPainter& painter) {
+        painter.setPen(QPen(QColor(0x33, 0x55, 0x99), 1.2));
+        painter.setBrush(QColor(0xf4, 0xf1, 0xe0));
+        painter.drawRect(QRectF(2.5, 2.5, 11, 11));
+        for (const qreal y : {6.0, 9.0, 12.0})
+            painter.drawLine(QPointF(4, y), QPointF(12, y));
+        painter.drawLine(QPointF(7, 3), QPointF(7, 13));
+    });
+}
+
+QIcon chart()
+{
+    return drawn([](QPainter& painter) {
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawLine(QPointF(2.5, 2), QPointF(2.5, 13.5));
+        painter.drawLine(QPointF(2.5, 13.5), QPointF(14, 13.5));
+        painter.setPen(QPen(Qt::red, 1.6));
+        const QPointF points[] = {{3.5, 11}, {6.5, 7}, {9, 9}, {13.5, 3.5}};
+        painter.drawPolyline(points, 4);
+    });
+}
+
+QIcon close()
+{
+    return drawn([](QPainter& painter) {
+        painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 2));
+        painter.drawLine(QPointF(4, 4), QPointF(12, 12));
+        painter.drawLine(QPointF(12, 4), QPointF(4, 12));
+    });
+}
+
+QIcon up()
+{
+    return arrow(true);
+}
+
+QIcon down()
+{
+    return arrow(false);
+}
+
+} // namespace BoardIcons

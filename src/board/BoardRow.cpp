@@ -1,0 +1,82 @@
+#include "BoardRow.h"
+
+#include "BoardIcons.h"
+#include "Catalogue.h"
+#include "CurrencyEdit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The row of catalogue index 1 is the one of the window layout; its controls keep its names.
+QString controlName(const char* templateName, int index)
+{
+    const QString name = QString::fromLatin1(templateName);
+    return index == 1 ? name : name + QStringLiteral("_%1").arg(index);
+}
+
+} // namespace
+
+BoardRow::BoardRow(int index, QWidget* parent) : QFrame(parent), m_index(index)
+{
+    setObjectName(index == 1 ? QStringLiteral("pa1") : QStringLiteral("pa%1").arg(index));
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setFixedHeight(RowHeight);
+
+    const QString name = valutaName(index);
+    label = new QLabel(name + u':', this);
+    label->setObjectName(controlName("la1", index));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setMinimumWidth(120);
+
+    cursEdit = new CurrencyEdit(this);
+    cursEdit->setObjectName(controlName("ed1", index));
+    cursEdit->setReadOnly(true);
+    cursEdit->setDecimalPlaces(8);
+    cursEdit->setDisplayFormat(QStringLiteral("(не получен)"));
+    cursEdit->setFixedSize(87, RowHeight);
+    cursEdit->setAccessibleName(name);
+
+    archiveButton = makeButton("sb", BoardIcons::archive(), QStringLiteral("Архив \"%1\""), QSize(20, 20));
+    chartButton = makeButton("sb1", BoardIcons::chart(), QStringLiteral("Диаграмма \"%1\""), QSize(20, 20));
+    closeButton = makeButton("sb2", BoardIcons::close(), QStringLiteral("Закрыть \"%1\""), QSize(12, 11));
+    upButton = makeButton("sb3", BoardIcons::up(), QStringLiteral("Переместить \"%1\" вверх"), QSize(11, 11));
+    downButton = makeButton("sb4", BoardIcons::down(), QStringLiteral("Переместить \"%1\" вниз"), QSize(11, 11));
+
+    auto* arrows = new QVBoxLayout;
+    arrows->setContentsMargins(0, 0, 0, 0);
+    arrows->setSpacing(0);
+    arrows->addWidget(upButton);
+    arrows->addWidget(downButton);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(arrows);
+    layout->addStretch();
+    layout->addWidget(label);
+    layout->addSpacing(2);
+    layout->addWidget(cursEdit);
+    layout->addWidget(archiveButton);
+    layout->addWidget(chartButton);
+    layout->addWidget(closeButton, 0, Qt::AlignTop);
+}
+
+QToolButton* BoardRow::makeButton(const char* templateName, const QIcon& icon, const QString& hintPattern,
+                                  QSize size)
+{
+    auto* button = new QToolButton(this);
+    button->setObjectName(controlName(templateName, m_index));
+    button->setAutoRaise(true);
+    button->setIcon(icon);
+    button->setIconSize(size - QSize(2, 2));
+    button->setFixedSize(size);
+    button->setToolTip(hintPattern.arg(valutaName(m_index)));
+    button->setAccessibleName(button->toolTip());
+    button->setProperty("tag", m_index);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}

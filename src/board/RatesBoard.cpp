@@ -1,0 +1,124 @@
+#include "RatesBoard.h"
+
+#include "BoardOrder.h"
+#include "BoardRow.h"
+#include "CurrencyEdit.h"
+#include "ValutaSlots.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+RatesBoard::RatesBoard(ValutaSlots& valuta, QWidget* parent) : QFrame(parent), m_valuta(valuta)
+{
+    setObjectName(QStringLiteral("Panel5"));
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+
+    m_paAll = new QScrollArea(this);
+    m_paAll->setObjectName(QStringLiteral("paAll"));
+    m_paAll->setFrameShape(QFrame::NoFrame);
+    m_paAll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_content = new QWidget;
+    m_paAll->setWidget(m_content);
+    m_paAll->viewport()->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(m_paAll);
+
+    m_templateRow = buildRow(1);
+}
+
+BoardRow* RatesBoard::buildRow(int index)
+{
+    auto* row = new BoardRow(index, m_content);
+    connect(row->archiveButton, &QToolButton::clicked, this, [this, index] { emit archiveClicked(index); });
+    connect(row->chartButton, &QToolButton::clicked, this,
+            [this, row, index] { emit chartClicked(index, row->chartButton->toolTip()); });
+    connect(row->closeButton, &QToolButton::clicked, this, [this, index] { emit closeClicked(index); });
+    connect(row->upButton, &QToolButton::clicked, this, [this, index] { sb3Click(index); });
+    connect(row->downButton, &QToolButton::clicked, this, [this, index] { sb4Click(index); });
+    m_valuta[index].RowPanel = row;
+    m_valuta[index].CursEdit = row->cursEdit;
+    return row;
+}
+
+void RatesBoard::AddValutaRow(int index)
+{
+    QWidget* row = m_valuta[index].RowPanel;
+    if (!row)
+        row = buildRow(index);
+    placeRows();
+    row->show();
+}
+
+void RatesBoard::hideRow(int index)
+{
+    if (QWidget* row = m_valuta[index].RowPanel)
+        row->hide();
+    placeRows();
+}
+
+int RatesBoard::scrollRange() const
+{
+    return int(BoardOrder::visibleInOrder(m_valuta).size()) * BoardRow::RowHeight;
+}
+
+void RatesBoard::placeRows()
+{
+    const int width = m_paAll->viewport()->width();
+    m_content->resize(width, scrollRange());
+    int top = 0;
+    for (const int index : BoardOrder::visibleInOrder(m_valuta)) {
+        if (QWidget* row = m_valuta[index].RowPanel) {
+            row->setGeometry(0, top, width, BoardRow::RowHeight);
+            top += BoardRow::RowHeight;
+        }
+    }
+}
+
+bool RatesBoard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_paAll->viewport() && event->type() == QEvent::Resize)
+        placeRows();
+    return QFrame::eventFilter(watched, event);
+}
+
+void RatesBoard::sb3Click(int index)
+{
+    const int above = BoardOrder::neighbourAbove(m_valuta, index);
+    if (above == 0)
+        return;
+    BoardOrder::swapOrder(m_valuta, index, above);
+    placeRows();
+    stepPointer(-1);
+}
+
+void RatesBoard::sb4Click(int index)
+{
+    const int below = BoardOrder::neighbourBelow(m_valuta, index);
+    if (below == 0)
+        return;
+    BoardOrder::swapOrder(m_valuta, index, below);
+    placeRows();
+    stepPointer(1);
+}
+
+// Keeps the pointer on the button of the moved row: the pointer follows the row by one row
+// height, unless that would leave the visible area, in which case the board scrolls instead.
+void RatesBoard::stepPointer(int rowStep)
+{
+    const QPoint pointer = QCursor::pos();
+    const QPoint local = m_paAll->viewport()->mapFromGlobal(pointer);
+    const int step = rowStep * BoardRow::RowHeight;
+    const int y = local.y() + step;
+    if (y < 0 || y > m_paAll->viewport()->height()) {
+        QScrollBar* bar = m_paAll->verticalScrollBar();
+        bar->setValue(qBound(bar->minimum(), bar->value() + step, bar->maximum()));
+    } else {
+        QCursor::setPos(pointer + QPoint(0, step));
+    }
+}

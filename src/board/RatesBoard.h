@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QFrame>
+
+class BoardRow;
+class QScrollArea;
+class ValutaSlots;
+
+// The rates board: one row per watched currency, top to bottom in the user's order, inside a
+// scroll box whose range is the rows' total height. The board keeps the rows' places and the
+// moves; what the archive, chart and close buttons do is the main window's.
+class RatesBoard : public QFrame
+{
+    Q_OBJECT
+
+public:
+    RatesBoard(ValutaSlots& valuta, QWidget* parent);
+
+    // The row of catalogue index 1, made with the board.
+    BoardRow* templateRow() const { return m_templateRow; }
+
+    // Shows the row of a watched currency at its place, building it on first use.
+    void AddValutaRow(int index);
+    // Hides the row of a currency that is no longer watched.
+    void hideRow(int index);
+
+    // Moves the row of a currency one place up or down among the watched ones.
+    void sb3Click(int index);
+    void sb4Click(int index);
+
+    // The height of the stacked rows: 21 pixels per watched currency.
+    int scrollRange() const;
+    QScrollArea* scrollBox() const { return m_paAll; }
+
+signals:
+    void archiveClicked(int index);
+    void chartClicked(int index, const QString& hint);
+    void closeClicked(int index);
+
+private:
+    BoardRow* buildRow(int index);
+    void placeRows();
+    void stepPointer(int rowStep);
+
+    ValutaSlots& m_valuta;
+    QScrollArea* m_paAll;
+    QWidget* m_content;
+    BoardRow* m_templateRow;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};

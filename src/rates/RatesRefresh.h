@@ -1,0 +1,42 @@
+#pragma once
+
+#include "RatePresentation.h"
+
+#include <QDate>
+
+#include <functional>
+#include <optional>
+
+class RateLookup;
+class ValutaSlots;
+
+// Fills the rates board for one date: the rate of every watched currency, from the archive or,
+// when allowed, from the service, with its change against the previous quotation.
+class RatesRefresh
+{
+public:
+    // Shows a presentation in the row of a currency.
+    using RowDisplay = std::function<void(int index, const RatePresentation& presentation)>;
+
+    RatesRefresh(RateLookup& lookup, ValutaSlots& valuta, RowDisplay display);
+
+    // Refreshes every watched currency, in catalogue order. Returns true when the date is today
+    // and a rate was obtained: the hourly update has then done its job.
+    bool RefreshRates(bool online, bool display, QDate date);
+
+    // Obtains the rate of one currency and, with `display`, shows it in its row.
+    bool ShowCurs(int index, bool online, bool display, QDate date);
+
+    // The date at which the quotation before the one of `date` is sought: the day before for a
+    // daily currency, the last day of the previous month for a monthly one.
+    static QDate PrevCursDate(int index, QDate date);
+
+    // The rate of the quotation before the one dated `quotationDate`, from the archive only.
+    // For a monthly currency it is the monthly quotation just before.
+    static std::optional<double> previousRate(RateLookup& lookup, int index, QDate quotationDate);
+
+private:
+    RateLookup& m_lookup;
+    ValutaSlots& m_valuta;
+    RowDisplay m_display;
+};

@@ -1,0 +1,302 @@
+#include "BoardRow.h"
+#include "Clock.h"
+#include "ConverterPage.h"
+#include "CurrencyEdit.h"
+#include "DateEdit.h"
+#include "MainForm.h"
+#include "PickMenu.h"
+#include "RatesBoard.h"
+#include "RatesService.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const QDate today(2024, 3, 15);
+
+QString day(QDate date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+} // namespace
+
+// The real main window in a sandbox: settings, archive and temporary files in a temporary folder,
+// today fixed, the local rates service with known quotations.
+class TestMainForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void firstStart();
+    void pickMenuGroups();
+    void refreshShowsRisesAndFalls();
+    void refreshForTomorrowIsGrey();
+    void movesRows();
+    void closeAndReopenTemplateRow();
+    void switchingOnFetchesRate();
+    void archiveButtonShowsArchivePage();
+    void actionButtonWithoutDate();
+    void pagesSetActionCaption();
+    void settingsSurviveRestart();
+
+private:
+    std::unique_ptr<TfmMain> makeWindow(const QStringList& arguments = {});
+    QList<int> rowOrderOnScreen(TfmMain& window) const;
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_sandbox;
+    std::unique_ptr<RatesService> m_service;
+};
+
+void TestMainForm::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    Clock::setToday(today);
+    // Dollar rises, euro falls, pound stays; tomorrow has no quotation yet.
+    const QJsonObject rates{
+        {day(today.addDays(-1)),
+         QJsonObject{{"R01235", QJsonArray{"1", "28,5000"}}, {"R01239", QJsonArray{"1", "35,0000"}},
+                     {"R01035", QJsonArray{"1", "50,0000"}}, {"R01010", QJsonArray{"1", "20,0000"}}}},
+        {day(today),
+         QJsonObject{{"R01235", QJsonArray{"1", "28,6123"}}, {"R01239", QJsonArray{"1", "34,7500"}},
+                     {"R01035", QJsonArray{"1", "50,0000"}}, {"R01010", QJsonArray{"1", "21,0000"}}}}};
+    QFile file(m_dir.filePath(QStringLiteral("rates.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(rates).toJson());
+    file.close();
+    m_service = std::make_unique<RatesService>(QStringList{"--rates", file.fileName()});
+    QVERIFY(m_service->isRunning());
+    qputenv("KOVRIDA_RATES_URL", m_service->url().toLatin1());
+    qunsetenv("http_proxy");
+}
+
+void TestMainForm::init()
+{
+    m_sandbox = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_sandbox->filePath(QStringLiteral("config"))));
+    qputenv("TMPDIR", QFile::encodeName(m_sandbox->path()));
+    m_service->resetRequests();
+}
+
+void TestMainForm::cleanup()
+{
+    m_sandbox.reset();
+}
+
+std::unique_ptr<TfmMain> TestMainForm::makeWindow(const QStringList& arguments)
+{
+    auto window = std::make_unique<TfmMain>(arguments, m_sandbox->path());
+    window->showAsStarted();
+    return window;
+}
+
+QList<int> TestMainForm::rowOrderOnScreen(TfmMain& window) const
+{
+    QMap<int, int> byTop;
+    for (int index = 1; index < ValutaCount; ++index) {
+        QWidget* row = window.Valuta[index].RowPanel;
+        if (row && row->isVisible())
+            byTop.insert(row->y(), index);
+    }
+    return byTop.values();
+}
+
+void TestMainForm::firstStart()
+{
+    auto window = makeWindow();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Kovrida v 1.64"));
+    QCOMPARE(window->size(), QSize(425, 293));
+    QCOMPARE(window->pc->currentWidget(), window->tsCurs);
+    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (3 из 122)"));
+    QCOMPARE(rowOrderOnScreen(*window), (QList<int>{5, 31, 32}));
+    QVERIFY(!window->Valuta[1].RowPanel->isVisible());
+    QVERIFY(window->pmValuta->miRunner->isChecked());
+    QVERIFY(window->pmValuta->miAutoUpdate->isChecked());
+    QVERIFY(window->tmUpdate->isActive());
+    QCOMPARE(window->edDate->date(), today);
+    QCOMPARE(ConverterPage::selectedValuta(window->calculator->cbFrom), 0);
+    QCOMPARE(ConverterPage::selectedValuta(window->calculator->cbInto), 1);
+    QCOMPARE(window->calculator->summaDecimals(), 4);
+    QVERIFY(!window->calculator->cbDelta->isChecked());
+    QCOMPARE(window->cbValuta->count(), 122);
+    QCOMPARE(window->cbValuta->currentText(), QStringLiteral("Австралийский доллар"));
+    // Without "/g" the start-up refresh stays offline: the empty archive has nothing.
+    QCOMPARE(window->Valuta[31].CursEdit->text(), QStringLiteral("(не получен)"));
+    QVERIFY(m_service->requests().isEmpty());
+}
+
+void TestMainForm::pickMenuGroups()
+{
+    auto window = makeWindow();
+    QStringList groups;
+    for (QAction* action : window->pmValuta->actions()) {
+        if (action->menu())
+            groups.append(action->text());
+    }
+    QCOMPARE(groups.size(), 26);
+    QCOMPARE(groups.at(11), QStringLiteral("М..."));
+    QVERIFY(window->Valuta[31].MenuItem->isChecked());
+    QVERIFY(!window->Valuta[1].MenuItem->isChecked());
+}
+
+void TestMainForm::refreshShowsRisesAndFalls()
+{
+    auto window = makeWindow();
+    // The archive first learns yesterday's rates, then the board is refreshed for today.
+    window->edDate->setDate(today.addDays(-1));
+    window->btOk->click();
+    window->edDate->setDate(today);
+    window->btOk->click();
+
+    CurrencyEdit* dollar = window->Valuta[31].CursEdit;
+    QCOMPARE(dollar->value(), 28.6123);
+    QCOMPARE(dollar->text(), QStringLiteral("28,6123 р."));
+    QCOMPARE(dollar->palette().color(QPalette::Text), QColor(0, 128, 0));
+    QCOMPARE(dollar->toolTip(), QStringLiteral("Курс на 15.03.2024\nИзменение +0,1123"));
+    CurrencyEdit* euro = window->Valuta[32].CursEdit;
+    QCOMPARE(euro->palette().color(QPalette::Text), QColor(255, 0, 0));
+    QCOMPARE(euro->toolTip(), QStringLiteral("Курс на 15.03.2024\nИзменение -0,25"));
+    CurrencyEdit* pound = window->Valuta[5].CursEdit;
+    QCOMPARE(pound->toolTip(), QStringLiteral("Курс на 15.03.2024"));
+    // A refresh for today that found rates ends the hourly update.
+    QVERIFY(!window->tmUpdate->isActive());
+    QVERIFY(window->pmValuta->miAutoUpdate->isChecked());
+}
+
+void TestMainForm::refreshForTomorrowIsGrey()
+{
+    auto window = makeWindow();
+    window->edDate->setDate(today.addDays(1));
+    window->btOk->click();
+    CurrencyEdit* dollar = window->Valuta[31].CursEdit;
+    QCOMPARE(dollar->value(), 28.6123);
+    QCOMPARE(dollar->palette().color(QPalette::Text), QColor(128, 128, 128));
+    QCOMPARE(dollar->toolTip(), QStringLiteral("Курс на 15.03.2024"));
+    QVERIFY(window->tmUpdate->isActive());
+}
+
+void TestMainForm::movesRows()
+{
+    auto window = makeWindow();
+    auto* row = qobject_cast<BoardRow*>(window->Valuta[32].RowPanel);
+    QVERIFY(row);
+    QTest::mouseClick(row->upButton, Qt::LeftButton);
+    QCOMPARE(rowOrderOnScreen(*window), (QList<int>{5, 32, 31}));
+    QTest::mouseClick(row->upButton, Qt::LeftButton);
+    QTest::mouseClick(row->upButton, Qt::LeftButton); // the top row stays
+    QCOMPARE(rowOrderOnScreen(*window), (QList<int>{32, 5, 31}));
+    QTest::mouseClick(row->downButton, Qt::LeftButton);
+    QCOMPARE(rowOrderOnScreen(*window), (QList<int>{5, 32, 31}));
+    QCOMPARE(int(window->Valuta[32].Order), 31);
+    QCOMPARE(int(window->Valuta[31].Order), 32);
+}
+
+void TestMainForm::closeAndReopenTemplateRow()
+{
+    auto window = makeWindow();
+    window->Valuta[1].MenuItem->trigger();
+    BoardRow* templateRow = window->board->templateRow();
+    QCOMPARE(window->Valuta[1].RowPanel, templateRow);
+    QVERIFY(templateRow->isVisible());
+    QCOMPARE(rowOrderOnScreen(*window), (QList<int>{1, 5, 31, 32}));
+    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (4 из 122)"));
+    QCOMPARE(window->board->scrollRange(), 4 * 21);
+
+    QTest::mouseClick(templateRow->closeButton, Qt::LeftButton);
+    QVERIFY(!templateRow->isVisible());
+    QVERIFY(!window->Valuta[1].MenuItem->isChecked());
+    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (3 из 122)"));
+    QCOMPARE(window->board->scrollRange(), 3 * 21);
+
+    window->Valuta[1].MenuItem->trigger();
+    QCOMPARE(window->Valuta[1].RowPanel, templateRow);
+    QCOMPARE(rowOrderOnScreen(*window), (QList<int>{1, 5, 31, 32}));
+}
+
+void TestMainForm::switchingOnFetchesRate()
+{
+    auto window = makeWindow();
+    window->Valuta[1].MenuItem->trigger();
+    QCOMPARE(window->Valuta[1].CursEdit->value(), 21.0);
+    QCOMPARE(m_service->requests().first(),
+             QStringLiteral("/scripts/XML_dynamic.asp?date_req1=15/03/2024&date_req2=15/03/2024&VAL_NM_RQ=R01010"));
+}
+
+void TestMainForm::archiveButtonShowsArchivePage()
+{
+    auto window = makeWindow();
+    auto* row = qobject_cast<BoardRow*>(window->Valuta[32].RowPanel);
+    QTest::mouseClick(row->archiveButton, Qt::LeftButton);
+    QCOMPARE(window->pc->currentWidget(), window->tsArchive);
+    QCOMPARE(window->cbValuta->currentText(), QStringLiteral("Евро"));
+    QCOMPARE(window->btOk->text(), QStringLiteral("Сохранить"));
+}
+
+void TestMainForm::actionButtonWithoutDate()
+{
+    auto window = makeWindow();
+    window->edDate->setDate(QDate());
+    QString message;
+    QTimer::singleShot(0, [&message] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            message = box->text();
+            box->accept();
+        }
+    });
+    window->btOk->click();
+    QCOMPARE(message, QStringLiteral("Не введена дата"));
+    QVERIFY(m_service->requests().isEmpty());
+    QCOMPARE(window->focusWidget(), window->edDate);
+}
+
+void TestMainForm::pagesSetActionCaption()
+{
+    auto window = makeWindow();
+    const QStringList captions{"Получить курсы", "Пересчитать", "Сохранить", "Посетить сайт"};
+    for (int page : {1, 2, 3, 0}) {
+        window->pc->setCurrentIndex(page);
+        QCOMPARE(window->btOk->text(), captions[page]);
+    }
+}
+
+void TestMainForm::settingsSurviveRestart()
+{
+    {
+        auto window = makeWindow();
+        window->Valuta[1].MenuItem->trigger();
+        auto* row = qobject_cast<BoardRow*>(window->Valuta[32].RowPanel);
+        QTest::mouseClick(row->upButton, Qt::LeftButton);
+        window->pmValuta->miRunner->setChecked(false);
+        window->resize(600, 400);
+        ConverterPage::selectValuta(window->calculator->cbFrom, 31);
+        window->calculator->cbFromClick();
+        ConverterPage::selectValuta(window->calculator->cbInto, 32);
+    }
+    auto window = makeWindow();
+    QCOMPARE(rowOrderOnScreen(*window), (QList<int>{1, 5, 32, 31}));
+    QVERIFY(!window->pmValuta->miRunner->isChecked());
+    QCOMPARE(window->size(), QSize(600, 400));
+    QCOMPARE(ConverterPage::selectedValuta(window->calculator->cbFrom), 31);
+    QCOMPARE(ConverterPage::selectedValuta(window->calculator->cbInto), 32);
+    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (4 из 122)"));
+}
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"
