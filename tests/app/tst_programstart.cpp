@@ -1,4 +1,5 @@
 #include "CommandLineSwitch.h"
+#include "RatesService.h"
 #include "TestPaths.h"
 
 #include <QDir>
@@ -28,6 +29,7 @@ private slots:
     void secondCopyExitsAtOnce();
     void copyUnderAnotherNameRuns();
     void guardVanishesWithKilledCopy();
+    void silentRunFetchesTodaysRates();
 
 private:
     QProcessEnvironment environment(bool display) const;
@@ -201,5 +203,51 @@ void TestProgramStart::guardVanishesWithKilledCopy()
     QCOMPARE(runSilently(TestPaths::program()), 0);
 }
 
+// "/h /g" on a machine without a display, as from cron: today's rates of the watched currencies
+// reach the archive beside the program and the settings are written back.
+void TestProgramStart::silentRunFetchesTodaysRates()
+{
+    QFile rates(m_sandbox->filePath(QStringLiteral("rates.json")));
+    QVERIFY(rates.open(QIODevice::WriteOnly));
+    rates.write(R"({"15.03.2024": {"R01235": ["1", "91,3457"], "R01239": ["1", "99,0511"],
+                                   "R01035": ["1", "116,4512"], "R01820": ["100", "61,2345"]}})");
+    rates.close();
+    RatesService service({"--rates", rates.fileName()});
+    QVERIFY(service.isRunning());
+    const QString program = copyProgram(QStringLiteral("bin/kovrida"));
+    QVERIFY(!program.isEmpty());
+
+    QProcess process;
+    QProcessEnvironment env = environment(false);
+    env.insert(QStringLiteral("KOVRIDA_RATES_URL"), service.url());
+    env.remove(QStringLiteral("http_proxy"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral("faketime"), {QStringLiteral("2024-03-15 10:00:00"), program, "/h", "/g"});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, dbfread\n"
+                                 "for r in dbfread.DBF(sys.argv[1]):\n"
+                                 "    print(int(r['VALUTAID']), r['CURSDATE'].isoformat(), repr(r['CURS']))\n"),
+                  m_sandbox->filePath(QStringLiteral("bin/Valuta.DBF"))});
+    QVERIFY(reader.waitForFinished(30000));
+    QCOMPARE(reader.exitCode(), 0);
+    QStringList records = QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    records.sort();
+    QCOMPARE(records, (QStringList{"826 2024-03-15 116.4512", "840 2024-03-15 91.3457", "978 2024-03-15 99.0511"}));
+
+    QFile settings(m_sandbox->filePath(QStringLiteral("config/Kervalon/Kovrida.reg")));
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    const QByteArray text = settings.readAll();
+    QVERIFY(text.startsWith("REGEDIT4"));
+    for (const char* value : {"\"Visible840\"=dword:00000001", "\"Visible392\"=dword:00000000",
+                              "\"Order392\"=dword:0000007a", "\"Width\"=dword:000001a9", "\"ViewRunner\"=dword:00000001"})
+        QVERIFY2(text.contains(value), value);
+}
+
 QTEST_GUILESS_MAIN(TestProgramStart)
 #include "tst_programstart.moc"
+
