@@ -48,7 +48,7 @@ QPushButton* columnButton(const char* text, const char* name, QWidget* parent)
 {
     auto* button = new QPushButton(QString::fromUtf8(text), parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setFixedWidth(102);
+    button->setMinimumWidth(102);
     button->setAutoDefault(false);
     return button;
 }
@@ -98,7 +98,8 @@ void TfmMain::buildLayout()
 
     pc = new QTabWidget(this);
     pc->setObjectName(QStringLiteral("pc"));
-    pc->setUsesScrollButtons(false);
+    // Tabs that do not fit scroll rather than wrap: Qt's tab bar has one row.
+    pc->setUsesScrollButtons(true);
 
     tsCurs = new QWidget;
     tsCurs->setObjectName(QStringLiteral("tsCurs"));
@@ -135,10 +136,11 @@ void TfmMain::buildLayout()
 
     auto* paOne = new QWidget(this);
     paOne->setObjectName(QStringLiteral("paOne"));
-    paOne->setFixedWidth(106);
+    paOne->setMinimumWidth(106);
+    paOne->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     edDate = new DateEdit(paOne);
     edDate->setObjectName(QStringLiteral("edDate"));
-    edDate->setFixedWidth(102);
+    edDate->setMinimumWidth(102);
     btOk = columnButton(ActionCaptions[0], "btOk", paOne);
     btOk->setDefault(true);
     btValuta = columnButton("Настройка", "btValuta", paOne);
