@@ -8,7 +8,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
-
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,7 +27,12 @@ class QIODevice;
 class DbfTable
 {
 public:
-    enum class State { Browse, Edit, Insert };
+    enum class State
+    {
+        Browse,
+        Edit,
+        Insert
+    };
 
     DbfTable();
     ~DbfTable();
@@ -64,6 +69,13 @@ public:
     bool locateKey(const QByteArray& key);
     // The key of the current record.
     QByteArray currentKey() const;
+
+    // Hands every live record's bytes (deletion flag first) and number to `visit`, in file
+    // order, straight from the read buffer; the cursor does not move.
+    void forEachLiveRecord(const std::function<void(const char* record, quint32 recordNumber)>& visit);
+    // The value of a numeric field in record bytes as forEachLiveRecord() hands them over.
+    double floatIn(const char* record, int field) const;
+    QDate dateIn(const char* record, int field) const;
 
     bool first();
     bool next();
@@ -113,8 +125,9 @@ private:
     DbfHeader m_header;
     std::unique_ptr<DbfKeyExpression> m_expression;
     std::unique_ptr<DbfIndex> m_index;
-    QByteArray m_record;  // the current record, deletion flag first
+    QByteArray m_record;   // the current record, deletion flag first
     QByteArray m_original; // the record as it was when editing began
+    QByteArray m_scratch;
     quint32 m_recordNumber = 0;
     quint32 m_savedRecordNumber = 0;
     bool m_eof = true;
