@@ -9,6 +9,7 @@
 #include "ArchiveTable.h"
 #include "Catalogue.h"
 #include "DbfValue.h"
+#include "DbfWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,7 +47,7 @@ void generateArchive(const QString& folder)
         QFile file(path + ".new");
         if (!file.open(QIODevice::WriteOnly))
             throw std::runtime_error("cannot write the benchmark archive");
-        DbfTable::Writer writer(file, ArchiveTable::fieldDefinitions(), count);
+        DbfWriter writer(file, ArchiveTable::fieldDefinitions(), count);
         char record[44];
         for (int day = 0; day < Days; ++day) {
             const QByteArray date = FirstDay.addDays(day).toString("yyyyMMdd").toLatin1();

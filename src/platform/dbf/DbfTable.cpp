@@ -1,6 +1,7 @@
 #include "DbfTable.h"
 
 #include "DbfValue.h"
+#include "DbfWriter.h"
 
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -42,7 +43,7 @@ void DbfTable::create(const QString& fileName, const QList<DbfField>& fields)
     QTemporaryFile file(fileName + QStringLiteral(".XXXXXX"));
     if (!file.open())
         fail(QStringLiteral("Не удалось создать файл «%1»: %2").arg(shortName(fileName), file.errorString()));
-    Writer writer(file, fields, 0);
+    DbfWriter writer(file, fields, 0);
     writer.finish();
     if (!file.flush())
         fail(
@@ -515,7 +516,7 @@ void DbfTable::copyTo(QIODevice& device)
         for (bool live = first(); live; live = next())
             order.push_back(m_recordNumber);
     }
-    Writer writer(device, m_header.fields, quint32(order.size()));
+    DbfWriter writer(device, m_header.fields, quint32(order.size()));
     QByteArray record(m_header.recordLength, Qt::Uninitialized);
     for (quint32 number : order) {
         if (!m_file.readAt(m_header.recordOffset(number), record.data(), record.size()))
@@ -523,36 +524,4 @@ void DbfTable::copyTo(QIODevice& device)
         writer.writeRecord(record.constData() + 1);
     }
     writer.finish();
-}
-
-// ---- writer
-
-DbfTable::Writer::Writer(QIODevice& device, const QList<DbfField>& fields, quint32 recordCount)
-    : m_device(device), m_header(DbfHeader::level4(fields))
-{
-    m_header.recordCount = recordCount;
-    const QByteArray header = m_header.level4Bytes(QDate::currentDate());
-    write(header.constData(), header.size());
-}
-
-void DbfTable::Writer::write(const char* data, qint64 size)
-{
-    if (m_device.write(data, size) != size)
-        fail(QStringLiteral("Не удалось записать таблицу: %1").arg(m_device.errorString()));
-}
-
-void DbfTable::Writer::writeRecord(const char* fieldBytes)
-{
-    if (m_written >= m_header.recordCount)
-        fail(QStringLiteral("Записей больше, чем объявлено в заголовке."));
-    write(&DbfHeader::LiveFlag, 1);
-    write(fieldBytes, m_header.recordLength - 1);
-    ++m_written;
-}
-
-void DbfTable::Writer::finish()
-{
-    if (m_written != m_header.recordCount)
-        fail(QStringLiteral("Записей меньше, чем объявлено в заголовке."));
-    write(&DbfHeader::EndOfFile, 1);
 }

@@ -42,10 +42,6 @@ public:
     // Creates an empty level-4 table with these fields (name, type, length, decimals). Throws
     // when the file exists already or cannot be written; an existing file is never touched.
     static void create(const QString& fileName, const QList<DbfField>& fields);
-    // Writes a whole level-4 table of `recordCount` records to `device`: the header, then the
-    // caller's records through writeRecord(), then the end mark through finish().
-    class Writer;
-
     void open(const QString& fileName, bool writable = true);
     void close();
     bool isActive() const { return m_file.isOpen(); }
@@ -138,21 +134,4 @@ private:
     QByteArray m_readAhead;
     quint32 m_readAheadFirst = 0;
     quint32 m_readAheadCount = 0;
-};
-
-class DbfTable::Writer
-{
-public:
-    Writer(QIODevice& device, const QList<DbfField>& fields, quint32 recordCount);
-    const DbfHeader& header() const { return m_header; }
-    // One record without its deletion flag: recordLength - 1 bytes.
-    void writeRecord(const char* fieldBytes);
-    void finish();
-
-private:
-    void write(const char* data, qint64 size);
-
-    QIODevice& m_device;
-    DbfHeader m_header;
-    quint32 m_written = 0;
 };

@@ -1,8 +1,10 @@
 #include "DbfTable.h"
+#include "DbfWriter.h"
 #include "Level7Table.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -70,6 +72,7 @@ private slots:
     void badFilesFailAndStayUntouched();
     void bytesOfAnUnfinishedAppendAreNotDamage();
     void indexFollowsAppendEditAndDelete();
+    void longIndexLogIsMergedAtOpen();
     void indexRebuiltWhenMissingDamagedOrStale_data();
     void indexRebuiltWhenMissingDamagedOrStale();
     void level7TableIsReadAndCopiedToLevel4();
@@ -170,7 +173,7 @@ void TestDbfTable::readsForeignFieldTypes()
                                     {"DAY", 'D', 8, 0, 0}};
     QFile file(m_path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    DbfTable::Writer writer(file, fields, 2);
+    DbfWriter writer(file, fields, 2);
     writer.writeRecord(QByteArray("Dollar").leftJustified(10) + QByteArray("-12.5000").rightJustified(12) +
                        "T" + QByteArray("42").rightJustified(5) + "20070306");
     writer.writeRecord(QByteArray(10, ' ') + QByteArray("1.0E+02").rightJustified(12) + "?" +
@@ -199,7 +202,7 @@ void TestDbfTable::badFilesFailAndStayUntouched_data()
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    DbfTable::Writer writer(buffer, rateFields, 1);
+    DbfWriter writer(buffer, rateFields, 1);
     writer.writeRecord(rateRecord("840", "20070306", "26.1234").constData() + 1);
     writer.finish();
     const QByteArray good = buffer.data();
@@ -321,6 +324,40 @@ void TestDbfTable::indexFollowsAppendEditAndDelete()
     QCOMPARE(table.recordNumber(), 4u);
     QVERIFY(table.locateKey(key(36, "20070306")));
     QVERIFY(table.locateKey(key(-1, "20070307")));
+}
+
+void TestDbfTable::longIndexLogIsMergedAtOpen()
+{
+    DbfTable::create(m_path, rateFields);
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    constexpr int count = 1500; // past the point where the log is merged into the sorted run
+    for (int n = 0; n < count; ++n)
+        appendRate(table, n % 100, QDate(2000, 1, 1).addDays(n / 100), n);
+    QVERIFY(table.locateKey(key(7, "20000101")));
+    table.deleteRecord();
+    table.close();
+    const qint64 stride = 11 + 4;
+    const qint64 logged = QFileInfo(m_indexPath).size();
+    QCOMPARE(logged, 80 + (count + 1) * stride); // every append and the deletion, one entry each
+
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    QVERIFY(!table.indexRebuilt());
+    QCOMPARE(QFileInfo(m_indexPath).size(), 80 + (count - 1) * stride); // merged: live records only
+    QVERIFY(!table.locateKey(key(7, "20000101")));
+    for (int n = 0; n < count; ++n) {
+        if (n == 7)
+            continue;
+        QVERIFY(table.locateKey(
+            key(n % 100, QDate(2000, 1, 1).addDays(n / 100).toString("yyyyMMdd").toLatin1())));
+        QCOMPARE(table.asFloat(2), double(n));
+    }
+    table.close();
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    QVERIFY(!table.indexRebuilt());
 }
 
 void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale_data()
