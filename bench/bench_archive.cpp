@@ -8,17 +8,17 @@
 // The data lies in $KOVRIDA_BENCH_DATA (default: ./bench-data) and is made on the first run.
 #include "ArchiveTable.h"
 #include "Catalogue.h"
+#include "DbfValue.h"
+#include "DbfWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <cstring>
+#include <sqlite3.h>
 #include <stdexcept>
 
 namespace {
@@ -47,14 +47,14 @@ void generateArchive(const QString& folder)
         QFile file(path + ".new");
         if (!file.open(QIODevice::WriteOnly))
             throw std::runtime_error("cannot write the benchmark archive");
-        DbfTable::Writer writer(file, ArchiveTable::fieldDefinitions(), count);
+        DbfWriter writer(file, ArchiveTable::fieldDefinitions(), count);
         char record[44];
         for (int day = 0; day < Days; ++day) {
             const QByteArray date = FirstDay.addDays(day).toString("yyyyMMdd").toLatin1();
             for (int index = 1; index < ValutaCount; ++index) {
-                std::snprintf(record, sizeof record, "%18.9f", double(valutaInfo(index).ValutaId));
+                DbfValue::formatNumber(valutaInfo(index).ValutaId, 18, 9, record);
                 memcpy(record + 18, date.constData(), 8);
-                std::snprintf(record + 26, sizeof record - 26, "%18.9f", rateOf(index, day));
+                DbfValue::formatNumber(rateOf(index, day), 18, 9, record + 26);
                 writer.writeRecord(record);
             }
         }
@@ -76,8 +76,8 @@ void generateSqlite(const QString& path)
     QFile::remove(path);
     sqlite3* db = nullptr;
     check(sqlite3_open(QFile::encodeName(path).constData(), &db), db);
-    check(sqlite3_exec(db, "CREATE TABLE valuta(valutaid INTEGER, cursdate INTEGER, curs REAL);", nullptr, nullptr,
-                       nullptr),
+    check(sqlite3_exec(db, "CREATE TABLE valuta(valutaid INTEGER, cursdate INTEGER, curs REAL);", nullptr,
+                       nullptr, nullptr),
           db);
     check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
     sqlite3_stmt* insert = nullptr;
@@ -169,7 +169,8 @@ void BM_SqliteIndexedLookup(benchmark::State& state, bool hits)
 {
     sqlite3* db = database();
     sqlite3_stmt* select = nullptr;
-    check(sqlite3_prepare_v2(db, "SELECT curs FROM valuta WHERE valutaid = ? AND cursdate = ?", -1, &select, nullptr),
+    check(sqlite3_prepare_v2(db, "SELECT curs FROM valuta WHERE valutaid = ? AND cursdate = ?", -1, &select,
+                             nullptr),
           db);
     const std::vector<Probe> list = probes(hits);
     size_t i = 0;
@@ -206,8 +207,8 @@ void BM_SqliteScanOneCurrency(benchmark::State& state)
 {
     sqlite3* db = database();
     sqlite3_stmt* select = nullptr;
-    check(sqlite3_prepare_v2(db, "SELECT cursdate, curs FROM valuta NOT INDEXED WHERE valutaid = ?", -1, &select,
-                             nullptr),
+    check(sqlite3_prepare_v2(db, "SELECT cursdate, curs FROM valuta NOT INDEXED WHERE valutaid = ?", -1,
+                             &select, nullptr),
           db);
     for (auto _ : state) {
         int kept = 0;
@@ -299,8 +300,8 @@ int measureMemory(bool rebuild)
     const auto [peak, resident] = memory();
     std::printf("open archive of %u records%s: peak %.1f MB, resident %.1f MB (%d lookups found, %d records "
                 "walked)\n",
-                table.table().physicalRecordCount(), rebuild ? ", index built at the open" : "", peak, resident,
-                found, kept);
+                table.table().physicalRecordCount(), rebuild ? ", index built at the open" : "", peak,
+                resident, found, kept);
     return 0;
 }
 

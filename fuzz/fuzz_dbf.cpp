@@ -6,8 +6,8 @@
 
 #include <QBuffer>
 #include <QFile>
-
 #include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         writeFile(tableName, bytes, length);
     } else {
         QFile::remove(tableName);
-        const QList<DbfField> fields = {{"VALUTAID", 'N', 18, 9, 0}, {"CURSDATE", 'D', 8, 0, 0}, {"CURS", 'N', 18, 9, 0}};
+        const QList<DbfField> fields = {
+            {"VALUTAID", 'N', 18, 9, 0}, {"CURSDATE", 'D', 8, 0, 0}, {"CURS", 'N', 18, 9, 0}};
         DbfTable::create(tableName, fields);
         DbfTable table;
         table.open(tableName);
@@ -90,8 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!expression.isEmpty()) {
             table.openIndex(indexName, expression);
             (void)table.locateKey("84020070302");
+            QList<QByteArray> keys;
             for (bool live = table.first(); live; live = table.next())
-                (void)table.locateKey(table.currentKey());
+                keys.append(table.currentKey());
+            for (const QByteArray& key : keys) {
+                if (!table.locateKey(key))
+                    abort(); // every live record must be found by its own key
+            }
             QBuffer copy;
             copy.open(QIODevice::WriteOnly);
             table.copyTo(copy);

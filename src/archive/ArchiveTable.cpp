@@ -7,7 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
+#include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 const QString ArchiveTable::FileName = QStringLiteral("Valuta.DBF");
@@ -46,7 +47,12 @@ QList<DbfField> ArchiveTable::fieldDefinitions()
 
 QByteArray ArchiveTable::keyText(int valutaId, QDate date)
 {
-    return QString::asprintf("%3d%s", valutaId, qPrintable(date.toString(QStringLiteral("yyyyMMdd")))).toLatin1();
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+        return QByteArray::number(valutaId).rightJustified(3, ' ');
+    char text[40];
+    const int length =
+        std::snprintf(text, sizeof text, "%3d%04d%02d%02d", valutaId, date.year(), date.month(), date.day());
+    return QByteArray(text, length);
 }
 
 bool ArchiveTable::open(const QString& folder)
@@ -110,17 +116,22 @@ void ArchiveTable::close()
 
 bool ArchiveTable::LocateCurs(int index, QDate date)
 {
-    return LocateCurs(index, QDateTime(date, QTime(0, 0)));
+    return locate(index, date, true);
 }
 
 bool ArchiveTable::LocateCurs(int index, const QDateTime& moment)
 {
+    return locate(index, moment.date(), moment.time() == QTime(0, 0));
+}
+
+bool ArchiveTable::locate(int index, QDate date, bool wholeDay)
+{
     if (!isOpen() || index < 0 || index >= ValutaCount)
         return false;
     const int id = valutaInfo(index).ValutaId;
-    if (!m_table.locateKey(keyText(id, moment.date())))
+    if (!m_table.locateKey(keyText(id, date)))
         return false;
-    return moment.time() == QTime(0, 0) && cursDate() == moment.date() && valutaId() == id;
+    return wholeDay && cursDate() == date && valutaId() == id;
 }
 
 int ArchiveTable::valutaId() const
@@ -182,9 +193,9 @@ void ArchiveTable::forEachRecordOf(int index, const std::function<void(QDate cur
 {
     if (!isOpen() || index < 0 || index >= ValutaCount)
         return;
-    const int id = valutaInfo(index).ValutaId;
-    for (bool live = m_table.first(); live; live = m_table.next()) {
-        if (m_table.asInteger(m_valutaIdField) == id)
-            visit(cursDate(), curs());
-    }
+    const double id = valutaInfo(index).ValutaId;
+    m_table.forEachLiveRecord([&](const char* record, quint32) {
+        if (std::nearbyint(m_table.floatIn(record, m_valutaIdField)) == id)
+            visit(m_table.dateIn(record, m_cursDateField), m_table.floatIn(record, m_cursField));
+    });
 }

@@ -5,7 +5,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
-
 #include <functional>
 
 // The rates archive `taValuta`: the dBase IV table "Valuta.DBF" beside the program with one
@@ -64,6 +63,7 @@ public:
     DbfTable& table() { return m_table; }
 
 private:
+    bool locate(int index, QDate date, bool wholeDay);
     void openTable();
     void convertToLevel4();
 

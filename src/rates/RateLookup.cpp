@@ -8,7 +8,6 @@
 #include "ServicePaths.h"
 
 #include <QFile>
-
 #include <exception>
 
 RateLookup::RateLookup(ArchiveTable& archive, ServiceClient& client, XmlScanner& parser, QObject* parent)

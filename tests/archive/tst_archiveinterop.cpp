@@ -12,7 +12,8 @@ QByteArray runPython(const QString& script, const QStringList& arguments)
 {
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), QStringList{"-W", "ignore", "-c", script} + arguments);
-    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit ||
+        python.exitCode() != 0) {
         qWarning("%s", python.readAllStandardError().constData());
         return {};
     }
@@ -35,7 +36,7 @@ struct Rate
     double curs;
 };
 
-const QList<Rate> rates = {{840, QDate(2007, 3, 6), 26.1234},        {0, QDate(2007, 3, 6), 0.000000001},
+const QList<Rate> rates = {{840, QDate(2007, 3, 6), 26.1234},          {0, QDate(2007, 3, 6), 0.000000001},
                            {-1, QDate(1999, 12, 31), 12345678.123456}, {36, QDate(2024, 2, 29), 20.5},
                            {978, QDate(2007, 3, 7), 34.987654321},     {156, QDate(2007, 2, 28), 3.3}};
 
@@ -61,19 +62,22 @@ void TestArchiveInterop::dbfreadReadsEveryValue()
     archive.deleteRecord();
     archive.close();
 
-    const QList<QByteArray> lines = runPython(dbfreadDump, {dir.filePath("Valuta.DBF")}).trimmed().split('\n');
+    const QList<QByteArray> lines =
+        runPython(dbfreadDump, {dir.filePath("Valuta.DBF")}).trimmed().split('\n');
     QCOMPARE(lines.value(0), QByteArray("VALUTAID N 18 9;CURSDATE D 8 0;CURS N 18 9"));
     QList<QByteArray> expected;
     for (const Rate& rate : rates) {
         if (rate.valutaId != 978)
-            expected.append(QByteArray::number(rate.valutaId) + "|" + rate.date.toString(Qt::ISODate).toLatin1());
+            expected.append(QByteArray::number(rate.valutaId) + "|" +
+                            rate.date.toString(Qt::ISODate).toLatin1());
     }
     QCOMPARE(lines.size() - 1, expected.size());
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QList<QByteArray> parts = lines[i].split('|');
         QCOMPARE(QByteArray::number(int(parts[0].toDouble())) + "|" + parts[1], expected[i - 1]);
-        const Rate& rate = *std::find_if(rates.begin(), rates.end(),
-                                         [&](const Rate& r) { return r.valutaId == int(parts[0].toDouble()); });
+        const Rate& rate = *std::find_if(rates.begin(), rates.end(), [&](const Rate& r) {
+            return r.valutaId == int(parts[0].toDouble());
+        });
         QCOMPARE(parts[0].toDouble(), double(rate.valutaId));
         QCOMPARE(parts[2].toDouble(), rate.curs); // exact: the same decimal text read by both
     }
@@ -93,7 +97,10 @@ table.close()
 )PY");
     QStringList arguments{dir.filePath("Valuta.DBF")};
     for (const Rate& rate : rates)
-        arguments.append(QStringLiteral("%1|%2|%3").arg(rate.valutaId).arg(rate.date.toString(Qt::ISODate)).arg(rate.curs, 0, 'g', 17));
+        arguments.append(QStringLiteral("%1|%2|%3")
+                             .arg(rate.valutaId)
+                             .arg(rate.date.toString(Qt::ISODate))
+                             .arg(rate.curs, 0, 'g', 17));
     QVERIFY(runPython(script, arguments).isEmpty());
     QVERIFY(QFile::exists(dir.filePath("Valuta.DBF")));
 

@@ -75,11 +75,12 @@ void TestArchiveTable::firstStartCreatesTableAndIndex()
     QVERIFY(QFile::exists(m_folder + "VALUTA.CDX"));
     const QList<DbfField>& fields = archive.table().fields();
     QCOMPARE(fields.size(), 3);
-    const QList<QByteArray> described = {fields[0].name + fields[0].type + QByteArray::number(fields[0].length) +
-                                             "." + QByteArray::number(fields[0].decimals),
-                                         fields[1].name + fields[1].type + QByteArray::number(fields[1].length),
-                                         fields[2].name + fields[2].type + QByteArray::number(fields[2].length) +
-                                             "." + QByteArray::number(fields[2].decimals)};
+    const QList<QByteArray> described = {
+        fields[0].name + fields[0].type + QByteArray::number(fields[0].length) + "." +
+            QByteArray::number(fields[0].decimals),
+        fields[1].name + fields[1].type + QByteArray::number(fields[1].length),
+        fields[2].name + fields[2].type + QByteArray::number(fields[2].length) + "." +
+            QByteArray::number(fields[2].decimals)};
     QCOMPARE(described, (QList<QByteArray>{"VALUTAIDN18.9", "CURSDATED8", "CURSN18.9"}));
     QVERIFY(!archive.LocateCurs(usd, QDate(2007, 3, 6)));
 }
@@ -104,8 +105,8 @@ void TestArchiveTable::locateCurs_data()
     QTest::newRow("number 0") << idZero << march6 << true << 0.5;
     QTest::newRow("number -1") << idMinusOne << march6.addDays(1) << true << 3.25;
     QTest::newRow("date stored for another currency only") << aud << march6 << false << 20.5;
-    QTest::newRow("date with a time part: found by key, not exact") << usd << march6.addSecs(12 * 3600) << false
-                                                                     << 26.1234;
+    QTest::newRow("date with a time part: found by key, not exact")
+        << usd << march6.addSecs(12 * 3600) << false << 26.1234;
     QTest::newRow("no such date") << usd << march6.addDays(-3) << false << 20.5;
 }
 

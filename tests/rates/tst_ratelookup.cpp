@@ -13,7 +13,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <stdexcept>
 
 namespace {
@@ -224,17 +223,17 @@ void TestRateLookup::onlineLookup_data()
         << usd << march6 << QByteArray("{}") << "daily404" << false << untouched << march6 << false
         << QStringList{usdDynamic, daily6};
     QTest::newRow("found in the daily document under the service's date")
-        << usd << march6 << QByteArray(R"({"03.03.2007": {"R01235": ["100", "2612,34"]}})") << "normal" << true
-        << 26.1234 << QDate(2007, 3, 3) << true << QStringList{usdDynamic, daily6};
+        << usd << march6 << QByteArray(R"({"03.03.2007": {"R01235": ["100", "2612,34"]}})") << "normal"
+        << true << 26.1234 << QDate(2007, 3, 3) << true << QStringList{usdDynamic, daily6};
     QTest::newRow("in neither document")
         << usd << march6 << QByteArray(R"({"05.03.2007": {"R01239": ["1", "34,0"]}})") << "normal" << false
         << untouched << QDate(2007, 3, 5) << false << QStringList{usdDynamic, daily6};
     QTest::newRow("value not a number: rate 0, daily still asked")
-        << usd << march6 << QByteArray(R"({"06.03.2007": {"R01235": ["1", "n/a"]}})") << "normal" << false << 0.0
-        << march6 << false << QStringList{usdDynamic, daily6};
-    QTest::newRow("nominal 0")
-        << usd << march6 << QByteArray(R"({"06.03.2007": {"R01235": ["0", "26,5"]}})") << "normal" << false << 0.0
-        << march6 << false << QStringList{usdDynamic, daily6};
+        << usd << march6 << QByteArray(R"({"06.03.2007": {"R01235": ["1", "n/a"]}})") << "normal" << false
+        << 0.0 << march6 << false << QStringList{usdDynamic, daily6};
+    QTest::newRow("nominal 0") << usd << march6 << QByteArray(R"({"06.03.2007": {"R01235": ["0", "26,5"]}})")
+                               << "normal" << false << 0.0 << march6 << false
+                               << QStringList{usdDynamic, daily6};
     QTest::newRow("storing fails: rate 0, found")
         << usd << march6 << QByteArray(R"({"06.03.2007": {"R01235": ["1", "1000000000000,0"]}})") << "normal"
         << true << 0.0 << march6 << false << QStringList{usdDynamic};

@@ -3,7 +3,6 @@
 #include <QIODevice>
 #include <QSet>
 #include <QtEndian>
-
 #include <stdexcept>
 
 namespace {
@@ -19,9 +18,8 @@ constexpr int MaxNumericLength = 32;
 
 [[noreturn]] void fail(const char* reason)
 {
-    throw std::runtime_error(QStringLiteral("Файл не является таблицей dBase: %1.")
-                                 .arg(QString::fromUtf8(reason))
-                                 .toStdString());
+    throw std::runtime_error(
+        QStringLiteral("Файл не является таблицей dBase: %1.").arg(QString::fromUtf8(reason)).toStdString());
 }
 
 bool validName(const QByteArray& name, int maxLength)

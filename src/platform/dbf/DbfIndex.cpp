@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
-
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>

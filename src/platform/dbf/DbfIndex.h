@@ -3,7 +3,6 @@
 #include "PositionalFile.h"
 
 #include <QString>
-
 #include <optional>
 #include <set>
 #include <unordered_set>

@@ -3,7 +3,6 @@
 #include "DbfValue.h"
 
 #include <QRegularExpression>
-
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -29,8 +28,8 @@ const DbfField* findField(const QList<DbfField>& fields, const QString& name)
 
 DbfKeyExpression::DbfKeyExpression(const QString& text, const QList<DbfField>& fields) : m_text(text)
 {
-    static const QRegularExpression strTerm(
-        QStringLiteral(R"(^\s*STR\s*\(\s*(\w+)\s*,\s*(\d+)\s*\)\s*$)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression strTerm(QStringLiteral(R"(^\s*STR\s*\(\s*(\w+)\s*,\s*(\d+)\s*\)\s*$)"),
+                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression dtosTerm(QStringLiteral(R"(^\s*DTOS\s*\(\s*(\w+)\s*\)\s*$)"),
                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression nameTerm(QStringLiteral(R"(^\s*(\w+)\s*$)"));
@@ -76,8 +75,9 @@ void DbfKeyExpression::keyOf(const char* record, char* key) const
             // when it does not fit, as dBase's STR() writes them.
             const double value = std::round(DbfValue::parseNumber(bytes, term.fieldLength).value_or(0));
             char text[64];
-            const int length =
-                std::fabs(value) < 1e18 ? std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value)) : 99;
+            const int length = std::fabs(value) < 1e18
+                                   ? std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value))
+                                   : 99;
             if (length > term.width) {
                 memset(key, '*', size_t(term.width));
             } else {

@@ -24,7 +24,12 @@ public:
 private:
     struct Term
     {
-        enum Kind { Str, Dtos, Raw } kind;
+        enum Kind
+        {
+            Str,
+            Dtos,
+            Raw
+        } kind;
         int offset;
         int fieldLength;
         int width;

@@ -1,10 +1,10 @@
 #include "DbfTable.h"
 
 #include "DbfValue.h"
+#include "DbfWriter.h"
 
 #include <QFileInfo>
 #include <QTemporaryFile>
-
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -12,6 +12,7 @@
 namespace {
 
 constexpr qint64 ReadAheadBytes = 64 * 1024;
+constexpr qint64 WalkBytes = 256 * 1024;
 constexpr quint32 MaxRecords = 0x7FFFFFFF;
 
 [[noreturn]] void fail(const QString& message)
@@ -42,10 +43,11 @@ void DbfTable::create(const QString& fileName, const QList<DbfField>& fields)
     QTemporaryFile file(fileName + QStringLiteral(".XXXXXX"));
     if (!file.open())
         fail(QStringLiteral("Не удалось создать файл «%1»: %2").arg(shortName(fileName), file.errorString()));
-    Writer writer(file, fields, 0);
+    DbfWriter writer(file, fields, 0);
     writer.finish();
     if (!file.flush())
-        fail(QStringLiteral("Не удалось записать файл «%1»: %2").arg(shortName(fileName), file.errorString()));
+        fail(
+            QStringLiteral("Не удалось записать файл «%1»: %2").arg(shortName(fileName), file.errorString()));
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                         QFileDevice::ReadOther);
     if (!file.rename(fileName))
@@ -125,25 +127,47 @@ void DbfTable::openIndex(const QString& indexFileName, const QString& expression
     }
 }
 
+void DbfTable::forEachLiveRecord(const std::function<void(const char* record, quint32 recordNumber)>& visit)
+{
+    if (!isActive())
+        return;
+    const quint32 chunk = quint32(qMax<qint64>(1, WalkBytes / m_header.recordLength));
+    QByteArray buffer(qsizetype(qMin(chunk, qMax(1u, m_header.recordCount))) * m_header.recordLength,
+                      Qt::Uninitialized);
+    for (quint32 first = 0; first < m_header.recordCount; first += chunk) {
+        const quint32 count = qMin(chunk, m_header.recordCount - first);
+        if (!m_file.readAt(m_header.recordOffset(first), buffer.data(),
+                           qint64(count) * m_header.recordLength))
+            fail(QStringLiteral("Не удалось прочитать файл «%1».").arg(shortName(fileName())));
+        const char* record = buffer.constData();
+        for (quint32 i = 0; i < count; ++i, record += m_header.recordLength) {
+            if (record[0] != DbfHeader::DeletedFlag)
+                visit(record, first + i);
+        }
+    }
+}
+
+double DbfTable::floatIn(const char* record, int index) const
+{
+    const DbfField& f = field(index);
+    return DbfValue::parseNumber(record + f.offset, f.length).value_or(0);
+}
+
+QDate DbfTable::dateIn(const char* record, int index) const
+{
+    const DbfField& f = field(index);
+    return f.type == 'D' ? DbfValue::parseDate(record + f.offset) : QDate();
+}
+
 void DbfTable::rebuildIndex(const QString& indexFileName)
 {
     std::vector<DbfIndex::Entry> entries;
     entries.reserve(m_header.recordCount);
-    const quint32 chunk = quint32(qMax<qint64>(1, ReadAheadBytes / m_header.recordLength));
-    QByteArray buffer(qsizetype(chunk) * m_header.recordLength, Qt::Uninitialized);
     char key[DbfKeyExpression::MaxKeyLength];
-    for (quint32 first = 0; first < m_header.recordCount; first += chunk) {
-        const quint32 count = qMin(chunk, m_header.recordCount - first);
-        if (!m_file.readAt(m_header.recordOffset(first), buffer.data(), qint64(count) * m_header.recordLength))
-            fail(QStringLiteral("Не удалось прочитать файл «%1».").arg(shortName(fileName())));
-        for (quint32 i = 0; i < count; ++i) {
-            const char* record = buffer.constData() + qsizetype(i) * m_header.recordLength;
-            if (record[0] == DbfHeader::DeletedFlag)
-                continue;
-            m_expression->keyOf(record, key);
-            entries.push_back(m_index->entry(key, first + i));
-        }
-    }
+    forEachLiveRecord([&](const char* record, quint32 number) {
+        m_expression->keyOf(record, key);
+        entries.push_back(m_index->entry(key, number));
+    });
     m_index->build(indexFileName, std::move(entries), tableState());
 }
 
@@ -253,12 +277,12 @@ bool DbfTable::goTo(quint32 recordNumber)
         return false;
     if (m_state != State::Browse)
         post();
-    const QByteArray saved = m_record;
-    load(recordNumber, false);
-    if (m_record.at(0) == DbfHeader::DeletedFlag) {
-        m_record = saved;
+    m_scratch.resize(m_header.recordLength);
+    if (!m_file.readAt(m_header.recordOffset(recordNumber), m_scratch.data(), m_scratch.size()))
+        fail(QStringLiteral("Не удалось прочитать файл «%1».").arg(shortName(fileName())));
+    if (m_scratch.at(0) == DbfHeader::DeletedFlag)
         return false;
-    }
+    memcpy(m_record.data(), m_scratch.constData(), size_t(m_scratch.size()));
     m_recordNumber = recordNumber;
     m_eof = false;
     return true;
@@ -269,7 +293,8 @@ bool DbfTable::goTo(quint32 recordNumber)
 bool DbfTable::isNull(int index) const
 {
     const DbfField& f = field(index);
-    return m_eof && m_state == State::Browse ? true : DbfValue::isBlank(m_record.constData() + f.offset, f.length);
+    return m_eof && m_state == State::Browse ? true
+                                             : DbfValue::isBlank(m_record.constData() + f.offset, f.length);
 }
 
 double DbfTable::asFloat(int index) const
@@ -299,7 +324,8 @@ QDate DbfTable::asDate(int index) const
 bool DbfTable::asBoolean(int index) const
 {
     const DbfField& f = field(index);
-    return !(m_eof && m_state == State::Browse) && f.type == 'L' && DbfValue::parseLogical(m_record.at(f.offset));
+    return !(m_eof && m_state == State::Browse) && f.type == 'L' &&
+           DbfValue::parseLogical(m_record.at(f.offset));
 }
 
 QByteArray DbfTable::asBytes(int index) const
@@ -329,7 +355,9 @@ void DbfTable::setFloat(int index, double value)
     if (f.type != 'N' && f.type != 'F')
         fail(QStringLiteral("Поле %1 не числовое.").arg(QString::fromLatin1(f.name)));
     if (!DbfValue::formatNumber(value, f.length, f.decimals, bytes))
-        fail(QStringLiteral("Значение %1 не помещается в поле %2.").arg(value).arg(QString::fromLatin1(f.name)));
+        fail(QStringLiteral("Значение %1 не помещается в поле %2.")
+                 .arg(value)
+                 .arg(QString::fromLatin1(f.name)));
 }
 
 void DbfTable::setInteger(int index, qint64 value)
@@ -488,7 +516,7 @@ void DbfTable::copyTo(QIODevice& device)
         for (bool live = first(); live; live = next())
             order.push_back(m_recordNumber);
     }
-    Writer writer(device, m_header.fields, quint32(order.size()));
+    DbfWriter writer(device, m_header.fields, quint32(order.size()));
     QByteArray record(m_header.recordLength, Qt::Uninitialized);
     for (quint32 number : order) {
         if (!m_file.readAt(m_header.recordOffset(number), record.data(), record.size()))
@@ -496,36 +524,4 @@ void DbfTable::copyTo(QIODevice& device)
         writer.writeRecord(record.constData() + 1);
     }
     writer.finish();
-}
-
-// ---- writer
-
-DbfTable::Writer::Writer(QIODevice& device, const QList<DbfField>& fields, quint32 recordCount)
-    : m_device(device), m_header(DbfHeader::level4(fields))
-{
-    m_header.recordCount = recordCount;
-    const QByteArray header = m_header.level4Bytes(QDate::currentDate());
-    write(header.constData(), header.size());
-}
-
-void DbfTable::Writer::write(const char* data, qint64 size)
-{
-    if (m_device.write(data, size) != size)
-        fail(QStringLiteral("Не удалось записать таблицу: %1").arg(m_device.errorString()));
-}
-
-void DbfTable::Writer::writeRecord(const char* fieldBytes)
-{
-    if (m_written >= m_header.recordCount)
-        fail(QStringLiteral("Записей больше, чем объявлено в заголовке."));
-    write(&DbfHeader::LiveFlag, 1);
-    write(fieldBytes, m_header.recordLength - 1);
-    ++m_written;
-}
-
-void DbfTable::Writer::finish()
-{
-    if (m_written != m_header.recordCount)
-        fail(QStringLiteral("Записей меньше, чем объявлено в заголовке."));
-    write(&DbfHeader::EndOfFile, 1);
 }

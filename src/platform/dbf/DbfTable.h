@@ -8,7 +8,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
-
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,7 +27,12 @@ class QIODevice;
 class DbfTable
 {
 public:
-    enum class State { Browse, Edit, Insert };
+    enum class State
+    {
+        Browse,
+        Edit,
+        Insert
+    };
 
     DbfTable();
     ~DbfTable();
@@ -37,10 +42,6 @@ public:
     // Creates an empty level-4 table with these fields (name, type, length, decimals). Throws
     // when the file exists already or cannot be written; an existing file is never touched.
     static void create(const QString& fileName, const QList<DbfField>& fields);
-    // Writes a whole level-4 table of `recordCount` records to `device`: the header, then the
-    // caller's records through writeRecord(), then the end mark through finish().
-    class Writer;
-
     void open(const QString& fileName, bool writable = true);
     void close();
     bool isActive() const { return m_file.isOpen(); }
@@ -64,6 +65,13 @@ public:
     bool locateKey(const QByteArray& key);
     // The key of the current record.
     QByteArray currentKey() const;
+
+    // Hands every live record's bytes (deletion flag first) and number to `visit`, in file
+    // order, straight from the read buffer; the cursor does not move.
+    void forEachLiveRecord(const std::function<void(const char* record, quint32 recordNumber)>& visit);
+    // The value of a numeric field in record bytes as forEachLiveRecord() hands them over.
+    double floatIn(const char* record, int field) const;
+    QDate dateIn(const char* record, int field) const;
 
     bool first();
     bool next();
@@ -113,8 +121,9 @@ private:
     DbfHeader m_header;
     std::unique_ptr<DbfKeyExpression> m_expression;
     std::unique_ptr<DbfIndex> m_index;
-    QByteArray m_record;  // the current record, deletion flag first
+    QByteArray m_record;   // the current record, deletion flag first
     QByteArray m_original; // the record as it was when editing began
+    QByteArray m_scratch;
     quint32 m_recordNumber = 0;
     quint32 m_savedRecordNumber = 0;
     bool m_eof = true;
@@ -125,21 +134,4 @@ private:
     QByteArray m_readAhead;
     quint32 m_readAheadFirst = 0;
     quint32 m_readAheadCount = 0;
-};
-
-class DbfTable::Writer
-{
-public:
-    Writer(QIODevice& device, const QList<DbfField>& fields, quint32 recordCount);
-    const DbfHeader& header() const { return m_header; }
-    // One record without its deletion flag: recordLength - 1 bytes.
-    void writeRecord(const char* fieldBytes);
-    void finish();
-
-private:
-    void write(const char* data, qint64 size);
-
-    QIODevice& m_device;
-    DbfHeader m_header;
-    quint32 m_written = 0;
 };

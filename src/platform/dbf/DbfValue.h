@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QDate>
-
 #include <optional>
 
 // Conversions between field bytes and values. Numbers are plain ASCII in the C locale whatever

@@ -1,7 +1,6 @@
 #include "PositionalFile.h"
 
 #include <QFileInfo>
-
 #include <stdexcept>
 
 #ifdef Q_OS_UNIX
@@ -33,7 +32,9 @@ qint64 PositionalFile::size() const
 FileStamp PositionalFile::stamp() const
 {
 #ifdef Q_OS_UNIX
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (fstat(m_file.handle(), &st) != 0)
         return {};
     return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};

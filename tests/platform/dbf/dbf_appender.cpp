@@ -3,7 +3,6 @@
 #include "DbfTable.h"
 
 #include <QFileInfo>
-
 #include <cstdio>
 #include <unistd.h>
 
@@ -13,7 +12,8 @@ int main(int argc, char** argv)
         return 2;
     const QString table = QString::fromLocal8Bit(argv[1]);
     const QString index = QString::fromLocal8Bit(argv[2]);
-    const QList<DbfField> fields = {{"VALUTAID", 'N', 18, 9, 0}, {"CURSDATE", 'D', 8, 0, 0}, {"CURS", 'N', 18, 9, 0}};
+    const QList<DbfField> fields = {
+        {"VALUTAID", 'N', 18, 9, 0}, {"CURSDATE", 'D', 8, 0, 0}, {"CURS", 'N', 18, 9, 0}};
     try {
         if (!QFileInfo::exists(table))
             DbfTable::create(table, fields);

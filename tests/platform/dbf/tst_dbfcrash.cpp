@@ -67,7 +67,8 @@ void TestDbfCrash::postedRecordsSurviveSigkill()
         if (!dbf.indexRebuilt())
             ++indexesKept;
         for (quint32 n = 0; n < dbf.physicalRecordCount(); ++n) {
-            QVERIFY2(dbf.locateKey(key(n)), qPrintable(QStringLiteral("record %1 of round %2").arg(n).arg(round)));
+            QVERIFY2(dbf.locateKey(key(n)),
+                     qPrintable(QStringLiteral("record %1 of round %2").arg(n).arg(round)));
             QCOMPARE(dbf.recordNumber(), n);
             QCOMPARE(dbf.asFloat(2), n + 0.5);
         }

@@ -1,18 +1,20 @@
 #include "DbfTable.h"
+#include "DbfWriter.h"
 #include "Level7Table.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QtEndian>
-
 #include <stdexcept>
 
 namespace {
 
-const QList<DbfField> rateFields = {{"VALUTAID", 'N', 18, 9, 0}, {"CURSDATE", 'D', 8, 0, 0}, {"CURS", 'N', 18, 9, 0}};
+const QList<DbfField> rateFields = {
+    {"VALUTAID", 'N', 18, 9, 0}, {"CURSDATE", 'D', 8, 0, 0}, {"CURS", 'N', 18, 9, 0}};
 const QString keyExpression = QStringLiteral("STR(VALUTAID,3)+DTOS(CURSDATE)");
 constexpr int HeaderLength = 32 + 3 * 32 + 1;
 constexpr int RecordLength = 1 + 18 + 8 + 18;
@@ -70,6 +72,7 @@ private slots:
     void badFilesFailAndStayUntouched();
     void bytesOfAnUnfinishedAppendAreNotDamage();
     void indexFollowsAppendEditAndDelete();
+    void longIndexLogIsMergedAtOpen();
     void indexRebuiltWhenMissingDamagedOrStale_data();
     void indexRebuiltWhenMissingDamagedOrStale();
     void level7TableIsReadAndCopiedToLevel4();
@@ -170,9 +173,9 @@ void TestDbfTable::readsForeignFieldTypes()
                                     {"DAY", 'D', 8, 0, 0}};
     QFile file(m_path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    DbfTable::Writer writer(file, fields, 2);
-    writer.writeRecord(QByteArray("Dollar").leftJustified(10) + QByteArray("-12.5000").rightJustified(12) + "T" +
-                       QByteArray("42").rightJustified(5) + "20070306");
+    DbfWriter writer(file, fields, 2);
+    writer.writeRecord(QByteArray("Dollar").leftJustified(10) + QByteArray("-12.5000").rightJustified(12) +
+                       "T" + QByteArray("42").rightJustified(5) + "20070306");
     writer.writeRecord(QByteArray(10, ' ') + QByteArray("1.0E+02").rightJustified(12) + "?" +
                        QByteArray("-7").rightJustified(5) + QByteArray(8, ' '));
     writer.finish();
@@ -199,7 +202,7 @@ void TestDbfTable::badFilesFailAndStayUntouched_data()
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    DbfTable::Writer writer(buffer, rateFields, 1);
+    DbfWriter writer(buffer, rateFields, 1);
     writer.writeRecord(rateRecord("840", "20070306", "26.1234").constData() + 1);
     writer.finish();
     const QByteArray good = buffer.data();
@@ -275,7 +278,8 @@ void TestDbfTable::bytesOfAnUnfinishedAppendAreNotDamage()
     table.close();
     const QByteArray bytes = readAll(m_path);
     QCOMPARE(bytes.size(), HeaderLength + 2 * RecordLength + 1);
-    QCOMPARE(bytes.mid(HeaderLength + RecordLength, RecordLength), rateRecord("978.000000000", "20070306", "34.500000000"));
+    QCOMPARE(bytes.mid(HeaderLength + RecordLength, RecordLength),
+             rateRecord("978.000000000", "20070306", "34.500000000"));
 }
 
 void TestDbfTable::indexFollowsAppendEditAndDelete()
@@ -285,11 +289,11 @@ void TestDbfTable::indexFollowsAppendEditAndDelete()
     table.open(m_path);
     table.openIndex(m_indexPath, keyExpression);
     QVERIFY(table.indexRebuilt());
-    appendRate(table, 840, QDate(2007, 3, 6), 1);  // 0
-    appendRate(table, 36, QDate(2007, 3, 6), 2);   // 1
-    appendRate(table, 840, QDate(2007, 3, 6), 3);  // 2, same key as 0
-    appendRate(table, -1, QDate(2007, 3, 7), 4);   // 3
-    appendRate(table, 840, QDate(2007, 3, 1), 5);  // 4
+    appendRate(table, 840, QDate(2007, 3, 6), 1); // 0
+    appendRate(table, 36, QDate(2007, 3, 6), 2);  // 1
+    appendRate(table, 840, QDate(2007, 3, 6), 3); // 2, same key as 0
+    appendRate(table, -1, QDate(2007, 3, 7), 4);  // 3
+    appendRate(table, 840, QDate(2007, 3, 1), 5); // 4
 
     QVERIFY(table.locateKey(key(840, "20070306")));
     QCOMPARE(table.recordNumber(), 0u); // the first of equal keys
@@ -320,6 +324,40 @@ void TestDbfTable::indexFollowsAppendEditAndDelete()
     QCOMPARE(table.recordNumber(), 4u);
     QVERIFY(table.locateKey(key(36, "20070306")));
     QVERIFY(table.locateKey(key(-1, "20070307")));
+}
+
+void TestDbfTable::longIndexLogIsMergedAtOpen()
+{
+    DbfTable::create(m_path, rateFields);
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    constexpr int count = 1500; // past the point where the log is merged into the sorted run
+    for (int n = 0; n < count; ++n)
+        appendRate(table, n % 100, QDate(2000, 1, 1).addDays(n / 100), n);
+    QVERIFY(table.locateKey(key(7, "20000101")));
+    table.deleteRecord();
+    table.close();
+    const qint64 stride = 11 + 4;
+    const qint64 logged = QFileInfo(m_indexPath).size();
+    QCOMPARE(logged, 80 + (count + 1) * stride); // every append and the deletion, one entry each
+
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    QVERIFY(!table.indexRebuilt());
+    QCOMPARE(QFileInfo(m_indexPath).size(), 80 + (count - 1) * stride); // merged: live records only
+    QVERIFY(!table.locateKey(key(7, "20000101")));
+    for (int n = 0; n < count; ++n) {
+        if (n == 7)
+            continue;
+        QVERIFY(table.locateKey(
+            key(n % 100, QDate(2000, 1, 1).addDays(n / 100).toString("yyyyMMdd").toLatin1())));
+        QCOMPARE(table.asFloat(2), double(n));
+    }
+    table.close();
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    QVERIFY(!table.indexRebuilt());
 }
 
 void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale_data()
@@ -377,7 +415,8 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
     }
     for (int day = 2; day <= 20; ++day)
         QVERIFY(table.locateKey(key(840, QDate(2007, 3, day).toString("yyyyMMdd").toLatin1())));
-    QCOMPARE(table.locateKey(key(978, change == "grow" ? "20070321" : "20070301")), change == "grow" || change == "rewrite");
+    QCOMPARE(table.locateKey(key(978, change == "grow" ? "20070321" : "20070301")),
+             change == "grow" || change == "rewrite");
     table.close();
     table.open(m_path);
     table.openIndex(m_indexPath, expression);
@@ -386,11 +425,12 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
 
 void TestDbfTable::level7TableIsReadAndCopiedToLevel4()
 {
-    writeAll(m_path, Level7Table::bytes({{"VALUTAID", 'N', 18, 9}, {"CURSDATE", 'D', 8, 0}, {"CURS", 'N', 18, 9}},
-                                        {rateRecord("840.000000000", "20070306", "26.123400000"),
-                                         rateRecord("36.000000000", "20070306", "20.500000000"),
-                                         rateRecord("978.000000000", "20070306", "34.000000000", '*'),
-                                         rateRecord("36.000000000", "20070301", "")}));
+    writeAll(m_path,
+             Level7Table::bytes({{"VALUTAID", 'N', 18, 9}, {"CURSDATE", 'D', 8, 0}, {"CURS", 'N', 18, 9}},
+                                {rateRecord("840.000000000", "20070306", "26.123400000"),
+                                 rateRecord("36.000000000", "20070306", "20.500000000"),
+                                 rateRecord("978.000000000", "20070306", "34.000000000", '*'),
+                                 rateRecord("36.000000000", "20070301", "")}));
     DbfTable table;
     table.open(m_path);
     QCOMPARE(table.tableLevel(), 7);
@@ -414,7 +454,8 @@ void TestDbfTable::level7TableIsReadAndCopiedToLevel4()
                                       "840.000000000|20070306|26.123400000"}));
 
     // A level-7 name longer than dBase IV allows has no level-4 form.
-    writeAll(m_path, Level7Table::bytes({{"EXCHANGE_RATE", 'N', 18, 9}}, {QByteArray(" ") + numberText("1")}));
+    writeAll(m_path,
+             Level7Table::bytes({{"EXCHANGE_RATE", 'N', 18, 9}}, {QByteArray(" ") + numberText("1")}));
     table.open(m_path);
     QBuffer refused;
     refused.open(QIODevice::WriteOnly);
