@@ -49,6 +49,7 @@ private slots:
     void refreshShowsRisesAndFalls();
     void refreshForTomorrowIsGrey();
     void movesRows();
+    void pointerFollowsMovedRow();
     void closeAndReopenTemplateRow();
     void switchingOnFetchesRate();
     void archiveButtonShowsArchivePage();
@@ -206,6 +207,23 @@ void TestMainForm::movesRows()
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{5, 32, 31}));
     QCOMPARE(int(window->Valuta[32].Order), 31);
     QCOMPARE(int(window->Valuta[31].Order), 32);
+}
+
+void TestMainForm::pointerFollowsMovedRow()
+{
+    auto window = makeWindow();
+    auto* row = qobject_cast<BoardRow*>(window->Valuta[5].RowPanel);
+    const QPoint onButton = row->downButton->mapToGlobal(row->downButton->rect().center());
+    QCursor::setPos(onButton);
+    row->downButton->click();
+    QCOMPARE(rowOrderOnScreen(*window), (QList<int>{31, 5, 32}));
+    QCOMPARE(QCursor::pos(), onButton + QPoint(0, 21));
+    QCOMPARE(row->downButton->mapToGlobal(row->downButton->rect().center()), QCursor::pos());
+    row->downButton->click();
+    QCOMPARE(QCursor::pos(), onButton + QPoint(0, 42));
+    row->downButton->click(); // the bottom row: nothing moves
+    QCOMPARE(QCursor::pos(), onButton + QPoint(0, 42));
+    QCOMPARE(rowOrderOnScreen(*window), (QList<int>{31, 32, 5}));
 }
 
 void TestMainForm::closeAndReopenTemplateRow()
