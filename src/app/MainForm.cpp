@@ -108,7 +108,7 @@ void TfmMain::buildLayout()
     cursLayout->setContentsMargins(0, 0, 0, 0);
     cursLayout->addWidget(board);
 
-    calculator = new ConverterPage(nullptr);
+    calculator = new ConverterPage(lookup, nullptr);
     tsCalc = calculator;
     tsCalc->setObjectName(QStringLiteral("tsCalc"));
 
@@ -178,6 +178,7 @@ void TfmMain::buildLayout()
     connect(board, &RatesBoard::chartClicked, this, &TfmMain::sb1Click);
     connect(board, &RatesBoard::closeClicked, this, &TfmMain::sb2Click);
     connect(edDate, &DateEdit::acceptDate, this, &TfmMain::edDateAcceptDate);
+    connect(calculator, &ConverterPage::actionRequested, this, &TfmMain::btOkClick);
     connect(tmUpdate, &QTimer::timeout, this, &TfmMain::tmUpdateTimer);
 }
 
@@ -311,6 +312,8 @@ void TfmMain::btOkClick()
     }
     if (pc->currentWidget() == tsCurs)
         RefreshRates(true, true, date);
+    else
+        calculator->Recalculate(date);
 }
 
 void TfmMain::btValutaClick()
@@ -357,6 +360,8 @@ void TfmMain::edDateAcceptDate(QDate date)
         return;
     if (pc->currentWidget() == tsCurs)
         RefreshRates(true, true, date);
+    else if (pc->currentWidget() == tsCalc)
+        calculator->Recalculate(date);
 }
 
 void TfmMain::tmUpdateTimer()

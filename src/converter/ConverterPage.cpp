@@ -1,49 +1,211 @@
 #include "ConverterPage.h"
 
 #include "Catalogue.h"
+#include "CurrencyEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
-#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
 
-ConverterPage::ConverterPage(QWidget* parent) : QFrame(parent)
+namespace {
+
+constexpr int ResultDecimals = CurrencyConverter::MaxDecimals;
+
+CurrencyEdit* numberEdit(const char* name, const QString& role, const QString& format, QWidget* parent)
 {
-    cbFrom = new QComboBox(this);
-    cbFrom->setObjectName(QStringLiteral("cbFrom"));
-    cbFrom->setAccessibleName(QStringLiteral("Исходная валюта"));
-    cbInto = new QComboBox(this);
-    cbInto->setObjectName(QStringLiteral("cbInto"));
-    cbInto->setAccessibleName(QStringLiteral("Валюта результата"));
-    cbDelta = new QCheckBox(QStringLiteral("Наценка"), this);
-    cbDelta->setObjectName(QStringLiteral("cbDelta"));
-    edDelta = new QDoubleSpinBox(this);
-    edDelta->setObjectName(QStringLiteral("edDelta"));
-    edDelta->setRange(-100.0, 100.0);
-    edDelta->setAccessibleName(QStringLiteral("Наценка в процентах"));
-    edDelta->setEnabled(false);
-    connect(cbDelta, &QCheckBox::toggled, edDelta, &QWidget::setEnabled);
-    connect(cbFrom, &QComboBox::activated, this, &ConverterPage::cbFromClick);
+    auto* edit = new CurrencyEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setAccessibleName(role);
+    edit->setDecimalPlaces(ResultDecimals);
+    edit->setDisplayFormat(format);
+    return edit;
+}
+
+QComboBox* valutaList(const char* name, const QString& role, QWidget* parent)
+{
+    auto* list = new QComboBox(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setAccessibleName(role);
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    list->setMinimumContentsLength(12);
+    return list;
+}
+
+QToolButton* decimalsButton(const char* name, Qt::ArrowType arrow, const QString& hint, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setArrowType(arrow);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedSize(16, 11);
+    button->setToolTip(hint);
+    button->setAccessibleName(hint);
+    return button;
+}
+
+} // namespace
+
+ConverterPage::ConverterPage(RateLookup& lookup, QWidget* parent) : QFrame(parent), m_converter(lookup)
+{
+    buildLayout();
+
+    connect(cbFrom, &QComboBox::currentIndexChanged, this, &ConverterPage::cbFromClick);
+    connect(cbInto, &QComboBox::currentIndexChanged, this, &ConverterPage::cbIntoClick);
+    connect(edFrom, &CurrencyEdit::valueChanged, this, &ConverterPage::edFromChange);
+    connect(edInto, &CurrencyEdit::valueChanged, this, &ConverterPage::edIntoChange);
+    connect(edDelta, &CurrencyEdit::valueChanged, this, &ConverterPage::edIntoChange);
+    connect(cbDelta, &QCheckBox::toggled, this, &ConverterPage::cbDeltaClick);
+    connect(sbUp, &QToolButton::clicked, this, [this] { sbUpClick(1); });
+    connect(sbDown, &QToolButton::clicked, this, [this] { sbUpClick(-1); });
 
     for (int index = 0; index < ValutaCount; ++index)
         cbFrom->addItem(valutaName(index), index);
+}
 
-    auto* layout = new QFormLayout(this);
-    layout->addRow(cbFrom);
-    layout->addRow(cbInto);
-    layout->addRow(cbDelta, edDelta);
+void ConverterPage::buildLayout()
+{
+    cbFrom = valutaList("cbFrom", QStringLiteral("Исходная валюта"), this);
+    edFrom =
+        numberEdit("edFrom", QStringLiteral("Сумма для пересчёта"), CurrencyConverter::InitialFormat, this);
+    edFrom->setValue(1.0);
+
+    auto* equals = new QLabel(QStringLiteral("="), this);
+    QFont bold = equals->font();
+    bold.setBold(true);
+    equals->setFont(bold);
+    equals->setAlignment(Qt::AlignCenter);
+
+    cbInto = valutaList("cbInto", QStringLiteral("Валюта результата"), this);
+    edInto = numberEdit("edInto", QStringLiteral("Сумма в валюте результата"),
+                        CurrencyConverter::InitialFormat, this);
+    edInto->setReadOnly(true);
+    sbUp = decimalsButton("sbUp", Qt::UpArrow, QStringLiteral("Увеличить количество знаков\nпосле запятой"),
+                          this);
+    sbDown = decimalsButton("sbDown", Qt::DownArrow,
+                            QStringLiteral("Уменьшить количество знаков\nпосле запятой"), this);
+
+    cbDelta = new QCheckBox(QStringLiteral("Наценка"), this);
+    cbDelta->setObjectName(QStringLiteral("cbDelta"));
+    edDelta =
+        numberEdit("edDelta", QStringLiteral("Наценка в процентах"), QStringLiteral(",0.#### '%'"), this);
+    edDelta->setRange(-100.0, 100.0);
+    laDelta = new QLabel(QStringLiteral("Итого с наценкой:"), this);
+    laDelta->setObjectName(QStringLiteral("laDelta"));
+    edSumma =
+        numberEdit("edSumma", QStringLiteral("Итого с наценкой"), CurrencyConverter::InitialFormat, this);
+    edSumma->setReadOnly(true);
+    laDelta->setBuddy(edSumma);
+    for (QWidget* markupField : std::initializer_list<QWidget*>{edDelta, laDelta, edSumma})
+        markupField->hide();
+
+    auto* decimals = new QVBoxLayout;
+    decimals->setSpacing(0);
+    decimals->addWidget(sbUp);
+    decimals->addWidget(sbDown);
+
+    auto* layout = new QGridLayout(this);
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(1, 1);
+    layout->addWidget(cbFrom, 0, 0);
+    layout->addWidget(edFrom, 0, 1);
+    layout->addWidget(equals, 1, 1);
+    layout->addWidget(cbInto, 2, 0);
+    layout->addWidget(edInto, 2, 1);
+    layout->addLayout(decimals, 2, 2);
+    layout->addWidget(cbDelta, 3, 0);
+    layout->addWidget(edDelta, 3, 1);
+    layout->addWidget(laDelta, 4, 0, Qt::AlignRight);
+    layout->addWidget(edSumma, 4, 1);
+    layout->setRowStretch(5, 1);
+
+    setTabOrder(cbFrom, edFrom);
+    setTabOrder(edFrom, cbInto);
+    setTabOrder(cbInto, edInto);
+    setTabOrder(edInto, cbDelta);
+    setTabOrder(cbDelta, edDelta);
+    setTabOrder(edDelta, edSumma);
+}
+
+bool ConverterPage::isActiveControl(const QWidget* control) const
+{
+    return window()->focusWidget() == control;
+}
+
+void ConverterPage::Recalculate(QDate date)
+{
+    const ConversionResult result = m_converter.convert(
+        edFrom->value(), selectedValuta(cbFrom), selectedValuta(cbInto), date, edInto->decimalPlaces());
+    edInto->setValue(result.value);
+    for (CurrencyEdit* edit : {edInto, edSumma}) {
+        edit->setToolTip(result.hint);
+        edit->setAccessibleDescription(result.hint);
+        edit->setDisplayFormat(result.displayFormat);
+    }
+    if (!result.known())
+        edSumma->setValue(0.0);
+    else if (cbDelta->isChecked())
+        edIntoChange();
 }
 
 void ConverterPage::cbFromClick()
 {
-    const int kept = selectedValuta(cbInto);
+    const int kept = cbInto->currentIndex() < 0 ? RoubleIndex : selectedValuta(cbInto);
     const int source = selectedValuta(cbFrom);
-    cbInto->clear();
-    for (int index = 0; index < ValutaCount; ++index) {
-        if (index != source)
-            cbInto->addItem(valutaName(index), index);
+    {
+        // Refilling the list is not a choice of the user.
+        const QSignalBlocker blocker(cbInto);
+        cbInto->clear();
+        for (int index = 0; index < ValutaCount; ++index) {
+            if (index != source)
+                cbInto->addItem(valutaName(index), index);
+        }
+        selectValuta(cbInto, kept);
     }
-    selectValuta(cbInto, kept);
+    if (isActiveControl(cbFrom))
+        emit actionRequested();
+}
+
+void ConverterPage::cbIntoClick()
+{
+    if (isActiveControl(cbInto))
+        emit actionRequested();
+}
+
+void ConverterPage::edFromChange()
+{
+    if (isActiveControl(edFrom))
+        emit actionRequested();
+}
+
+void ConverterPage::edIntoChange()
+{
+    edSumma->setValue(
+        CurrencyConverter::withMarkup(edInto->value(), edDelta->value(), edSumma->decimalPlaces()));
+}
+
+void ConverterPage::cbDeltaClick()
+{
+    const bool on = cbDelta->isChecked();
+    for (QWidget* markupField : std::initializer_list<QWidget*>{laDelta, edDelta, edSumma})
+        markupField->setVisible(on);
+    if (on && isActiveControl(cbDelta))
+        edDelta->setFocus();
+    edIntoChange();
+}
+
+void ConverterPage::sbUpClick(int tag)
+{
+    const int decimals = edInto->decimalPlaces() + tag;
+    if (decimals < 0 || decimals > CurrencyConverter::MaxDecimals)
+        return;
+    setSummaDecimals(decimals);
+    emit actionRequested();
 }
 
 void ConverterPage::selectValuta(QComboBox* list, int index)
@@ -57,6 +219,19 @@ int ConverterPage::selectedValuta(const QComboBox* list)
     return list->currentIndex() < 0 ? -1 : list->currentData().toInt();
 }
 
+int ConverterPage::summaDecimals() const
+{
+    return edInto->decimalPlaces();
+}
+
+void ConverterPage::setSummaDecimals(int decimals)
+{
+    if (decimals < 0 || decimals > CurrencyConverter::MaxDecimals)
+        return;
+    edInto->setDecimalPlaces(decimals);
+    edSumma->setDecimalPlaces(decimals);
+}
+
 double ConverterPage::markup() const
 {
     return cbDelta->isChecked() ? edDelta->value() : 0.0;
@@ -64,7 +239,8 @@ double ConverterPage::markup() const
 
 void ConverterPage::setMarkup(double percent)
 {
-    if (percent == 0.0)
+    // A damaged settings file may hold anything in these eight bytes.
+    if (percent == 0.0 || !std::isfinite(percent))
         return;
     edDelta->setValue(percent);
     cbDelta->setChecked(true);

@@ -1,37 +1,77 @@
 #pragma once
 
+#include "CurrencyConverter.h"
+
+#include <QDate>
 #include <QFrame>
 
+class CurrencyEdit;
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
+class QLabel;
+class QToolButton;
+class RateLookup;
 
-// The calculator page: the converter's currencies, markup and result decimals.
+// The calculator page: a sum in one currency converted into another at the rates of the main
+// window's date, with an optional markup in percent. The page has no button of its own: the
+// user's changes of its inputs ask for the main window's action (actionRequested), which checks
+// the date and calls Recalculate. Changes made by the program convert nothing.
 class ConverterPage : public QFrame
 {
     Q_OBJECT
 
 public:
-    explicit ConverterPage(QWidget* parent);
+    ConverterPage(RateLookup& lookup, QWidget* parent);
 
     QComboBox* cbFrom;
+    CurrencyEdit* edFrom;
     QComboBox* cbInto;
+    CurrencyEdit* edInto;
+    QToolButton* sbUp;
+    QToolButton* sbDown;
     QCheckBox* cbDelta;
-    QDoubleSpinBox* edDelta;
+    CurrencyEdit* edDelta;
+    QLabel* laDelta;
+    CurrencyEdit* edSumma;
 
-    // Refills the target list with every currency but the source, keeping its choice.
+    // Converts the sum at the rates of `date` into the result fields. Errors of a download
+    // leave the fields as they were and pass through.
+    void Recalculate(QDate date);
+
+    // Refills the target list with every currency but the source, keeping its choice when it
+    // can; asks for a conversion when the user changed the source.
     void cbFromClick();
+    void cbIntoClick();
+    void edFromChange();
+    // Computes the total with the markup from the converted sum.
+    void edIntoChange();
+    // Shows or hides the markup fields.
+    void cbDeltaClick();
+    // One decimal place more (tag 1) or fewer (tag -1) in the results, within 0..4.
+    void sbUpClick(int tag);
 
     // Selects the item of a list that carries this catalogue index; the first item when none does.
     static void selectValuta(QComboBox* list, int index);
+    // The catalogue index of the selected item; -1 with no selection.
     static int selectedValuta(const QComboBox* list);
 
-    int summaDecimals() const { return m_summaDecimals; }
-    void setSummaDecimals(int decimals) { m_summaDecimals = decimals; }
+    int summaDecimals() const;
+    // Decimal places of both results; values outside 0..4 are ignored.
+    void setSummaDecimals(int decimals);
     // The markup in percent while it is switched on, else 0.
     double markup() const;
+    // Switches the markup on with this percentage, unless it is 0 (or not a number).
     void setMarkup(double percent);
 
+signals:
+    // The user changed an input: the main window's action button should run.
+    void actionRequested();
+
 private:
-    int m_summaDecimals = 4;
+    void buildLayout();
+    // The control has the window's focus, so the user is working with it.
+    bool isActiveControl(const QWidget* control) const;
+    void showResult(CurrencyEdit* edit, const ConversionResult& result);
+
+    CurrencyConverter m_converter;
 };

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class RateLookup;
+
+// What a result field of the converter shows after a conversion.
+struct ConversionResult
+{
+    double value = 0.0;    // rounded to the result's decimal places; 0 when a rate is unknown
+    QString displayFormat; // CurrencyConverter::KnownFormat or UnknownFormat
+    QString hint;          // "Сумма на dd.mm.yyyy" (the date of the rates used); empty when unknown
+
+    bool known() const { return !hint.isEmpty(); }
+};
+
+// The converter's arithmetic: a sum in one currency expressed in another at the official rates
+// of a date, and the markup added to it.
+class CurrencyConverter
+{
+public:
+    static const QString InitialFormat; // ",0.00##": the result fields before the first conversion
+    static const QString KnownFormat;   // ",0.00######": a converted sum
+    static const QString UnknownFormat; // "(неизвестно)": a rate was missing or 0
+    static constexpr int MaxDecimals = 4;
+
+    explicit CurrencyConverter(RateLookup& lookup);
+
+    // `sum` of the currency `from` in the currency `into` (catalogue indices), rounded half away
+    // from zero to `decimals` places. Both rates may be fetched from the rates service. The
+    // target's rate is asked for at the date the source's lookup left, so a source quoted
+    // monthly takes the target to the date of its quotation; the hint names the date as both
+    // lookups left it. A missing source rate leaves the target unasked. Errors of the lookup
+    // (a cancelled credentials dialog...) pass through.
+    ConversionResult convert(double sum, int from, int into, QDate date, int decimals) const;
+
+    // The total of an already rounded sum with a markup of `percent`, rounded the same way.
+    static double withMarkup(double sum, double percent, int decimals);
+
+private:
+    RateLookup& m_lookup;
+};

@@ -1,0 +1,455 @@
+#include "CalendarPopup.h"
+#include "Catalogue.h"
+#include "Clock.h"
+#include "ConverterPage.h"
+#include "CurrencyEdit.h"
+#include "DateEdit.h"
+#include "MainForm.h"
+#include "RatesService.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const QDate today(2024, 3, 15);
+const QDate yesterday = today.addDays(-1);
+constexpr int aud = 1;  // never quoted by the service below
+constexpr int gbp = 5;  // quoted at 0 today
+constexpr int cny = 49; // quoted monthly
+constexpr int usd = 31;
+constexpr int eur = 32;
+
+QString day(QDate date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+} // namespace
+
+// The calculator page inside the real main window: settings and archive in a temporary folder,
+// today fixed, rates from the local rates service and then from the archive.
+class TestConverterPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void conversions_data();
+    void conversions();
+    void unknownOnEitherSide_data();
+    void unknownOnEitherSide();
+    void targetKeepsChoiceOrFallsBack();
+    void programmaticChangesConvertNothing();
+    void everyKeystrokeConverts();
+    void userChangeWithoutDate();
+    void calendarPickConverts();
+    void decimalsButtons();
+    void markupFields();
+    void settingsSurviveRestart();
+
+private:
+    void makeWindow();
+    ConverterPage* page() const { return m_window->calculator; }
+    // Picks a currency in a list as the user does: through its drop-down list.
+    void pick(QComboBox* list, int valuta);
+    // Accepts the message box the next action shows and returns its text.
+    QString messageOf(const std::function<void()>& action);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_sandbox;
+    std::unique_ptr<RatesService> m_service;
+    std::unique_ptr<TfmMain> m_window;
+};
+
+void TestConverterPage::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    Clock::setToday(today);
+    QCOMPARE(valutaInfo(cny).ValutaId, 156);
+    QVERIFY(valutaInfo(cny).Monthly);
+    QCOMPARE(valutaInfo(usd).ValutaId, 840);
+    QCOMPARE(valutaInfo(eur).ValutaId, 978);
+    QCOMPARE(valutaInfo(gbp).ValutaId, 826);
+    QCOMPARE(valutaInfo(aud).ValutaId, 36);
+    // The yuan is quoted on the last day of February, the dollar on that day too.
+    const QJsonObject rates{{day(QDate(2024, 2, 29)), QJsonObject{{"R01375", QJsonArray{"1", "12,0000"}},
+                                                                  {"R01235", QJsonArray{"1", "24,0000"}}}},
+                            {day(yesterday), QJsonObject{{"R01235", QJsonArray{"1", "25,5000"}},
+                                                         {"R01239", QJsonArray{"1", "27,0000"}}}},
+                            {day(today), QJsonObject{{"R01235", QJsonArray{"1", "25,0000"}},
+                                                     {"R01239", QJsonArray{"1", "27,1234"}},
+                                                     {"R01035", QJsonArray{"1", "0,0000"}}}}};
+    QFile file(m_dir.filePath(QStringLiteral("rates.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(rates).toJson());
+    file.close();
+    m_service = std::make_unique<RatesService>(QStringList{"--rates", file.fileName()});
+    QVERIFY(m_service->isRunning());
+    qputenv("KOVRIDA_RATES_URL", m_service->url().toLatin1());
+    qunsetenv("http_proxy");
+}
+
+void TestConverterPage::init()
+{
+    m_sandbox = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_sandbox->filePath(QStringLiteral("config"))));
+    qputenv("TMPDIR", QFile::encodeName(m_sandbox->path()));
+    makeWindow();
+}
+
+void TestConverterPage::cleanup()
+{
+    m_window.reset();
+    m_sandbox.reset();
+}
+
+void TestConverterPage::makeWindow()
+{
+    m_window.reset(); // the window before saves its settings first
+    m_window = std::make_unique<TfmMain>(QStringList{}, m_sandbox->path());
+    m_window->showAsStarted();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_window->pc->setCurrentWidget(m_window->tsCalc);
+    m_window->pcChange();
+    m_service->resetRequests();
+}
+
+void TestConverterPage::pick(QComboBox* list, int valuta)
+{
+    const int position = list->findData(valuta);
+    QVERIFY(position >= 0);
+    list->setFocus();
+    list->showPopup();
+    QTRY_VERIFY(list->view()->isVisible());
+    list->view()->setCurrentIndex(list->model()->index(position, 0));
+    QTest::keyClick(list->view(), Qt::Key_Return);
+    QTRY_VERIFY(!list->view()->isVisible());
+    QCOMPARE(ConverterPage::selectedValuta(list), valuta);
+}
+
+QString TestConverterPage::messageOf(const std::function<void()>& action)
+{
+    QString message;
+    QTimer::singleShot(0, [&message] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            message = box->text();
+            box->accept();
+        }
+    });
+    action();
+    return message;
+}
+
+void TestConverterPage::conversions_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("into");
+    QTest::addColumn<double>("sum");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<double>("markup");
+    QTest::addColumn<QString>("into_shown");
+    QTest::addColumn<QString>("summa_shown");
+    QTest::addColumn<QString>("hint");
+
+    const QString onToday = QStringLiteral("Сумма на 15.03.2024");
+    const QString onYesterday = QStringLiteral("Сумма на 14.03.2024");
+    QTest::newRow("roubles to dollars") << RoubleIndex << usd << 1000.0 << today << 4 << 0.0 << "40,00"
+                                        << "40,00" << onToday;
+    QTest::newRow("dollar to roubles, no decimals")
+        << usd << RoubleIndex << 1.0 << yesterday << 0 << 0.0 << "26,00"
+        << "26,00" << onYesterday;
+    QTest::newRow("euros to dollars") << eur << usd << 100.0 << today << 4 << 0.0 << "108,4936"
+                                      << "108,4936" << onToday;
+    QTest::newRow("markup 10 %") << RoubleIndex << usd << 1000.0 << today << 4 << 10.0 << "40,00"
+                                 << "44,00" << onToday;
+    QTest::newRow("markup -100 %") << RoubleIndex << usd << 1000.0 << today << 4 << -100.0 << "40,00"
+                                   << "0,00" << onToday;
+    // 26 (not 25.5) plus 10 % is 28.6, shown without decimals as 29.
+    QTest::newRow("markup on the rounded sum")
+        << usd << RoubleIndex << 1.0 << yesterday << 0 << 10.0 << "26,00"
+        << "29,00" << onYesterday;
+    QTest::newRow("monthly source moves the target's date")
+        << cny << usd << 10.0 << today << 4 << 0.0 << "5,00"
+        << "5,00" << QStringLiteral("Сумма на 29.02.2024");
+}
+
+void TestConverterPage::conversions()
+{
+    QFETCH(int, from);
+    QFETCH(int, into);
+    QFETCH(double, sum);
+    QFETCH(QDate, date);
+    QFETCH(int, decimals);
+    QFETCH(double, markup);
+    QFETCH(QString, into_shown);
+    QFETCH(QString, summa_shown);
+    QFETCH(QString, hint);
+
+    ConverterPage::selectValuta(page()->cbFrom, from);
+    page()->cbFromClick();
+    ConverterPage::selectValuta(page()->cbInto, into);
+    page()->edFrom->setValue(sum);
+    page()->setSummaDecimals(decimals);
+    page()->setMarkup(markup);
+    m_window->edDate->setDate(date);
+    QCOMPARE(m_window->btOk->text(), QStringLiteral("Пересчитать"));
+
+    // First from the service, then from the archive that stored the rates.
+    for (const bool online : {true, false}) {
+        page()->edInto->setValue(0.0);
+        m_window->btOk->click();
+        QCOMPARE(page()->edInto->text(), into_shown);
+        QCOMPARE(page()->edInto->toolTip(), hint);
+        QCOMPARE(page()->edSumma->toolTip(), hint);
+        QCOMPARE(page()->edInto->accessibleDescription(), hint);
+        if (markup != 0.0)
+            QCOMPARE(page()->edSumma->text(), summa_shown);
+        QCOMPARE(m_service->requests().isEmpty(), !online);
+        m_service->resetRequests();
+    }
+}
+
+void TestConverterPage::unknownOnEitherSide_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("into");
+    QTest::newRow("source not quoted") << aud << usd;
+    QTest::newRow("target not quoted") << usd << aud;
+    QTest::newRow("source quoted at 0") << gbp << usd;
+    QTest::newRow("target quoted at 0") << usd << gbp;
+}
+
+void TestConverterPage::unknownOnEitherSide()
+{
+    QFETCH(int, from);
+    QFETCH(int, into);
+
+    // A known result first, which the failed conversion must replace.
+    ConverterPage::selectValuta(page()->cbInto, usd);
+    page()->setMarkup(10.0);
+    m_window->btOk->click();
+    QCOMPARE(page()->edInto->toolTip(), QStringLiteral("Сумма на 15.03.2024"));
+    QVERIFY(page()->edSumma->value() != 0.0);
+
+    ConverterPage::selectValuta(page()->cbFrom, from);
+    page()->cbFromClick();
+    ConverterPage::selectValuta(page()->cbInto, into);
+    m_window->btOk->click();
+    for (CurrencyEdit* result : {page()->edInto, page()->edSumma}) {
+        QCOMPARE(result->text(), QStringLiteral("(неизвестно)"));
+        QCOMPARE(result->value(), 0.0);
+        QVERIFY(result->toolTip().isEmpty());
+    }
+}
+
+void TestConverterPage::targetKeepsChoiceOrFallsBack()
+{
+    QComboBox* cbFrom = page()->cbFrom;
+    QComboBox* cbInto = page()->cbInto;
+    pick(cbInto, eur);
+    pick(cbFrom, usd);
+    QCOMPARE(ConverterPage::selectedValuta(cbInto), eur);
+    QCOMPARE(cbInto->count(), ValutaCount - 1);
+    QCOMPARE(cbInto->findData(usd), -1);
+    QCOMPARE(cbInto->itemText(0), valutaName(RoubleIndex));
+    // Each pick of the user converted at once.
+    QCOMPARE(page()->edInto->toolTip(), QStringLiteral("Сумма на 15.03.2024"));
+
+    // The source takes the target's currency: the target falls back to the rouble.
+    pick(cbFrom, eur);
+    QCOMPARE(ConverterPage::selectedValuta(cbInto), RoubleIndex);
+    QVERIFY(cbInto->findData(usd) >= 0);
+
+    // Now the rouble is the source: the first currency after it.
+    pick(cbFrom, RoubleIndex);
+    QCOMPARE(ConverterPage::selectedValuta(cbInto), 1);
+    QCOMPARE(cbInto->findData(RoubleIndex), -1);
+}
+
+void TestConverterPage::programmaticChangesConvertNothing()
+{
+    QSignalSpy action(page(), &ConverterPage::actionRequested);
+    ConverterPage::selectValuta(page()->cbFrom, usd);
+    page()->cbFromClick();
+    ConverterPage::selectValuta(page()->cbInto, eur);
+    page()->edFrom->setValue(100.0);
+    page()->setSummaDecimals(2);
+    page()->setMarkup(5.0);
+    // A date typed into the date field converts nothing either.
+    m_window->edDate->setFocus();
+    QTest::keyClick(m_window->edDate, Qt::Key_Home);
+    QTest::keyClicks(m_window->edDate, QStringLiteral("14"));
+    QCOMPARE(m_window->edDate->date(), yesterday);
+
+    QCOMPARE(action.count(), 0);
+    QVERIFY(m_service->requests().isEmpty());
+    QCOMPARE(page()->edInto->text(), QStringLiteral("0,00"));
+    QVERIFY(page()->edInto->toolTip().isEmpty());
+}
+
+void TestConverterPage::everyKeystrokeConverts()
+{
+    CurrencyEdit* edFrom = page()->edFrom;
+    QCOMPARE(ConverterPage::selectedValuta(page()->cbInto), aud);
+    pick(page()->cbInto, usd);
+    edFrom->setFocus();
+    QTest::keyClick(edFrom, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edFrom, Qt::Key_1);
+    QCOMPARE(page()->edInto->text(), QStringLiteral("0,04"));
+    QTest::keyClicks(edFrom, QStringLiteral("000"));
+    QCOMPARE(page()->edInto->text(), QStringLiteral("40,00"));
+    QTest::keyClick(edFrom, Qt::Key_Backspace);
+    QCOMPARE(page()->edInto->text(), QStringLiteral("4,00"));
+}
+
+void TestConverterPage::userChangeWithoutDate()
+{
+    pick(page()->cbInto, usd);
+    QCOMPARE(page()->edInto->text(), QStringLiteral("0,04"));
+    m_service->resetRequests();
+    m_window->edDate->setDate(QDate());
+    page()->edFrom->setFocus();
+    const QString message = messageOf([this] { QTest::keyClick(page()->edFrom, Qt::Key_5); });
+    QCOMPARE(message, QStringLiteral("Не введена дата"));
+    QCOMPARE(m_window->focusWidget(), m_window->edDate);
+    QCOMPARE(page()->edFrom->value(), 5.0);
+    QCOMPARE(page()->edInto->text(), QStringLiteral("0,04"));
+    QVERIFY(m_service->requests().isEmpty());
+}
+
+void TestConverterPage::calendarPickConverts()
+{
+    ConverterPage::selectValuta(page()->cbInto, usd);
+    m_window->edDate->showCalendar();
+    QTRY_VERIFY(m_window->edDate->calendar()->isVisible());
+    auto* dayView = m_window->edDate->calendar()->findChild<QTableView*>();
+    QTest::keyClick(dayView, Qt::Key_Left);
+    QTest::keyClick(dayView, Qt::Key_Return);
+    QCOMPARE(m_window->edDate->date(), yesterday);
+    QCOMPARE(page()->edInto->toolTip(), QStringLiteral("Сумма на 14.03.2024"));
+    QCOMPARE(page()->edInto->text(), QStringLiteral("0,0392"));
+}
+
+void TestConverterPage::decimalsButtons()
+{
+    QCOMPARE(page()->sbUp->toolTip(), QStringLiteral("Увеличить количество знаков\nпосле запятой"));
+    QCOMPARE(page()->sbDown->toolTip(), QStringLiteral("Уменьшить количество знаков\nпосле запятой"));
+    ConverterPage::selectValuta(page()->cbFrom, eur);
+    page()->cbFromClick();
+    ConverterPage::selectValuta(page()->cbInto, RoubleIndex);
+    m_window->btOk->click();
+    QCOMPARE(page()->edInto->text(), QStringLiteral("27,1234"));
+    QSignalSpy action(page(), &ConverterPage::actionRequested);
+
+    QTest::mouseClick(page()->sbUp, Qt::LeftButton); // already 4
+    QCOMPARE(page()->summaDecimals(), 4);
+    QCOMPARE(action.count(), 0);
+
+    const QStringList down{"27,123", "27,12", "27,10", "27,00"};
+    for (const QString& shown : down) {
+        QTest::mouseClick(page()->sbDown, Qt::LeftButton);
+        QCOMPARE(page()->edInto->text(), shown);
+    }
+    QCOMPARE(page()->summaDecimals(), 0);
+    QCOMPARE(action.count(), 4);
+    QTest::mouseClick(page()->sbDown, Qt::LeftButton); // already 0
+    QCOMPARE(page()->summaDecimals(), 0);
+    QCOMPARE(action.count(), 4);
+
+    // One place more converts again from the rates, not from the rounded 27.
+    QTest::mouseClick(page()->sbUp, Qt::LeftButton);
+    QCOMPARE(page()->edInto->text(), QStringLiteral("27,10"));
+    QCOMPARE(page()->edInto->decimalPlaces(), page()->edSumma->decimalPlaces());
+}
+
+void TestConverterPage::markupFields()
+{
+    QCheckBox* cbDelta = page()->cbDelta;
+    QVERIFY(!cbDelta->isChecked());
+    QVERIFY(page()->edDelta->isHidden());
+    QVERIFY(page()->laDelta->isHidden());
+    QVERIFY(page()->edSumma->isHidden());
+    QCOMPARE(page()->laDelta->text(), QStringLiteral("Итого с наценкой:"));
+
+    ConverterPage::selectValuta(page()->cbInto, usd);
+    page()->edFrom->setValue(1000.0);
+    m_window->btOk->click();
+    QTest::mouseClick(cbDelta, Qt::LeftButton);
+    QVERIFY(cbDelta->isChecked());
+    QVERIFY(page()->edDelta->isVisible());
+    QVERIFY(page()->laDelta->isVisible());
+    QVERIFY(page()->edSumma->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), page()->edDelta);
+
+    // A markup typed beyond 100 % is held within the bounds.
+    QTest::keyClick(page()->edDelta, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(page()->edDelta, QStringLiteral("150"));
+    QCOMPARE(page()->edDelta->value(), 15.0);
+    QCOMPARE(page()->edSumma->value(), 46.0);
+    QTest::keyClick(page()->edDelta, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(page()->edDelta, QStringLiteral("-1000"));
+    QCOMPARE(page()->edDelta->value(), -100.0);
+    QCOMPARE(page()->edSumma->value(), 0.0);
+    page()->edFrom->setFocus();
+    QCOMPARE(page()->edDelta->text(), QStringLiteral("-100 %"));
+
+    QTest::mouseClick(cbDelta, Qt::LeftButton);
+    QVERIFY(page()->edDelta->isHidden());
+    QVERIFY(page()->edSumma->isHidden());
+    QCOMPARE(page()->markup(), 0.0);
+}
+
+void TestConverterPage::settingsSurviveRestart()
+{
+    pick(page()->cbFrom, usd);
+    pick(page()->cbInto, eur);
+    QTest::mouseClick(page()->sbDown, Qt::LeftButton);
+    QTest::mouseClick(page()->cbDelta, Qt::LeftButton);
+    QTest::keyClick(page()->edDelta, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(page()->edDelta, QStringLiteral("12,5"));
+
+    makeWindow();
+    QCOMPARE(ConverterPage::selectedValuta(page()->cbFrom), usd);
+    QCOMPARE(ConverterPage::selectedValuta(page()->cbInto), eur);
+    QCOMPARE(page()->cbInto->findData(usd), -1);
+    QCOMPARE(page()->summaDecimals(), 3);
+    QCOMPARE(page()->edSumma->decimalPlaces(), 3);
+    QVERIFY(page()->cbDelta->isChecked());
+    QVERIFY(page()->edDelta->isVisible());
+    QCOMPARE(page()->edDelta->value(), 12.5);
+    // The start converts nothing.
+    QCOMPARE(page()->edInto->text(), QStringLiteral("0,00"));
+    QVERIFY(page()->edInto->toolTip().isEmpty());
+    QVERIFY(m_service->requests().isEmpty());
+
+    // Switched off, the markup is stored as 0 and stays off.
+    page()->cbDelta->setChecked(false);
+    makeWindow();
+    QVERIFY(!page()->cbDelta->isChecked());
+    QVERIFY(page()->edDelta->isHidden());
+    QCOMPARE(ConverterPage::selectedValuta(page()->cbInto), eur);
+}
+
+QTEST_MAIN(TestConverterPage)
+#include "tst_converterpage.moc"

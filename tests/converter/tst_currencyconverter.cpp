@@ -1,0 +1,228 @@
+#include "ArchiveTable.h"
+#include "Catalogue.h"
+#include "CurrencyConverter.h"
+#include "FormatFloat.h"
+#include "RateLookup.h"
+#include "RatesService.h"
+#include "ServiceClient.h"
+#include "XmlScanner.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+int indexOfValutaId(int valutaId)
+{
+    for (int index = 1; index < ValutaCount; ++index) {
+        if (valutaInfo(index).ValutaId == valutaId)
+            return index;
+    }
+    return -1;
+}
+
+const int usd = indexOfValutaId(840);
+const int eur = indexOfValutaId(978);
+const int cny = indexOfValutaId(156); // quoted monthly
+const QDate march15(2007, 3, 15);
+const QDate feb27(2007, 2, 27);
+
+struct StoredRate
+{
+    int index;
+    QDate date;
+    double curs;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<StoredRate>)
+
+// The converter's arithmetic over a real archive in a temporary folder and, online, over the
+// local rates service.
+class TestCurrencyConverter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void fromArchive_data();
+    void fromArchive();
+    void markup_data();
+    void markup();
+    void fromService();
+    void missingSourceLeavesTargetUnasked();
+
+private:
+    void startService(const QByteArray& json);
+
+    QTemporaryDir m_temp;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RatesService> m_service;
+    ArchiveTable m_archive;
+    ServiceClient m_client{{}};
+    XmlScanner m_parser;
+};
+
+void TestCurrencyConverter::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
+    qunsetenv("http_proxy");
+    qunsetenv("no_proxy");
+}
+
+void TestCurrencyConverter::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_archive.open(m_dir->path()));
+    // Nothing listens here unless a test starts the service: a rate not archived is missing.
+    qputenv("KOVRIDA_RATES_URL", "http://127.0.0.1:9");
+}
+
+void TestCurrencyConverter::cleanup()
+{
+    m_archive.close();
+    m_service.reset();
+}
+
+void TestCurrencyConverter::startService(const QByteArray& json)
+{
+    const QString rates = m_dir->filePath("rates.json");
+    QFile file(rates);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(json);
+    file.close();
+    m_service = std::make_unique<RatesService>(QStringList{"--rates", rates});
+    QVERIFY(m_service->isRunning());
+    qputenv("KOVRIDA_RATES_URL", m_service->url().toLatin1());
+}
+
+void TestCurrencyConverter::fromArchive_data()
+{
+    QTest::addColumn<QList<StoredRate>>("stored");
+    QTest::addColumn<double>("sum");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("into");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("hint");
+
+    const QString onMarch15 = QStringLiteral("Сумма на 15.03.2007");
+    QTest::newRow("roubles to dollars") << QList<StoredRate>{{usd, march15, 25.0}} << 1000.0 << RoubleIndex
+                                        << usd << 4 << "40,00" << onMarch15;
+    QTest::newRow("dollar to roubles, no decimals")
+        << QList<StoredRate>{{usd, march15, 25.5}} << 1.0 << usd << RoubleIndex << 0 << "26,00" << onMarch15;
+    QTest::newRow("cross rate, four decimals")
+        << QList<StoredRate>{{usd, march15, 28.6123}, {eur, march15, 34.75}} << 100.0 << usd << eur << 4
+        << "82,3376" << onMarch15;
+    QTest::newRow("half away from zero")
+        << QList<StoredRate>{{usd, march15, 0.125}} << 1.0 << usd << RoubleIndex << 2 << "0,13" << onMarch15;
+    QTest::newRow("negative half away from zero") << QList<StoredRate>{{usd, march15, 0.125}} << -1.0 << usd
+                                                  << RoubleIndex << 2 << "-0,13" << onMarch15;
+    // The monthly source moves the date to its quotation; the target is taken there, not on the
+    // day asked for.
+    QTest::newRow("monthly source takes the target to its date")
+        << QList<StoredRate>{{cny, feb27, 3.5}, {usd, feb27, 26.0}, {usd, march15, 99.0}} << 10.0 << cny
+        << usd << 4 << "1,3462" << QStringLiteral("Сумма на 27.02.2007");
+    QTest::newRow("source missing") << QList<StoredRate>{{usd, march15, 25.0}} << 1.0 << eur << usd << 4
+                                    << "(неизвестно)" << QString();
+    QTest::newRow("target missing") << QList<StoredRate>{{usd, march15, 25.0}} << 1.0 << usd << eur << 4
+                                    << "(неизвестно)" << QString();
+    QTest::newRow("target only on another day") << QList<StoredRate>{{usd, march15.addDays(-1), 25.0}} << 1.0
+                                                << RoubleIndex << usd << 4 << "(неизвестно)" << QString();
+    QTest::newRow("source rate 0") << QList<StoredRate>{{usd, march15, 0.0}} << 1.0 << usd << RoubleIndex << 4
+                                   << "(неизвестно)" << QString();
+    QTest::newRow("target rate 0") << QList<StoredRate>{{usd, march15, 0.0}} << 1.0 << RoubleIndex << usd << 4
+                                   << "(неизвестно)" << QString();
+}
+
+void TestCurrencyConverter::fromArchive()
+{
+    QFETCH(QList<StoredRate>, stored);
+    QFETCH(double, sum);
+    QFETCH(int, from);
+    QFETCH(int, into);
+    QFETCH(int, decimals);
+    QFETCH(QString, shown);
+    QFETCH(QString, hint);
+
+    for (const StoredRate& rate : stored) {
+        m_archive.append();
+        m_archive.setValutaId(valutaInfo(rate.index).ValutaId);
+        m_archive.setCursDate(rate.date);
+        m_archive.setCurs(rate.curs);
+        m_archive.post();
+    }
+    RateLookup lookup(m_archive, m_client, m_parser);
+    const ConversionResult result = CurrencyConverter(lookup).convert(sum, from, into, march15, decimals);
+    QCOMPARE(FormatFloat(result.displayFormat, result.value), shown);
+    QCOMPARE(result.hint, hint);
+    QCOMPARE(result.known(), !hint.isEmpty());
+    if (!result.known())
+        QCOMPARE(result.value, 0.0);
+}
+
+void TestCurrencyConverter::markup_data()
+{
+    QTest::addColumn<double>("sum");
+    QTest::addColumn<double>("percent");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<double>("total");
+    QTest::newRow("10 % of 40") << 40.0 << 10.0 << 4 << 44.0;
+    QTest::newRow("-100 % of 40") << 40.0 << -100.0 << 4 << 0.0;
+    QTest::newRow("none") << 40.0 << 0.0 << 4 << 40.0;
+    QTest::newRow("rounded half away, no decimals") << 25.0 << 10.0 << 0 << 28.0; // 27.5
+    QTest::newRow("rounded to two decimals") << 40.05 << 12.5 << 2 << 45.06;      // 45.05625
+}
+
+void TestCurrencyConverter::markup()
+{
+    QFETCH(double, sum);
+    QFETCH(double, percent);
+    QFETCH(int, decimals);
+    QFETCH(double, total);
+    QCOMPARE(CurrencyConverter::withMarkup(sum, percent, decimals), total);
+}
+
+void TestCurrencyConverter::fromService()
+{
+    // The monthly yuan is quoted on the last day of February; the dollar on that day and on the
+    // day asked for.
+    startService(R"({"28.02.2007": {"R01375": ["10", "35,0000"], "R01235": ["1", "26,0000"]},
+                     "15.03.2007": {"R01235": ["1", "99,0000"]}})");
+    RateLookup lookup(m_archive, m_client, m_parser);
+    CurrencyConverter converter(lookup);
+
+    const ConversionResult result = converter.convert(10.0, cny, usd, march15, 4);
+    QCOMPARE(FormatFloat(result.displayFormat, result.value), QStringLiteral("1,3462"));
+    QCOMPARE(result.hint, QStringLiteral("Сумма на 28.02.2007"));
+    // Both rates were stored: the same conversion needs the service no more.
+    QVERIFY(m_archive.LocateCurs(cny, QDate(2007, 2, 28)));
+    QVERIFY(m_archive.LocateCurs(usd, QDate(2007, 2, 28)));
+    m_service->resetRequests();
+    QCOMPARE(converter.convert(10.0, cny, usd, march15, 4).value, result.value);
+    QVERIFY(m_service->requests().isEmpty());
+
+    QCOMPARE(converter.convert(1.0, usd, RoubleIndex, march15, 4).value, 99.0);
+}
+
+void TestCurrencyConverter::missingSourceLeavesTargetUnasked()
+{
+    startService(R"({"15.03.2007": {"R01235": ["1", "25,0000"]}})");
+    RateLookup lookup(m_archive, m_client, m_parser);
+    const ConversionResult result = CurrencyConverter(lookup).convert(1.0, eur, usd, march15, 4);
+    QVERIFY(!result.known());
+    QCOMPARE(result.displayFormat, QStringLiteral("(неизвестно)"));
+    const QStringList requests = m_service->requests();
+    QVERIFY(!requests.isEmpty());
+    for (const QString& request : requests)
+        QVERIFY2(!request.contains(QStringLiteral("R01235")), qPrintable(request));
+}
+
+QTEST_GUILESS_MAIN(TestCurrencyConverter)
+#include "tst_currencyconverter.moc"
