@@ -5,6 +5,7 @@
 #include "WmfGenerator.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMimeData>
 #include <QPainter>
@@ -86,7 +87,8 @@ void saveToFile(QWidget& view, PictureFormat format, const QString& fileName)
 {
     QSaveFile file(fileName);
     const auto failure = [&fileName](const QString& reason) {
-        fail(QStringLiteral("Не удалось сохранить файл «%1»: %2").arg(QDir::toNativeSeparators(fileName), reason));
+        fail(QStringLiteral("Не удалось сохранить файл «%1»: %2")
+                 .arg(QDir::toNativeSeparators(fileName), reason));
     };
     if (!file.open(QIODevice::WriteOnly))
         failure(file.errorString());
@@ -131,8 +133,12 @@ void print(const RateChartView& chart, QPrinter& printer)
     // their size while it fills the printable area in the chosen orientation.
     const double scale = double(printer.logicalDpiX()) / chart.logicalDpiX();
     RateChartView page;
+    page.setAttribute(Qt::WA_DontShowOnScreen);
     page.resize(qRound(printer.width() / scale), qRound(printer.height() / scale));
     page.setData(chart.points(), chart.title());
+    // Shown off screen so that the chart lays itself out for the page before it is drawn.
+    page.show();
+    QCoreApplication::sendPostedEvents();
     painter.scale(scale, scale);
     page.render(&painter);
     if (!painter.end())

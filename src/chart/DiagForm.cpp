@@ -59,7 +59,7 @@ QLabel* label(const QString& text, const char* name, QWidget* buddy, QWidget* pa
 TfmDiag::TfmDiag(RateLookup& lookup, ServiceClient& client, XmlScanner& parser, QFileDialog& SaveDialog1,
                  QWidget* parent)
     : QDialog(parent), m_history(lookup, client, parser), m_saveDialog(SaveDialog1),
-      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+      m_printer(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
 {
     buildLayout();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CursList.h"
+#include "PictureFormat.h"
 #include "RateHistory.h"
 
 #include <QDialog>

@@ -32,14 +32,16 @@ TfmDiagSave::TfmDiagSave(QWidget* parent) : QDialog(parent)
     formatButtons = new QButtonGroup(rgFormat);
     auto* formatLayout = new QHBoxLayout(rgFormat);
     for (PictureFormat format : {PictureFormat::Bmp, PictureFormat::Emf, PictureFormat::Wmf})
-        addRadio(rgFormat, formatButtons, formatLayout, PictureFormats::extension(format).toUpper(), int(format));
+        addRadio(rgFormat, formatButtons, formatLayout, PictureFormats::extension(format).toUpper(),
+                 int(format));
     formatButtons->button(int(PictureFormat::Bmp))->setChecked(true);
 
     rgSaveTo = new QGroupBox(QStringLiteral("Сохранить диаграмму"), this);
     rgSaveTo->setObjectName(QStringLiteral("rgSaveTo"));
     saveToButtons = new QButtonGroup(rgSaveTo);
     auto* saveToLayout = new QVBoxLayout(rgSaveTo);
-    addRadio(rgSaveTo, saveToButtons, saveToLayout, QStringLiteral("В буфер обмена"), ToClipboard)->setChecked(true);
+    addRadio(rgSaveTo, saveToButtons, saveToLayout, QStringLiteral("В буфер обмена"), ToClipboard)
+        ->setChecked(true);
     addRadio(rgSaveTo, saveToButtons, saveToLayout, QStringLiteral("В файл"), ToFile);
 
     Button1 = new QPushButton(QStringLiteral("ОК"), this);

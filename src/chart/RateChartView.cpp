@@ -2,6 +2,7 @@
 
 #include <QChart>
 #include <QDateTimeAxis>
+#include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QLocale>
 #include <QValueAxis>
@@ -33,7 +34,8 @@ double rateStep(double span, int maximumLabels)
 int decimalsOf(double step)
 {
     int decimals = 0;
-    while (decimals < 6 && std::abs(step * std::pow(10.0, decimals) - std::round(step * std::pow(10.0, decimals))) > 1e-9)
+    while (decimals < 6 &&
+           std::abs(step * std::pow(10.0, decimals) - std::round(step * std::pow(10.0, decimals))) > 1e-9)
         ++decimals;
     return decimals;
 }
@@ -45,6 +47,7 @@ RateChartView::RateChartView(QWidget* parent) : QChartView(parent)
     setObjectName(QStringLiteral("chRate"));
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);
+    setBackgroundBrush(Qt::white);
 
     auto* chart = new QChart;
     chart->setTitle(QStringLiteral("TDBChart"));
@@ -53,6 +56,8 @@ RateChartView::RateChartView(QWidget* parent) : QChartView(parent)
     chart->setLocalizeNumbers(true);
     chart->setLocale(QLocale());
     chart->setBackgroundBrush(Qt::white);
+    chart->setBackgroundRoundness(0);
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setPlotAreaBackgroundBrush(Qt::white);
     chart->setPlotAreaBackgroundVisible(true);
     QFont titleFont = chart->titleFont();
@@ -112,8 +117,8 @@ void RateChartView::fitAxes()
 {
     if (m_points.isEmpty())
         return;
-    const auto [low, high] = std::minmax_element(m_points.cbegin(), m_points.cend(),
-                                                 [](const auto& a, const auto& b) { return a.value < b.value; });
+    const auto [low, high] = std::minmax_element(
+        m_points.cbegin(), m_points.cend(), [](const auto& a, const auto& b) { return a.value < b.value; });
     const int maximumLabels = std::max(2, height() / MinimumLabelSpacing);
     const double step = rateStep(high->value - low->value, maximumLabels);
     double bottom = std::floor(low->value / step) * step;

@@ -41,7 +41,8 @@ QDate recordDate(const QString& text)
 {
     const std::optional<QDate> date = serviceDateFromText(text);
     if (!date)
-        throw std::runtime_error(QStringLiteral("«%1» не является правильной датой.").arg(text).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("«%1» не является правильной датой.").arg(text).toStdString());
     return *date;
 }
 

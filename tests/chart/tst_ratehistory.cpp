@@ -58,7 +58,11 @@ QT_BEGIN_NAMESPACE
 namespace QTest {
 template <> char* toString(const Gathered& value)
 {
-    return qstrdup(QStringLiteral("%1 %2/%3").arg(value.date.toString(Qt::ISODate)).arg(value.charted).arg(value.reference).toUtf8());
+    return qstrdup(QStringLiteral("%1 %2/%3")
+                       .arg(value.date.toString(Qt::ISODate))
+                       .arg(value.charted)
+                       .arg(value.reference)
+                       .toUtf8());
 }
 } // namespace QTest
 QT_END_NAMESPACE
@@ -207,8 +211,8 @@ void TestRateHistory::missingDaysAtBothEndsMakeOneRequest()
 
     QCOMPARE(m_fixture->requests(), QStringList{ServicePaths::dynamic(march(1), march(5), 1235)});
     QCOMPARE(m_history->missingDays(), QList<QDate>()); // the rouble's pass misses nothing
-    const QList<Gathered> expected{{march(1), 81, 1}, {march(2), 92, 1}, {march(3), 93, 1}, {march(4), 94, 1},
-                                   {march(5), 85, 1}};
+    const QList<Gathered> expected{
+        {march(1), 81, 1}, {march(2), 92, 1}, {march(3), 93, 1}, {march(4), 94, 1}, {march(5), 85, 1}};
     QCOMPARE(contents(m_list), expected);
     // The archive gained the two ends and kept its own values between them.
     const QList<std::pair<QDate, double>> archived{
@@ -228,7 +232,8 @@ void TestRateHistory::periodRequestRecords()
                                             {march(6), "R01235", "1", "77,0000"}})));
     m_history->gather(usd, RoubleIndex, march(1), march(4), m_list);
     QCOMPARE(m_fixture->requests(), QStringList{ServicePaths::dynamic(march(1), march(4), 1235)});
-    const QList<Gathered> expected{{march(1), 25.5, 1}, {march(2), 30, 1}, {march(3), 0, 1}, {march(4), 0, 1}};
+    const QList<Gathered> expected{
+        {march(1), 25.5, 1}, {march(2), 30, 1}, {march(3), 0, 1}, {march(4), 0, 1}};
     QCOMPARE(contents(m_list), expected);
     const QList<std::pair<QDate, double>> archived{{march(1), 25.5}, {march(2), 30}};
     QCOMPARE(m_fixture->records(usd), archived);
@@ -258,15 +263,16 @@ void TestRateHistory::failedDownloadLeavesDaysEmpty()
     QVERIFY(m_fixture->startService({}, QStringLiteral("status404")));
     m_fixture->store(usd, march(3), 93.0);
     m_history->gather(usd, eur, march(1), march(5), m_list);
-    QCOMPARE(m_fixture->requests(),
-             (QStringList{ServicePaths::dynamic(march(1), march(5), 1235), ServicePaths::dynamic(march(1), march(5), 1239)}));
+    QCOMPARE(m_fixture->requests(), (QStringList{ServicePaths::dynamic(march(1), march(5), 1235),
+                                                 ServicePaths::dynamic(march(1), march(5), 1239)}));
     QCOMPARE(contents(m_list), (QList<Gathered>{{march(3), 93, 0}}));
     QCOMPARE(m_fixture->records(usd).size(), 1);
 }
 
 void TestRateHistory::closedArchiveStillCharts()
 {
-    QVERIFY(m_fixture->startService(quotes({{march(1), "R01235", "1", "91,0000"}, {march(2), "R01235", "1", "92,0000"}})));
+    QVERIFY(m_fixture->startService(
+        quotes({{march(1), "R01235", "1", "91,0000"}, {march(2), "R01235", "1", "92,0000"}})));
     m_fixture->archive.close();
     m_history->gather(usd, RoubleIndex, march(1), march(2), m_list);
     const QList<Gathered> expected{{march(1), 91, 1}, {march(2), 92, 1}};
@@ -278,7 +284,8 @@ void TestRateHistory::closedArchiveStillCharts()
 void TestRateHistory::cancelledCredentialsEndTheGathering()
 {
     QVERIFY(m_fixture->startService({}, QStringLiteral("proxy")));
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_history->gather(usd, RoubleIndex, march(1), march(3), m_list));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             m_history->gather(usd, RoubleIndex, march(1), march(3), m_list));
 }
 
 void TestRateHistory::chartPointsSkipDaysWithoutBothRates()
@@ -288,7 +295,7 @@ void TestRateHistory::chartPointsSkipDaysWithoutBothRates()
     list.Add(1, march(5), 100.0);
     list.Add(0, march(1), 45.0);
     list.Add(1, march(1), 50.0);
-    list.Add(0, march(2), 91.0); // no reference rate
+    list.Add(0, march(2), 91.0);  // no reference rate
     list.Add(1, march(3), 100.0); // no charted rate
     list.Add(0, march(9), 1.0);   // outside the period
     list.Add(1, march(9), 1.0);
@@ -311,8 +318,8 @@ void TestRateHistory::fileNameExtension_data()
     QTest::newRow("no extension") << "/tmp/report" << int(PictureFormat::Bmp) << "/tmp/report.bmp";
     QTest::newRow("letters without a dot") << "/tmp/reportbmp" << int(PictureFormat::Bmp) << "/tmp/reportbmp";
     QTest::newRow("upper case") << "/tmp/report.EMF" << int(PictureFormat::Emf) << "/tmp/report.EMF";
-    QTest::newRow("another format's extension") << "/tmp/report.emf" << int(PictureFormat::Wmf)
-                                                 << "/tmp/report.emf.wmf";
+    QTest::newRow("another format's extension")
+        << "/tmp/report.emf" << int(PictureFormat::Wmf) << "/tmp/report.emf.wmf";
 }
 
 void TestRateHistory::fileNameExtension()
