@@ -25,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         const DocumentRate dynamic = ReadDynamicCurs(parser, fileName, date);
         (void)rateFromValue(dynamic.valueText, dynamic.nominal);
+        ReadDynamicRecords(parser, fileName, [](QDate, const DocumentRate& rate) {
+            (void)rateFromValue(rate.valueText, rate.nominal);
+        });
     } catch (const std::runtime_error&) {
         // a record date that is not a date: the reader's documented error
     }

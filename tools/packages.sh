@@ -15,6 +15,7 @@ python3-xlrd
 unrtf
 libreoffice-calc-nogui
 libglib2.0-bin
+poppler-utils
 "
 
 kovrida_ensure_packages() {

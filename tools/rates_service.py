@@ -81,7 +81,8 @@ class Quotations:
             self.table = {}
             for date_text, entries in raw.items():
                 date = datetime.datetime.strptime(date_text, "%d.%m.%Y").date()
-                self.table[date] = {cid: (str(pair[0]), str(pair[1])) for cid, pair in entries.items()}
+                self.table[date] = {cid: (None if pair[0] is None else str(pair[0]), str(pair[1]))
+                                    for cid, pair in entries.items()}
 
     @staticmethod
     def _generated(currency, date):
@@ -124,8 +125,9 @@ def daily_document(quotations, date):
     parts = [DECLARATION, '<ValCurs Date="%s" name="Foreign Currency Market">' % service_date(doc_date)]
     for cid, (nominal, value) in sorted(quotations.on(doc_date).items()):
         _, num, code, _, _, _, name = known.get(cid, (cid, "000", "XXX", 1, 0, False, cid))
-        parts.append('<Valute ID="%s"><NumCode>%s</NumCode><CharCode>%s</CharCode><Nominal>%s</Nominal>'
-                     '<Name>%s</Name><Value>%s</Value></Valute>' % (cid, num, code, nominal, name, value))
+        nominal_element = "" if nominal is None else "<Nominal>%s</Nominal>" % nominal
+        parts.append('<Valute ID="%s"><NumCode>%s</NumCode><CharCode>%s</CharCode>%s'
+                     '<Name>%s</Name><Value>%s</Value></Valute>' % (cid, num, code, nominal_element, name, value))
     parts.append("</ValCurs>")
     return "".join(parts)
 
@@ -137,8 +139,9 @@ def dynamic_document(quotations, first, last, cid):
     while day <= last:
         quote = quotations.on(day).get(cid)
         if quote:
-            parts.append('<Record Date="%s" Id="%s"><Nominal>%s</Nominal><Value>%s</Value></Record>'
-                         % (service_date(day), cid, quote[0], quote[1]))
+            nominal = "" if quote[0] is None else "<Nominal>%s</Nominal>" % quote[0]
+            parts.append('<Record Date="%s" Id="%s">%s<Value>%s</Value></Record>'
+                         % (service_date(day), cid, nominal, quote[1]))
         day += datetime.timedelta(days=1)
     parts.append("</ValCurs>")
     return "".join(parts)
@@ -232,7 +235,8 @@ def main():
     parser.add_argument("--mode", default="normal",
                         choices=["normal", "proxy", "status404", "status500", "daily404", "truncated", "hang",
                                  "redirect", "html"])
-    parser.add_argument("--rates", help="JSON file: {\"dd.mm.yyyy\": {\"R01235\": [nominal, \"value\"]}}")
+    parser.add_argument("--rates", help="JSON file: {\"dd.mm.yyyy\": {\"R01235\": [nominal, \"value\"]}}; "
+                                        "a null nominal leaves the Nominal element out")
     parser.add_argument("--proxy-user", default="user")
     parser.add_argument("--proxy-password", default="secret")
     args = parser.parse_args()

@@ -18,6 +18,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -167,6 +168,11 @@ void TfmMain::buildLayout()
     tmUpdate = new QTimer(this);
     tmUpdate->setObjectName(QStringLiteral("tmUpdate"));
     tmUpdate->setInterval(HourMs);
+
+    // One file dialog for every save, so that it offers the last file name chosen.
+    SaveDialog1 = new QFileDialog(this, QStringLiteral("Сохранить файл"));
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
 
     connect(pc, &QTabWidget::currentChanged, this, &TfmMain::pcChange);
     connect(btOk, &QPushButton::clicked, this, &TfmMain::btOkClick);
@@ -343,7 +349,7 @@ void TfmMain::sbClick(int index)
 
 void TfmMain::sb1Click(int index, const QString& hint)
 {
-    TfmDiag diag;
+    TfmDiag diag(lookup, client, XmlParser, *SaveDialog1);
     diag.setWindowTitle(hint);
     diag.ValutaIndex = index;
     diag.exec();

@@ -16,6 +16,7 @@ class DateEdit;
 class InfoPage;
 class PickMenu;
 class QComboBox;
+class QFileDialog;
 class QPushButton;
 class QTabWidget;
 class QTimer;
@@ -55,6 +56,7 @@ public:
     ConverterPage* calculator;
     InfoPage* info;
     QComboBox* cbValuta;
+    QFileDialog* SaveDialog1; // shared by the chart pictures and the archive export
 
     ValutaSlots Valuta;
     XmlScanner XmlParser;

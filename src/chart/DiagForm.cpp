@@ -1,22 +1,253 @@
 #include "DiagForm.h"
 
+#include "BusyCursor.h"
+#include "Catalogue.h"
+#include "ChartData.h"
+#include "ChartPicture.h"
+#include "Clock.h"
+#include "DateEdit.h"
+#include "DiagSaveForm.h"
+#include "RateChartView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfmDiag::TfmDiag(QWidget* parent) : QDialog(parent)
+namespace {
+
+const QString MessageTitle = QStringLiteral("Kovrida");
+
+QPushButton* bottomButton(const QString& text, const char* name, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setMinimumWidth(89);
+    button->setAutoDefault(false);
+    return button;
+}
+
+DateEdit* periodEdit(const char* name, QWidget* parent)
+{
+    auto* edit = new DateEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setMinimumWidth(107);
+    edit->setDate(Clock::today());
+    return edit;
+}
+
+QLabel* label(const QString& text, const char* name, QWidget* buddy, QWidget* parent)
+{
+    auto* result = new QLabel(text, parent);
+    result->setObjectName(QString::fromLatin1(name));
+    result->setBuddy(buddy);
+    return result;
+}
+
+} // namespace
+
+TfmDiag::TfmDiag(RateLookup& lookup, ServiceClient& client, XmlScanner& parser, QFileDialog& SaveDialog1,
+                 QWidget* parent)
+    : QDialog(parent), m_history(lookup, client, parser), m_saveDialog(SaveDialog1),
+      m_printer(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
+{
+    buildLayout();
+}
+
+TfmDiag::~TfmDiag() = default;
+
+void TfmDiag::buildLayout()
 {
     setObjectName(QStringLiteral("fmDiag"));
-    btOk = new QPushButton(QStringLiteral("ОК"), this);
-    btOk->setObjectName(QStringLiteral("btOk"));
-    btOk->setDefault(true);
-    connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
+    setWindowTitle(QStringLiteral("Диаграмма"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btOk);
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel3 = new QWidget(Panel1);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    edStartDate = periodEdit("edStartDate", Panel3);
+    edEndDate = periodEdit("edEndDate", Panel3);
+    cbValuta = new QComboBox(Panel3);
+    cbValuta->setObjectName(QStringLiteral("cbValuta"));
+    cbValuta->setMinimumWidth(144);
+    cbValuta->setMaxVisibleItems(20);
+    Label4 = label(QStringLiteral("Период с:"), "Label4", edStartDate, Panel3);
+    Label5 = label(QStringLiteral("по"), "Label5", edEndDate, Panel3);
+    Label1 = label(QStringLiteral("По отношению к"), "Label1", cbValuta, Panel3);
+    Button2 = new QPushButton(QStringLiteral("Получить курсы"), Panel3);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setMinimumWidth(102);
+    Button2->setDefault(true);
+    connect(Button2, &QPushButton::clicked, this, &TfmDiag::Button2Click);
+
+    auto* periodLayout = new QHBoxLayout(Panel3);
+    periodLayout->setContentsMargins(8, 4, 8, 4);
+    periodLayout->addWidget(Label4);
+    periodLayout->addWidget(edStartDate);
+    periodLayout->addWidget(Label5);
+    periodLayout->addWidget(edEndDate);
+    periodLayout->addSpacing(8);
+    periodLayout->addWidget(Label1);
+    periodLayout->addWidget(cbValuta, 1);
+    periodLayout->addSpacing(8);
+    periodLayout->addWidget(Button2);
+
+    chRate = new RateChartView(Panel1);
+    QSizePolicy chartPolicy = chRate->sizePolicy();
+    chartPolicy.setRetainSizeWhenHidden(true);
+    chRate->setSizePolicy(chartPolicy);
+    chRate->hide();
+
+    auto* chartLayout = new QVBoxLayout(Panel1);
+    chartLayout->setContentsMargins(0, 0, 0, 0);
+    chartLayout->addWidget(Panel3);
+    chartLayout->addWidget(chRate, 1);
+
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    btPrint = bottomButton(QStringLiteral("Печать"), "btPrint", Panel2);
+    btPrint->setEnabled(false);
+    connect(btPrint, &QPushButton::clicked, this, &TfmDiag::btPrintClick);
+    btSave = bottomButton(QStringLiteral("Сохранить"), "btSave", Panel2);
+    btSave->setEnabled(false);
+    connect(btSave, &QPushButton::clicked, this, &TfmDiag::btSaveClick);
+    Button1 = bottomButton(QStringLiteral("ОК"), "Button1", Panel2);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* buttonLayout = new QHBoxLayout(Panel2);
+    buttonLayout->setContentsMargins(7, 7, 7, 7);
+    buttonLayout->addWidget(btPrint);
+    buttonLayout->addWidget(btSave);
+    buttonLayout->addStretch();
+    buttonLayout->addWidget(Button1);
+
     auto* layout = new QVBoxLayout(this);
-    layout->addStretch();
-    layout->addLayout(buttons);
-    resize(520, 360);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel1, 1);
+    layout->addWidget(Panel2);
+
+    setFixedSize(sizeHint().expandedTo(QSize(688, 453)));
+}
+
+bool TfmDiag::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QDialog::event(event);
+}
+
+void TfmDiag::FormActivate()
+{
+    // Filled once: later activations (after a message box or a dialog) keep the user's choice.
+    if (m_valutaListFilled)
+        return;
+    m_valutaListFilled = true;
+    for (int index = 0; index < ValutaCount; ++index) {
+        if (index != ValutaIndex)
+            cbValuta->addItem(valutaName(index), index);
+    }
+    cbValuta->setCurrentIndex(0);
+}
+
+void TfmDiag::Button2Click()
+{
+    switch (RateHistory::checkPeriod(edStartDate->date(), edEndDate->date())) {
+    case RateHistory::PeriodProblem::NoStartDate:
+        QMessageBox::critical(this, MessageTitle, QString::fromUtf8(RateHistory::NoStartDateMessage));
+        edStartDate->setFocus();
+        return;
+    case RateHistory::PeriodProblem::NoEndDate:
+        QMessageBox::critical(this, MessageTitle, QString::fromUtf8(RateHistory::NoEndDateMessage));
+        edEndDate->setFocus();
+        return;
+    case RateHistory::PeriodProblem::None:
+        break;
+    }
+    const int reference = cbValuta->currentIndex() >= 0 ? cbValuta->currentData().toInt() : RoubleIndex;
+    const QDate first = edStartDate->date();
+    const QDate last = edEndDate->date();
+
+    QList<ChartData::Point> points;
+    {
+        BusyCursor busy;
+        btPrint->setEnabled(false);
+        btSave->setEnabled(false);
+        chRate->hide();
+        chRate->clearData();
+        CursList.Clear();
+        m_history.gather(ValutaIndex, reference, first, last, CursList);
+        points = ChartData::points(CursList, first, last);
+        CursList.Clear();
+    }
+    if (points.isEmpty()) {
+        QMessageBox::warning(this, MessageTitle, QStringLiteral("Нет данных для построения диаграммы"));
+        return;
+    }
+    chRate->setData(points, ChartData::title(windowTitle(), cbValuta->currentText(), edStartDate->text(),
+                                             edEndDate->text()));
+    chRate->show();
+    btPrint->setEnabled(true);
+    btSave->setEnabled(true);
+}
+
+void TfmDiag::btPrintClick()
+{
+    // Landscape is proposed; the page setup may still choose otherwise.
+    m_printer->setPageOrientation(QPageLayout::Landscape);
+    QPageSetupDialog PrinterSetupDialog(m_printer.get(), this);
+    PrinterSetupDialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
+    if (PrinterSetupDialog.exec() != QDialog::Accepted)
+        return;
+    BusyCursor busy;
+    ChartPicture::print(*chRate, *m_printer);
+}
+
+void TfmDiag::btSaveClick()
+{
+    PictureFormat format = PictureFormat::Bmp;
+    bool toFile = false;
+    {
+        TfmDiagSave dialog(this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        format = dialog.format();
+        toFile = dialog.toFile();
+    }
+    if (toFile)
+        saveToFile(format);
+    else
+        QApplication::clipboard()->setMimeData(ChartPicture::mimeData(*chRate, format));
+}
+
+void TfmDiag::saveToFile(PictureFormat format)
+{
+    m_saveDialog.setAcceptMode(QFileDialog::AcceptSave);
+    m_saveDialog.setNameFilters(PictureFormats::nameFilters());
+    m_saveDialog.selectNameFilter(PictureFormats::nameFilter(format));
+    if (m_saveDialog.exec() != QDialog::Accepted || m_saveDialog.selectedFiles().isEmpty())
+        return;
+    // The filter left selected decides the format, whatever the radio group said.
+    format = PictureFormats::fromNameFilter(m_saveDialog.selectedNameFilter());
+    const QString chosen = m_saveDialog.selectedFiles().constFirst();
+    const QString fileName = PictureFormats::fileNameWithExtension(chosen, format);
+    // The file dialog asked about the name as typed; a name that gained its extension is asked
+    // about here, so that no file is replaced unasked.
+    if (fileName != chosen && QFileInfo::exists(fileName) &&
+        QMessageBox::question(this, MessageTitle,
+                              QStringLiteral("Файл «%1» уже существует.\nЗаменить его?")
+                                  .arg(QDir::toNativeSeparators(fileName))) != QMessageBox::Yes)
+        return;
+    BusyCursor busy;
+    ChartPicture::saveToFile(*chRate, format, fileName);
 }

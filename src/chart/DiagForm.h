@@ -1,17 +1,71 @@
 #pragma once
 
+#include "CursList.h"
+#include "PictureFormat.h"
+#include "RateHistory.h"
+
 #include <QDialog>
 
-class QPushButton;
+#include <memory>
 
-// The chart window of one currency, opened modally from a board row.
+class DateEdit;
+class QComboBox;
+class QFileDialog;
+class QLabel;
+class QPrinter;
+class QPushButton;
+class RateChartView;
+
+// The chart window: the rate of one currency (`ValutaIndex`) over a period of days, expressed in
+// a reference currency, with printing and saving as a picture. The main window sets the caption
+// and `ValutaIndex` and shows it modally.
 class TfmDiag : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TfmDiag(QWidget* parent = nullptr);
+    // `SaveDialog1` is the main window's file dialog, shared with the archive export so that it
+    // keeps the last file name chosen in either.
+    TfmDiag(RateLookup& lookup, ServiceClient& client, XmlScanner& parser, QFileDialog& SaveDialog1,
+            QWidget* parent = nullptr);
+    ~TfmDiag() override;
 
-    int ValutaIndex = 0; // the charted currency
-    QPushButton* btOk;
+    // The printer the chart goes to, kept for the life of the window.
+    QPrinter& printer() { return *m_printer; }
+
+    int ValutaIndex = 0;
+    TCursList CursList;
+
+    QWidget* Panel1;
+    QWidget* Panel3;
+    QLabel* Label4;
+    DateEdit* edStartDate;
+    QLabel* Label5;
+    DateEdit* edEndDate;
+    QLabel* Label1;
+    QComboBox* cbValuta;
+    QPushButton* Button2;
+    RateChartView* chRate;
+    QWidget* Panel2;
+    QPushButton* btPrint;
+    QPushButton* btSave;
+    QPushButton* Button1;
+
+public slots:
+    void Button2Click();
+    void btPrintClick();
+    void btSaveClick();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void buildLayout();
+    void FormActivate();
+    void saveToFile(PictureFormat format);
+
+    RateHistory m_history;
+    QFileDialog& m_saveDialog;
+    std::unique_ptr<QPrinter> m_printer;
+    bool m_valutaListFilled = false;
 };

@@ -36,6 +36,16 @@ void takeRateContent(const XmlScanner& parser, DocumentRate& rate)
         rate.valueText = valueWithLocaleSeparator(parser.curContent());
 }
 
+// The date of a dynamic document's record; the document is unusable when it is not a date.
+QDate recordDate(const QString& text)
+{
+    const std::optional<QDate> date = serviceDateFromText(text);
+    if (!date)
+        throw std::runtime_error(
+            QStringLiteral("«%1» не является правильной датой.").arg(text).toStdString());
+    return *date;
+}
+
 } // namespace
 
 std::optional<QDate> serviceDateFromText(const QString& text)
@@ -110,13 +120,8 @@ DocumentRate ReadDynamicCurs(XmlScanner& parser, const QString& fileName, QDate&
         case XmlScanner::Part::StartTag:
             if (nameIs(parser, QLatin1StringView("Record"))) {
                 const QString text = parser.attrValue(QStringLiteral("Date"));
-                if (!text.isNull()) {
-                    const std::optional<QDate> recordDate = serviceDateFromText(text);
-                    if (!recordDate)
-                        throw std::runtime_error(
-                            QStringLiteral("«%1» не является правильной датой.").arg(text).toStdString());
-                    date = *recordDate;
-                }
+                if (!text.isNull())
+                    date = recordDate(text);
             }
             break;
         case XmlScanner::Part::EndTag:
@@ -131,4 +136,35 @@ DocumentRate ReadDynamicCurs(XmlScanner& parser, const QString& fileName, QDate&
         }
     }
     return rate;
+}
+
+void ReadDynamicRecords(XmlScanner& parser, const QString& fileName,
+                        const std::function<void(QDate date, const DocumentRate& rate)>& visit)
+{
+    QDate date;
+    DocumentRate rate;
+    parser.loadFromFile(fileName);
+    while (parser.scan()) {
+        switch (parser.curPartType()) {
+        case XmlScanner::Part::StartTag:
+            if (nameIs(parser, QLatin1StringView("Record"))) {
+                const QString text = parser.attrValue(QStringLiteral("Date"));
+                if (!text.isNull())
+                    date = recordDate(text);
+            }
+            break;
+        case XmlScanner::Part::EndTag:
+            if (nameIs(parser, QLatin1StringView("Record")) && date.isValid() && !rate.valueText.isEmpty()) {
+                visit(date, rate);
+                date = QDate();
+                rate = DocumentRate();
+            }
+            break;
+        case XmlScanner::Part::Content:
+            takeRateContent(parser, rate);
+            break;
+        case XmlScanner::Part::EmptyTag:
+            break;
+        }
+    }
 }

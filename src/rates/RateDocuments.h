@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class XmlScanner;
@@ -22,6 +23,13 @@ DocumentRate ReadDailyCurs(XmlScanner& parser, const QString& fileName, int serv
 // Reads the first quotation of a dynamic document; `date` moves to its date. A quotation date
 // that is not a date throws std::runtime_error.
 DocumentRate ReadDynamicCurs(XmlScanner& parser, const QString& fileName, QDate& date);
+
+// Walks every quotation of a dynamic document and hands each one that has a date and a value to
+// `visit`. A record without a date or a value is not handed over, and what it had carries over
+// into the next record; a record without a nominal counts one unit. A quotation date that is
+// not a date throws std::runtime_error.
+void ReadDynamicRecords(XmlScanner& parser, const QString& fileName,
+                        const std::function<void(QDate date, const DocumentRate& rate)>& visit);
 
 // The calendar date of a "dd.mm.yyyy" text, whatever the locale's date order; none when the
 // text does not give a valid date.

@@ -73,17 +73,25 @@ void RateLookup::storeResult(int index, const QString& valueText, int nominal, Q
 {
     // A value that is not a number leaves `found` false; a rate that cannot be stored is still
     // returned as found. Either way the rate reads 0 and the failure stops here.
+    const std::optional<double> value = rateFromValue(valueText, nominal);
+    if (!value) {
+        rate = 0;
+        return;
+    }
+    rate = *value;
+    found = true;
+    if (StoreRate(index, date, rate, Existing::Replace) == StoreOutcome::Failed)
+        rate = 0;
+}
+
+RateLookup::StoreOutcome RateLookup::StoreRate(int index, QDate date, double rate, Existing existing)
+{
+    if (!m_archive.isOpen())
+        return StoreOutcome::ArchiveClosed;
     try {
-        const std::optional<double> value = rateFromValue(valueText, nominal);
-        if (!value) {
-            rate = 0;
-            return;
-        }
-        rate = *value;
-        found = true;
-        if (!m_archive.isOpen())
-            return;
         if (m_archive.LocateCurs(index, date)) {
+            if (existing == Existing::Keep)
+                return StoreOutcome::Kept;
             m_archive.edit();
         } else {
             m_archive.append();
@@ -92,10 +100,10 @@ void RateLookup::storeResult(int index, const QString& valueText, int nominal, Q
         }
         m_archive.setCurs(rate);
         m_archive.post();
-        emit rateStored(index);
     } catch (const std::exception&) {
-        if (m_archive.isOpen())
-            m_archive.cancel();
-        rate = 0;
+        m_archive.cancel();
+        return StoreOutcome::Failed;
     }
+    emit rateStored(index);
+    return StoreOutcome::Stored;
 }

@@ -26,6 +26,15 @@ public:
     // two days of the month before.
     static QDate firstMonthlyDate(QDate date);
 
+    // What StoreRate does with a record the archive already holds for the currency and date.
+    enum class Existing { Replace, Keep };
+    enum class StoreOutcome { Stored, Kept, ArchiveClosed, Failed };
+
+    // Writes a rate fetched from the service to the archive: a new record, or the existing
+    // record's rate when `existing` is Replace. Emits rateStored for a record written. A table
+    // that refuses the record gets the edit cancelled, and Failed comes back; nothing throws.
+    StoreOutcome StoreRate(int index, QDate date, double rate, Existing existing);
+
 signals:
     // A rate of the currency with this catalogue index was written to the archive.
     void rateStored(int index);

@@ -1,11 +1,9 @@
 #include "ServiceClient.h"
 
+#include "BusyCursor.h"
 #include "HttpClient.h"
 #include "ServicePaths.h"
 
-#include <QCoreApplication>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QSaveFile>
 
 #include <stdexcept>
@@ -17,27 +15,6 @@ namespace {
 
 constexpr int StatusOk = 200;
 constexpr int StatusProxyAuthenticationRequired = 407;
-
-// The hourglass for the length of a download, where there is a screen to show it on.
-class BusyCursor
-{
-public:
-    BusyCursor() : m_shown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_shown)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~BusyCursor()
-    {
-        if (m_shown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    bool m_shown;
-};
 
 [[noreturn]] void throwFileError(const QSaveFile& file)
 {

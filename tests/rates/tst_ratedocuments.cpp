@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <stdexcept>
+#include <tuple>
 
 namespace {
 
@@ -46,6 +47,7 @@ private slots:
     void dynamicDocument_data();
     void dynamicDocument();
     void dynamicRecordWithBadDateThrows();
+    void dynamicRecordsWalk();
     void serviceDateIgnoresLocaleOrder_data();
     void serviceDateIgnoresLocaleOrder();
     void rateFromValue_data();
@@ -187,6 +189,39 @@ void TestRateDocuments::dynamicRecordWithBadDateThrows()
     QDate date(2020, 1, 1);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, ReadDynamicCurs(m_parser, path, date));
     QCOMPARE(date, QDate(2020, 1, 1));
+}
+
+void TestRateDocuments::dynamicRecordsWalk()
+{
+    // Every record is handed over, a record lacking a date or a value is not, and what it had
+    // carries into the next record; a missing nominal counts one unit.
+    const QString path =
+        write("<ValCurs><Record Date=\"01.03.2024\"><Nominal>10</Nominal><Value>300,5</Value>"
+              "</Record><Record><Nominal>100</Nominal><Value>7,25</Value></Record>"
+              "<Record Date=\"03.03.2024\"></Record>"
+              "<Record Date=\"04.03.2024\"><Value>91,75</Value></Record></ValCurs>");
+    QList<std::tuple<QDate, QString, int>> visited;
+    ReadDynamicRecords(m_parser, path, [&visited](QDate date, const DocumentRate& rate) {
+        visited.append({date, rate.valueText, rate.nominal});
+    });
+    const QList<std::tuple<QDate, QString, int>> expected{{QDate(2024, 3, 1), QStringLiteral("300,5"), 10},
+                                                          {QDate(2024, 3, 3), QStringLiteral("7,25"), 100},
+                                                          {QDate(2024, 3, 4), QStringLiteral("91,75"), 1}};
+    QCOMPARE(visited, expected);
+
+    int count = 0;
+    ReadDynamicRecords(m_parser,
+                       TestPaths::data(QStringLiteral("cbr/dynamic-R01375-28.08.2021-02.09.2021.xml")),
+                       [&count](QDate, const DocumentRate&) { ++count; });
+    QCOMPARE(count, 4);
+
+    const QString bad = write("<ValCurs><Record Date=\"01.03.2024\"><Value>1,5</Value></Record>"
+                              "<Record Date=\"1.3.24\"><Value>1,5</Value></Record></ValCurs>");
+    count = 0;
+    QVERIFY_THROWS_EXCEPTION(
+        std::runtime_error,
+        ReadDynamicRecords(m_parser, bad, [&count](QDate, const DocumentRate&) { ++count; }));
+    QCOMPARE(count, 1);
 }
 
 void TestRateDocuments::serviceDateIgnoresLocaleOrder_data()

@@ -1,0 +1,76 @@
+#include "DiagSaveForm.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int ToClipboard = 0;
+constexpr int ToFile = 1;
+
+QRadioButton* addRadio(QGroupBox* box, QButtonGroup* group, QLayout* layout, const QString& text, int id)
+{
+    auto* button = new QRadioButton(text, box);
+    group->addButton(button, id);
+    layout->addWidget(button);
+    return button;
+}
+
+} // namespace
+
+TfmDiagSave::TfmDiagSave(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmDiagSave"));
+    setWindowTitle(QStringLiteral("Сохраниние диаграммы"));
+
+    rgFormat = new QGroupBox(QStringLiteral("Формат"), this);
+    rgFormat->setObjectName(QStringLiteral("rgFormat"));
+    formatButtons = new QButtonGroup(rgFormat);
+    auto* formatLayout = new QHBoxLayout(rgFormat);
+    for (PictureFormat format : {PictureFormat::Bmp, PictureFormat::Emf, PictureFormat::Wmf})
+        addRadio(rgFormat, formatButtons, formatLayout, PictureFormats::extension(format).toUpper(),
+                 int(format));
+    formatButtons->button(int(PictureFormat::Bmp))->setChecked(true);
+
+    rgSaveTo = new QGroupBox(QStringLiteral("Сохранить диаграмму"), this);
+    rgSaveTo->setObjectName(QStringLiteral("rgSaveTo"));
+    saveToButtons = new QButtonGroup(rgSaveTo);
+    auto* saveToLayout = new QVBoxLayout(rgSaveTo);
+    addRadio(rgSaveTo, saveToButtons, saveToLayout, QStringLiteral("В буфер обмена"), ToClipboard)
+        ->setChecked(true);
+    addRadio(rgSaveTo, saveToButtons, saveToLayout, QStringLiteral("В файл"), ToFile);
+
+    Button1 = new QPushButton(QStringLiteral("ОК"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setAutoDefault(false);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(rgFormat);
+    layout->addWidget(rgSaveTo);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    setFixedSize(sizeHint().expandedTo(QSize(269, 170)));
+}
+
+PictureFormat TfmDiagSave::format() const
+{
+    return PictureFormat(formatButtons->checkedId());
+}
+
+bool TfmDiagSave::toFile() const
+{
+    return saveToButtons->checkedId() == ToFile;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "PictureFormat.h"
+
+#include <QDialog>
+
+class QButtonGroup;
+class QGroupBox;
+class QPushButton;
+
+// The dialog "Сохраниние диаграммы": which picture format, and whether to the clipboard or to a
+// file. Made anew for every save, so it opens on BMP and the clipboard.
+class TfmDiagSave : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfmDiagSave(QWidget* parent = nullptr);
+
+    PictureFormat format() const;
+    bool toFile() const;
+
+    QGroupBox* rgFormat;
+    QButtonGroup* formatButtons;
+    QGroupBox* rgSaveTo;
+    QButtonGroup* saveToButtons;
+    QPushButton* Button1;
+    QPushButton* Button2;
+};

@@ -1,0 +1,46 @@
+#include "PictureFormat.h"
+
+namespace PictureFormats {
+
+QString extension(PictureFormat format)
+{
+    switch (format) {
+    case PictureFormat::Emf:
+        return QStringLiteral("emf");
+    case PictureFormat::Wmf:
+        return QStringLiteral("wmf");
+    case PictureFormat::Bmp:
+        break;
+    }
+    return QStringLiteral("bmp");
+}
+
+QString nameFilter(PictureFormat format)
+{
+    const QString suffix = extension(format);
+    return QStringLiteral("Файлы %1 (*.%2)").arg(suffix.toUpper(), suffix);
+}
+
+QStringList nameFilters()
+{
+    return {nameFilter(PictureFormat::Bmp), nameFilter(PictureFormat::Emf), nameFilter(PictureFormat::Wmf)};
+}
+
+PictureFormat fromNameFilter(const QString& filter)
+{
+    for (PictureFormat format : {PictureFormat::Emf, PictureFormat::Wmf}) {
+        if (filter == nameFilter(format))
+            return format;
+    }
+    return PictureFormat::Bmp;
+}
+
+QString fileNameWithExtension(const QString& fileName, PictureFormat format)
+{
+    const QString suffix = extension(format);
+    if (fileName.right(3).compare(suffix, Qt::CaseInsensitive) == 0)
+        return fileName;
+    return fileName + u'.' + suffix;
+}
+
+} // namespace PictureFormats

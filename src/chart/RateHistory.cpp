@@ -1,0 +1,84 @@
+#include "RateHistory.h"
+
+#include "Catalogue.h"
+#include "CursList.h"
+#include "PrivateFolder.h"
+#include "RateDocuments.h"
+#include "RateLookup.h"
+#include "ServiceClient.h"
+#include "ServicePaths.h"
+
+#include <QFile>
+
+const char* const RateHistory::NoStartDateMessage = "Не введена начальная дата периода";
+const char* const RateHistory::NoEndDateMessage = "Не введена конечная дата периода";
+
+RateHistory::PeriodProblem RateHistory::checkPeriod(QDate start, QDate end)
+{
+    if (!start.isValid())
+        return PeriodProblem::NoStartDate;
+    if (!end.isValid() || end < start)
+        return PeriodProblem::NoEndDate;
+    return PeriodProblem::None;
+}
+
+RateHistory::RateHistory(RateLookup& lookup, ServiceClient& client, XmlScanner& parser)
+    : m_lookup(lookup), m_client(client), m_parser(parser)
+{
+}
+
+void RateHistory::gather(int valutaIndex, int reference, QDate first, QDate last, TCursList& CursList)
+{
+    CursList.Clear();
+    gatherPass(0, valutaIndex, first, last, CursList);
+    gatherPass(1, reference, first, last, CursList);
+}
+
+void RateHistory::gatherPass(int slot, int index, QDate first, QDate last, TCursList& CursList)
+{
+    MissingDays.clear();
+    for (QDate day = first; day <= last; day = day.addDays(1)) {
+        QDate date = day;
+        double rate = 0;
+        if (m_lookup.GetCurs(false, index, rate, date))
+            CursList.Add(slot, date, rate);
+        else
+            MissingDays.append(day);
+    }
+
+    if (MissingDays.size() == 1) {
+        QDate date = MissingDays.first();
+        double rate = 0;
+        if (m_lookup.GetCurs(true, index, rate, date))
+            CursList.Add(slot, date, rate);
+    } else if (MissingDays.size() > 1) {
+        requestPeriod(slot, index, CursList);
+    }
+}
+
+void RateHistory::requestPeriod(int slot, int index, TCursList& CursList)
+{
+    // One request from the first to the last missing day, whatever lies between: the days the
+    // archive had come back too and are left as the archive has them.
+    const QString file = GetTempDir() + QStringLiteral("TMP.txt");
+    const QString path =
+        ServicePaths::dynamic(MissingDays.first(), MissingDays.last(), valutaInfo(index).ServiceCode);
+    if (!m_client.DownloadFile(path, file))
+        return;
+    ReadDynamicRecords(m_parser, file, [&](QDate date, const DocumentRate& record) {
+        StoreHistoryRecord(slot, index, date, record, CursList);
+    });
+    QFile::remove(file);
+}
+
+void RateHistory::StoreHistoryRecord(int slot, int index, QDate date, const DocumentRate& record,
+                                     TCursList& CursList)
+{
+    // A value that is not a number (or a nominal of 0) gives no rate; the walk goes on.
+    const std::optional<double> rate = rateFromValue(record.valueText, record.nominal);
+    if (!rate)
+        return;
+    if (MissingDays.contains(date))
+        CursList.Add(slot, date, *rate);
+    m_lookup.StoreRate(index, date, *rate, RateLookup::Existing::Keep);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+
+class RateLookup;
+class ServiceClient;
+class TCursList;
+class XmlScanner;
+struct DocumentRate;
+
+// Gathers the rouble rates of a charted currency and of a reference currency for every day of
+// a period. The archive answers first; the days it lacks are fetched from the rates service,
+// a single day through GetCurs and a stretch of days in one dynamic request, and every rate
+// fetched that the archive does not hold yet is stored there.
+class RateHistory
+{
+public:
+    enum class PeriodProblem { None, NoStartDate, NoEndDate };
+    static const char* const NoStartDateMessage; // "Не введена начальная дата периода"
+    static const char* const NoEndDateMessage;   // "Не введена конечная дата периода"
+
+    // A null start date; a null end date or one before the start.
+    static PeriodProblem checkPeriod(QDate start, QDate end);
+
+    RateHistory(RateLookup& lookup, ServiceClient& client, XmlScanner& parser);
+
+    // Clears `CursList` and fills it: slot 0 with the rates of `valutaIndex`, slot 1 with those
+    // of `reference`, each under the date of its quotation. A failed download leaves its days
+    // without a rate; a cancelled credentials dialog and a quotation date that is not a date
+    // throw std::runtime_error.
+    void gather(int valutaIndex, int reference, QDate first, QDate last, TCursList& CursList);
+
+    // The days of the period that the archive lacked in the last pass.
+    const QList<QDate>& missingDays() const { return MissingDays; }
+
+private:
+    void gatherPass(int slot, int index, QDate first, QDate last, TCursList& CursList);
+    void requestPeriod(int slot, int index, TCursList& CursList);
+    void StoreHistoryRecord(int slot, int index, QDate date, const DocumentRate& record, TCursList& CursList);
+
+    RateLookup& m_lookup;
+    ServiceClient& m_client;
+    XmlScanner& m_parser;
+    QList<QDate> MissingDays;
+};

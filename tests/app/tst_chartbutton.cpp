@@ -1,0 +1,65 @@
+#include "BoardRow.h"
+#include "Clock.h"
+#include "DateEdit.h"
+#include "DiagForm.h"
+#include "MainForm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+// The chart button of a board row opens the chart window of that row's currency.
+class TestChartButton : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensChartOfRow();
+};
+
+void TestChartButton::opensChartOfRow()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    Clock::setToday(QDate(2024, 3, 15));
+    QTemporaryDir sandbox;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(sandbox.filePath(QStringLiteral("config"))));
+    qputenv("TMPDIR", QFile::encodeName(sandbox.path()));
+    qputenv("KOVRIDA_RATES_URL", "http://127.0.0.1:9");
+    TfmMain window({}, sandbox.path());
+    window.showAsStarted();
+    auto* row = qobject_cast<BoardRow*>(window.Valuta[31].RowPanel);
+    QVERIFY(row);
+
+    QString caption;
+    int valutaIndex = -1;
+    int references = 0;
+    QString reference;
+    QDate start;
+    QTimer::singleShot(0, [&] {
+        auto* diag = qobject_cast<TfmDiag*>(QApplication::activeModalWidget());
+        if (!diag)
+            return;
+        if (!QTest::qWaitForWindowActive(diag))
+            return;
+        caption = diag->windowTitle();
+        valutaIndex = diag->ValutaIndex;
+        references = diag->cbValuta->count();
+        reference = diag->cbValuta->currentText();
+        start = diag->edStartDate->date();
+        diag->Button1->click();
+    });
+    QTest::mouseClick(row->chartButton, Qt::LeftButton);
+    QCOMPARE(caption, QStringLiteral("Диаграмма \"Доллар США\""));
+    QCOMPARE(valutaIndex, 31);
+    QCOMPARE(references, 122);
+    QCOMPARE(reference, QStringLiteral("Рубль"));
+    QCOMPARE(start, QDate(2024, 3, 15));
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+QTEST_MAIN(TestChartButton)
+#include "tst_chartbutton.moc"
