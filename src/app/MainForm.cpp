@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "ArchivePage.h"
 #include "AutoStart.h"
 #include "BoardRow.h"
 #include "Clock.h"
@@ -15,13 +16,13 @@
 #include "PickMenu.h"
 #include "RatesBoard.h"
 #include "Registry.h"
+#include "SaveDialog.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -29,7 +30,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-
 #include <stdexcept>
 
 TfmMain* fmMain = nullptr;
@@ -71,15 +71,14 @@ QColor presentationColour(RatePresentation::Colour colour, const QPalette& palet
 } // namespace
 
 TfmMain::TfmMain(const QStringList& arguments, const QString& archiveFolder, QWidget* parent)
-    : QWidget(parent),
-      client([this](ServiceClient::Credentials& credentials) {
+    : QWidget(parent), client([this](ServiceClient::Credentials& credentials) {
           return !KovridaApplication::isSilent() && TfmPassword::ask(credentials, this);
       }),
-      lookup(taValuta, client, XmlParser),
-      refresh(lookup, Valuta,
-              [this](int index, const RatePresentation& presentation) { showPresentation(index, presentation); }),
-      m_arguments(arguments),
-      m_archiveFolder(archiveFolder)
+      lookup(taValuta, client, XmlParser), refresh(lookup, Valuta,
+                                                   [this](int index, const RatePresentation& presentation) {
+                                                       showPresentation(index, presentation);
+                                                   }),
+      m_arguments(arguments), m_archiveFolder(archiveFolder)
 {
     buildLayout();
     FormCreate();
@@ -111,18 +110,12 @@ void TfmMain::buildLayout()
     tsCalc = calculator;
     tsCalc->setObjectName(QStringLiteral("tsCalc"));
 
-    tsArchive = new QWidget;
-    tsArchive->setObjectName(QStringLiteral("tsArchive"));
-    cbValuta = new QComboBox(tsArchive);
-    cbValuta->setObjectName(QStringLiteral("cbValuta"));
-    auto* archiveLayout = new QVBoxLayout(tsArchive);
-    auto* archiveHeader = new QHBoxLayout;
-    auto* valutaLabel = new QLabel(QStringLiteral("Валюта:"), tsArchive);
-    valutaLabel->setBuddy(cbValuta);
-    archiveHeader->addWidget(valutaLabel);
-    archiveHeader->addWidget(cbValuta, 1);
-    archiveLayout->addLayout(archiveHeader);
-    archiveLayout->addStretch();
+    SaveDialog1 = new SaveDialog(this);
+    archivePage = new ArchivePage(taValuta, Valuta, *SaveDialog1, [this] { return edDate->date(); });
+    tsArchive = archivePage;
+    cbValuta = archivePage->cbValuta;
+    // The archive commands answer their shortcuts on every page.
+    addActions(archivePage->shortcutActions());
 
     info = new InfoPage(QString::fromUtf8(Caption), nullptr);
     tsInfo = info;
@@ -177,12 +170,12 @@ void TfmMain::buildLayout()
     connect(board, &RatesBoard::closeClicked, this, &TfmMain::sb2Click);
     connect(edDate, &DateEdit::acceptDate, this, &TfmMain::edDateAcceptDate);
     connect(tmUpdate, &QTimer::timeout, this, &TfmMain::tmUpdateTimer);
+    connect(edDate, &QLineEdit::textChanged, this, &TfmMain::edDateChange);
+    connect(&lookup, &RateLookup::rateStored, archivePage, &ArchivePage::rateStored);
 }
 
 void TfmMain::FormCreate()
 {
-    for (int index = 1; index < ValutaCount; ++index)
-        cbValuta->addItem(valutaName(index), index);
     board->templateRow()->hide();
     taValuta.open(m_archiveFolder);
     cbValuta->setCurrentIndex(0);
@@ -190,8 +183,9 @@ void TfmMain::FormCreate()
     m_registry = std::make_unique<Registry>();
     edDate->setDate(Clock::today());
     const std::optional<QString> autoStartCommand = AutoStart().read();
-    pmValuta->miAutoRun->setChecked(autoStartCommand && AutoStart::startsWithProgram(
-                                                            *autoStartCommand, QCoreApplication::applicationFilePath()));
+    pmValuta->miAutoRun->setChecked(
+        autoStartCommand &&
+        AutoStart::startsWithProgram(*autoStartCommand, QCoreApplication::applicationFilePath()));
 
     MainSettings settings;
     settings.load(*m_registry, Valuta);
@@ -291,6 +285,8 @@ void TfmMain::UpdateValutaCaption()
 void TfmMain::pcChange()
 {
     btOk->setText(QString::fromUtf8(ActionCaptions[pc->currentIndex()]));
+    if (pc->currentWidget() == tsArchive && !archivePage->isListOpen())
+        archivePage->cbValutaClick();
 }
 
 void TfmMain::btOkClick()
@@ -299,8 +295,10 @@ void TfmMain::btOkClick()
         info->laURLClick();
         return;
     }
-    if (pc->currentWidget() == tsArchive)
-        return; // saving the archive comes with the archive page
+    if (pc->currentWidget() == tsArchive) {
+        ExportArchive();
+        return;
+    }
     const QDate date = edDate->date();
     if (!date.isValid()) {
         QMessageBox::critical(this, QString::fromUtf8(Caption), QStringLiteral("Не введена дата"));
@@ -332,6 +330,7 @@ void TfmMain::MenuItemClick(int index)
 void TfmMain::sbClick(int index)
 {
     cbValuta->setCurrentIndex(index - 1);
+    archivePage->cbValutaClick();
     pc->setCurrentWidget(tsArchive);
     pcChange();
 }
@@ -355,6 +354,17 @@ void TfmMain::edDateAcceptDate(QDate date)
         return;
     if (pc->currentWidget() == tsCurs)
         RefreshRates(true, true, date);
+}
+
+void TfmMain::edDateChange()
+{
+    if (pc->currentWidget() == tsArchive)
+        archivePage->locateDate(edDate->date());
+}
+
+void TfmMain::ExportArchive()
+{
+    archivePage->ExportArchive();
 }
 
 void TfmMain::tmUpdateTimer()

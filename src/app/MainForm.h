@@ -1,16 +1,16 @@
 #pragma once
 
+#include "ArchiveTable.h"
+#include "RateLookup.h"
 #include "RatesRefresh.h"
 #include "ServiceClient.h"
 #include "ValutaSlots.h"
 #include "XmlScanner.h"
-#include "ArchiveTable.h"
-#include "RateLookup.h"
 
 #include <QWidget>
-
 #include <memory>
 
+class ArchivePage;
 class ConverterPage;
 class DateEdit;
 class InfoPage;
@@ -21,6 +21,7 @@ class QTabWidget;
 class QTimer;
 class RatesBoard;
 class Registry;
+class SaveDialog;
 
 // The main window. It owns the program's state and wires the pages together; its creation runs
 // the start-up work and its destruction the shut-down work, in a normal run and in the silent
@@ -54,7 +55,9 @@ public:
     RatesBoard* board;
     ConverterPage* calculator;
     InfoPage* info;
+    ArchivePage* archivePage;
     QComboBox* cbValuta;
+    SaveDialog* SaveDialog1;
 
     ValutaSlots Valuta;
     XmlScanner XmlParser;
@@ -66,6 +69,7 @@ public:
     void RefreshRates(bool online, bool display, QDate date);
     bool ShowCurs(int index, bool online, bool display, QDate date);
     void UpdateValutaCaption();
+    void ExportArchive();
 
 public slots:
     void btOkClick();
@@ -76,6 +80,7 @@ public slots:
     void sb1Click(int index, const QString& hint);
     void sb2Click(int index);
     void edDateAcceptDate(QDate date);
+    void edDateChange();
     void tmUpdateTimer();
     void Button1Click();
     void Button2Click();
