@@ -413,7 +413,8 @@ void ArchivePage::acDelExecute()
     const QList<int> rows = dbArchive->selectedRows();
     if (rows.isEmpty())
         return;
-    const QString question = QStringLiteral("Удалить запис%1 ?").arg(rows.size() == 1 ? u'ь' : u'и');
+    const QString question =
+        QStringLiteral("Удалить запис%1 ?").arg(rows.size() == 1 ? QStringLiteral("ь") : QStringLiteral("и"));
     if (QMessageBox::question(this, QStringLiteral("Подтверждение"), question,
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
         return;

@@ -26,6 +26,7 @@ public:
     // Editable cells can be changed by typing, F2 or a double click while editing is on.
     void setEditing(bool editing);
     bool isEditing() const { return m_editing; }
+    bool isCellEditorOpen() const { return state() == QAbstractItemView::EditingState; }
     // Posts the value of an open cell editor and closes it.
     void submitEdit();
 
