@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "ConverterPage.h"
 #include "CurrencyEdit.h"
+#include "DataGrid.h"
 #include "DateEdit.h"
 #include "MainForm.h"
 #include "MemoryTableModel.h"
@@ -10,7 +11,6 @@
 #include "PickMenu.h"
 #include "RatesBoard.h"
 #include "RatesService.h"
-#include "DataGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
