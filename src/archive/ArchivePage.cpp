@@ -25,6 +25,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -175,8 +176,12 @@ void ArchivePage::buildLayout()
     dbArchive->setObjectName(QStringLiteral("dbArchive"));
     dbArchive->setAccessibleName(QStringLiteral("Архив курсов"));
     dbArchive->setModel(taArchive);
-    dbArchive->setColumnWidth(DateField, 74);
-    dbArchive->setColumnWidth(CursField, 113);
+    // The nominal widths, widened where the font needs more for a whole date or rate.
+    const auto fitting = [this](int nominal, const QString& sample) {
+        return std::max(nominal, dbArchive->fontMetrics().horizontalAdvance(sample) + 12);
+    };
+    dbArchive->setColumnWidth(DateField, fitting(74, QStringLiteral("00.00.0000")));
+    dbArchive->setColumnWidth(CursField, fitting(113, QStringLiteral("000,00000000 р.")));
     dbArchive->setSortMarker(DateField, Qt::AscendingOrder);
     dbArchive->setContextMenuPolicy(Qt::CustomContextMenu);
     dbArchive->setKeyPressHandler([this](QChar key) { return dbArchiveKeyPress(key); });

@@ -38,6 +38,8 @@ private slots:
     void extensionRule_data();
     void extensionRule();
     void cancelSavesNothing();
+    void replacingAFileIsAsked_data();
+    void replacingAFileIsAsked();
     void emptyCurrencyGivesTitlesOnly();
     void unwritableFileChangesNothing();
     void closedListIsNotSaved();
@@ -185,6 +187,28 @@ void TestArchiveExport::cancelSavesNothing()
     answerFileDialog(1, QString());
     QTest::mouseClick(f->page->ToolButton8, Qt::LeftButton);
     QCOMPARE(QDir(f->dir.path()).entryList({QStringLiteral("*.txt")}, QDir::Files), QStringList());
+}
+
+void TestArchiveExport::replacingAFileIsAsked_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("yes: replaced") << true;
+    QTest::newRow("no: kept") << false;
+}
+
+void TestArchiveExport::replacingAFileIsAsked()
+{
+    QFETCH(bool, replace);
+    const QString file = path(QStringLiteral("old.txt"));
+    QVERIFY(ExportFixture::saveBytes(file, "old"));
+    f->pick(f->eur);
+    QString question;
+    answerFileDialog(1, file);
+    answerMessageBox(replace ? QMessageBox::Yes : QMessageBox::No, &question);
+    f->page->ExportArchive();
+    QCOMPARE(question, QStringLiteral("Файл «%1» уже существует.\nЗаменить его?").arg(file));
+    QCOMPARE(contents(file),
+             replace ? QStringLiteral("Дата\tКурс\r\n14.12.2026\t35 р.").toUtf8() : QByteArray("old"));
 }
 
 void TestArchiveExport::emptyCurrencyGivesTitlesOnly()

@@ -21,7 +21,7 @@ struct FileDialogSeen
 };
 
 // Chooses the file type at `filterIndex` (from 1), types `path` and accepts; an empty path
-// cancels.
+// cancels, and so does a dialog still open after the acceptance (a replacement refused).
 inline void answerFileDialog(int filterIndex, const QString& path, FileDialogSeen* seen = nullptr)
 {
     QTimer::singleShot(0, [=] {
@@ -42,6 +42,8 @@ inline void answerFileDialog(int filterIndex, const QString& path, FileDialogSee
         dialog->selectNameFilter(dialog->nameFilters().value(filterIndex - 1));
         dialog->selectFile(path);
         static_cast<QDialog*>(dialog)->accept();
+        if (dialog->isVisible())
+            dialog->reject();
     });
 }
 

@@ -1,6 +1,33 @@
 #include "SaveDialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace {
+
+// Qt's file dialog asking in Russian before it replaces a file; on No it stays open.
+class FileSaveDialog : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void accept() override
+    {
+        const QString file = selectedFiles().value(0);
+        if (!file.isEmpty() && QFileInfo(file).isFile() &&
+            QMessageBox::question(this, windowTitle(),
+                                  QStringLiteral("Файл «%1» уже существует.\nЗаменить его?")
+                                      .arg(QDir::toNativeSeparators(file)),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return;
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
 
 const QString SaveDialog::Title = QStringLiteral("Сохранить файл");
 
@@ -26,9 +53,10 @@ bool SaveDialog::execute()
 {
     // Qt's own dialog, the same on every desktop, so that it keeps the file type position and
     // tests can drive it.
-    QFileDialog dialog(m_parent, Title);
+    FileSaveDialog dialog(m_parent, Title);
     dialog.setObjectName(objectName());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setSizeGripEnabled(true);
