@@ -1,13 +1,14 @@
 #pragma once
 
-#include "ArchiveTable.h"
-#include "RateLookup.h"
 #include "RatesRefresh.h"
 #include "ServiceClient.h"
 #include "ValutaSlots.h"
 #include "XmlScanner.h"
+#include "ArchiveTable.h"
+#include "RateLookup.h"
 
 #include <QWidget>
+
 #include <memory>
 
 class ArchivePage;
