@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "ArchivePage.h"
 #include "AutoStart.h"
 #include "BoardRow.h"
 #include "Clock.h"
@@ -15,14 +16,13 @@
 #include "PickMenu.h"
 #include "RatesBoard.h"
 #include "Registry.h"
+#include "SaveDialog.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -113,18 +113,12 @@ void TfmMain::buildLayout()
     tsCalc = calculator;
     tsCalc->setObjectName(QStringLiteral("tsCalc"));
 
-    tsArchive = new QWidget;
-    tsArchive->setObjectName(QStringLiteral("tsArchive"));
-    cbValuta = new QComboBox(tsArchive);
-    cbValuta->setObjectName(QStringLiteral("cbValuta"));
-    auto* archiveLayout = new QVBoxLayout(tsArchive);
-    auto* archiveHeader = new QHBoxLayout;
-    auto* valutaLabel = new QLabel(QStringLiteral("Валюта:"), tsArchive);
-    valutaLabel->setBuddy(cbValuta);
-    archiveHeader->addWidget(valutaLabel);
-    archiveHeader->addWidget(cbValuta, 1);
-    archiveLayout->addLayout(archiveHeader);
-    archiveLayout->addStretch();
+    SaveDialog1 = new SaveDialog(this);
+    archivePage = new ArchivePage(taValuta, Valuta, *SaveDialog1, [this] { return edDate->date(); });
+    tsArchive = archivePage;
+    cbValuta = archivePage->cbValuta;
+    // The archive commands answer their shortcuts on every page.
+    addActions(archivePage->shortcutActions());
 
     info = new InfoPage(QString::fromUtf8(Caption), nullptr);
     tsInfo = info;
@@ -170,9 +164,6 @@ void TfmMain::buildLayout()
     tmUpdate->setInterval(HourMs);
 
     // One file dialog for every save, so that it offers the last file name chosen.
-    SaveDialog1 = new QFileDialog(this, QStringLiteral("Сохранить файл"));
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
 
     connect(pc, &QTabWidget::currentChanged, this, &TfmMain::pcChange);
     connect(btOk, &QPushButton::clicked, this, &TfmMain::btOkClick);
@@ -186,12 +177,12 @@ void TfmMain::buildLayout()
     connect(edDate, &DateEdit::acceptDate, this, &TfmMain::edDateAcceptDate);
     connect(calculator, &ConverterPage::actionRequested, this, &TfmMain::btOkClick);
     connect(tmUpdate, &QTimer::timeout, this, &TfmMain::tmUpdateTimer);
+    connect(edDate, &QLineEdit::textChanged, this, &TfmMain::edDateChange);
+    connect(&lookup, &RateLookup::rateStored, archivePage, &ArchivePage::rateStored);
 }
 
 void TfmMain::FormCreate()
 {
-    for (int index = 1; index < ValutaCount; ++index)
-        cbValuta->addItem(valutaName(index), index);
     board->templateRow()->hide();
     taValuta.open(m_archiveFolder);
     cbValuta->setCurrentIndex(0);
@@ -300,6 +291,8 @@ void TfmMain::UpdateValutaCaption()
 void TfmMain::pcChange()
 {
     btOk->setText(QString::fromUtf8(ActionCaptions[pc->currentIndex()]));
+    if (pc->currentWidget() == tsArchive && !archivePage->isListOpen())
+        archivePage->cbValutaClick();
 }
 
 void TfmMain::btOkClick()
@@ -308,8 +301,10 @@ void TfmMain::btOkClick()
         info->laURLClick();
         return;
     }
-    if (pc->currentWidget() == tsArchive)
-        return; // saving the archive comes with the archive page
+    if (pc->currentWidget() == tsArchive) {
+        ExportArchive();
+        return;
+    }
     const QDate date = edDate->date();
     if (!date.isValid()) {
         QMessageBox::critical(this, QString::fromUtf8(Caption), QStringLiteral("Не введена дата"));
@@ -343,6 +338,7 @@ void TfmMain::MenuItemClick(int index)
 void TfmMain::sbClick(int index)
 {
     cbValuta->setCurrentIndex(index - 1);
+    archivePage->cbValutaClick();
     pc->setCurrentWidget(tsArchive);
     pcChange();
 }
@@ -368,6 +364,17 @@ void TfmMain::edDateAcceptDate(QDate date)
         RefreshRates(true, true, date);
     else if (pc->currentWidget() == tsCalc)
         calculator->Recalculate(date);
+}
+
+void TfmMain::edDateChange()
+{
+    if (pc->currentWidget() == tsArchive)
+        archivePage->locateDate(edDate->date());
+}
+
+void TfmMain::ExportArchive()
+{
+    archivePage->ExportArchive();
 }
 
 void TfmMain::tmUpdateTimer()

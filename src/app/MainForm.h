@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class ArchivePage;
 class ConverterPage;
 class DateEdit;
 class InfoPage;
@@ -22,6 +23,7 @@ class QTabWidget;
 class QTimer;
 class RatesBoard;
 class Registry;
+class SaveDialog;
 
 // The main window. It owns the program's state and wires the pages together; its creation runs
 // the start-up work and its destruction the shut-down work, in a normal run and in the silent
@@ -55,8 +57,9 @@ public:
     RatesBoard* board;
     ConverterPage* calculator;
     InfoPage* info;
+    ArchivePage* archivePage;
     QComboBox* cbValuta;
-    QFileDialog* SaveDialog1; // shared by the chart pictures and the archive export
+    SaveDialog* SaveDialog1; // shared by the archive export and the chart pictures
 
     ValutaSlots Valuta;
     XmlScanner XmlParser;
@@ -68,6 +71,7 @@ public:
     void RefreshRates(bool online, bool display, QDate date);
     bool ShowCurs(int index, bool online, bool display, QDate date);
     void UpdateValutaCaption();
+    void ExportArchive();
 
 public slots:
     void btOkClick();
@@ -78,6 +82,7 @@ public slots:
     void sb1Click(int index, const QString& hint);
     void sb2Click(int index);
     void edDateAcceptDate(QDate date);
+    void edDateChange();
     void tmUpdateTimer();
     void Button1Click();
     void Button2Click();

@@ -1,34 +1,17 @@
 #include "BoardIcons.h"
 
+#include "DrawnIcon.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
-
-#include <functional>
 
 namespace BoardIcons {
 
 namespace {
 
-// Draws a picture on a 16 × 16 grid, at twice the resolution for high-density screens.
-QIcon drawn(const std::function<void(QPainter&)>& draw)
-{
-    QIcon icon;
-    for (const qreal scale : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(16, 16) * scale);
-        pixmap.setDevicePixelRatio(scale);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        draw(painter);
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
 QIcon arrow(bool pointsUp)
 {
-    return drawn([pointsUp](QPainter& painter) {
+    return drawnIcon([pointsUp](QPainter& painter) {
         QPainterPath path;
         const qreal tip = pointsUp ? 4.0 : 12.0;
         const qreal base = pointsUp ? 11.0 : 5.0;
@@ -44,7 +27,7 @@ QIcon arrow(bool pointsUp)
 
 QIcon archive()
 {
-    return drawn([](QPainter& painter) {
+    return drawnIcon([](QPainter& painter) {
         painter.setPen(QPen(QColor(0x33, 0x55, 0x99), 1.2));
         painter.setBrush(QColor(0xf4, 0xf1, 0xe0));
         painter.drawRect(QRectF(2.5, 2.5, 11, 11));
@@ -56,7 +39,7 @@ QIcon archive()
 
 QIcon chart()
 {
-    return drawn([](QPainter& painter) {
+    return drawnIcon([](QPainter& painter) {
         painter.setPen(QPen(Qt::black, 1));
         painter.drawLine(QPointF(2.5, 2), QPointF(2.5, 13.5));
         painter.drawLine(QPointF(2.5, 13.5), QPointF(14, 13.5));
@@ -68,7 +51,7 @@ QIcon chart()
 
 QIcon close()
 {
-    return drawn([](QPainter& painter) {
+    return drawnIcon([](QPainter& painter) {
         painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 2));
         painter.drawLine(QPointF(4, 4), QPointF(12, 12));
         painter.drawLine(QPointF(12, 4), QPointF(4, 12));

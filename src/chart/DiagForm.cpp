@@ -1,5 +1,7 @@
 #include "DiagForm.h"
 
+#include "SaveDialog.h"
+
 #include "BusyCursor.h"
 #include "Catalogue.h"
 #include "ChartData.h"
@@ -14,7 +16,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,7 +57,7 @@ QLabel* label(const QString& text, const char* name, QWidget* buddy, QWidget* pa
 
 } // namespace
 
-TfmDiag::TfmDiag(RateLookup& lookup, ServiceClient& client, XmlScanner& parser, QFileDialog& SaveDialog1,
+TfmDiag::TfmDiag(RateLookup& lookup, ServiceClient& client, XmlScanner& parser, SaveDialog& SaveDialog1,
                  QWidget* parent)
     : QDialog(parent), m_history(lookup, client, parser), m_saveDialog(SaveDialog1),
       m_printer(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
@@ -232,14 +233,13 @@ void TfmDiag::btSaveClick()
 
 void TfmDiag::saveToFile(PictureFormat format)
 {
-    m_saveDialog.setAcceptMode(QFileDialog::AcceptSave);
-    m_saveDialog.setNameFilters(PictureFormats::nameFilters());
-    m_saveDialog.selectNameFilter(PictureFormats::nameFilter(format));
-    if (m_saveDialog.exec() != QDialog::Accepted || m_saveDialog.selectedFiles().isEmpty())
+    m_saveDialog.setFilter(PictureFormats::dialogFilter());
+    m_saveDialog.setFilterIndex(int(format) + 1);
+    if (!m_saveDialog.execute())
         return;
-    // The filter left selected decides the format, whatever the radio group said.
-    format = PictureFormats::fromNameFilter(m_saveDialog.selectedNameFilter());
-    const QString chosen = m_saveDialog.selectedFiles().constFirst();
+    // The file type left selected decides the format, whatever the radio group said.
+    format = PictureFormat(m_saveDialog.filterIndex() - 1);
+    const QString chosen = m_saveDialog.fileName();
     const QString fileName = PictureFormats::fileNameWithExtension(chosen, format);
     // The file dialog asked about the name as typed; a name that gained its extension is asked
     // about here, so that no file is replaced unasked.

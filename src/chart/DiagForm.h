@@ -10,7 +10,7 @@
 
 class DateEdit;
 class QComboBox;
-class QFileDialog;
+class SaveDialog;
 class QLabel;
 class QPrinter;
 class QPushButton;
@@ -26,7 +26,7 @@ class TfmDiag : public QDialog
 public:
     // `SaveDialog1` is the main window's file dialog, shared with the archive export so that it
     // keeps the last file name chosen in either.
-    TfmDiag(RateLookup& lookup, ServiceClient& client, XmlScanner& parser, QFileDialog& SaveDialog1,
+    TfmDiag(RateLookup& lookup, ServiceClient& client, XmlScanner& parser, SaveDialog& SaveDialog1,
             QWidget* parent = nullptr);
     ~TfmDiag() override;
 
@@ -65,7 +65,7 @@ private:
     void saveToFile(PictureFormat format);
 
     RateHistory m_history;
-    QFileDialog& m_saveDialog;
+    SaveDialog& m_saveDialog;
     std::unique_ptr<QPrinter> m_printer;
     bool m_valutaListFilled = false;
 };

@@ -21,18 +21,12 @@ QString nameFilter(PictureFormat format)
     return QStringLiteral("Файлы %1 (*.%2)").arg(suffix.toUpper(), suffix);
 }
 
-QStringList nameFilters()
+QString dialogFilter()
 {
-    return {nameFilter(PictureFormat::Bmp), nameFilter(PictureFormat::Emf), nameFilter(PictureFormat::Wmf)};
-}
-
-PictureFormat fromNameFilter(const QString& filter)
-{
-    for (PictureFormat format : {PictureFormat::Emf, PictureFormat::Wmf}) {
-        if (filter == nameFilter(format))
-            return format;
-    }
-    return PictureFormat::Bmp;
+    QStringList parts;
+    for (const PictureFormat format : {PictureFormat::Bmp, PictureFormat::Emf, PictureFormat::Wmf})
+        parts << nameFilter(format) << QStringLiteral("*.") + extension(format).toUpper();
+    return parts.join(u'|');
 }
 
 QString fileNameWithExtension(const QString& fileName, PictureFormat format)

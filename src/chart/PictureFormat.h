@@ -8,11 +8,10 @@ enum class PictureFormat { Bmp, Emf, Wmf };
 
 namespace PictureFormats {
 
-// The file dialog's filters: "Файлы BMP (*.bmp)", "Файлы EMF (*.emf)", "Файлы WMF (*.wmf)".
-QStringList nameFilters();
+// The file dialog's description of a format: "Файлы BMP (*.bmp)", "Файлы EMF (*.emf)"...
 QString nameFilter(PictureFormat format);
-// The format of one of those filters; BMP for a filter that is not one of them.
-PictureFormat fromNameFilter(const QString& filter);
+// The same as the save dialog's filter text: "Файлы BMP (*.bmp)|*.BMP|...".
+QString dialogFilter();
 // "bmp", "emf" or "wmf".
 QString extension(PictureFormat format);
 // The file name with "." and the extension appended unless its last three characters already

@@ -1,9 +1,13 @@
+#include "ArchivePage.h"
 #include "BoardRow.h"
 #include "Clock.h"
 #include "ConverterPage.h"
 #include "CurrencyEdit.h"
+#include "DataGrid.h"
 #include "DateEdit.h"
 #include "MainForm.h"
+#include "MemoryTableModel.h"
+#include "ModalAnswers.h"
 #include "PickMenu.h"
 #include "RatesBoard.h"
 #include "RatesService.h"
@@ -56,6 +60,8 @@ private slots:
     void actionButtonWithoutDate();
     void pagesSetActionCaption();
     void settingsSurviveRestart();
+    void archivePageFollowsTheArchive();
+    void actionButtonSavesArchive();
 
 private:
     std::unique_ptr<TfmMain> makeWindow(const QStringList& arguments = {});
@@ -314,6 +320,53 @@ void TestMainForm::settingsSurviveRestart()
     QCOMPARE(ConverterPage::selectedValuta(window->calculator->cbFrom), 31);
     QCOMPARE(ConverterPage::selectedValuta(window->calculator->cbInto), 32);
     QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (4 из 122)"));
+}
+
+void TestMainForm::archivePageFollowsTheArchive()
+{
+    auto window = makeWindow({QStringLiteral("/g")});
+    ArchivePage* page = window->archivePage;
+    QCOMPARE(window->tsArchive, page);
+    // The first visit loads the first currency of the list, which has no rates yet.
+    QVERIFY(!page->isListOpen());
+    window->pc->setCurrentWidget(window->tsArchive);
+    QVERIFY(page->isListOpen());
+    QCOMPARE(page->panelText(1), QStringLiteral("Записей: 0"));
+
+    // The dollar's archive button: the start-up stored today's rate.
+    window->pc->setCurrentWidget(window->tsCurs);
+    QTest::mouseClick(qobject_cast<BoardRow*>(window->Valuta[31].RowPanel)->archiveButton, Qt::LeftButton);
+    QCOMPARE(page->valutaIndex(), 31);
+    QCOMPARE(page->taArchive->rowCount(), 1);
+
+    // A rate of the dollar stored by a refresh closes the list; showing the page reloads it.
+    window->pc->setCurrentWidget(window->tsCurs);
+    window->edDate->setDate(today.addDays(-1));
+    window->btOk->click();
+    QVERIFY(!page->isListOpen());
+    window->pc->setCurrentWidget(window->tsArchive);
+    QCOMPARE(page->taArchive->rowCount(), 2);
+    QCOMPARE(page->taArchive->value(page->dbArchive->currentRow(), 0).toDate(), today.addDays(-1));
+
+    // The date typed in the date box moves the cursor on the archive page.
+    window->edDate->setText(day(today));
+    QCOMPARE(page->taArchive->value(page->dbArchive->currentRow(), 0).toDate(), today);
+    window->edDate->setText(day(today.addDays(-1)));
+    QCOMPARE(page->taArchive->value(page->dbArchive->currentRow(), 0).toDate(), today.addDays(-1));
+}
+
+void TestMainForm::actionButtonSavesArchive()
+{
+    auto window = makeWindow({QStringLiteral("/g")});
+    window->sbClick(31);
+    window->edDate->setDate(QDate());
+    ModalAnswers::FileDialogSeen seen;
+    ModalAnswers::answerFileDialog(1, m_sandbox->filePath(QStringLiteral("kurs")), &seen);
+    window->btOk->click();
+    QVERIFY(seen.shown);
+    QFile file(m_sandbox->filePath(QStringLiteral("kurs.txt")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("Дата\tКурс\r\n15.03.2024\t28,6123 р."));
 }
 
 QTEST_MAIN(TestMainForm)

@@ -3,6 +3,7 @@
 #include "ChartPicture.h"
 #include "DateEdit.h"
 #include "DiagForm.h"
+#include "SaveDialog.h"
 #include "DiagSaveForm.h"
 #include "MetafileWalkers.h"
 #include "RateChartView.h"
@@ -126,7 +127,7 @@ private:
     void makeChart();
 
     std::unique_ptr<ChartFixture> m_fixture;
-    std::unique_ptr<QFileDialog> m_saveDialog;
+    std::unique_ptr<SaveDialog> m_saveDialog;
     std::unique_ptr<TfmDiag> m_diag;
 };
 
@@ -139,8 +140,7 @@ void TestDiagForm::init()
 {
     m_fixture = std::make_unique<ChartFixture>();
     QVERIFY(m_fixture->archive.isOpen());
-    m_saveDialog = std::make_unique<QFileDialog>(nullptr, QStringLiteral("Сохранить файл"));
-    m_saveDialog->setOption(QFileDialog::DontUseNativeDialog);
+    m_saveDialog = std::make_unique<SaveDialog>(nullptr);
     m_diag =
         std::make_unique<TfmDiag>(m_fixture->lookup, m_fixture->client, m_fixture->parser, *m_saveDialog);
     m_diag->setWindowTitle(Caption);

@@ -1,0 +1,105 @@
+// The archive page on the 1,000,000-record archive of bench_archive (122 currencies, 8,200 days
+// each): loading one currency into the grid, sorting it by a title click and drawing the grid.
+//
+// The data lies in $KOVRIDA_BENCH_DATA (default: ./bench-data); bench_archive makes it.
+#include "ArchivePage.h"
+#include "ArchiveTable.h"
+#include "DataGrid.h"
+#include "MemoryTableModel.h"
+#include "SaveDialog.h"
+#include "ValutaSlots.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int Days = 8200;
+constexpr int Dollar = 31;
+
+QString dataFolder()
+{
+    return QDir(qEnvironmentVariable("KOVRIDA_BENCH_DATA", QStringLiteral("bench-data"))).absolutePath() + u'/';
+}
+
+struct Page
+{
+    Page()
+    {
+        archive.open(dataFolder());
+        page = std::make_unique<ArchivePage>(archive, valuta, dialog, [] { return QDate(2010, 6, 15); });
+        page->resize(360, 480);
+        page->show();
+        page->cbValuta->setCurrentIndex(Dollar - 1);
+    }
+
+    ArchiveTable archive;
+    ValutaSlots valuta;
+    SaveDialog dialog{nullptr};
+    std::unique_ptr<ArchivePage> page;
+};
+
+Page& page()
+{
+    static Page instance;
+    return instance;
+}
+
+// A load walks the whole archive and fills, sorts and positions the grid.
+void BM_LoadCurrency(benchmark::State& state)
+{
+    ArchivePage& archivePage = *page().page;
+    for (auto _ : state) {
+        archivePage.cbValutaClick();
+        if (archivePage.taArchive->rowCount() != Days)
+            state.SkipWithError("wrong row count");
+    }
+}
+BENCHMARK(BM_LoadCurrency)->Unit(benchmark::kMillisecond);
+
+// A title click on the loaded rows.
+void BM_SortByRate(benchmark::State& state)
+{
+    ArchivePage& archivePage = *page().page;
+    archivePage.cbValutaClick();
+    for (auto _ : state)
+        archivePage.dbArchiveTitleBtnClick(1);
+}
+BENCHMARK(BM_SortByRate)->Unit(benchmark::kMillisecond);
+
+// Drawing the grid at a place far down the list, as a scroll does.
+void BM_ScrollAndPaint(benchmark::State& state)
+{
+    ArchivePage& archivePage = *page().page;
+    archivePage.cbValutaClick();
+    QScrollBar* bar = archivePage.dbArchive->verticalScrollBar();
+    int step = 0;
+    for (auto _ : state) {
+        bar->setValue((step++ * 997) % (bar->maximum() + 1));
+        benchmark::DoNotOptimize(archivePage.dbArchive->viewport()->grab());
+    }
+}
+BENCHMARK(BM_ScrollAndPaint)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (!QFile::exists(dataFolder() + ArchiveTable::FileName)) {
+        std::fprintf(stderr, "run bench_archive first: it makes the archive\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,497 @@
+#include "ArchivePage.h"
+
+#include "ArchiveIcons.h"
+#include "ArchiveTable.h"
+#include "Catalogue.h"
+#include "Clock.h"
+#include "DataGrid.h"
+#include "FormatFloat.h"
+#include "MemoryTableModel.h"
+#include "SaveDialog.h"
+#include "TableFile.h"
+#include "ValutaSlots.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+const QString ArchivePage::ExportFilter =
+    QStringLiteral("Файлы TXT (*.txt)|*.TXT|Файлы CSV (*.csv)|*.CSV|Файлы HTML (*.htm)|*.HTM|"
+                   "Файлы RTF (*.rtf)|*.RTF|Файлы Microsoft Excel (*.xls)|*.XLS");
+
+namespace {
+
+constexpr int DateField = 0;
+constexpr int CursField = 1;
+constexpr int SearchMs = 2000;
+
+// The hourglass for the life of the object, restored however the work ends.
+class WaitCursor
+{
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The rate as the archive page keeps it: to eight places, halves to even.
+double roundedCurs(double curs)
+{
+    return std::nearbyint(curs * 100000000.0) / 100000000.0;
+}
+
+QList<MemoryField> archiveFields()
+{
+    MemoryField date{
+        QStringLiteral("CursDate"), QStringLiteral("Дата"),
+        [](const QVariant& value) { return value.toDate().toString(QStringLiteral("dd.MM.yyyy")); },
+        QString(), true};
+    MemoryField curs{QStringLiteral("Curs"), QStringLiteral("Курс"), &ArchivePage::taArchiveCursGetText,
+                     QStringLiteral("General\" р.\""), false};
+    return {date, curs};
+}
+
+QAction* action(const char* name, const char* caption, const QIcon& icon, const QKeySequence& shortcut,
+                QObject* parent)
+{
+    auto* result = new QAction(icon, QString::fromUtf8(caption), parent);
+    result->setObjectName(QString::fromLatin1(name));
+    result->setToolTip(result->text());
+    result->setShortcut(shortcut);
+    // The popup menu shows captions only; the tool bar shows the pictures.
+    result->setIconVisibleInMenu(false);
+    return result;
+}
+
+} // namespace
+
+ArchivePage::ArchivePage(ArchiveTable& archive, ValutaSlots& valuta, SaveDialog& saveDialog,
+                         std::function<QDate()> shownDate, QWidget* parent)
+    : QWidget(parent), SortField(QStringLiteral("CursDate")), m_archive(archive), m_slots(valuta),
+      m_saveDialog(saveDialog), m_shownDate(std::move(shownDate))
+{
+    setObjectName(QStringLiteral("tsArchive"));
+    taArchive = new MemoryTableModel(archiveFields(), this);
+    taArchive->setObjectName(QStringLiteral("taArchive"));
+    taArchive->setPostHandler([this](int row) { taArchiveAfterPost(row); });
+    taArchive->setDeleteHandler([this](int row) { taArchiveBeforeDelete(row); });
+    tmSearch = new QTimer(this);
+    tmSearch->setObjectName(QStringLiteral("tmSearch"));
+    tmSearch->setInterval(SearchMs);
+    connect(tmSearch, &QTimer::timeout, this, &ArchivePage::tmSearchTimer);
+    buildActions();
+    buildLayout();
+    for (int index = 1; index < ValutaCount; ++index)
+        cbValuta->addItem(valutaName(index), index);
+    cbValuta->setCurrentIndex(0);
+}
+
+void ArchivePage::buildActions()
+{
+    acCopy = action("acCopy", "Копировать", ArchiveIcons::copy(), QKeySequence(Qt::CTRL | Qt::Key_C), this);
+    acSelectAll = action("acSelectAll", "Выделить все", ArchiveIcons::selectAll(),
+                         QKeySequence(Qt::CTRL | Qt::Key_A), this);
+    acEdit = action("acEdit", "Изменить", ArchiveIcons::edit(), QKeySequence(Qt::CTRL | Qt::Key_E), this);
+    acEdit->setCheckable(true);
+    acDel = action("acDel", "Удалить", ArchiveIcons::remove(), QKeySequence(Qt::CTRL | Qt::Key_Delete), this);
+    connect(acCopy, &QAction::triggered, this, &ArchivePage::acCopyExecute);
+    connect(acSelectAll, &QAction::triggered, this, &ArchivePage::acSelectAllExecute);
+    connect(acEdit, &QAction::triggered, this, &ArchivePage::acEditExecute);
+    connect(acDel, &QAction::triggered, this, &ArchivePage::acDelExecute);
+
+    pmArchive = new QMenu(this);
+    pmArchive->setObjectName(QStringLiteral("pmArchive"));
+    pmArchive->addAction(acCopy);
+    pmArchive->addAction(acSelectAll);
+    pmArchive->addSeparator();
+    pmArchive->addAction(acEdit);
+    pmArchive->addSeparator();
+    pmArchive->addAction(acDel);
+}
+
+void ArchivePage::buildLayout()
+{
+    auto* Panel3Frame = new QFrame(this);
+    Panel3Frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    Panel3 = Panel3Frame;
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    auto* pageLayout = new QVBoxLayout(this);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(Panel3);
+
+    Panel4 = new QWidget(Panel3);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    Panel4->setFixedHeight(25);
+    Label11 = new QLabel(QStringLiteral("Валюта:"), Panel4);
+    Label11->setObjectName(QStringLiteral("Label11"));
+    cbValuta = new QComboBox(Panel4);
+    cbValuta->setObjectName(QStringLiteral("cbValuta"));
+    cbValuta->setEditable(false);
+    cbValuta->setMinimumWidth(150);
+    Label11->setBuddy(cbValuta);
+    auto* header = new QHBoxLayout(Panel4);
+    header->setContentsMargins(4, 0, 4, 0);
+    header->addWidget(Label11);
+    header->addWidget(cbValuta, 1);
+    connect(cbValuta, &QComboBox::activated, this, &ArchivePage::cbValutaClick);
+
+    ToolBar1 = new QToolBar(Panel3);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setOrientation(Qt::Vertical);
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setFixedWidth(24);
+    ToolBar1->setStyleSheet(QStringLiteral("QToolBar { border: 0px; padding: 0px; spacing: 1px; }"));
+    ToolBar1->addAction(acCopy);
+    ToolBar1->addAction(acSelectAll);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(acEdit);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(acDel);
+    ToolBar1->addSeparator();
+    ToolButton8 = new QToolButton(ToolBar1);
+    ToolButton8->setObjectName(QStringLiteral("ToolButton8"));
+    ToolButton8->setIcon(ArchiveIcons::save());
+    ToolButton8->setToolTip(QStringLiteral("Сохранить"));
+    ToolButton8->setAccessibleName(QStringLiteral("Сохранить"));
+    ToolButton8->setAutoRaise(true);
+    ToolBar1->addWidget(ToolButton8);
+    connect(ToolButton8, &QToolButton::clicked, this, &ArchivePage::ToolButton8Click);
+
+    dbArchive = new DataGrid(Panel3);
+    dbArchive->setObjectName(QStringLiteral("dbArchive"));
+    dbArchive->setAccessibleName(QStringLiteral("Архив курсов"));
+    dbArchive->setModel(taArchive);
+    // The nominal widths, widened where the font needs more for a whole date or rate.
+    const auto fitting = [this](int nominal, const QString& sample) {
+        return std::max(nominal, dbArchive->fontMetrics().horizontalAdvance(sample) + 12);
+    };
+    dbArchive->setColumnWidth(DateField, fitting(74, QStringLiteral("00.00.0000")));
+    dbArchive->setColumnWidth(CursField, fitting(113, QStringLiteral("000,00000000 р.")));
+    dbArchive->setSortMarker(DateField, Qt::AscendingOrder);
+    dbArchive->setContextMenuPolicy(Qt::CustomContextMenu);
+    dbArchive->setKeyPressHandler([this](QChar key) { return dbArchiveKeyPress(key); });
+    connect(dbArchive, &DataGrid::titleClicked, this, &ArchivePage::dbArchiveTitleBtnClick);
+    connect(dbArchive, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { pmArchive->popup(dbArchive->viewport()->mapToGlobal(pos)); });
+
+    sbArchive = new QStatusBar(Panel3);
+    sbArchive->setObjectName(QStringLiteral("sbArchive"));
+    sbArchive->setSizeGripEnabled(false);
+    for (int panel = 0; panel < 2; ++panel) {
+        m_panels[panel] = new QLabel(sbArchive);
+        m_panels[panel]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    }
+    m_panels[0]->setFixedWidth(150);
+    m_panels[1]->setMinimumWidth(50);
+    sbArchive->addWidget(m_panels[0]);
+    sbArchive->addWidget(m_panels[1], 1);
+
+    auto* middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    middle->addWidget(ToolBar1);
+    middle->addWidget(dbArchive, 1);
+    auto* panelLayout = new QVBoxLayout(Panel3);
+    panelLayout->setContentsMargins(1, 1, 1, 1);
+    panelLayout->setSpacing(0);
+    panelLayout->addWidget(Panel4);
+    panelLayout->addLayout(middle, 1);
+    panelLayout->addWidget(sbArchive);
+    setTabOrder(cbValuta, dbArchive);
+}
+
+QList<QAction*> ArchivePage::shortcutActions() const
+{
+    return {acCopy, acSelectAll, acEdit, acDel};
+}
+
+QString ArchivePage::panelText(int panel) const
+{
+    return m_panels[panel]->text();
+}
+
+void ArchivePage::setPanelText(int panel, const QString& text)
+{
+    m_panels[panel]->setText(text);
+}
+
+bool ArchivePage::isListOpen() const
+{
+    return taArchive->isActive();
+}
+
+QString ArchivePage::taArchiveCursGetText(const QVariant& curs)
+{
+    if (curs.isNull())
+        return {};
+    return FormatFloat(QStringLiteral("0.######## 'р.'"), curs.toDouble());
+}
+
+void ArchivePage::cbValutaClick()
+{
+    if (!m_archive.isOpen())
+        return;
+    if (acEdit->isChecked())
+        acEditExecute();
+    const int index = cbValuta->currentData().toInt();
+    {
+        const WaitCursor wait;
+        m_valutaIndex = index;
+        taArchive->beginLoad();
+        try {
+            m_archive.forEachRecordOf(index, [this](QDate cursDate, double curs) {
+                taArchive->appendRow({cursDate, roundedCurs(curs)});
+            });
+        } catch (...) {
+            taArchive->endLoad();
+            throw;
+        }
+        taArchive->endLoad();
+        // The cursor starts on the last record read and stays on it through the sort.
+        dbArchive->setCurrentRow(taArchive->rowCount() - 1);
+        taArchive->sort(taArchive->fieldIndex(SortField),
+                        SortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        locateDate(m_shownDate ? m_shownDate() : QDate());
+    }
+    UpdateArchiveStatus();
+}
+
+void ArchivePage::UpdateArchiveStatus()
+{
+    const int count = taArchive->rowCount();
+    acDel->setEnabled(count > 0);
+    acEdit->setEnabled(count > 0);
+    acCopy->setEnabled(count > 0);
+    setPanelText(1, QStringLiteral("Записей: %1").arg(count));
+}
+
+void ArchivePage::locateDate(QDate date)
+{
+    if (!taArchive->isActive() || !date.isValid())
+        return;
+    const int row = taArchive->findRow(DateField, date);
+    if (row >= 0)
+        dbArchive->setCurrentRow(row);
+}
+
+void ArchivePage::dbArchiveTitleBtnClick(int column)
+{
+    if (column < 0 || column >= taArchive->columnCount())
+        return;
+    const QString field = taArchive->fields()[column].name;
+    // A click on the column sorted upwards turns it round; any other click sorts upwards.
+    const bool descending = field == SortField && !SortDescending;
+    SortDescending = descending;
+    SortField = field;
+    const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+    taArchive->sort(column, order);
+    dbArchive->setSortMarker(column, order);
+}
+
+bool ArchivePage::dbArchiveKeyPress(QChar key)
+{
+    const int column = dbArchive->currentColumn();
+    if (acEdit->isChecked() && column == CursField)
+        return false;
+    if (key == u'\t' || key == u'\r' || key == u'\n' || key == QChar(27))
+        return false;
+    if (key == u'\b')
+        SearchText.chop(1);
+    else
+        SearchText.append(key);
+    if (SearchText.isEmpty()) {
+        setPanelText(0, QString());
+        return true;
+    }
+    setPanelText(0, QStringLiteral("Поиск: ") + SearchText);
+    tmSearch->stop();
+    searchFor(column);
+    tmSearch->start();
+    return true;
+}
+
+void ArchivePage::searchFor(int column)
+{
+    QVariant sought;
+    if (column == CursField) {
+        const QLocale locale;
+        const QString separator = locale.decimalPoint();
+        QString text = SearchText;
+        text.replace(separator == QStringLiteral(".") ? u',' : u'.', separator);
+        bool ok = false;
+        const double value = locale.toDouble(text, &ok);
+        if (!ok)
+            return;
+        sought = value;
+    } else {
+        // The typed beginning completed by today's date: on 14.12.2026 "1" means 14.12.2026 and
+        // "15.0" means 15.02.2026.
+        const QString today = Clock::today().toString(QStringLiteral("dd.MM.yyyy"));
+        const QString text = SearchText + today.mid(SearchText.size());
+        bool dayOk = false, monthOk = false, yearOk = false;
+        const QDate date(text.mid(6, 4).toInt(&yearOk), text.mid(3, 2).toInt(&monthOk),
+                         text.mid(0, 2).toInt(&dayOk));
+        if (!dayOk || !monthOk || !yearOk || !date.isValid())
+            return;
+        sought = date;
+    }
+    const int row = taArchive->findRow(column, sought);
+    if (row >= 0)
+        dbArchive->setCurrentRow(row);
+}
+
+void ArchivePage::tmSearchTimer()
+{
+    SearchText.clear();
+    tmSearch->stop();
+    setPanelText(0, QString());
+}
+
+void ArchivePage::acEditExecute()
+{
+    if (!dbArchive->isEditing()) {
+        acEdit->setChecked(true);
+        dbArchive->setEditing(true);
+        return;
+    }
+    // A rate being typed is posted, and so written through, before the grid turns read-only.
+    if (taArchive->isActive())
+        dbArchive->submitEdit();
+    acEdit->setChecked(false);
+    dbArchive->setEditing(false);
+}
+
+void ArchivePage::taArchiveAfterPost(int row)
+{
+    const QDate cursDate = taArchive->value(row, DateField).toDate();
+    const double curs = taArchive->value(row, CursField).toDouble();
+    const int index = m_valutaIndex;
+    if (m_archive.LocateCurs(index, cursDate)) {
+        try {
+            m_archive.edit();
+            m_archive.setCurs(curs);
+            m_archive.post();
+        } catch (...) {
+            m_archive.cancel();
+            throw;
+        }
+    }
+    TValutaSlot& slot = m_slots[index];
+    if (slot.TodayCursDate == cursDate)
+        slot.TodayCurs = curs;
+    if (slot.Visible)
+        emit watchedRatesChanged();
+}
+
+void ArchivePage::taArchiveBeforeDelete(int row)
+{
+    const QDate cursDate = taArchive->value(row, DateField).toDate();
+    const int index = m_valutaIndex;
+    TValutaSlot& slot = m_slots[index];
+    if (slot.TodayCursDate == cursDate)
+        slot.TodayCursDate = QDate();
+    if (m_archive.LocateCurs(index, cursDate))
+        m_archive.deleteRecord();
+}
+
+void ArchivePage::acDelExecute()
+{
+    if (!taArchive->isActive())
+        return;
+    if (dbArchive->selectedRows().isEmpty())
+        dbArchive->addRowToSelection(dbArchive->currentRow());
+    const QList<int> rows = dbArchive->selectedRows();
+    if (rows.isEmpty())
+        return;
+    const QString question =
+        QStringLiteral("Удалить запис%1 ?").arg(rows.size() == 1 ? QStringLiteral("ь") : QStringLiteral("и"));
+    if (QMessageBox::question(this, QStringLiteral("Подтверждение"), question,
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+        return;
+    const auto finish = [this] {
+        UpdateArchiveStatus();
+        if (m_slots[m_valutaIndex].Visible)
+            emit watchedRatesChanged();
+    };
+    try {
+        const WaitCursor wait;
+        taArchive->deleteRows(rows);
+    } catch (...) {
+        // What was deleted before the failure stays deleted and is shown so.
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void ArchivePage::acSelectAllExecute()
+{
+    if (taArchive->isActive())
+        dbArchive->selectAll();
+}
+
+void ArchivePage::acCopyExecute()
+{
+    if (!taArchive->isActive())
+        return;
+    const WaitCursor wait;
+    if (dbArchive->selectedRows().isEmpty())
+        dbArchive->addRowToSelection(dbArchive->currentRow());
+    dbArchive->copyRowsToClipboard(dbArchive->selectedRows());
+}
+
+void ArchivePage::ExportArchive()
+{
+    static const struct
+    {
+        const char* extension;
+        ExportFormat format;
+    } kinds[] = {{"txt", ExportFormat::Text},
+                 {"csv", ExportFormat::Csv},
+                 {"htm", ExportFormat::Html},
+                 {"rtf", ExportFormat::Rtf},
+                 {"xls", ExportFormat::Xls}};
+    m_saveDialog.setFilter(ExportFilter);
+    if (!m_saveDialog.execute())
+        return;
+    const int position = m_saveDialog.filterIndex();
+    if (position < 1 || position > int(std::size(kinds)))
+        return;
+    const QString extension = QString::fromLatin1(kinds[position - 1].extension);
+    QString fileName = m_saveDialog.fileName();
+    if (fileName.right(3).compare(extension, Qt::CaseInsensitive) != 0) {
+        fileName += u'.' + extension;
+        m_saveDialog.setFileName(fileName);
+    }
+    if (!taArchive->isActive())
+        throw std::runtime_error("Список курсов не загружен: выберите валюту.");
+    const WaitCursor wait;
+    saveTableToFile(fileName, kinds[position - 1].format,
+                    dbArchive->exportTable(dbArchive->allRows(), valutaName(m_valutaIndex)));
+}
+
+void ArchivePage::ToolButton8Click()
+{
+    ExportArchive();
+}
+
+void ArchivePage::rateStored(int index)
+{
+    if (taArchive->isActive() && index == m_valutaIndex)
+        taArchive->close();
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QDate>
+#include <QWidget>
+#include <functional>
+
+class ArchiveTable;
+class DataGrid;
+class MemoryTableModel;
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class SaveDialog;
+class ValutaSlots;
+
+// The archive page `tsArchive`: the archived rates of one currency in a grid over an in-memory
+// copy `taArchive`. The user sorts by a title click, jumps to a date or a rate by typing,
+// corrects rates (written through to the archive at once), deletes records (removed from the
+// archive at once), copies rows and saves them to a file.
+//
+// The copy is loaded when a currency is picked in `cbValuta` and is closed by rateStored() when
+// a new rate of its currency reaches the archive; the owner reloads it when the page is shown
+// again (isListOpen()).
+class ArchivePage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The file types of the export, in the order of their positions 1..5.
+    static const QString ExportFilter;
+
+    // `shownDate` gives the main window's date, on which a load places the cursor.
+    ArchivePage(ArchiveTable& archive, ValutaSlots& valuta, SaveDialog& saveDialog,
+                std::function<QDate()> shownDate, QWidget* parent = nullptr);
+
+    QWidget* Panel3;
+    QWidget* Panel4;
+    QLabel* Label11;
+    QComboBox* cbValuta;
+    QToolBar* ToolBar1;
+    QToolButton* ToolButton8;
+    DataGrid* dbArchive;
+    QStatusBar* sbArchive;
+    MemoryTableModel* taArchive;
+    QMenu* pmArchive;
+    QTimer* tmSearch;
+    QAction* acCopy;
+    QAction* acSelectAll;
+    QAction* acEdit;
+    QAction* acDel;
+
+    QString SortField;
+    bool SortDescending = false;
+    QString SearchText;
+
+    // The four commands, whose shortcuts belong to the whole main window.
+    QList<QAction*> shortcutActions() const;
+    // The text of status bar panel 0 (search) or 1 (record count).
+    QString panelText(int panel) const;
+    bool isListOpen() const;
+    // The catalogue index of the currency whose records the list holds (0 before the first load).
+    int valutaIndex() const { return m_valutaIndex; }
+
+    // The rate text of the grid: "0.######## 'р.'"; empty for no rate.
+    static QString taArchiveCursGetText(const QVariant& curs);
+
+public slots:
+    void cbValutaClick();
+    void UpdateArchiveStatus();
+    void dbArchiveTitleBtnClick(int column);
+    // Type-to-search; true when the key was taken.
+    bool dbArchiveKeyPress(QChar key);
+    void tmSearchTimer();
+    void acEditExecute();
+    void acDelExecute();
+    void acSelectAllExecute();
+    void acCopyExecute();
+    void ExportArchive();
+    void ToolButton8Click();
+    // A rate of the currency with this catalogue index was stored: the list of that currency is
+    // closed.
+    void rateStored(int index);
+    // Puts the cursor on the row of this date, if there is one.
+    void locateDate(QDate date);
+
+signals:
+    // A record of a watched currency was changed or deleted: the ticker line is out of date.
+    void watchedRatesChanged();
+
+private:
+    void buildLayout();
+    void buildActions();
+    void searchFor(int column);
+    void taArchiveAfterPost(int row);
+    void taArchiveBeforeDelete(int row);
+    void setPanelText(int panel, const QString& text);
+
+    ArchiveTable& m_archive;
+    ValutaSlots& m_slots;
+    SaveDialog& m_saveDialog;
+    std::function<QDate()> m_shownDate;
+    int m_valutaIndex = 0;
+    QLabel* m_panels[2];
+};

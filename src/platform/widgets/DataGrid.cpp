@@ -1,0 +1,196 @@
+#include "DataGrid.h"
+
+#include "DataGridDelegate.h"
+#include "MemoryTableModel.h"
+#include "TableWriter.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <algorithm>
+
+namespace {
+
+QByteArray rendered(ExportFormat format, const ExportTable& table)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TableWriter::create(format)->write(table, buffer);
+    return buffer.data();
+}
+
+ExportCell exportCell(const QModelIndex& index)
+{
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QVariant value = index.data(Qt::EditRole);
+    if (value.isNull())
+        return ExportCell::text(text);
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return ExportCell::date(value.toDate(), text);
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return ExportCell::number(value.toDouble(), text);
+    default:
+        return ExportCell::text(text);
+    }
+}
+
+} // namespace
+
+DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_delegate(new DataGridDelegate(this))
+{
+    setItemDelegate(m_delegate);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(true);
+    setShowGrid(false);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::titleClicked);
+    // The colours of marked rows follow the focus, which may sit in an open cell editor.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if ((old && (old == this || isAncestorOf(old))) || (now && (now == this || isAncestorOf(now))))
+            viewport()->update();
+    });
+}
+
+void DataGrid::setEditing(bool editing)
+{
+    m_editing = editing;
+    setEditTriggers(editing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                  QAbstractItemView::AnyKeyPressed
+                            : QAbstractItemView::NoEditTriggers);
+}
+
+void DataGrid::submitEdit()
+{
+    QWidget* editor = m_delegate->openEditor();
+    if (!editor || state() != QAbstractItemView::EditingState)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+int DataGrid::currentRow() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void DataGrid::setCurrentRow(int row)
+{
+    if (!model() || row < 0 || row >= model()->rowCount())
+        return;
+    const QModelIndex target = model()->index(row, std::min(m_column, model()->columnCount() - 1));
+    selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+    scrollTo(target);
+}
+
+void DataGrid::addRowToSelection(int row)
+{
+    if (model() && row >= 0 && row < model()->rowCount())
+        selectionModel()->select(model()->index(row, 0),
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+QList<int> DataGrid::selectedRows() const
+{
+    QList<int> rows;
+    if (!selectionModel())
+        return rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QList<int> DataGrid::allRows() const
+{
+    QList<int> rows;
+    for (int row = 0, count = model() ? model()->rowCount() : 0; row < count; ++row)
+        rows.append(row);
+    return rows;
+}
+
+void DataGrid::setSortMarker(int column, Qt::SortOrder order)
+{
+    horizontalHeader()->setSortIndicatorShown(column >= 0);
+    horizontalHeader()->setSortIndicator(column, order);
+}
+
+ExportTable DataGrid::exportTable(const QList<int>& rows, const QString& caption) const
+{
+    ExportTable table;
+    table.caption = caption;
+    const QAbstractItemModel* source = model();
+    if (!source)
+        return table;
+    const int columns = source->columnCount();
+    for (int column = 0; column < columns; ++column) {
+        table.columns.append(
+            {source->headerData(column, Qt::Horizontal).toString(),
+             source->headerData(column, Qt::Horizontal, MemoryTableModel::SpreadsheetFormatRole).toString()});
+    }
+    for (const int row : rows) {
+        QList<ExportCell> cells;
+        for (int column = 0; column < columns; ++column)
+            cells.append(exportCell(source->index(row, column)));
+        table.rows.append(cells);
+    }
+    return table;
+}
+
+void DataGrid::copyRowsToClipboard(const QList<int>& rows) const
+{
+    const ExportTable table = exportTable(rows);
+    auto* data = new QMimeData;
+    data->setText(QString::fromUtf8(rendered(ExportFormat::Text, table)));
+    data->setHtml(QString::fromUtf8(rendered(ExportFormat::Html, table)));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (m_keyPressHandler &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        QChar key;
+        if (event->key() == Qt::Key_Backspace)
+            key = u'\b';
+        else if (event->text().size() == 1)
+            key = event->text().at(0);
+        if (!key.isNull() && m_keyPressHandler(key)) {
+            event->accept();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DataGrid::keyboardSearch(const QString&)
+{
+}
+
+void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (current.isValid())
+        m_column = current.column();
+    // A marked row is coloured across, so both rows are drawn again whole.
+    viewport()->update();
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "ArchiveFixture.h"
+#include "ArchivePage.h"
+#include "Clock.h"
+#include "DataGrid.h"
+#include "MemoryTableModel.h"
+#include "SaveDialog.h"
+#include "ValutaSlots.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+
+// The real archive page over a real archive in a temporary folder, shown and active, with today
+// fixed at 14.12.2026 and Russian formatting.
+//
+// The archive holds, in file order: the US dollar on 15.02.2026 (31.5), 14.12.2026
+// (28.123456789), 10.01.2026 (30) and 13.12.2026 (29.75); the euro on 14.12.2026 (35); the monthly
+// Azerbaijani manat on 29.11.2026 (20.5) and 30.11.2026 (20.75). The Australian dollar has none.
+class ArchivePageFixture
+{
+public:
+    static inline const QDate Today{2026, 12, 14};
+
+    ArchivePageFixture()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        Clock::setToday(Today);
+        usd = indexOfValutaId(840);
+        eur = indexOfValutaId(978);
+        manat = indexOfValutaId(31);
+        aud = indexOfValutaId(36);
+        archive.open(dir.path());
+        storeRate(archive, 840, QDate(2026, 2, 15), 31.5);
+        storeRate(archive, 840, QDate(2026, 12, 14), 28.123456789);
+        storeRate(archive, 978, QDate(2026, 12, 14), 35.0);
+        storeRate(archive, 31, QDate(2026, 11, 29), 20.5);
+        storeRate(archive, 840, QDate(2026, 1, 10), 30.0);
+        storeRate(archive, 31, QDate(2026, 11, 30), 20.75);
+        storeRate(archive, 840, QDate(2026, 12, 13), 29.75);
+        window = std::make_unique<QWidget>();
+        dialog = new SaveDialog(window.get());
+        page = new ArchivePage(
+            archive, valuta, *dialog, [this] { return shownDate; }, window.get());
+        auto* layout = new QVBoxLayout(window.get());
+        layout->addWidget(page);
+        window->addActions(page->shortcutActions());
+        window->resize(360, 320);
+        window->show();
+        window->activateWindow();
+        active = QTest::qWaitForWindowActive(window.get());
+        page->dbArchive->setFocus();
+    }
+
+    ~ArchivePageFixture() { Clock::setToday(QDate()); }
+
+    // Picks the currency in the list as the user does.
+    void pick(int index)
+    {
+        page->cbValuta->setCurrentIndex(index - 1);
+        emit page->cbValuta->activated(index - 1);
+    }
+
+    // The cells of the grid as shown, row by row.
+    QList<QStringList> shown() const
+    {
+        QList<QStringList> rows;
+        const MemoryTableModel* model = page->taArchive;
+        for (int row = 0; row < model->rowCount(); ++row)
+            rows.append({model->index(row, 0).data().toString(), model->index(row, 1).data().toString()});
+        return rows;
+    }
+
+    int rowOf(QDate date) const { return page->taArchive->findRow(0, date); }
+    QDate currentDate() const { return page->taArchive->value(page->dbArchive->currentRow(), 0).toDate(); }
+
+    void clickTitle(int column)
+    {
+        QHeaderView* header = page->dbArchive->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    }
+
+    void clickRow(int row, Qt::KeyboardModifiers modifiers = {})
+    {
+        DataGrid* grid = page->dbArchive;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers,
+                          grid->visualRect(page->taArchive->index(row, 0)).center());
+    }
+
+    // The archive's rate of a currency on a date, or -1 when it holds none.
+    double archived(int index, QDate date) { return archive.LocateCurs(index, date) ? archive.curs() : -1; }
+
+    QTemporaryDir dir;
+    ArchiveTable archive;
+    ValutaSlots valuta;
+    QDate shownDate;
+    std::unique_ptr<QWidget> window;
+    SaveDialog* dialog = nullptr;
+    ArchivePage* page = nullptr;
+    int usd = 0, eur = 0, manat = 0, aud = 0;
+    bool active = false;
+};

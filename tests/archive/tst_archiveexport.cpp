@@ -1,0 +1,244 @@
+#include "ArchivePageFixture.h"
+#include "ExportFixture.h"
+#include "ModalAnswers.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QToolButton>
+#include <stdexcept>
+
+using namespace ModalAnswers;
+
+namespace {
+
+// The US dollar's rows sorted by rate downwards, as the grid shows them.
+const QList<QStringList> DollarByRateDown{
+    {"Дата", "Курс"},           {"15.02.2026", "31,5 р."},        {"10.01.2026", "30 р."},
+    {"13.12.2026", "29,75 р."}, {"14.12.2026", "28,12345679 р."},
+};
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestArchiveExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void everyFormatReadBack_data();
+    void everyFormatReadBack();
+    void spreadsheetKeepsDatesAndNumbers();
+    void extensionRule_data();
+    void extensionRule();
+    void cancelSavesNothing();
+    void replacingAFileIsAsked_data();
+    void replacingAFileIsAsked();
+    void emptyCurrencyGivesTitlesOnly();
+    void unwritableFileChangesNothing();
+    void closedListIsNotSaved();
+
+private:
+    // Loads the dollar, sorts by rate downwards and selects three rows: the file still gets all.
+    void prepareDollar();
+    QString path(const QString& name) const { return f->dir.filePath(name); }
+
+    std::unique_ptr<ArchivePageFixture> f;
+};
+
+void TestArchiveExport::init()
+{
+    f = std::make_unique<ArchivePageFixture>();
+    QVERIFY(f->archive.isOpen());
+}
+
+void TestArchiveExport::cleanup()
+{
+    f.reset();
+}
+
+void TestArchiveExport::prepareDollar()
+{
+    f->pick(f->usd);
+    f->clickTitle(1);
+    f->clickTitle(1);
+    f->page->acSelectAll->trigger();
+    f->clickRow(0, Qt::ControlModifier);
+    QCOMPARE(f->page->dbArchive->selectedRows().size(), 3);
+}
+
+void TestArchiveExport::everyFormatReadBack_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("reader");
+    QTest::newRow("text") << 1 << "";
+    QTest::newRow("csv, python's csv module") << 2 << "csv";
+    QTest::newRow("html, python's html.parser") << 3 << "html";
+    QTest::newRow("rtf, unrtf") << 4 << "rtf";
+}
+
+void TestArchiveExport::everyFormatReadBack()
+{
+    QFETCH(int, filter);
+    QFETCH(QString, reader);
+    prepareDollar();
+    FileDialogSeen seen;
+    answerFileDialog(filter, path(QStringLiteral("rates")), &seen);
+    QTest::mouseClick(f->page->ToolButton8, Qt::LeftButton);
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.title, QStringLiteral("Сохранить файл"));
+    QCOMPARE(seen.filters, (QStringList{"Файлы TXT (*.txt)", "Файлы CSV (*.csv)", "Файлы HTML (*.htm)",
+                                        "Файлы RTF (*.rtf)", "Файлы Microsoft Excel (*.xls)"}));
+    QCOMPARE(seen.proposedFilter, 1);
+
+    const QString extensions[] = {"txt", "csv", "htm", "rtf"};
+    const QString file = path(QStringLiteral("rates.") + extensions[filter - 1]);
+    QVERIFY(QFile::exists(file));
+    if (reader.isEmpty()) {
+        QCOMPARE(contents(file), QStringLiteral("Дата\tКурс\r\n15.02.2026\t31,5 р.\r\n10.01.2026\t30 р.\r\n"
+                                                "13.12.2026\t29,75 р.\r\n14.12.2026\t28,12345679 р.")
+                                     .toUtf8());
+        return;
+    }
+    const QJsonObject read = ExportFixture::readBack({reader, file});
+    QVERIFY2(!read.contains(QStringLiteral("error")),
+             qPrintable(read.value(QStringLiteral("error")).toString()));
+    QCOMPARE(ExportFixture::rows(read), DollarByRateDown);
+    if (reader == QLatin1String("html"))
+        QCOMPARE(read.value(QStringLiteral("charset")).toString().toLower(), QStringLiteral("utf-8"));
+}
+
+void TestArchiveExport::spreadsheetKeepsDatesAndNumbers()
+{
+    prepareDollar();
+    answerFileDialog(5, path(QStringLiteral("rates")));
+    f->page->ExportArchive();
+    const QJsonObject read =
+        ExportFixture::readBack({QStringLiteral("xls"), path(QStringLiteral("rates.xls"))});
+    QVERIFY2(!read.contains(QStringLiteral("error")),
+             qPrintable(read.value(QStringLiteral("error")).toString()));
+    QCOMPARE(read.value(QStringLiteral("log")).toString(), QString());
+    QCOMPARE(read.value(QStringLiteral("sheet")).toString(), QStringLiteral("Доллар США"));
+    // Each cell as type and value: the titles as text, dates as dates, rates as numbers.
+    QList<QStringList> cells;
+    for (const QStringList& row : ExportFixture::rows(read)) {
+        QStringList typed;
+        for (const QString& cell : row)
+            typed.append(cell.section(u'|', 0, 1));
+        cells.append(typed);
+    }
+    // Numbers as the reader's exact doubles: the rates the grid holds, rounded to eight places.
+    const auto number = [](double value) {
+        return QStringLiteral("number|") + QString::number(value, 'g', 17);
+    };
+    QCOMPARE(cells, (QList<QStringList>{{"text|Дата", "text|Курс"},
+                                        {"date|2026-02-15", number(31.5)},
+                                        {"date|2026-01-10", number(30)},
+                                        {"date|2026-12-13", number(29.75)},
+                                        {"date|2026-12-14", number(28.12345679)}}));
+}
+
+void TestArchiveExport::extensionRule_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("csv filter, no extension: .csv added") << 2 << "rates"
+                                                          << "rates.csv";
+    QTest::newRow("text filter, upper-case extension kept") << 1 << "rates.TXT"
+                                                            << "rates.TXT";
+    QTest::newRow("text filter, ending in txt without a dot") << 1 << "ratestxt"
+                                                              << "ratestxt";
+    QTest::newRow("excel filter, another extension: .xls added") << 5 << "rates.csv"
+                                                                 << "rates.csv.xls";
+    QTest::newRow("html filter, .html ends in tml: .htm added") << 3 << "rates.html"
+                                                                << "rates.html.htm";
+}
+
+void TestArchiveExport::extensionRule()
+{
+    QFETCH(int, filter);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    f->pick(f->usd);
+    answerFileDialog(filter, path(typed));
+    f->page->ExportArchive();
+    QVERIFY(QFile::exists(path(saved)));
+    QCOMPARE(QDir(f->dir.path()).entryList(QDir::Files).filter(QStringLiteral("rates")), QStringList{saved});
+
+    // The next save proposes the completed name and the file type chosen.
+    FileDialogSeen seen;
+    answerFileDialog(1, QString(), &seen);
+    f->page->ExportArchive();
+    QVERIFY(seen.shown);
+    QCOMPARE(QFileInfo(seen.proposedFile).fileName(), saved);
+    QCOMPARE(seen.proposedFilter, filter);
+}
+
+void TestArchiveExport::cancelSavesNothing()
+{
+    f->pick(f->usd);
+    answerFileDialog(1, QString());
+    QTest::mouseClick(f->page->ToolButton8, Qt::LeftButton);
+    QCOMPARE(QDir(f->dir.path()).entryList({QStringLiteral("*.txt")}, QDir::Files), QStringList());
+}
+
+void TestArchiveExport::replacingAFileIsAsked_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("yes: replaced") << true;
+    QTest::newRow("no: kept") << false;
+}
+
+void TestArchiveExport::replacingAFileIsAsked()
+{
+    QFETCH(bool, replace);
+    const QString file = path(QStringLiteral("old.txt"));
+    QVERIFY(ExportFixture::saveBytes(file, "old"));
+    f->pick(f->eur);
+    QString question;
+    answerFileDialog(1, file);
+    answerMessageBox(replace ? QMessageBox::Yes : QMessageBox::No, &question);
+    f->page->ExportArchive();
+    QCOMPARE(question, QStringLiteral("Файл «%1» уже существует.\nЗаменить его?").arg(file));
+    QCOMPARE(contents(file),
+             replace ? QStringLiteral("Дата\tКурс\r\n14.12.2026\t35 р.").toUtf8() : QByteArray("old"));
+}
+
+void TestArchiveExport::emptyCurrencyGivesTitlesOnly()
+{
+    f->pick(f->aud);
+    answerFileDialog(1, path(QStringLiteral("empty")));
+    f->page->ExportArchive();
+    QCOMPARE(contents(path(QStringLiteral("empty.txt"))), QStringLiteral("Дата\tКурс").toUtf8());
+}
+
+void TestArchiveExport::unwritableFileChangesNothing()
+{
+    prepareDollar();
+    const QString target = path(QStringLiteral("missing/rates.txt"));
+    answerFileDialog(1, target);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, f->page->ExportArchive());
+    QVERIFY(!QFile::exists(target));
+    QCOMPARE(f->page->taArchive->rowCount(), 4);
+    QCOMPARE(f->page->dbArchive->selectedRows().size(), 3);
+    QCOMPARE(f->archived(f->usd, QDate(2026, 12, 14)), 28.123456789);
+}
+
+void TestArchiveExport::closedListIsNotSaved()
+{
+    f->pick(f->usd);
+    f->page->rateStored(f->usd);
+    answerFileDialog(1, path(QStringLiteral("closed")));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, f->page->ExportArchive());
+    QVERIFY(!QFile::exists(path(QStringLiteral("closed.txt"))));
+}
+
+QTEST_MAIN(TestArchiveExport)
+#include "tst_archiveexport.moc"

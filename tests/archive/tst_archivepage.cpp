@@ -1,0 +1,403 @@
+#include "ArchivePageFixture.h"
+#include "DataGridDelegate.h"
+#include "ModalAnswers.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTimer>
+
+using namespace ModalAnswers;
+
+namespace {
+
+QStringList row(const char* date, const char* curs)
+{
+    return {QString::fromUtf8(date), QString::fromUtf8(curs)};
+}
+
+} // namespace
+
+class TestArchivePage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void loadsOneCurrencyRounded();
+    void loadPlacesCursor_data();
+    void loadPlacesCursor();
+    void emptyCurrency();
+    void sortByTitleSurvivesReloads();
+    void search_data();
+    void search();
+    void searchEndsAfterTwoSeconds();
+    void editWritesThrough();
+    void pendingEditPostedBeforeReload();
+    void deleteCurrentRow();
+    void deleteSeveralAndRefuse();
+    void copySelectedRows();
+    void storedRateClosesList();
+
+private:
+    std::unique_ptr<ArchivePageFixture> f;
+};
+
+void TestArchivePage::init()
+{
+    f = std::make_unique<ArchivePageFixture>();
+    QVERIFY(f->archive.isOpen());
+    QVERIFY(f->active);
+}
+
+void TestArchivePage::cleanup()
+{
+    f.reset();
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+void TestArchivePage::loadsOneCurrencyRounded()
+{
+    ArchivePage& page = *f->page;
+    QVERIFY(!page.isListOpen());
+    QCOMPARE(page.cbValuta->count(), 122);
+    QCOMPARE(page.cbValuta->currentText(), QStringLiteral("Австралийский доллар"));
+    f->pick(f->usd);
+    QVERIFY(page.isListOpen());
+    QCOMPARE(f->shown(),
+             (QList<QStringList>{row("10.01.2026", "30 р."), row("15.02.2026", "31,5 р."),
+                                 row("13.12.2026", "29,75 р."), row("14.12.2026", "28,12345679 р.")}));
+    QCOMPARE(page.taArchive->value(3, 1), QVariant(28.12345679));
+    QCOMPARE(page.panelText(1), QStringLiteral("Записей: 4"));
+    QVERIFY(page.acCopy->isEnabled() && page.acEdit->isEnabled() && page.acDel->isEnabled());
+    QCOMPARE(page.dbArchive->horizontalHeader()->sortIndicatorSection(), 0);
+    QCOMPARE(page.dbArchive->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    // Nothing is selected after a load, only the cursor placed.
+    QVERIFY(page.dbArchive->selectedRows().isEmpty());
+}
+
+void TestArchivePage::loadPlacesCursor_data()
+{
+    QTest::addColumn<QDate>("shownDate");
+    QTest::addColumn<QDate>("cursor");
+    QTest::newRow("on the row of the shown date") << QDate(2026, 2, 15) << QDate(2026, 2, 15);
+    QTest::newRow("no row of that date: the last record read") << QDate(2026, 3, 1) << QDate(2026, 12, 13);
+    QTest::newRow("no date: the last record read") << QDate() << QDate(2026, 12, 13);
+}
+
+void TestArchivePage::loadPlacesCursor()
+{
+    QFETCH(QDate, shownDate);
+    QFETCH(QDate, cursor);
+    f->shownDate = shownDate;
+    f->pick(f->usd);
+    QCOMPARE(f->currentDate(), cursor);
+    // The main window's date box moves the cursor too, and a date without a row leaves it.
+    f->page->locateDate(QDate(2026, 1, 10));
+    QCOMPARE(f->currentDate(), QDate(2026, 1, 10));
+    f->page->locateDate(QDate(2020, 1, 1));
+    QCOMPARE(f->currentDate(), QDate(2026, 1, 10));
+}
+
+void TestArchivePage::emptyCurrency()
+{
+    ArchivePage& page = *f->page;
+    f->pick(f->aud);
+    QVERIFY(page.isListOpen());
+    QCOMPARE(page.taArchive->rowCount(), 0);
+    QCOMPARE(page.panelText(1), QStringLiteral("Записей: 0"));
+    QVERIFY(!page.acCopy->isEnabled());
+    QVERIFY(!page.acEdit->isEnabled());
+    QVERIFY(!page.acDel->isEnabled());
+    QVERIFY(page.acSelectAll->isEnabled());
+}
+
+void TestArchivePage::sortByTitleSurvivesReloads()
+{
+    ArchivePage& page = *f->page;
+    QHeaderView* header = page.dbArchive->horizontalHeader();
+    f->pick(f->usd);
+    f->clickTitle(1);
+    QCOMPARE(page.SortField, QStringLiteral("Curs"));
+    QVERIFY(!page.SortDescending);
+    QCOMPARE(f->shown().at(0), row("14.12.2026", "28,12345679 р."));
+    QCOMPARE(f->shown().at(3), row("15.02.2026", "31,5 р."));
+    QCOMPARE(header->sortIndicatorSection(), 1);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    f->clickTitle(1);
+    QVERIFY(page.SortDescending);
+    QCOMPARE(f->shown().at(0), row("15.02.2026", "31,5 р."));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    // Another currency and back: still by rate, downwards.
+    f->pick(f->manat);
+    QCOMPARE(f->shown(), (QList<QStringList>{row("30.11.2026", "20,75 р."), row("29.11.2026", "20,5 р.")}));
+    f->pick(f->usd);
+    QCOMPARE(f->shown().at(0), row("15.02.2026", "31,5 р."));
+    QCOMPARE(header->sortIndicatorSection(), 1);
+
+    // A click on the other title sorts it upwards and takes the only marker.
+    f->clickTitle(0);
+    QCOMPARE(f->shown().at(0), row("10.01.2026", "30 р."));
+    QCOMPARE(header->sortIndicatorSection(), 0);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+}
+
+void TestArchivePage::search_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("found");
+
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QDate start(2026, 12, 13); // the cursor after the load
+    QTest::newRow("date 1 completed by today") << russian << 0 << "1" << QDate(2026, 12, 14);
+    QTest::newRow("date 15.0 completed by today") << russian << 0 << "15.0" << QDate(2026, 2, 15);
+    QTest::newRow("date without a row") << russian << 0 << "2" << start;
+    QTest::newRow("impossible date") << russian << 0 << "32" << start;
+    QTest::newRow("rate with a comma, russian") << russian << 1 << "31,5" << QDate(2026, 2, 15);
+    QTest::newRow("rate with a full stop, russian") << russian << 1 << "31.5" << QDate(2026, 2, 15);
+    QTest::newRow("rate with a comma, english") << english << 1 << "31,5" << QDate(2026, 2, 15);
+    QTest::newRow("rate with a full stop, english") << english << 1 << "31.5" << QDate(2026, 2, 15);
+    QTest::newRow("rate rounded to eight places") << russian << 1 << "28,12345679" << QDate(2026, 12, 14);
+    QTest::newRow("rate without a row") << russian << 1 << "31" << start;
+    QTest::newRow("not a number") << russian << 1 << "3x" << start;
+}
+
+void TestArchivePage::search()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QDate, found);
+    QLocale::setDefault(locale);
+
+    ArchivePage& page = *f->page;
+    f->pick(f->usd);
+    page.dbArchive->selectionModel()->setCurrentIndex(
+        page.taArchive->index(page.dbArchive->currentRow(), column), QItemSelectionModel::NoUpdate);
+    QTest::keyClicks(page.dbArchive, typed);
+    QCOMPARE(f->currentDate(), found);
+    QCOMPARE(page.panelText(0), QStringLiteral("Поиск: ") + typed);
+    QVERIFY(page.tmSearch->isActive());
+    // The keys were the search's: nothing else moved or opened.
+    QCOMPARE(page.dbArchive->currentIndex().column(), column);
+    QVERIFY(page.dbArchive->selectedRows().isEmpty());
+}
+
+void TestArchivePage::searchEndsAfterTwoSeconds()
+{
+    ArchivePage& page = *f->page;
+    f->pick(f->usd);
+    QCOMPARE(page.tmSearch->interval(), 2000);
+    QVERIFY(!page.tmSearch->isActive());
+    QTest::keyClicks(page.dbArchive, QStringLiteral("1"));
+    QTest::keyClick(page.dbArchive, Qt::Key_Backspace);
+    // Emptied by Backspace: the panel is cleared, the timer runs on.
+    QCOMPARE(page.panelText(0), QString());
+    QVERIFY(page.tmSearch->isActive());
+    QTest::keyClicks(page.dbArchive, QStringLiteral("15"));
+    QCOMPARE(page.SearchText, QStringLiteral("15"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page.tmSearch->isActive(), 4000);
+    QCOMPARE(page.panelText(0), QString());
+    QVERIFY(page.SearchText.isEmpty());
+    // After the pause a key starts afresh: "1" is 14.12.2026, not "151".
+    QTest::keyClicks(page.dbArchive, QStringLiteral("1"));
+    QCOMPARE(page.SearchText, QStringLiteral("1"));
+    QCOMPARE(f->currentDate(), QDate(2026, 12, 14));
+}
+
+void TestArchivePage::editWritesThrough()
+{
+    ArchivePage& page = *f->page;
+    QSignalSpy changed(&page, &ArchivePage::watchedRatesChanged);
+    const QDate day(2026, 12, 14);
+    f->valuta[f->usd].TodayCursDate = day;
+    f->valuta[f->usd].TodayCurs = 28.1;
+    QVERIFY(f->valuta[f->usd].Visible);
+    f->pick(f->usd);
+
+    QTest::keyClick(f->window.get(), Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(page.acEdit->isChecked());
+    QVERIFY(page.dbArchive->isEditing());
+    // The date cannot be changed; typing in the date column still searches.
+    page.dbArchive->setCurrentIndex(page.taArchive->index(f->rowOf(day), 0));
+    QTest::keyClick(page.dbArchive, Qt::Key_F2);
+    QVERIFY(!page.dbArchive->isCellEditorOpen());
+
+    // No row can be added: not at the end, not with Insert.
+    page.dbArchive->setCurrentIndex(page.taArchive->index(3, 1));
+    QTest::keyClick(page.dbArchive, Qt::Key_Down);
+    QTest::keyClick(page.dbArchive, Qt::Key_Insert);
+    QCOMPARE(page.taArchive->rowCount(), 4);
+
+    page.dbArchive->setCurrentIndex(page.taArchive->index(f->rowOf(day), 1));
+    // The first key opens the cell editor, which takes the rest.
+    QTest::keyClick(page.dbArchive, Qt::Key_3);
+    auto* editor = qobject_cast<QLineEdit*>(page.dbArchive->gridDelegate()->openEditor());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("0,25"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(f->archived(f->usd, day), 30.25);
+    QCOMPARE(f->shown().at(f->rowOf(day)), row("14.12.2026", "30,25 р."));
+    QCOMPARE(f->valuta[f->usd].TodayCurs, 30.25);
+    QCOMPARE(changed.count(), 1);
+    // The other records are untouched.
+    QCOMPARE(f->archived(f->usd, QDate(2026, 12, 13)), 29.75);
+    QCOMPARE(f->archived(f->eur, day), 35.0);
+
+    QTest::keyClick(f->window.get(), Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(!page.acEdit->isChecked());
+    QVERIFY(!page.dbArchive->isEditing());
+
+    // A currency not watched changes no ticker; a date other than TodayCursDate no TodayCurs.
+    f->valuta[f->manat].Visible = false;
+    f->pick(f->manat);
+    page.acEdit->trigger();
+    page.taArchive->setData(page.taArchive->index(f->rowOf(QDate(2026, 11, 29)), 1), 21.0);
+    QCOMPARE(f->archived(f->manat, QDate(2026, 11, 29)), 21.0);
+    QCOMPARE(f->archived(f->manat, QDate(2026, 11, 30)), 20.75);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(f->valuta[f->usd].TodayCurs, 30.25);
+}
+
+void TestArchivePage::pendingEditPostedBeforeReload()
+{
+    ArchivePage& page = *f->page;
+    f->pick(f->usd);
+    page.acEdit->trigger();
+    page.dbArchive->setCurrentIndex(page.taArchive->index(f->rowOf(QDate(2026, 1, 10)), 1));
+    QTest::keyClick(page.dbArchive, Qt::Key_2);
+    auto* editor = qobject_cast<QLineEdit*>(page.dbArchive->gridDelegate()->openEditor());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("7"));
+    // The list is reloaded with the editor still open: the rate is posted first.
+    page.cbValutaClick();
+    QVERIFY(!page.acEdit->isChecked());
+    QCOMPARE(f->archived(f->usd, QDate(2026, 1, 10)), 27.0);
+    QCOMPARE(f->shown().at(0), row("10.01.2026", "27 р."));
+}
+
+void TestArchivePage::deleteCurrentRow()
+{
+    ArchivePage& page = *f->page;
+    QSignalSpy changed(&page, &ArchivePage::watchedRatesChanged);
+    const QDate day(2026, 11, 30);
+    f->valuta[f->manat].Visible = true;
+    f->valuta[f->manat].TodayCursDate = day;
+    f->pick(f->manat);
+    page.locateDate(day);
+    QVERIFY(page.dbArchive->selectedRows().isEmpty());
+
+    QString question;
+    answerMessageBox(QMessageBox::Yes, &question);
+    QTest::keyClick(f->window.get(), Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(question, QStringLiteral("Удалить запись ?"));
+    QCOMPARE(f->shown(), QList<QStringList>{row("29.11.2026", "20,5 р.")});
+    QCOMPARE(f->archived(f->manat, day), -1.0);
+    QCOMPARE(f->archived(f->manat, QDate(2026, 11, 29)), 20.5);
+    QVERIFY(!f->valuta[f->manat].TodayCursDate.isValid());
+    QCOMPARE(page.panelText(1), QStringLiteral("Записей: 1"));
+    QCOMPARE(changed.count(), 1);
+
+    // The last one: the commands that need a row are disabled.
+    answerMessageBox(QMessageBox::Yes);
+    page.acDel->trigger();
+    QCOMPARE(page.taArchive->rowCount(), 0);
+    QVERIFY(!page.acDel->isEnabled());
+    QCOMPARE(f->archived(f->manat, QDate(2026, 11, 29)), -1.0);
+}
+
+void TestArchivePage::deleteSeveralAndRefuse()
+{
+    ArchivePage& page = *f->page;
+    QSignalSpy changed(&page, &ArchivePage::watchedRatesChanged);
+    f->pick(f->usd);
+
+    // Nothing selected and No: nothing goes, the current row stays selected.
+    QString question;
+    answerMessageBox(QMessageBox::No, &question);
+    page.acDel->trigger();
+    QCOMPARE(question, QStringLiteral("Удалить запись ?"));
+    QCOMPARE(page.taArchive->rowCount(), 4);
+    QCOMPARE(page.dbArchive->selectedRows(), QList<int>{f->rowOf(QDate(2026, 12, 13))});
+
+    f->clickRow(0);
+    f->clickRow(2, Qt::ControlModifier);
+    QCOMPARE(page.dbArchive->selectedRows(), (QList<int>{0, 2}));
+    answerMessageBox(QMessageBox::No, &question);
+    page.acDel->trigger();
+    QCOMPARE(question, QStringLiteral("Удалить записи ?"));
+    QCOMPARE(page.taArchive->rowCount(), 4);
+
+    answerMessageBox(QMessageBox::Yes);
+    page.acDel->trigger();
+    QCOMPARE(f->shown(),
+             (QList<QStringList>{row("15.02.2026", "31,5 р."), row("14.12.2026", "28,12345679 р.")}));
+    QCOMPARE(f->archived(f->usd, QDate(2026, 1, 10)), -1.0);
+    QCOMPARE(f->archived(f->usd, QDate(2026, 12, 13)), -1.0);
+    QCOMPARE(f->archived(f->usd, QDate(2026, 2, 15)), 31.5);
+    QCOMPARE(page.panelText(1), QStringLiteral("Записей: 2"));
+    QCOMPARE(changed.count(), 1);
+
+    // Select all takes every row.
+    f->window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f->window.get()));
+    QTest::keyClick(f->window.get(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(page.dbArchive->selectedRows(), (QList<int>{0, 1}));
+}
+
+void TestArchivePage::copySelectedRows()
+{
+    ArchivePage& page = *f->page;
+    f->pick(f->usd);
+    f->clickTitle(1);
+    f->clickTitle(1); // by rate, downwards
+    f->clickRow(3);
+    f->clickRow(1, Qt::ControlModifier);
+    QTest::keyClick(f->window.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral("Дата\tКурс\r\n10.01.2026\t30 р.\r\n14.12.2026\t28,12345679 р."));
+
+    // Nothing selected: the current row.
+    page.dbArchive->clearSelection();
+    page.locateDate(QDate(2026, 2, 15));
+    page.acCopy->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Дата\tКурс\r\n15.02.2026\t31,5 р."));
+}
+
+void TestArchivePage::storedRateClosesList()
+{
+    ArchivePage& page = *f->page;
+    f->pick(f->usd);
+    page.rateStored(f->eur);
+    QVERIFY(page.isListOpen());
+    page.rateStored(f->usd);
+    QVERIFY(!page.isListOpen());
+    QCOMPARE(page.taArchive->rowCount(), 0);
+    QCOMPARE(page.panelText(1), QStringLiteral("Записей: 4"));
+    // While closed the commands change nothing.
+    page.acDel->trigger();
+    page.acCopy->trigger();
+    QCOMPARE(f->archived(f->usd, QDate(2026, 12, 13)), 29.75);
+
+    storeRate(f->archive, 840, QDate(2026, 12, 15), 28.5);
+    page.cbValutaClick();
+    QCOMPARE(page.taArchive->rowCount(), 5);
+    QCOMPARE(f->shown().at(4), row("15.12.2026", "28,5 р."));
+
+    // Without an archive a load leaves the list as it was.
+    f->archive.close();
+    f->pick(f->eur);
+    QCOMPARE(page.taArchive->rowCount(), 5);
+}
+
+QTEST_MAIN(TestArchivePage)
+#include "tst_archivepage.moc"

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+// Answers to the modal dialogs a test opens, given before the dialog shows: each one waits for
+// the next modal window and acts on it as a user would. Header only: for tests of windows.
+namespace ModalAnswers {
+
+// What a file dialog showed when it opened.
+struct FileDialogSeen
+{
+    bool shown = false;
+    QString title;
+    QStringList filters;
+    QString proposedFile;
+    int proposedFilter = 0; // from 1
+};
+
+// Chooses the file type at `filterIndex` (from 1), types `path` and accepts; an empty path
+// cancels, and so does a dialog still open after the acceptance (a replacement refused).
+inline void answerFileDialog(int filterIndex, const QString& path, FileDialogSeen* seen = nullptr)
+{
+    QTimer::singleShot(0, [=] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (seen) {
+            seen->shown = true;
+            seen->title = dialog->windowTitle();
+            seen->filters = dialog->nameFilters();
+            seen->proposedFile = dialog->selectedFiles().value(0);
+            seen->proposedFilter = int(dialog->nameFilters().indexOf(dialog->selectedNameFilter())) + 1;
+        }
+        if (path.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectNameFilter(dialog->nameFilters().value(filterIndex - 1));
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+// Presses `button` in the next message box and keeps its text.
+inline void answerMessageBox(QMessageBox::StandardButton button, QString* text = nullptr)
+{
+    QTimer::singleShot(0, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (text)
+            *text = box->text();
+        box->button(button)->click();
+    });
+}
+
+} // namespace ModalAnswers
