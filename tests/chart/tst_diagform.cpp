@@ -3,10 +3,10 @@
 #include "ChartPicture.h"
 #include "DateEdit.h"
 #include "DiagForm.h"
-#include "SaveDialog.h"
 #include "DiagSaveForm.h"
 #include "MetafileWalkers.h"
 #include "RateChartView.h"
+#include "SaveDialog.h"
 
 #include <QApplication>
 #include <QButtonGroup>
