@@ -15,6 +15,7 @@
 #include "PickMenu.h"
 #include "RatesBoard.h"
 #include "Registry.h"
+#include "RunnerForm.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -29,7 +30,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-
 #include <stdexcept>
 
 TfmMain* fmMain = nullptr;
@@ -71,15 +71,14 @@ QColor presentationColour(RatePresentation::Colour colour, const QPalette& palet
 } // namespace
 
 TfmMain::TfmMain(const QStringList& arguments, const QString& archiveFolder, QWidget* parent)
-    : QWidget(parent),
-      client([this](ServiceClient::Credentials& credentials) {
+    : QWidget(parent), client([this](ServiceClient::Credentials& credentials) {
           return !KovridaApplication::isSilent() && TfmPassword::ask(credentials, this);
       }),
-      lookup(taValuta, client, XmlParser),
-      refresh(lookup, Valuta,
-              [this](int index, const RatePresentation& presentation) { showPresentation(index, presentation); }),
-      m_arguments(arguments),
-      m_archiveFolder(archiveFolder)
+      lookup(taValuta, client, XmlParser), refresh(lookup, Valuta,
+                                                   [this](int index, const RatePresentation& presentation) {
+                                                       showPresentation(index, presentation);
+                                                   }),
+      runnerLine(lookup, Valuta), m_arguments(arguments), m_archiveFolder(archiveFolder)
 {
     buildLayout();
     FormCreate();
@@ -177,6 +176,7 @@ void TfmMain::buildLayout()
     connect(board, &RatesBoard::closeClicked, this, &TfmMain::sb2Click);
     connect(edDate, &DateEdit::acceptDate, this, &TfmMain::edDateAcceptDate);
     connect(tmUpdate, &QTimer::timeout, this, &TfmMain::tmUpdateTimer);
+    connect(pmValuta->miRunner, &QAction::triggered, this, &TfmMain::miRunnerClick);
 }
 
 void TfmMain::FormCreate()
@@ -190,8 +190,9 @@ void TfmMain::FormCreate()
     m_registry = std::make_unique<Registry>();
     edDate->setDate(Clock::today());
     const std::optional<QString> autoStartCommand = AutoStart().read();
-    pmValuta->miAutoRun->setChecked(autoStartCommand && AutoStart::startsWithProgram(
-                                                            *autoStartCommand, QCoreApplication::applicationFilePath()));
+    pmValuta->miAutoRun->setChecked(
+        autoStartCommand &&
+        AutoStart::startsWithProgram(*autoStartCommand, QCoreApplication::applicationFilePath()));
 
     MainSettings settings;
     settings.load(*m_registry, Valuta);
@@ -242,6 +243,7 @@ void TfmMain::FormDestroy()
     settings.intoValuta = ConverterPage::selectedValuta(calculator->cbInto);
     settings.summaDecimals = calculator->summaDecimals();
     settings.save(*m_registry, Valuta);
+    delete fmRunner; // saves its own settings while the registry is still there
     m_registry.reset();
 }
 
@@ -259,6 +261,7 @@ void TfmMain::RefreshRates(bool online, bool display, QDate date)
 {
     if (refresh.RefreshRates(online, display, date))
         tmUpdate->stop();
+    BuildRunnerText();
 }
 
 bool TfmMain::ShowCurs(int index, bool online, bool display, QDate date)
@@ -327,6 +330,26 @@ void TfmMain::MenuItemClick(int index)
         board->hideRow(index);
     }
     UpdateValutaCaption();
+    BuildRunnerText();
+}
+
+void TfmMain::BuildRunnerText()
+{
+    if (!pmValuta->miRunner->isChecked())
+        return;
+    if (!runnerLine.BuildRunnerText())
+        delete fmRunner;
+    else if (!fmRunner)
+        fmRunner = new TfmRunner(runnerLine, *m_registry, QString::fromLatin1(MainSettings::Key),
+                                 pmValuta->miRunner);
+}
+
+void TfmMain::miRunnerClick()
+{
+    if (pmValuta->miRunner->isChecked())
+        BuildRunnerText();
+    else
+        delete fmRunner;
 }
 
 void TfmMain::sbClick(int index)

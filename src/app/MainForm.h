@@ -1,14 +1,15 @@
 #pragma once
 
+#include "ArchiveTable.h"
+#include "RateLookup.h"
 #include "RatesRefresh.h"
+#include "RunnerLine.h"
 #include "ServiceClient.h"
 #include "ValutaSlots.h"
 #include "XmlScanner.h"
-#include "ArchiveTable.h"
-#include "RateLookup.h"
 
+#include <QPointer>
 #include <QWidget>
-
 #include <memory>
 
 class ConverterPage;
@@ -21,6 +22,7 @@ class QTabWidget;
 class QTimer;
 class RatesBoard;
 class Registry;
+class TfmRunner;
 
 // The main window. It owns the program's state and wires the pages together; its creation runs
 // the start-up work and its destruction the shut-down work, in a normal run and in the silent
@@ -62,10 +64,15 @@ public:
     ArchiveTable taValuta;
     RateLookup lookup;
     RatesRefresh refresh;
+    RunnerLine runnerLine;        // the ticker's RunnerText, RunnerChange and RunnerTrend
+    QPointer<TfmRunner> fmRunner; // the ticker window while there is one
 
     void RefreshRates(bool online, bool display, QDate date);
     bool ShowCurs(int index, bool online, bool display, QDate date);
     void UpdateValutaCaption();
+    // Recomposes the ticker line while the ticker is switched on, and makes the ticker window
+    // when a watched currency has a rate or destroys it when none has.
+    void BuildRunnerText();
 
 public slots:
     void btOkClick();
@@ -79,6 +86,8 @@ public slots:
     void tmUpdateTimer();
     void Button1Click();
     void Button2Click();
+    // The ticker switch `miRunner` has been toggled (its trigger() does it).
+    void miRunnerClick();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
