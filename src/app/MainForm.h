@@ -1,15 +1,16 @@
 #pragma once
 
-#include "ArchiveTable.h"
-#include "RateLookup.h"
 #include "RatesRefresh.h"
-#include "RunnerLine.h"
 #include "ServiceClient.h"
 #include "ValutaSlots.h"
 #include "XmlScanner.h"
+#include "ArchiveTable.h"
+#include "RateLookup.h"
+#include "RunnerLine.h"
 
 #include <QPointer>
 #include <QWidget>
+
 #include <memory>
 
 class ConverterPage;
