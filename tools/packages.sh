@@ -15,6 +15,8 @@ python3-xlrd
 unrtf
 libreoffice-calc-nogui
 libglib2.0-bin
+xvfb
+x11-utils
 "
 
 kovrida_ensure_packages() {

@@ -58,7 +58,6 @@ TfmRunner::TfmRunner(const RunnerLine& line, Registry& registry, const QString& 
 {
     setObjectName(QStringLiteral("fmRunner"));
     setWindowTitle(QStringLiteral("Бегущая строка"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
     // The see-through level needs a window whose pixels can be transparent.
     setAttribute(Qt::WA_TranslucentBackground);
@@ -457,12 +456,23 @@ void TfmRunner::FontDialogApply()
 
 void TfmRunner::N1Click()
 {
-    close();
+    FormClose();
+}
+
+void TfmRunner::FormClose()
+{
+    if (m_miRunner)
+        m_miRunner->setChecked(false);
+    hide();
+    deleteLater();
 }
 
 void TfmRunner::closeEvent(QCloseEvent* event)
 {
-    if (m_miRunner)
-        m_miRunner->setChecked(false);
+    // A close from the window system is the user's: the ticker goes off. When the application
+    // quits it closes every window itself; the ticker then only hides, keeps the switch as it
+    // is and is destroyed with the main window, which saves both.
+    if (event->spontaneous())
+        FormClose();
     event->accept();
 }

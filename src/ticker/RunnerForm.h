@@ -19,7 +19,7 @@ class RunnerLine;
 // one pixel per tick. It is dragged by the left button (snapping to the work area's edges),
 // widened or narrowed by its edge strips, and set up from its popup menu: on top, transparency,
 // speed, font and background colour. Its settings are read when it is made and written when it
-// is destroyed; closing it destroys it and switches the ticker off.
+// is destroyed; the user closing it destroys it and switches the ticker off.
 class TfmRunner : public QWidget
 {
     Q_OBJECT
@@ -96,6 +96,7 @@ private:
     void buildMenu();
     void FormCreate();
     void FormDestroy();
+    void FormClose();
     void FormDeactivate();
     void laLeftMouseDown(int x);
     void laLeftMouseUp();

@@ -57,13 +57,12 @@ void TestMainRunner::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     Clock::setToday(today);
-    const QJsonObject rates{
-        {day(today.addDays(-1)),
-         QJsonObject{{"R01235", QJsonArray{"1", "28,5000"}}, {"R01239", QJsonArray{"1", "35,0000"}},
-                     {"R01035", QJsonArray{"1", "50,0000"}}}},
-        {day(today),
-         QJsonObject{{"R01235", QJsonArray{"1", "28,6123"}}, {"R01239", QJsonArray{"1", "34,7500"}},
-                     {"R01035", QJsonArray{"1", "50,0000"}}}}};
+    const QJsonObject rates{{day(today.addDays(-1)), QJsonObject{{"R01235", QJsonArray{"1", "28,5000"}},
+                                                                 {"R01239", QJsonArray{"1", "35,0000"}},
+                                                                 {"R01035", QJsonArray{"1", "50,0000"}}}},
+                            {day(today), QJsonObject{{"R01235", QJsonArray{"1", "28,6123"}},
+                                                     {"R01239", QJsonArray{"1", "34,7500"}},
+                                                     {"R01035", QJsonArray{"1", "50,0000"}}}}};
     QFile file(m_dir.filePath(QStringLiteral("rates.json")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QJsonDocument(rates).toJson());
