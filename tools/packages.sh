@@ -16,6 +16,8 @@ unrtf
 libreoffice-calc-nogui
 libglib2.0-bin
 poppler-utils
+xvfb
+x11-utils
 "
 
 kovrida_ensure_packages() {

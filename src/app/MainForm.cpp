@@ -16,6 +16,7 @@
 #include "PickMenu.h"
 #include "RatesBoard.h"
 #include "Registry.h"
+#include "RunnerForm.h"
 #include "SaveDialog.h"
 
 #include <QComboBox>
@@ -79,6 +80,7 @@ TfmMain::TfmMain(const QStringList& arguments, const QString& archiveFolder, QWi
       lookup(taValuta, client, XmlParser),
       refresh(lookup, Valuta,
               [this](int index, const RatePresentation& presentation) { showPresentation(index, presentation); }),
+      runnerLine(lookup, Valuta),
       m_arguments(arguments),
       m_archiveFolder(archiveFolder)
 {
@@ -179,6 +181,8 @@ void TfmMain::buildLayout()
     connect(tmUpdate, &QTimer::timeout, this, &TfmMain::tmUpdateTimer);
     connect(edDate, &QLineEdit::textChanged, this, &TfmMain::edDateChange);
     connect(&lookup, &RateLookup::rateStored, archivePage, &ArchivePage::rateStored);
+    connect(archivePage, &ArchivePage::watchedRatesChanged, this, &TfmMain::BuildRunnerText);
+    connect(pmValuta->miRunner, &QAction::triggered, this, &TfmMain::miRunnerClick);
 }
 
 void TfmMain::FormCreate()
@@ -242,6 +246,7 @@ void TfmMain::FormDestroy()
     settings.intoValuta = ConverterPage::selectedValuta(calculator->cbInto);
     settings.summaDecimals = calculator->summaDecimals();
     settings.save(*m_registry, Valuta);
+    delete fmRunner; // saves its own settings while the registry is still there
     m_registry.reset();
 }
 
@@ -259,6 +264,7 @@ void TfmMain::RefreshRates(bool online, bool display, QDate date)
 {
     if (refresh.RefreshRates(online, display, date))
         tmUpdate->stop();
+    BuildRunnerText();
 }
 
 bool TfmMain::ShowCurs(int index, bool online, bool display, QDate date)
@@ -333,6 +339,26 @@ void TfmMain::MenuItemClick(int index)
         board->hideRow(index);
     }
     UpdateValutaCaption();
+    BuildRunnerText();
+}
+
+void TfmMain::BuildRunnerText()
+{
+    if (!pmValuta->miRunner->isChecked())
+        return;
+    if (!runnerLine.BuildRunnerText())
+        delete fmRunner;
+    else if (!fmRunner)
+        fmRunner = new TfmRunner(runnerLine, *m_registry, QString::fromLatin1(MainSettings::Key),
+                                 pmValuta->miRunner);
+}
+
+void TfmMain::miRunnerClick()
+{
+    if (pmValuta->miRunner->isChecked())
+        BuildRunnerText();
+    else
+        delete fmRunner;
 }
 
 void TfmMain::sbClick(int index)

@@ -6,7 +6,9 @@
 #include "XmlScanner.h"
 #include "ArchiveTable.h"
 #include "RateLookup.h"
+#include "RunnerLine.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -24,6 +26,7 @@ class QTimer;
 class RatesBoard;
 class Registry;
 class SaveDialog;
+class TfmRunner;
 
 // The main window. It owns the program's state and wires the pages together; its creation runs
 // the start-up work and its destruction the shut-down work, in a normal run and in the silent
@@ -67,11 +70,16 @@ public:
     ArchiveTable taValuta;
     RateLookup lookup;
     RatesRefresh refresh;
+    RunnerLine runnerLine;        // the ticker's RunnerText, RunnerChange and RunnerTrend
+    QPointer<TfmRunner> fmRunner; // the ticker window while there is one
 
     void RefreshRates(bool online, bool display, QDate date);
     bool ShowCurs(int index, bool online, bool display, QDate date);
     void UpdateValutaCaption();
     void ExportArchive();
+    // Recomposes the ticker line while the ticker is switched on, and makes the ticker window
+    // when a watched currency has a rate or destroys it when none has.
+    void BuildRunnerText();
 
 public slots:
     void btOkClick();
@@ -86,6 +94,8 @@ public slots:
     void tmUpdateTimer();
     void Button1Click();
     void Button2Click();
+    // The ticker switch `miRunner` has been toggled (its trigger() does it).
+    void miRunnerClick();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,0 +1,71 @@
+// One paint of the ticker line with 30 watched currencies, the work the ticker does on every
+// timer tick (up to 100 times a second at the fast speed).
+#include "ArchiveTable.h"
+#include "RateLookup.h"
+#include "RunnerLine.h"
+#include "RunnerPainter.h"
+#include "ServiceClient.h"
+#include "ValutaSlots.h"
+#include "XmlScanner.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Line
+{
+    ArchiveTable archive;
+    ServiceClient client{{}};
+    XmlScanner parser;
+    RateLookup lookup{archive, client, parser};
+    ValutaSlots valuta;
+    RunnerLine line{lookup, valuta};
+
+    Line()
+    {
+        for (int index = 1; index <= 30; ++index) {
+            line.RunnerText[index] =
+                valutaName(index) + QStringLiteral("  %1,%2").arg(index * 7).arg(1234 + index);
+            if (index % 3 != 0)
+                line.RunnerChange[index] =
+                    QStringLiteral("  (%1%2)").arg(index % 2 ? "+" : "-").arg(index * 0.0123);
+            line.RunnerTrend[index] = quint8(index % 3);
+        }
+    }
+};
+
+void paintLine(benchmark::State& state, int width)
+{
+    Line fixture;
+    RunnerPainter runnerPainter(fixture.line);
+    runnerPainter.setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    QImage image(width, 23, QImage::Format_ARGB32_Premultiplied);
+    int scrollPos = 0;
+    for (auto _ : state) {
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), Qt::black);
+        scrollPos = runnerPainter.paint(painter, image.size(), scrollPos - 1);
+        benchmark::DoNotOptimize(scrollPos);
+    }
+}
+
+void BM_PaintLine30(benchmark::State& state)
+{
+    paintLine(state, int(state.range(0)));
+}
+BENCHMARK(BM_PaintLine30)->Arg(508)->Arg(1920)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

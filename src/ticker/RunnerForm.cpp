@@ -1,0 +1,478 @@
+#include "RunnerForm.h"
+
+#include "RunnerFontDialog.h"
+#include "RunnerGeometry.h"
+#include "RunnerLine.h"
+#include "RunnerSettings.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+constexpr int EdgeStripWidth = 4;
+// Constant alpha of the levels 0..4 out of 255.
+constexpr int LevelAlpha[] = {255, 204, 153, 102, 51};
+
+QAction* menuItem(QMenu* menu, const QString& text, const char* name)
+{
+    QAction* item = menu->addAction(text);
+    item->setObjectName(QString::fromLatin1(name));
+    return item;
+}
+
+QAction* radioItem(QMenu* menu, QActionGroup* group, const QString& text, const char* name, int tag)
+{
+    QAction* item = menuItem(menu, text, name);
+    item->setCheckable(true);
+    item->setData(tag);
+    group->addAction(item);
+    return item;
+}
+
+QWidget* edgeStrip(const char* name, QWidget* parent)
+{
+    auto* strip = new QWidget(parent);
+    strip->setObjectName(QString::fromLatin1(name));
+    strip->setCursor(Qt::SizeHorCursor);
+    strip->setFixedWidth(EdgeStripWidth);
+    return strip;
+}
+
+} // namespace
+
+TfmRunner::TfmRunner(const RunnerLine& line, Registry& registry, const QString& settingsKey,
+                     QAction* miRunner)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), m_line(line), m_registry(registry),
+      m_settingsKey(settingsKey), m_miRunner(miRunner), m_painter(line)
+{
+    setObjectName(QStringLiteral("fmRunner"));
+    setWindowTitle(QStringLiteral("Бегущая строка"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    // The see-through level needs a window whose pixels can be transparent.
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMinimumWidth(RunnerGeometry::MinimumWidth);
+
+    laLeft = edgeStrip("laLeft", this);
+    laRight = edgeStrip("laRight", this);
+    laLeft->installEventFilter(this);
+    laRight->installEventFilter(this);
+
+    tmRunner = new QTimer(this);
+    tmRunner->setObjectName(QStringLiteral("tmRunner"));
+    tmRunner->setInterval(speedInterval(1));
+    connect(tmRunner, &QTimer::timeout, this, &TfmRunner::tmRunnerTimer);
+
+    buildMenu();
+    FormCreate();
+    show();
+}
+
+TfmRunner::~TfmRunner()
+{
+    FormDestroy();
+}
+
+void TfmRunner::buildMenu()
+{
+    pmRunner = new QMenu(this);
+    pmRunner->setObjectName(QStringLiteral("pmRunner"));
+    miOnTop = menuItem(pmRunner, QStringLiteral("Поверх всех окон"), "miOnTop");
+    miOnTop->setCheckable(true);
+    miOnTop->setChecked(true);
+
+    miAlphaBlend = pmRunner->addMenu(QStringLiteral("Прозрачность"));
+    miAlphaBlend->setObjectName(QStringLiteral("miAlphaBlend"));
+    m_alphaGroup = new QActionGroup(this);
+    miAlphaBlend0 = radioItem(miAlphaBlend, m_alphaGroup, QStringLiteral("(нет)"), "miAlphaBlend0", 0);
+    miAlphaBlend20 = radioItem(miAlphaBlend, m_alphaGroup, QStringLiteral("20%"), "miAlphaBlend20", 1);
+    miAlphaBlend40 = radioItem(miAlphaBlend, m_alphaGroup, QStringLiteral("40%"), "miAlphaBlend40", 2);
+    miAlphaBlend60 = radioItem(miAlphaBlend, m_alphaGroup, QStringLiteral("60%"), "miAlphaBlend60", 3);
+    miAlphaBlend80 = radioItem(miAlphaBlend, m_alphaGroup, QStringLiteral("80%"), "miAlphaBlend80", 4);
+    miAlphaBlend100 =
+        radioItem(miAlphaBlend, m_alphaGroup, QStringLiteral("Убрать фон"), "miAlphaBlend100", 5);
+    miAlphaBlend0->setChecked(true);
+    pmRunner->addSeparator()->setObjectName(QStringLiteral("N3"));
+
+    auto* speedGroup = new QActionGroup(this);
+    miFast = radioItem(pmRunner, speedGroup, QStringLiteral("Быстро"), "miFast", 0);
+    miNormal = radioItem(pmRunner, speedGroup, QStringLiteral("Нормально"), "miNormal", 1);
+    miSlow = radioItem(pmRunner, speedGroup, QStringLiteral("Медленно"), "miSlow", 2);
+    miNormal->setChecked(true);
+    pmRunner->addSeparator()->setObjectName(QStringLiteral("N2"));
+    N4 = menuItem(pmRunner, QStringLiteral("Шрифт ..."), "N4");
+    pmRunner->addSeparator()->setObjectName(QStringLiteral("N5"));
+    N1 = menuItem(pmRunner, QStringLiteral("Закрыть"), "N1");
+    N1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    addAction(N1); // Alt+F4 works on the window itself, not only in the open menu
+
+    connect(miOnTop, &QAction::triggered, this, &TfmRunner::miOnTopClick);
+    connect(m_alphaGroup, &QActionGroup::triggered, this, &TfmRunner::miAlphaBlend0Click);
+    connect(speedGroup, &QActionGroup::triggered, this, &TfmRunner::miSlowClick);
+    connect(N4, &QAction::triggered, this, &TfmRunner::N4Click);
+    connect(N1, &QAction::triggered, this, &TfmRunner::N1Click);
+}
+
+bool TfmRunner::transparencyAvailable()
+{
+    // The platform plugins that apply a window's opacity.
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("xcb") || platform == QLatin1String("windows") ||
+           platform == QLatin1String("cocoa");
+}
+
+int TfmRunner::speedInterval(int speed)
+{
+    return speed == 0 ? 10 : speed == 2 ? 50 : 20;
+}
+
+qreal TfmRunner::levelOpacity(int level)
+{
+    return level >= 0 && level <= 4 ? LevelAlpha[level] / 255.0 : 1.0;
+}
+
+void TfmRunner::FormCreate()
+{
+    ScrollStarted = false;
+    AlphaLevel = AlphaNone;
+    if (!transparencyAvailable())
+        miAlphaBlend->menuAction()->setVisible(false);
+
+    RunnerSettings settings;
+    settings.load(m_registry, m_settingsKey);
+    move(settings.left, settings.top);
+    resize(qMax(settings.width, RunnerGeometry::MinimumWidth), height());
+    miOnTop->setChecked(settings.onTop);
+    SetSpeed(settings.speed);
+    QFont font(settings.fontName);
+    font.setPointSize(settings.fontSize);
+    font.setItalic(settings.fontStyle & RunnerSettings::Italic);
+    font.setUnderline(settings.fontStyle & RunnerSettings::Underline);
+    font.setStrikeOut(settings.fontStyle & RunnerSettings::StrikeOut);
+    setRunnerFont(font, settings.colour);
+    SetAlphaLevel(settings.alphaLevel);
+
+    // A window is shown only once a level was applied, so level 0 is applied here at the least.
+    if (GetAlphaLevel() == AlphaNone)
+        SetAlphaLevel(0);
+    tmRunner->start();
+}
+
+void TfmRunner::FormDestroy()
+{
+    RunnerSettings settings;
+    settings.left = x();
+    settings.top = y();
+    settings.width = width();
+    settings.onTop = miOnTop->isChecked();
+    settings.speed = GetSpeed();
+    settings.fontName = m_font.family();
+    settings.fontSize = m_font.pointSize() > 0 ? m_font.pointSize() : qRound(m_font.pointSizeF());
+    settings.fontStyle = (m_font.italic() ? quint32(RunnerSettings::Italic) : 0u) |
+                         (m_font.underline() ? quint32(RunnerSettings::Underline) : 0u) |
+                         (m_font.strikeOut() ? quint32(RunnerSettings::StrikeOut) : 0u);
+    settings.colour = m_background;
+    settings.alphaLevel = GetAlphaLevel();
+    settings.save(m_registry, m_settingsKey);
+}
+
+void TfmRunner::setRunnerFont(const QFont& font, const QColor& background)
+{
+    m_font = font;
+    m_background = background;
+    m_painter.setFont(font);
+    m_painter.setBackground(background);
+    // Room for the text and five pixels above and below it.
+    setFixedHeight(QFontMetrics(font, this).height() + 2 * RunnerPainter::Margin);
+    laLeft->setGeometry(0, 0, EdgeStripWidth, height());
+    laRight->setGeometry(width() - EdgeStripWidth, 0, EdgeStripWidth, height());
+    update();
+}
+
+int TfmRunner::GetSpeed() const
+{
+    if (miFast->isChecked())
+        return 0;
+    if (miSlow->isChecked())
+        return 2;
+    return 1;
+}
+
+void TfmRunner::SetSpeed(int speed)
+{
+    (speed == 0 ? miFast : speed == 2 ? miSlow : miNormal)->setChecked(true);
+    tmRunner->setInterval(speedInterval(GetSpeed()));
+}
+
+void TfmRunner::miSlowClick()
+{
+    // The group has checked the item already; an item that was checked before changes nothing.
+    const int interval = speedInterval(GetSpeed());
+    if (tmRunner->interval() != interval)
+        tmRunner->setInterval(interval);
+}
+
+int TfmRunner::GetAlphaLevel() const
+{
+    return HoverOpaque ? SeeThrough : AlphaLevel;
+}
+
+void TfmRunner::SetAlphaLevel(int level)
+{
+    if (level < 0 || level > SeeThrough)
+        level = 0;
+    if (level > 0)
+        m_alphaGroup->actions().at(level)->setChecked(true);
+    else if (!HoverOpaque)
+        miAlphaBlend0->setChecked(true);
+    if (level == AlphaLevel)
+        return;
+    AlphaLevel = level;
+    if (!transparencyAvailable())
+        return;
+    m_seeThrough = level == SeeThrough;
+    setWindowOpacity(m_seeThrough ? 1.0 : levelOpacity(level));
+    update();
+}
+
+void TfmRunner::miAlphaBlend0Click(QAction* item)
+{
+    const int level = item->data().toInt();
+    if (level == GetAlphaLevel()) {
+        item->setChecked(true);
+        return;
+    }
+    HoverOpaque = false;
+    SetAlphaLevel(level);
+}
+
+void TfmRunner::miOnTopClick()
+{
+    // The check mark has changed; the next tick applies it.
+}
+
+void TfmRunner::tmRunnerTimer()
+{
+    --ScrollPos;
+    repaint();
+    applyTopMost();
+}
+
+void TfmRunner::applyTopMost()
+{
+    const bool wanted = !FontDialogOpen && miOnTop->isChecked();
+    if (wanted == isTopMost())
+        return;
+    // Told to the window system directly, so the window is neither made anew nor moved.
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, wanted);
+    overrideWindowFlags(flags);
+    if (QWindow* window = windowHandle())
+        window->setFlags(flags);
+    show();
+}
+
+void TfmRunner::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (!m_seeThrough)
+        painter.fillRect(rect(), m_background);
+    if (!ScrollStarted) {
+        ScrollPos = width();
+        ScrollStarted = true;
+    }
+    ScrollPos = m_painter.paint(painter, size(), ScrollPos);
+}
+
+void TfmRunner::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && event->buttons() == Qt::LeftButton) {
+        Dragging = true;
+        PressX = qRound(event->position().x());
+        PressY = qRound(event->position().y());
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TfmRunner::mouseMoveEvent(QMouseEvent* event)
+{
+    if (Dragging) {
+        const QPoint target =
+            pos() + QPoint(qRound(event->position().x()) - PressX, qRound(event->position().y()) - PressY);
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        move(screen ? RunnerGeometry::snapToWorkArea(target, size(), screen->availableGeometry()) : target);
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void TfmRunner::mouseReleaseEvent(QMouseEvent* event)
+{
+    Dragging = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+bool TfmRunner::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != laLeft && watched != laRight)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        laLeftMouseDown(qRound(static_cast<QMouseEvent*>(event)->position().x()));
+        return true;
+    case QEvent::MouseButtonRelease:
+        laLeftMouseUp();
+        return true;
+    case QEvent::MouseMove: {
+        const int x = qRound(static_cast<QMouseEvent*>(event)->position().x());
+        if (watched == laLeft)
+            laLeftMouseMove(x);
+        else
+            laRightMouseMove(x);
+        return true;
+    }
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+void TfmRunner::laLeftMouseDown(int x)
+{
+    Resizing = true;
+    PressX = x;
+}
+
+void TfmRunner::laLeftMouseUp()
+{
+    Resizing = false;
+    endHoverOpaque();
+}
+
+// An edge follows the pointer by the distance it moved from where the strip was pressed, so
+// the grip on the strip stays where it was taken.
+void TfmRunner::laLeftMouseMove(int x)
+{
+    if (!Resizing)
+        return;
+    const auto resized = RunnerGeometry::pullLeftEdge(this->x(), width(), ScrollPos, x - PressX);
+    if (!resized)
+        return;
+    ScrollPos = resized->scrollPos;
+    setGeometry(resized->left, y(), resized->width, height());
+}
+
+void TfmRunner::laRightMouseMove(int x)
+{
+    if (!Resizing)
+        return;
+    const auto resized = RunnerGeometry::pullRightEdge(this->x(), width(), ScrollPos, x - PressX);
+    if (!resized)
+        return;
+    ScrollPos = resized->scrollPos;
+    resize(resized->width, height());
+}
+
+void TfmRunner::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    if (!Resizing && AlphaLevel == SeeThrough) {
+        HoverOpaque = true;
+        SetAlphaLevel(0);
+    }
+}
+
+void TfmRunner::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    if (!Resizing && HoverOpaque) {
+        SetAlphaLevel(SeeThrough);
+        HoverOpaque = false;
+    }
+}
+
+void TfmRunner::endHoverOpaque()
+{
+    if (!HoverOpaque)
+        return;
+    SetAlphaLevel(SeeThrough);
+    HoverOpaque = false;
+}
+
+void TfmRunner::FormDeactivate()
+{
+    endHoverOpaque();
+}
+
+bool TfmRunner::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowDeactivate)
+        FormDeactivate();
+    if (event->type() == QEvent::Resize)
+        laRight->move(width() - EdgeStripWidth, 0);
+    return QWidget::event(event);
+}
+
+void TfmRunner::contextMenuEvent(QContextMenuEvent* event)
+{
+    pmRunner->popup(event->globalPos());
+}
+
+void TfmRunner::N4Click()
+{
+    const QPointer<TfmRunner> self(this);
+    FontDialogOpen = true;
+    const QFont fontBefore = m_font;
+    const QColor colourBefore = m_background;
+    FontDialog = new RunnerFontDialog(this);
+    FontDialog->setCurrentFont(m_font);
+    FontDialog->setColour(m_background);
+    connect(FontDialog, &RunnerFontDialog::applied, this, &TfmRunner::FontDialogApply);
+    const int result = FontDialog->exec();
+    if (!self)
+        return; // the ticker was switched off meanwhile, and took the dialog with it
+    // Cancel also undoes what Apply showed.
+    if (result == QDialog::Accepted && FontDialog)
+        setRunnerFont(FontDialog->currentFont(), FontDialog->colour());
+    else
+        setRunnerFont(fontBefore, colourBefore);
+    delete FontDialog;
+    FontDialogOpen = false;
+}
+
+void TfmRunner::FontDialogApply()
+{
+    if (FontDialog)
+        setRunnerFont(FontDialog->currentFont(), FontDialog->colour());
+}
+
+void TfmRunner::N1Click()
+{
+    FormClose();
+}
+
+void TfmRunner::FormClose()
+{
+    if (m_miRunner)
+        m_miRunner->setChecked(false);
+    hide();
+    deleteLater();
+}
+
+void TfmRunner::closeEvent(QCloseEvent* event)
+{
+    // A close from the window system is the user's: the ticker goes off. When the application
+    // quits it closes every window itself; the ticker then only hides, keeps the switch as it
+    // is and is destroyed with the main window, which saves both.
+    if (event->spontaneous())
+        FormClose();
+    event->accept();
+}

@@ -1,0 +1,53 @@
+#include "RunnerLine.h"
+
+#include "Clock.h"
+#include "FormatFloat.h"
+#include "RateLookup.h"
+#include "RatesRefresh.h"
+#include "ValutaSlots.h"
+
+const QString RunnerLine::NumberFormat = QStringLiteral(",0.00######");
+
+RunnerLine::RunnerLine(RateLookup& lookup, const ValutaSlots& valuta) : m_lookup(lookup), m_valuta(valuta)
+{
+}
+
+bool RunnerLine::BuildRunnerText()
+{
+    const QDate today = Clock::today();
+    bool anyRate = false;
+    for (int index = 1; index < ValutaCount; ++index) {
+        RunnerText[index].clear();
+        if (m_valuta[index].Visible && compose(index, today))
+            anyRate = true;
+    }
+    return anyRate;
+}
+
+bool RunnerLine::compose(int index, QDate today)
+{
+    QDate date = today;
+    double rate = 0.0;
+    if (!m_lookup.GetCurs(false, index, rate, date)) {
+        const TValutaSlot& slot = m_valuta[index];
+        if (!slot.TodayCursDate.isValid())
+            return false;
+        date = slot.TodayCursDate;
+        rate = slot.TodayCurs;
+    }
+    RunnerText[index] = valutaName(index) + QStringLiteral("  ") + FormatFloat(NumberFormat, rate);
+    RunnerTrend[index] = Unchanged;
+    RunnerChange[index].clear();
+
+    // The same previous quotation as the board's row, so that both show the same change. A
+    // previous rate of 0 is a damaged record, not a quotation: the board shows no change for it.
+    const std::optional<double> previous = RatesRefresh::previousRate(m_lookup, index, date);
+    if (!previous || *previous <= 0 || *previous == rate)
+        return true;
+    const bool rose = rate > *previous;
+    RunnerTrend[index] = rose ? Rose : Fell;
+    const QString change =
+        (rose ? QStringLiteral("+") : QString()) + FormatFloat(NumberFormat, rate - *previous);
+    RunnerChange[index] = QStringLiteral("  (%1)").arg(change);
+    return true;
+}

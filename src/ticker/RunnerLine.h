@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Catalogue.h"
+
+#include <QDate>
+#include <QString>
+#include <array>
+
+class RateLookup;
+class ValutaSlots;
+
+// The line of watched rates that the ticker scrolls: per currency index 1..122 a name piece, a
+// change piece and the trend that decides its colour. Composed from the archive only, plus the
+// quotation of today that the rates refresh remembered, so it never goes to the network.
+class RunnerLine
+{
+public:
+    enum Trend : quint8
+    {
+        Unchanged = 0,
+        Rose = 1,
+        Fell = 2
+    };
+
+    // Rates and changes: grouped thousands, two to eight decimals, regional separators.
+    static const QString NumberFormat;
+
+    RunnerLine(RateLookup& lookup, const ValutaSlots& valuta);
+
+    // Recomposes the pieces of every watched currency for today. True when at least one of them
+    // has a rate, that is when there is anything to show.
+    bool BuildRunnerText();
+
+    const ValutaSlots& valuta() const { return m_valuta; }
+
+    // The name and rate, "Евро  34,5678"; empty when the currency is not on the ticker.
+    std::array<QString, ValutaCount> RunnerText;
+    // The change against the previous quotation, "  (+0,1234)"; empty when there is none.
+    std::array<QString, ValutaCount> RunnerChange;
+    std::array<quint8, ValutaCount> RunnerTrend{};
+
+private:
+    bool compose(int index, QDate today);
+
+    RateLookup& m_lookup;
+    const ValutaSlots& m_valuta;
+};

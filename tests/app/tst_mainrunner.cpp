@@ -1,0 +1,195 @@
+#include "Clock.h"
+#include "DateEdit.h"
+#include "MainForm.h"
+#include "PickMenu.h"
+#include "RatesService.h"
+#include "RunnerForm.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QDate today(2024, 3, 15);
+constexpr int pound = 5;
+constexpr int dollar = 31;
+constexpr int euro = 32;
+
+QString day(QDate date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+} // namespace
+
+// The ticker switch and the life of the ticker window, driven through the real main window in a
+// sandbox with the local rates service.
+class TestMainRunner : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void windowComesWithTheFirstRate();
+    void switchOffAndOn();
+    void noWatchedRateDestroysWindowSwitchStaysOn();
+    void closingTheTickerSwitchesItOff();
+    void mainWindowDestructionSavesTickerSettings();
+
+private:
+    std::unique_ptr<TfmMain> makeWindow();
+    QByteArray settingsFile() const;
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_sandbox;
+    std::unique_ptr<RatesService> m_service;
+};
+
+void TestMainRunner::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    Clock::setToday(today);
+    const QJsonObject rates{{day(today.addDays(-1)), QJsonObject{{"R01235", QJsonArray{"1", "28,5000"}},
+                                                                 {"R01239", QJsonArray{"1", "35,0000"}},
+                                                                 {"R01035", QJsonArray{"1", "50,0000"}}}},
+                            {day(today), QJsonObject{{"R01235", QJsonArray{"1", "28,6123"}},
+                                                     {"R01239", QJsonArray{"1", "34,7500"}},
+                                                     {"R01035", QJsonArray{"1", "50,0000"}}}}};
+    QFile file(m_dir.filePath(QStringLiteral("rates.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(rates).toJson());
+    file.close();
+    m_service = std::make_unique<RatesService>(QStringList{"--rates", file.fileName()});
+    QVERIFY(m_service->isRunning());
+    qputenv("KOVRIDA_RATES_URL", m_service->url().toLatin1());
+    qunsetenv("http_proxy");
+}
+
+void TestMainRunner::init()
+{
+    m_sandbox = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_sandbox->filePath(QStringLiteral("config"))));
+    qputenv("TMPDIR", QFile::encodeName(m_sandbox->path()));
+}
+
+void TestMainRunner::cleanup()
+{
+    m_sandbox.reset();
+}
+
+std::unique_ptr<TfmMain> TestMainRunner::makeWindow()
+{
+    auto window = std::make_unique<TfmMain>(QStringList{}, m_sandbox->path());
+    window->showAsStarted();
+    return window;
+}
+
+QByteArray TestMainRunner::settingsFile() const
+{
+    QFile file(m_sandbox->filePath(QStringLiteral("config/Kervalon/Kovrida.reg")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestMainRunner::windowComesWithTheFirstRate()
+{
+    // A first start offline: no rate anywhere, the switch on and no ticker.
+    auto window = makeWindow();
+    QVERIFY(window->pmValuta->miRunner->isChecked());
+    QVERIFY(!window->fmRunner);
+
+    window->btOk->click();
+    QVERIFY(window->fmRunner);
+    QVERIFY(window->fmRunner->isVisible());
+    QCOMPARE(window->runnerLine.RunnerText[dollar], QStringLiteral("Доллар США  28,6123"));
+    QCOMPARE(window->runnerLine.RunnerText[euro], QStringLiteral("Евро  34,75"));
+    // Yesterday is not archived yet: no change pieces.
+    QVERIFY(window->runnerLine.RunnerChange[dollar].isEmpty());
+
+    window->edDate->setDate(today.addDays(-1));
+    window->btOk->click();
+    QCOMPARE(window->runnerLine.RunnerChange[dollar], QStringLiteral("  (+0,1123)"));
+    QCOMPARE(window->runnerLine.RunnerChange[euro], QStringLiteral("  (-0,25)"));
+    QCOMPARE(int(window->runnerLine.RunnerTrend[euro]), 2);
+    QVERIFY(window->runnerLine.RunnerChange[pound].isEmpty());
+}
+
+void TestMainRunner::switchOffAndOn()
+{
+    auto window = makeWindow();
+    window->btOk->click();
+    QPointer<TfmRunner> ticker = window->fmRunner.data();
+    QVERIFY(ticker);
+
+    window->pmValuta->miRunner->trigger();
+    QVERIFY(!window->pmValuta->miRunner->isChecked());
+    QVERIFY(!ticker);
+    QVERIFY(!window->fmRunner);
+    QVERIFY(settingsFile().contains("\"RunnerLeft\"=dword:0000012d")); // saved on destruction
+
+    // Switched off, a composition changes nothing.
+    window->runnerLine.RunnerText[dollar] = QStringLiteral("kept");
+    window->btOk->click();
+    QCOMPARE(window->runnerLine.RunnerText[dollar], QStringLiteral("kept"));
+    QVERIFY(!window->fmRunner);
+
+    window->pmValuta->miRunner->trigger();
+    QVERIFY(window->fmRunner);
+    QCOMPARE(window->runnerLine.RunnerText[dollar], QStringLiteral("Доллар США  28,6123"));
+}
+
+void TestMainRunner::noWatchedRateDestroysWindowSwitchStaysOn()
+{
+    auto window = makeWindow();
+    window->btOk->click();
+    QVERIFY(window->fmRunner);
+    for (const int index : {pound, dollar, euro})
+        window->Valuta[index].MenuItem->trigger();
+    QVERIFY(!window->fmRunner);
+    QVERIFY(window->pmValuta->miRunner->isChecked());
+
+    // Watching a currency with a rate again brings the ticker back.
+    window->Valuta[euro].MenuItem->trigger();
+    QVERIFY(window->fmRunner);
+    QVERIFY(window->runnerLine.RunnerText[dollar].isEmpty());
+    QCOMPARE(window->runnerLine.RunnerText[euro], QStringLiteral("Евро  34,75"));
+}
+
+void TestMainRunner::closingTheTickerSwitchesItOff()
+{
+    auto window = makeWindow();
+    window->btOk->click();
+    QVERIFY(window->fmRunner);
+    window->fmRunner->N1->trigger();
+    QVERIFY(!window->pmValuta->miRunner->isChecked());
+    QTRY_VERIFY(!window->fmRunner);
+}
+
+void TestMainRunner::mainWindowDestructionSavesTickerSettings()
+{
+    {
+        auto window = makeWindow();
+        window->btOk->click();
+        QVERIFY(window->fmRunner);
+        window->fmRunner->move(10, 20);
+    }
+    const QByteArray settings = settingsFile();
+    QVERIFY(settings.contains("\"ViewRunner\"=dword:00000001"));
+    QVERIFY(settings.contains("\"RunnerLeft\"=dword:0000000a"));
+    QVERIFY(settings.contains("\"RunnerTop\"=dword:00000014"));
+
+    // The next start with the archive filled shows the ticker where it was.
+    auto window = makeWindow();
+    QVERIFY(window->fmRunner);
+    QCOMPARE(window->fmRunner->pos(), QPoint(10, 20));
+}
+
+QTEST_MAIN(TestMainRunner)
+#include "tst_mainrunner.moc"

@@ -1,0 +1,385 @@
+#include "Registry.h"
+#include "RunnerFixture.h"
+#include "RunnerFontDialog.h"
+#include "RunnerForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString Key = QStringLiteral("\\Software\\Kervalon\\Kovrida");
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+// The ticker window under the offscreen platform, with its settings in a temporary file.
+class TestRunnerForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void firstRun();
+    void onlyLeftStored();
+    void settingsWrittenAtDestruction();
+    void scrollsOnePixelPerTick();
+    void speeds();
+    void onTopFollowsTheCheckMark();
+    void edgeStrips();
+    void draggingSnapsToTheWorkArea();
+    void hoverOverSeeThroughTicker();
+    void altF4ClosesAndSwitchesOff();
+    void fontDialogCancelUndoesApply();
+    void fontDialogOk();
+
+private:
+    std::unique_ptr<TfmRunner> makeWindow();
+    void writeSettings(const QByteArray& values);
+    QString fileName() const { return m_dir->filePath(QStringLiteral("Kovrida.reg")); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Registry> m_registry;
+    std::unique_ptr<RunnerFixture> m_fixture;
+    std::unique_ptr<QAction> m_miRunner;
+};
+
+void TestRunnerForm::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_fixture = std::make_unique<RunnerFixture>();
+    m_fixture->set(32, QStringLiteral("Евро  34,50"), QStringLiteral("  (+0,25)"), 1);
+    m_miRunner = std::make_unique<QAction>();
+    m_miRunner->setCheckable(true);
+    m_miRunner->setChecked(true);
+}
+
+void TestRunnerForm::cleanup()
+{
+    m_registry.reset();
+}
+
+std::unique_ptr<TfmRunner> TestRunnerForm::makeWindow()
+{
+    if (!m_registry)
+        m_registry = std::make_unique<Registry>(fileName());
+    return std::make_unique<TfmRunner>(m_fixture->line, *m_registry, Key, m_miRunner.get());
+}
+
+void TestRunnerForm::writeSettings(const QByteArray& values)
+{
+    QFile file(fileName());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kervalon\\Kovrida]\r\n" + values);
+}
+
+void TestRunnerForm::firstRun()
+{
+    auto window = makeWindow();
+    QVERIFY(window->isVisible());
+    QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(window->windowType(), Qt::Tool); // no taskbar button
+    QCOMPARE(window->pos(), QPoint(301, 140));
+    QCOMPARE(window->width(), 508);
+    QCOMPARE(window->height(),
+             QFontMetrics(QFont(QStringLiteral("MS Sans Serif"), 8), window.get()).height() + 10);
+    QCOMPARE(window->background(), QColor(0, 0, 0));
+    QVERIFY(window->miOnTop->isChecked());
+    QVERIFY(window->miNormal->isChecked());
+    QCOMPARE(window->tmRunner->interval(), 20);
+    QVERIFY(window->tmRunner->isActive());
+    QCOMPARE(window->GetAlphaLevel(), 0);
+    QVERIFY(window->miAlphaBlend0->isChecked());
+    // This platform cannot make a window translucent: the submenu is hidden.
+    QCOMPARE(window->miAlphaBlend->menuAction()->isVisible(), TfmRunner::transparencyAvailable());
+    QCOMPARE(window->N1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
+}
+
+void TestRunnerForm::onlyLeftStored()
+{
+    writeSettings("\"RunnerLeft\"=dword:00000014\r\n");
+    auto window = makeWindow();
+    QCOMPARE(window->pos(), QPoint(20, 140));
+    QCOMPARE(window->width(), 508);
+    QVERIFY(window->miOnTop->isChecked());
+    QCOMPARE(window->background(), QColor(0, 0, 0));
+}
+
+void TestRunnerForm::settingsWrittenAtDestruction()
+{
+    {
+        auto window = makeWindow();
+        window->move(40, 50);
+        window->resize(300, window->height());
+        window->miOnTop->setChecked(false);
+        window->miSlow->trigger();
+        window->miAlphaBlend60->trigger();
+        QTimer::singleShot(0, this, [] {
+            auto* dialog = qobject_cast<RunnerFontDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QFont font(QStringLiteral("DejaVu Serif"), 12);
+            font.setBold(true);
+            font.setUnderline(true);
+            dialog->setCurrentFont(font);
+            dialog->setColour(QColor(0, 0, 255));
+            dialog->accept();
+        });
+        window->N4->trigger();
+    }
+    m_registry.reset(); // the file is read anew
+    auto window = makeWindow();
+    QCOMPARE(window->pos(), QPoint(40, 50));
+    QCOMPARE(window->width(), 300);
+    QVERIFY(!window->miOnTop->isChecked());
+    QCOMPARE(window->GetSpeed(), 2);
+    QCOMPARE(window->GetAlphaLevel(), 3);
+    QCOMPARE(window->background(), QColor(0, 0, 255));
+    // Bold is not kept; the other style bits are.
+    QFile file(fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.contains("\"RunnerFontName\"=\"DejaVu Serif\""));
+    QVERIFY(text.contains("\"RunnerFontSize\"=dword:0000000c"));
+    QVERIFY(text.contains("\"RunnerFontStyle\"=dword:00000002"));
+    QVERIFY(text.contains("\"RunnerColor\"=dword:00ff0000"));
+}
+
+void TestRunnerForm::scrollsOnePixelPerTick()
+{
+    auto window = makeWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->repaint();
+    // The line enters from the right edge.
+    QCOMPARE(window->scrollPos(), 508);
+    window->tmRunnerTimer();
+    window->tmRunnerTimer();
+    QCOMPARE(window->scrollPos(), 506);
+}
+
+void TestRunnerForm::speeds()
+{
+    auto window = makeWindow();
+    window->miFast->trigger();
+    QCOMPARE(window->tmRunner->interval(), 10);
+    QCOMPARE(window->GetSpeed(), 0);
+    window->miSlow->trigger();
+    QCOMPARE(window->tmRunner->interval(), 50);
+    window->SetSpeed(7);
+    QVERIFY(window->miNormal->isChecked());
+    QCOMPARE(window->tmRunner->interval(), 20);
+}
+
+void TestRunnerForm::onTopFollowsTheCheckMark()
+{
+    auto window = makeWindow();
+    // Never made top-most at creation: the first tick does it.
+    QVERIFY(!window->isTopMost());
+    const QPoint where = window->pos();
+    window->tmRunnerTimer();
+    QVERIFY(window->isTopMost());
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->pos(), where);
+    window->miOnTop->trigger();
+    QVERIFY(window->isTopMost()); // the click only changes the mark
+    window->tmRunnerTimer();
+    QVERIFY(!window->isTopMost());
+    QVERIFY(window->isVisible());
+}
+
+void TestRunnerForm::edgeStrips()
+{
+    auto window = makeWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->repaint();
+    QCOMPARE(window->scrollPos(), 508);
+
+    // The right strip pulled 30 pixels in: the line that had not entered starts at the new edge.
+    sendMouse(window->laRight, QEvent::MouseButtonPress, QPoint(2, 5), Qt::LeftButton);
+    sendMouse(window->laRight, QEvent::MouseMove, QPoint(-28, 5), Qt::LeftButton);
+    QCOMPARE(window->width(), 478);
+    QCOMPARE(window->scrollPos(), 478);
+    QCOMPARE(window->laRight->x(), 474);
+    sendMouse(window->laRight, QEvent::MouseButtonRelease, QPoint(2, 5), Qt::NoButton);
+
+    // The left strip pulled 40 pixels in: the window narrows from its left.
+    sendMouse(window->laLeft, QEvent::MouseButtonPress, QPoint(1, 5), Qt::LeftButton);
+    sendMouse(window->laLeft, QEvent::MouseMove, QPoint(41, 5), Qt::LeftButton);
+    QCOMPARE(window->pos(), QPoint(341, 140));
+    QCOMPARE(window->width(), 438);
+
+    // Below 100 pixels nothing changes, from either edge.
+    sendMouse(window->laLeft, QEvent::MouseMove, QPoint(340, 5), Qt::LeftButton);
+    QCOMPARE(window->pos(), QPoint(341, 140));
+    QCOMPARE(window->width(), 438);
+    sendMouse(window->laLeft, QEvent::MouseButtonRelease, QPoint(1, 5), Qt::NoButton);
+    sendMouse(window->laRight, QEvent::MouseButtonPress, QPoint(0, 5), Qt::LeftButton);
+    sendMouse(window->laRight, QEvent::MouseMove, QPoint(-339, 5), Qt::LeftButton);
+    QCOMPARE(window->width(), 438);
+    sendMouse(window->laRight, QEvent::MouseMove, QPoint(-338, 5), Qt::LeftButton);
+    QCOMPARE(window->width(), 100);
+    sendMouse(window->laRight, QEvent::MouseButtonRelease, QPoint(0, 5), Qt::NoButton);
+    // Moves without a press resize nothing.
+    sendMouse(window->laRight, QEvent::MouseMove, QPoint(50, 5), Qt::NoButton);
+    QCOMPARE(window->width(), 100);
+}
+
+void TestRunnerForm::draggingSnapsToTheWorkArea()
+{
+    auto window = makeWindow();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint press(50, 10);
+    const auto dragTo = [&](QPoint topLeft) {
+        sendMouse(window.get(), QEvent::MouseButtonPress, press, Qt::LeftButton);
+        sendMouse(window.get(), QEvent::MouseMove, press + topLeft - window->pos(), Qt::LeftButton);
+        sendMouse(window.get(), QEvent::MouseButtonRelease, press, Qt::NoButton);
+    };
+    dragTo(QPoint(area.left() + 9, area.top() + 200));
+    QCOMPARE(window->pos(), QPoint(area.left(), area.top() + 200));
+    dragTo(QPoint(area.left() + 10, area.top() + 200));
+    QCOMPARE(window->pos(), QPoint(area.left() + 10, area.top() + 200));
+    dragTo(QPoint(area.left() + 100, area.top() + 9));
+    QCOMPARE(window->pos(), QPoint(area.left() + 100, area.top()));
+    const int flushRight = area.x() + area.width() - window->width();
+    const int flushBottom = area.y() + area.height() - window->height();
+    dragTo(QPoint(flushRight - 9, flushBottom - 9));
+    QCOMPARE(window->pos(), QPoint(flushRight, flushBottom));
+    dragTo(QPoint(flushRight - 10, flushBottom - 10));
+    QCOMPARE(window->pos(), QPoint(flushRight - 10, flushBottom - 10));
+    // A right button press does not drag.
+    QMouseEvent press2(QEvent::MouseButtonPress, QPointF(press), QPointF(window->mapToGlobal(press)),
+                       Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &press2);
+    sendMouse(window.get(), QEvent::MouseMove, press + QPoint(30, 30), Qt::RightButton);
+    QCOMPARE(window->pos(), QPoint(flushRight - 10, flushBottom - 10));
+}
+
+void TestRunnerForm::hoverOverSeeThroughTicker()
+{
+    {
+        auto window = makeWindow();
+        window->miAlphaBlend100->trigger();
+        QCOMPARE(window->GetAlphaLevel(), 5);
+
+        QEnterEvent enter(QPointF(10, 5), QPointF(10, 5), window->mapToGlobal(QPointF(10, 5)));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(window.get(), &enter);
+        QVERIFY(window->isHoverOpaque());
+        QCOMPARE(window->GetAlphaLevel(), 5);
+        QVERIFY(window->miAlphaBlend100->isChecked());
+        QVERIFY(!window->miAlphaBlend0->isChecked());
+        QApplication::sendEvent(window.get(), &leave);
+        QVERIFY(!window->isHoverOpaque());
+
+        // While an edge strip is pulled the pointer changes nothing; its release ends the hover.
+        QApplication::sendEvent(window.get(), &enter);
+        sendMouse(window->laLeft, QEvent::MouseButtonPress, QPoint(1, 5), Qt::LeftButton);
+        QApplication::sendEvent(window.get(), &leave);
+        QVERIFY(window->isHoverOpaque());
+        sendMouse(window->laLeft, QEvent::MouseButtonRelease, QPoint(1, 5), Qt::NoButton);
+        QVERIFY(!window->isHoverOpaque());
+
+        // Losing activation ends it too.
+        QApplication::sendEvent(window.get(), &enter);
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(window.get(), &deactivate);
+        QVERIFY(!window->isHoverOpaque());
+        QCOMPARE(window->GetAlphaLevel(), 5);
+
+        // Choosing another level ends the hover; levels 0..4 never start one.
+        QApplication::sendEvent(window.get(), &enter);
+        window->miAlphaBlend20->trigger();
+        QVERIFY(!window->isHoverOpaque());
+        QCOMPARE(window->GetAlphaLevel(), 1);
+        QApplication::sendEvent(window.get(), &leave);
+        QApplication::sendEvent(window.get(), &enter);
+        QVERIFY(!window->isHoverOpaque());
+
+        // Closed with the pointer over it, the level saved is the one chosen.
+        window->miAlphaBlend100->trigger();
+        QApplication::sendEvent(window.get(), &enter);
+        QVERIFY(window->isHoverOpaque());
+    }
+    m_registry.reset();
+    auto window = makeWindow();
+    QCOMPARE(window->GetAlphaLevel(), 5);
+    QVERIFY(window->miAlphaBlend100->isChecked());
+}
+
+void TestRunnerForm::altF4ClosesAndSwitchesOff()
+{
+    QPointer<TfmRunner> window = makeWindow().release();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_F4, Qt::AltModifier);
+    QVERIFY(!m_miRunner->isChecked());
+    QTRY_VERIFY(!window); // destroyed once it closed
+    QFile file(fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("\"RunnerLeft\"=dword:0000012d"));
+}
+
+void TestRunnerForm::fontDialogCancelUndoesApply()
+{
+    auto window = makeWindow();
+    window->tmRunnerTimer();
+    QVERIFY(window->isTopMost());
+    const int heightBefore = window->height();
+    bool checked = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<RunnerFontDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->colour(), QColor(0, 0, 0)); // the dialog's colour is the background
+        dialog->edFontSize->setValue(20);
+        dialog->setColour(QColor(255, 0, 0));
+        dialog->btApply->click();
+        QCOMPARE(window->background(), QColor(255, 0, 0));
+        QVERIFY(window->height() > heightBefore);
+        // While the dialog is open the ticker does not stay on top of it.
+        window->tmRunnerTimer();
+        QVERIFY(!window->isTopMost());
+        checked = true;
+        dialog->reject();
+    });
+    window->N4->trigger();
+    QVERIFY(checked);
+    QCOMPARE(window->background(), QColor(0, 0, 0));
+    QCOMPARE(window->height(), heightBefore);
+    window->tmRunnerTimer();
+    QVERIFY(window->isTopMost());
+}
+
+void TestRunnerForm::fontDialogOk()
+{
+    auto window = makeWindow();
+    QTimer::singleShot(0, this, [] {
+        auto* dialog = qobject_cast<RunnerFontDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->setColour(QColor(0, 0, 255));
+        dialog->edFontSize->setValue(16);
+        dialog->accept();
+    });
+    window->N4->trigger();
+    QCOMPARE(window->background(), QColor(0, 0, 255));
+    QFont expected(QStringLiteral("MS Sans Serif"), 16);
+    QCOMPARE(window->height(), QFontMetrics(expected, window.get()).height() + 10);
+}
+
+QTEST_MAIN(TestRunnerForm)
+#include "tst_runnerform.moc"
