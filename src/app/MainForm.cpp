@@ -15,7 +15,9 @@
 #include "PickMenu.h"
 #include "RatesBoard.h"
 #include "Registry.h"
+#include "TrayController.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -167,6 +170,7 @@ void TfmMain::buildLayout()
     tmUpdate = new QTimer(this);
     tmUpdate->setObjectName(QStringLiteral("tmUpdate"));
     tmUpdate->setInterval(HourMs);
+    tray = new TrayController(this, pmValuta->miRunner);
 
     connect(pc, &QTabWidget::currentChanged, this, &TfmMain::pcChange);
     connect(btOk, &QPushButton::clicked, this, &TfmMain::btOkClick);
@@ -179,10 +183,14 @@ void TfmMain::buildLayout()
     connect(board, &RatesBoard::closeClicked, this, &TfmMain::sb2Click);
     connect(edDate, &DateEdit::acceptDate, this, &TfmMain::edDateAcceptDate);
     connect(tmUpdate, &QTimer::timeout, this, &TfmMain::tmUpdateTimer);
+    connect(pmValuta->miAutoUpdate, &QAction::triggered, this, &TfmMain::miAutoUpdateClick);
+    connect(pmValuta->miAutoRun, &QAction::triggered, this, &TfmMain::miAutoRunClick);
+    connect(tray->miExit, &QAction::triggered, this, &TfmMain::Button2Click);
 }
 
 void TfmMain::FormCreate()
 {
+    tray->TrayIcon->setToolTip(windowTitle());
     for (int index = 1; index < ValutaCount; ++index)
         cbValuta->addItem(valutaName(index), index);
     board->templateRow()->hide();
@@ -220,6 +228,7 @@ void TfmMain::FormCreate()
     calculator->cbFromClick();
     ConverterPage::selectValuta(calculator->cbInto, settings.intoValuta);
 
+    tray->watchWindow();
     try {
         RefreshRates(FindCmdLineSwitch(m_arguments, QStringLiteral("g")), true, Clock::today());
     } catch (const std::exception& error) {
@@ -249,9 +258,11 @@ void TfmMain::FormDestroy()
 
 void TfmMain::showAsStarted()
 {
-    if (m_startMinimized)
-        showMinimized();
-    else if (m_startMaximized)
+    if (m_startMinimized) {
+        if (m_startMaximized)
+            setWindowState(Qt::WindowMaximized);
+        tray->minimize();
+    } else if (m_startMaximized)
         showMaximized();
     else
         show();
@@ -375,6 +386,26 @@ void TfmMain::Button2Click()
     close();
 }
 
+void TfmMain::miAutoUpdateClick()
+{
+    // Switching on starts a new hour.
+    if (pmValuta->miAutoUpdate->isChecked())
+        tmUpdate->start();
+    else
+        tmUpdate->stop();
+}
+
+void TfmMain::miAutoRunClick()
+{
+    // A failure is not reported: the check mark keeps its new state, and the next start derives
+    // it from the entry again.
+    const AutoStart entry;
+    if (pmValuta->miAutoRun->isChecked())
+        entry.write(QCoreApplication::applicationFilePath());
+    else
+        entry.remove();
+}
+
 void TfmMain::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
@@ -386,4 +417,12 @@ void TfmMain::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void TfmMain::closeEvent(QCloseEvent* event)
+{
+    // The window may sit hidden in the notification area, so the program does not end with its
+    // last visible window (see TrayController::watchWindow) but when this window closes.
+    QWidget::closeEvent(event);
+    QCoreApplication::quit();
 }

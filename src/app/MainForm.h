@@ -21,6 +21,7 @@ class QTabWidget;
 class QTimer;
 class RatesBoard;
 class Registry;
+class TrayController;
 
 // The main window. It owns the program's state and wires the pages together; its creation runs
 // the start-up work and its destruction the shut-down work, in a normal run and in the silent
@@ -51,6 +52,7 @@ public:
     QPushButton* Button2;
     PickMenu* pmValuta;
     QTimer* tmUpdate;
+    TrayController* tray; // TrayIcon, pmTray and the way to the notification area and back
     RatesBoard* board;
     ConverterPage* calculator;
     InfoPage* info;
@@ -79,9 +81,12 @@ public slots:
     void tmUpdateTimer();
     void Button1Click();
     void Button2Click();
+    void miAutoUpdateClick();
+    void miAutoRunClick();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildLayout();
