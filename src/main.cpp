@@ -2,6 +2,7 @@
 #include "InstanceGuard.h"
 #include "KovridaApplication.h"
 #include "MainForm.h"
+#include "ProgramIcon.h"
 
 #include <memory>
 
@@ -38,6 +39,9 @@ int main(int argc, char** argv)
 
     KovridaApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kovrida"));
+    // The installed menu entry kovrida.desktop: desktops match the windows to it and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kovrida"));
+    QApplication::setWindowIcon(programIcon());
     auto mainWindow = std::make_unique<TfmMain>(arguments, QCoreApplication::applicationDirPath());
     fmMain = mainWindow.get();
     mainWindow->showAsStarted();

@@ -18,7 +18,9 @@
 #include "Registry.h"
 #include "RunnerForm.h"
 #include "SaveDialog.h"
+#include "TrayController.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -164,6 +167,7 @@ void TfmMain::buildLayout()
     tmUpdate = new QTimer(this);
     tmUpdate->setObjectName(QStringLiteral("tmUpdate"));
     tmUpdate->setInterval(HourMs);
+    tray = new TrayController(this, pmValuta->miRunner);
 
     // One file dialog for every save, so that it offers the last file name chosen.
 
@@ -183,10 +187,14 @@ void TfmMain::buildLayout()
     connect(&lookup, &RateLookup::rateStored, archivePage, &ArchivePage::rateStored);
     connect(archivePage, &ArchivePage::watchedRatesChanged, this, &TfmMain::BuildRunnerText);
     connect(pmValuta->miRunner, &QAction::triggered, this, &TfmMain::miRunnerClick);
+    connect(pmValuta->miAutoUpdate, &QAction::triggered, this, &TfmMain::miAutoUpdateClick);
+    connect(pmValuta->miAutoRun, &QAction::triggered, this, &TfmMain::miAutoRunClick);
+    connect(tray->miExit, &QAction::triggered, this, &TfmMain::Button2Click);
 }
 
 void TfmMain::FormCreate()
 {
+    tray->TrayIcon->setToolTip(windowTitle());
     board->templateRow()->hide();
     taValuta.open(m_archiveFolder);
     cbValuta->setCurrentIndex(0);
@@ -222,6 +230,7 @@ void TfmMain::FormCreate()
     calculator->cbFromClick();
     ConverterPage::selectValuta(calculator->cbInto, settings.intoValuta);
 
+    tray->watchWindow();
     try {
         RefreshRates(FindCmdLineSwitch(m_arguments, QStringLiteral("g")), true, Clock::today());
     } catch (const std::exception& error) {
@@ -252,9 +261,11 @@ void TfmMain::FormDestroy()
 
 void TfmMain::showAsStarted()
 {
-    if (m_startMinimized)
-        showMinimized();
-    else if (m_startMaximized)
+    if (m_startMinimized) {
+        if (m_startMaximized)
+            setWindowState(Qt::WindowMaximized);
+        tray->minimize();
+    } else if (m_startMaximized)
         showMaximized();
     else
         show();
@@ -419,6 +430,26 @@ void TfmMain::Button2Click()
     close();
 }
 
+void TfmMain::miAutoUpdateClick()
+{
+    // Switching on starts a new hour.
+    if (pmValuta->miAutoUpdate->isChecked())
+        tmUpdate->start();
+    else
+        tmUpdate->stop();
+}
+
+void TfmMain::miAutoRunClick()
+{
+    // A failure is not reported: the check mark keeps its new state, and the next start derives
+    // it from the entry again.
+    const AutoStart entry;
+    if (pmValuta->miAutoRun->isChecked())
+        entry.write(QCoreApplication::applicationFilePath());
+    else
+        entry.remove();
+}
+
 void TfmMain::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
@@ -430,4 +461,12 @@ void TfmMain::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void TfmMain::closeEvent(QCloseEvent* event)
+{
+    // The window may sit hidden in the notification area, so the program does not end with its
+    // last visible window (see TrayController::watchWindow) but when this window closes.
+    QWidget::closeEvent(event);
+    QCoreApplication::quit();
 }

@@ -27,6 +27,7 @@ class RatesBoard;
 class Registry;
 class SaveDialog;
 class TfmRunner;
+class TrayController;
 
 // The main window. It owns the program's state and wires the pages together; its creation runs
 // the start-up work and its destruction the shut-down work, in a normal run and in the silent
@@ -57,6 +58,7 @@ public:
     QPushButton* Button2;
     PickMenu* pmValuta;
     QTimer* tmUpdate;
+    TrayController* tray; // TrayIcon, pmTray and the way to the notification area and back
     RatesBoard* board;
     ConverterPage* calculator;
     InfoPage* info;
@@ -96,9 +98,12 @@ public slots:
     void Button2Click();
     // The ticker switch `miRunner` has been toggled (its trigger() does it).
     void miRunnerClick();
+    void miAutoUpdateClick();
+    void miAutoRunClick();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildLayout();

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+class QWidget;
+
+// The notification-area icon of the main window and the way the window goes there and back.
+// Minimising the window in any way hides it and shows the icon; a click on the icon, a double
+// click or "Основное окно" in its menu brings the window back and removes the icon. Where the
+// desktop has no notification area the window minimises to the taskbar instead, since a hidden
+// window could never come back from there.
+class TrayController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Whether the desktop shows notification-area icons now. Tests replace the check so that
+    // both kinds of desktop run under the offscreen platform; an empty function restores the
+    // real one.
+    using AreaCheck = std::function<bool()>;
+    static void setAreaCheck(AreaCheck check);
+    static bool areaAvailable();
+
+    // `window` is the main window; `miRunner` the ticker switch that `miTrayRunner` mirrors.
+    TrayController(QWidget* window, QAction* miRunner);
+
+    QSystemTrayIcon* TrayIcon;
+    QMenu* pmTray;
+    QAction* miMainWindow;
+    QAction* miTrayRunner;
+    QAction* miExit;
+
+    // Routes the window's minimising to AppMinimize from now on. The program no longer ends with
+    // its last visible window: the main window ends it when it closes.
+    void watchWindow();
+    // Minimises the window as its title-bar button does. A window that has not been shown yet
+    // (the start with "/m") goes straight into the notification area.
+    void minimize();
+
+public slots:
+    void AppMinimize();
+    void AppRestore();
+    void TrayIconClick();
+    void miMainWindowClick();
+    void pmTrayPopup();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_window;
+    QAction* m_miRunner;
+};

@@ -1,0 +1,101 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Installs the built program with `cmake --install` into a temporary prefix whose path needs
+// quoting (a space and Cyrillic letters), checks what lands there, has desktop-file-validate
+// read the menu entry and runs the installed program, which keeps its archive beside itself.
+class TestInstall : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void programAndIcons();
+    void menuEntry();
+    void installedProgramRuns();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_prefix;
+};
+
+void TestInstall::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_prefix = m_dir.filePath(QStringLiteral("Мои программы"));
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(qEnvironmentVariable("KOVRIDA_CMAKE"),
+                  {"--install", qEnvironmentVariable("KOVRIDA_BUILD_DIR"), "--prefix", m_prefix});
+    QVERIFY(install.waitForFinished(120000));
+    QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
+             install.readAll().constData());
+}
+
+void TestInstall::programAndIcons()
+{
+    const QFileInfo program(m_prefix + QStringLiteral("/bin/kovrida"));
+    QVERIFY(program.isFile());
+    QVERIFY(program.isExecutable());
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString file =
+            m_prefix + QStringLiteral("/share/icons/hicolor/%1x%1/apps/kovrida.png").arg(size);
+        const QImage image(file);
+        QVERIFY2(!image.isNull(), qPrintable(file));
+        QCOMPARE(image.size(), QSize(size, size));
+        // Drawn, not blank: the corners are transparent and the middle is not.
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        QVERIFY(qAlpha(image.pixel(size / 2, size / 2)) > 0);
+    }
+    QFile svg(m_prefix + QStringLiteral("/share/icons/hicolor/scalable/apps/kovrida.svg"));
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    QVERIFY(svg.readAll().contains("<svg"));
+}
+
+void TestInstall::menuEntry()
+{
+    const QString entry = m_prefix + QStringLiteral("/share/applications/kovrida.desktop");
+    QFile file(entry);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    const QString program = m_prefix + QStringLiteral("/bin/kovrida");
+    QVERIFY(lines.contains(QStringLiteral("Exec=\"%1\"").arg(program)));
+    QVERIFY(lines.contains(QStringLiteral("TryExec=%1").arg(program)));
+    QVERIFY(lines.contains(QStringLiteral("Icon=kovrida")));
+
+    QProcess validate;
+    validate.setProcessChannelMode(QProcess::MergedChannels);
+    validate.start(QStringLiteral("desktop-file-validate"), {entry});
+    QVERIFY2(validate.waitForFinished(30000), "desktop-file-validate (desktop-file-utils) is needed");
+    const QByteArray output = validate.readAll();
+    QVERIFY2(validate.exitCode() == 0 && output.trimmed().isEmpty(), output.constData());
+}
+
+void TestInstall::installedProgramRuns()
+{
+    QTemporaryDir sandbox;
+    QVERIFY(QDir(sandbox.path()).mkdir(QStringLiteral("runtime")));
+    QFile::setPermissions(sandbox.filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), sandbox.filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), sandbox.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("TMPDIR"), sandbox.path());
+    env.insert(QStringLiteral("KOVRIDA_RATES_URL"), QStringLiteral("http://127.0.0.1:9"));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(m_prefix + QStringLiteral("/bin/kovrida"), {"/h"});
+    QVERIFY(run.waitForFinished(60000));
+    QVERIFY2(run.exitCode() == 0, run.readAll().constData());
+    QVERIFY(QFileInfo::exists(m_prefix + QStringLiteral("/bin/Valuta.DBF")));
+    QVERIFY(QFileInfo::exists(sandbox.filePath(QStringLiteral("config/Kervalon/Kovrida.reg"))));
+}
+
+QTEST_GUILESS_MAIN(TestInstall)
+#include "tst_install.moc"

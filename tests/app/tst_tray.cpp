@@ -1,0 +1,461 @@
+#include "AutoStart.h"
+#include "Clock.h"
+#include "CurrencyEdit.h"
+#include "DateEdit.h"
+#include "MainForm.h"
+#include "PickMenu.h"
+#include "RatesService.h"
+#include "TrayController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QDate today(2024, 3, 15);
+constexpr int HourMs = 3600000;
+
+QString day(QDate date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+enum class Minimise
+{
+    Button,
+    Escape,
+    TitleBar,
+    StartSwitch
+};
+enum class Restore
+{
+    Click,
+    DoubleClick,
+    MenuItem
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Minimise)
+Q_DECLARE_METATYPE(Restore)
+
+// The notification area, the hourly update and the start at logon, on the real main window in a
+// sandbox: settings, autostart entry and archive in a temporary folder, today fixed, the local
+// rates service. Whether the desktop has a notification area is set by each test.
+class TestTray : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void minimise_data();
+    void minimise();
+    void restore_data();
+    void restore();
+    void rightClickOnlyOpensMenu();
+    void restoreKeepsMaximised();
+    void trayMenu();
+    void trayTickerItemMirrorsAndToggles();
+    void programEndsOnlyByClosing();
+    void hourlyUpdateSwitch();
+    void hourlyUpdateKeepsUserDate();
+    void hourlyUpdateWithoutRatesGoesOn();
+    void autoStartWrittenAndDeleted();
+    void autoStartReadAtStart_data();
+    void autoStartReadAtStart();
+    void autoStartFailureSwallowed_data();
+    void autoStartFailureSwallowed();
+
+private:
+    std::unique_ptr<TfmMain> makeWindow(const QStringList& arguments = {});
+    QString autoStartFile() const;
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_sandbox;
+    std::unique_ptr<RatesService> m_service;
+};
+
+void TestTray::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    Clock::setToday(today);
+    const QJsonObject rates{{day(today.addDays(-1)), QJsonObject{{"R01235", QJsonArray{"1", "28,5000"}}}},
+                            {day(today), QJsonObject{{"R01235", QJsonArray{"1", "28,6123"}}}}};
+    QFile file(m_dir.filePath(QStringLiteral("rates.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(rates).toJson());
+    file.close();
+    m_service = std::make_unique<RatesService>(QStringList{"--rates", file.fileName()});
+    QVERIFY(m_service->isRunning());
+    qunsetenv("http_proxy");
+}
+
+void TestTray::init()
+{
+    m_sandbox = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_sandbox->filePath(QStringLiteral("config"))));
+    qputenv("TMPDIR", QFile::encodeName(m_sandbox->path()));
+    qputenv("KOVRIDA_RATES_URL", m_service->url().toLatin1());
+    m_service->resetRequests();
+    TrayController::setAreaCheck([] { return true; });
+}
+
+void TestTray::cleanup()
+{
+    TrayController::setAreaCheck({});
+    m_sandbox.reset();
+}
+
+std::unique_ptr<TfmMain> TestTray::makeWindow(const QStringList& arguments)
+{
+    auto window = std::make_unique<TfmMain>(arguments, m_sandbox->path());
+    window->showAsStarted();
+    return window;
+}
+
+QString TestTray::autoStartFile() const
+{
+    return m_sandbox->filePath(QStringLiteral("config/autostart/Kovrida.desktop"));
+}
+
+void TestTray::minimise_data()
+{
+    QTest::addColumn<Minimise>("way");
+    QTest::addColumn<bool>("area");
+    const std::pair<const char*, Minimise> ways[] = {{"Свернуть", Minimise::Button},
+                                                     {"Esc", Minimise::Escape},
+                                                     {"title bar", Minimise::TitleBar},
+                                                     {"/m", Minimise::StartSwitch}};
+    for (const auto& [name, way] : ways) {
+        QTest::addRow("%s, notification area", name) << way << true;
+        QTest::addRow("%s, no notification area", name) << way << false;
+    }
+}
+
+void TestTray::minimise()
+{
+    QFETCH(Minimise, way);
+    QFETCH(bool, area);
+    TrayController::setAreaCheck([area] { return area; });
+    auto window = makeWindow(way == Minimise::StartSwitch ? QStringList{"/m"} : QStringList{});
+    switch (way) {
+    case Minimise::Button:
+        QTest::mouseClick(window->Button1, Qt::LeftButton);
+        break;
+    case Minimise::Escape:
+        QTest::keyClick(window->edDate, Qt::Key_Escape);
+        break;
+    case Minimise::TitleBar:
+        window->setWindowState(window->windowState() | Qt::WindowMinimized);
+        break;
+    case Minimise::StartSwitch:
+        break;
+    }
+    QSystemTrayIcon* icon = window->tray->TrayIcon;
+    if (area) {
+        QTRY_VERIFY(!window->isVisible());
+        QVERIFY(icon->isVisible());
+    } else {
+        // Nothing could bring a hidden window back: it stays on the taskbar.
+        QTRY_VERIFY(window->isMinimized());
+        QTest::qWait(20);
+        QVERIFY(window->isVisible());
+        QVERIFY(!icon->isVisible());
+    }
+    QCOMPARE(icon->toolTip(), QStringLiteral("Kovrida v 1.64"));
+}
+
+void TestTray::restore_data()
+{
+    QTest::addColumn<Restore>("way");
+    QTest::addColumn<bool>("startedInTray");
+    QTest::newRow("click") << Restore::Click << false;
+    QTest::newRow("double click") << Restore::DoubleClick << false;
+    QTest::newRow("Основное окно") << Restore::MenuItem << false;
+    QTest::newRow("click after /m") << Restore::Click << true;
+}
+
+void TestTray::restore()
+{
+    QFETCH(Restore, way);
+    QFETCH(bool, startedInTray);
+    auto window = makeWindow(startedInTray ? QStringList{"/m"} : QStringList{});
+    if (!startedInTray)
+        window->Button1->click();
+    TrayController* tray = window->tray;
+    QTRY_VERIFY(!window->isVisible());
+    switch (way) {
+    case Restore::Click:
+        emit tray->TrayIcon->activated(QSystemTrayIcon::Trigger);
+        break;
+    case Restore::DoubleClick:
+        emit tray->TrayIcon->activated(QSystemTrayIcon::DoubleClick);
+        break;
+    case Restore::MenuItem:
+        tray->miMainWindow->trigger();
+        break;
+    }
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->isMinimized());
+    QVERIFY(!tray->TrayIcon->isVisible());
+    // It goes back to the tray the next time as well.
+    window->Button1->click();
+    QTRY_VERIFY(!window->isVisible());
+    QVERIFY(tray->TrayIcon->isVisible());
+}
+
+void TestTray::rightClickOnlyOpensMenu()
+{
+    auto window = makeWindow({"/m"});
+    emit window->tray->TrayIcon->activated(QSystemTrayIcon::Context);
+    QTest::qWait(20);
+    QVERIFY(!window->isVisible());
+    QVERIFY(window->tray->TrayIcon->isVisible());
+}
+
+void TestTray::restoreKeepsMaximised()
+{
+    {
+        auto window = makeWindow();
+        window->showMaximized();
+    }
+    auto window = makeWindow({"/m"});
+    QVERIFY(!window->isVisible());
+    window->tray->TrayIconClick();
+    QVERIFY(window->isVisible());
+    QVERIFY(window->isMaximized());
+    window->Button1->click();
+    QTRY_VERIFY(!window->isVisible());
+    window->tray->TrayIconClick();
+    QVERIFY(window->isMaximized());
+    QVERIFY(!window->isMinimized());
+}
+
+void TestTray::trayMenu()
+{
+    auto window = makeWindow();
+    TrayController* tray = window->tray;
+    QCOMPARE(tray->TrayIcon->contextMenu(), tray->pmTray);
+    QCOMPARE(tray->pmTray->objectName(), QStringLiteral("pmTray"));
+    QStringList items;
+    for (QAction* item : tray->pmTray->actions())
+        items.append(item->isSeparator() ? QStringLiteral("-") : item->objectName() + u'=' + item->text());
+    QCOMPARE(items,
+             (QStringList{"miMainWindow=Основное окно", "miTrayRunner=Бегущая строка", "-", "miExit=Выход"}));
+    QCOMPARE(tray->pmTray->defaultAction(), tray->miMainWindow);
+    QVERIFY(tray->miMainWindow->font().bold());
+    QVERIFY(tray->miTrayRunner->isCheckable());
+    const QIcon icon = tray->TrayIcon->icon();
+    QCOMPARE(icon.pixmap(QSize(16, 16)).size(), QSize(16, 16));
+    QCOMPARE(icon.pixmap(QSize(22, 22)).size(), QSize(22, 22));
+    QVERIFY(!icon.pixmap(QSize(32, 32)).toImage().isNull());
+}
+
+void TestTray::trayTickerItemMirrorsAndToggles()
+{
+    auto window = makeWindow({"/m"});
+    QAction* miRunner = window->pmValuta->miRunner;
+    QAction* miTrayRunner = window->tray->miTrayRunner;
+    QSignalSpy runnerClicks(miRunner, &QAction::triggered);
+    for (const bool on : {false, true}) {
+        miRunner->setChecked(on);
+        emit window->tray->pmTray->aboutToShow();
+        QCOMPARE(miTrayRunner->isChecked(), on);
+    }
+    // The tray item works the ticker switch itself, so the ticker follows either menu.
+    miTrayRunner->trigger();
+    QVERIFY(!miRunner->isChecked());
+    QCOMPARE(runnerClicks.size(), 1);
+    emit window->tray->pmTray->aboutToShow();
+    QVERIFY(!miTrayRunner->isChecked());
+    miTrayRunner->trigger();
+    QVERIFY(miRunner->isChecked());
+    QCOMPARE(runnerClicks.size(), 2);
+    QVERIFY(!window->isVisible());
+}
+
+// A message box closed while the window sits in the tray leaves the program running; "Выход" in
+// the tray menu ends it, and so does the window's close box.
+void TestTray::programEndsOnlyByClosing()
+{
+    auto window = makeWindow();
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [] { QApplication::exit(99); });
+
+    bool messageClosed = false;
+    bool exitChosen = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        window->Button1->click();
+        QTimer::singleShot(50, window.get(), [&] {
+            QTimer::singleShot(0, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    box->accept();
+                    messageClosed = true;
+                }
+            });
+            QMessageBox::information(nullptr, QStringLiteral("Kovrida"), QStringLiteral("Проверка"));
+            QTimer::singleShot(200, window.get(), [&] {
+                exitChosen = true;
+                window->tray->miExit->trigger();
+            });
+        });
+    });
+    watchdog.start(10000);
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(messageClosed);
+    QVERIFY(exitChosen);
+    QVERIFY(!window->isVisible());
+
+    window = makeWindow();
+    QTimer::singleShot(0, window.get(), [&] { window->close(); });
+    watchdog.start(10000);
+    QCOMPARE(QApplication::exec(), 0);
+}
+
+void TestTray::hourlyUpdateSwitch()
+{
+    auto window = makeWindow();
+    QAction* miAutoUpdate = window->pmValuta->miAutoUpdate;
+    QTimer* tmUpdate = window->tmUpdate;
+    QCOMPARE(tmUpdate->interval(), HourMs);
+    QVERIFY(tmUpdate->isActive());
+    miAutoUpdate->trigger();
+    QVERIFY(!miAutoUpdate->isChecked());
+    QVERIFY(!tmUpdate->isActive());
+
+    // A refresh for today that finds a rate ends the hourly attempts; the item stays checked,
+    // and switching it off and on starts them again, with a new hour.
+    miAutoUpdate->trigger();
+    QVERIFY(tmUpdate->isActive());
+    window->btOk->click();
+    QCOMPARE(window->Valuta[31].CursEdit->value(), 28.6123);
+    QVERIFY(!tmUpdate->isActive());
+    QVERIFY(miAutoUpdate->isChecked());
+    miAutoUpdate->trigger();
+    QVERIFY(!tmUpdate->isActive());
+    miAutoUpdate->trigger();
+    QVERIFY(tmUpdate->isActive());
+    QVERIFY(tmUpdate->remainingTime() > HourMs - 60000);
+}
+
+void TestTray::hourlyUpdateKeepsUserDate()
+{
+    auto window = makeWindow();
+    window->edDate->setDate(today.addDays(-1));
+    window->btOk->click();
+    CurrencyEdit* dollar = window->Valuta[31].CursEdit;
+    QCOMPARE(dollar->value(), 28.5);
+    QVERIFY(window->tmUpdate->isActive());
+    m_service->resetRequests();
+
+    window->tmUpdateTimer();
+    // Today's rate is fetched and archived, the board stays on the user's date.
+    QVERIFY(m_service->requests().join(u'\n').contains(QStringLiteral("15/03/2024")));
+    QCOMPARE(dollar->value(), 28.5);
+    QCOMPARE(dollar->toolTip(), QStringLiteral("Курс на 14.03.2024"));
+    QCOMPARE(window->edDate->date(), today.addDays(-1));
+    QVERIFY(!window->tmUpdate->isActive());
+    double rate = 0;
+    QDate date = today;
+    QVERIFY(window->lookup.GetCurs(false, 31, rate, date));
+    QCOMPARE(rate, 28.6123);
+
+    // With the board on today the hourly refresh shows what it fetched.
+    window->edDate->setDate(today);
+    window->tmUpdateTimer();
+    QCOMPARE(dollar->value(), 28.6123);
+}
+
+void TestTray::hourlyUpdateWithoutRatesGoesOn()
+{
+    qputenv("KOVRIDA_RATES_URL", "http://127.0.0.1:9");
+    auto window = makeWindow();
+    window->tmUpdateTimer();
+    QCOMPARE(window->Valuta[31].CursEdit->text(), QStringLiteral("(не получен)"));
+    QVERIFY(window->tmUpdate->isActive());
+}
+
+void TestTray::autoStartWrittenAndDeleted()
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    {
+        auto window = makeWindow();
+        QAction* miAutoRun = window->pmValuta->miAutoRun;
+        QVERIFY(!miAutoRun->isChecked());
+        miAutoRun->trigger();
+        QVERIFY(miAutoRun->isChecked());
+        QCOMPARE(AutoStart(autoStartFile()).read(),
+                 std::optional<QString>(program + QStringLiteral(" /g /m")));
+    }
+    {
+        auto window = makeWindow();
+        QAction* miAutoRun = window->pmValuta->miAutoRun;
+        QVERIFY(miAutoRun->isChecked());
+        miAutoRun->trigger();
+        QVERIFY(!miAutoRun->isChecked());
+        QVERIFY(!QFile::exists(autoStartFile()));
+    }
+    auto window = makeWindow();
+    QVERIFY(!window->pmValuta->miAutoRun->isChecked());
+}
+
+void TestTray::autoStartReadAtStart_data()
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("this program") << program << true;
+    QTest::newRow("other letter case") << program.toUpper() << true;
+    QTest::newRow("moved program") << QFileInfo(program).dir().filePath(QStringLiteral("moved/kovrida"))
+                                   << false;
+    QTest::newRow("shorter path") << program.chopped(1) << false;
+}
+
+void TestTray::autoStartReadAtStart()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, checked);
+    QVERIFY(AutoStart(autoStartFile()).write(command));
+    auto window = makeWindow();
+    QCOMPARE(window->pmValuta->miAutoRun->isChecked(), checked);
+}
+
+void TestTray::autoStartFailureSwallowed_data()
+{
+    QTest::addColumn<bool>("switchOn");
+    QTest::newRow("entry cannot be written") << true;
+    QTest::newRow("entry cannot be deleted") << false;
+}
+
+void TestTray::autoStartFailureSwallowed()
+{
+    QFETCH(bool, switchOn);
+    // A folder in the entry's place: it can be neither written nor deleted as a file, even by root.
+    QVERIFY(QDir().mkpath(autoStartFile() + QStringLiteral("/blocked")));
+    auto window = makeWindow();
+    QAction* miAutoRun = window->pmValuta->miAutoRun;
+    miAutoRun->setChecked(!switchOn);
+    miAutoRun->trigger();
+    QCOMPARE(miAutoRun->isChecked(), switchOn);
+    QVERIFY(QFileInfo(autoStartFile()).isDir());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+QTEST_MAIN(TestTray)
+#include "tst_tray.moc"

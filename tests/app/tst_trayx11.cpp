@@ -1,0 +1,179 @@
+#include "TestPaths.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+const QString MainCaption = QStringLiteral("Kovrida v 1.64");
+
+// Where the program's icon sits in the tray host's panel, in root coordinates.
+struct DockedIcon
+{
+    bool found = false;
+    QPoint centre;
+};
+
+} // namespace
+
+// The notification area on a real X server: Xvfb with trayer as the tray host, the built program
+// started with "/m". The icon docks into the tray, a click on it brings the window up and takes
+// the icon away, Esc in the window sends it back.
+class TestTrayX11 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void startInTrayAndBack();
+
+private:
+    QString x(const QString& program, const QStringList& arguments, int* exitCode = nullptr) const;
+    DockedIcon dockedIcon() const;
+    QString visibleMainWindow() const;
+
+    QTemporaryDir m_sandbox;
+    QString m_display;
+    std::unique_ptr<QProcess> m_server;
+    std::unique_ptr<QProcess> m_trayHost;
+};
+
+QString TestTrayX11::x(const QString& program, const QStringList& arguments, int* exitCode) const
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    process.waitForFinished(10000);
+    if (exitCode)
+        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+void TestTrayX11::initTestCase()
+{
+    m_server = std::make_unique<QProcess>();
+    m_server->start(QStringLiteral("Xvfb"),
+                    {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    QVERIFY2(m_server->waitForStarted(10000), "Xvfb (package xvfb) is needed");
+    const QDeadlineTimer deadline(15000);
+    while (!m_server->canReadLine() && !deadline.hasExpired())
+        m_server->waitForReadyRead(200);
+    const QString number = QString::fromLatin1(m_server->readLine()).trimmed();
+    QVERIFY2(!number.isEmpty(), "Xvfb gave no display");
+    m_display = u':' + number;
+
+    m_trayHost = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    m_trayHost->setProcessEnvironment(env);
+    m_trayHost->start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype",
+                                                 "request", "--height", "24", "--SetDockType", "true"});
+    QVERIFY2(m_trayHost->waitForStarted(10000), "trayer (package trayer) is needed");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        x(QStringLiteral("xwininfo"), {"-root", "-tree"}).contains("(\"panel\" \"trayer\")"), 15000);
+}
+
+void TestTrayX11::cleanupTestCase()
+{
+    for (QProcess* process : {m_trayHost.get(), m_server.get()}) {
+        if (process) {
+            process->terminate();
+            if (!process->waitForFinished(5000))
+                process->kill();
+        }
+    }
+}
+
+DockedIcon TestTrayX11::dockedIcon() const
+{
+    // The tray host's panel and the windows below it, one a line, indented by depth; a line
+    // ends with the window's size and its position on the root window.
+    const QStringList lines = x(QStringLiteral("xwininfo"), {"-root", "-tree"}).split(u'\n');
+    static const QRegularExpression geometry(
+        QStringLiteral("(\\d+)x(\\d+)\\+-?\\d+\\+-?\\d+\\s+\\+(-?\\d+)\\+(-?\\d+)$"));
+    qsizetype panelIndent = -1;
+    for (const QString& line : lines) {
+        const qsizetype indent = line.size() - line.trimmed().size();
+        if (line.contains(QLatin1String("(\"panel\" \"trayer\")"))) {
+            panelIndent = indent;
+            continue;
+        }
+        if (panelIndent < 0 || line.trimmed().isEmpty())
+            continue;
+        if (indent <= panelIndent)
+            break;
+        const QRegularExpressionMatch match = geometry.match(line.trimmed());
+        if (line.contains(QLatin1String("(\"kovrida\" \"Kovrida\")")) && match.hasMatch()) {
+            return {true, QPoint(match.captured(3).toInt() + match.captured(1).toInt() / 2,
+                                 match.captured(4).toInt() + match.captured(2).toInt() / 2)};
+        }
+    }
+    return {};
+}
+
+QString TestTrayX11::visibleMainWindow() const
+{
+    int exitCode = 0;
+    const QString ids =
+        x(QStringLiteral("xdotool"),
+          {"search", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(MainCaption)}, &exitCode);
+    return ids.split(u'\n', Qt::SkipEmptyParts).value(0);
+}
+
+void TestTrayX11::startInTrayAndBack()
+{
+    for (const char* dir : {"runtime", "config"})
+        QVERIFY(QDir(m_sandbox.path()).mkdir(QString::fromLatin1(dir)));
+    QFile::setPermissions(m_sandbox.filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // No desktop bus: the icon goes through the X tray protocol to the tray host.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_sandbox.filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_sandbox.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("TMPDIR"), m_sandbox.path());
+    env.insert(QStringLiteral("KOVRIDA_RATES_URL"), QStringLiteral("http://127.0.0.1:9"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(TestPaths::program(), {"/m"});
+    QVERIFY(program.waitForStarted(10000));
+
+    // Started into the tray: the icon is docked, no main window on the screen.
+    QTRY_VERIFY_WITH_TIMEOUT(dockedIcon().found, 20000);
+    QVERIFY(visibleMainWindow().isEmpty());
+    QVERIFY(program.state() == QProcess::Running);
+
+    const DockedIcon icon = dockedIcon();
+    x(QStringLiteral("xdotool"),
+      {"mousemove", QString::number(icon.centre.x()), QString::number(icon.centre.y()), "click", "1"});
+    QTRY_VERIFY_WITH_TIMEOUT(!visibleMainWindow().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dockedIcon().found, 10000);
+    const QString window = visibleMainWindow();
+    // The window carries the program's own icon.
+    QVERIFY(x(QStringLiteral("xprop"), {"-id", window, "_NET_WM_ICON"}).contains(QLatin1String("(32 x 32)")));
+
+    x(QStringLiteral("xdotool"), {"key", "--window", window, "Escape"});
+    QTRY_VERIFY_WITH_TIMEOUT(visibleMainWindow().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(dockedIcon().found, 10000);
+    QVERIFY(program.state() == QProcess::Running);
+
+    program.terminate();
+    if (!program.waitForFinished(5000))
+        program.kill();
+}
+
+QTEST_GUILESS_MAIN(TestTrayX11)
+#include "tst_trayx11.moc"
