@@ -11,13 +11,13 @@
 #include "PickMenu.h"
 #include "RatesBoard.h"
 #include "RatesService.h"
+#include "UserSandbox.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QPushButton>
@@ -67,8 +67,7 @@ private:
     std::unique_ptr<TfmMain> makeWindow(const QStringList& arguments = {});
     QList<int> rowOrderOnScreen(TfmMain& window) const;
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<QTemporaryDir> m_sandbox;
+    std::unique_ptr<UserSandbox> m_sandbox;
     std::unique_ptr<RatesService> m_service;
 };
 
@@ -84,21 +83,14 @@ void TestMainForm::initTestCase()
         {day(today),
          QJsonObject{{"R01235", QJsonArray{"1", "28,6123"}}, {"R01239", QJsonArray{"1", "34,7500"}},
                      {"R01035", QJsonArray{"1", "50,0000"}}, {"R01010", QJsonArray{"1", "21,0000"}}}}};
-    QFile file(m_dir.filePath(QStringLiteral("rates.json")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(rates).toJson());
-    file.close();
-    m_service = std::make_unique<RatesService>(QStringList{"--rates", file.fileName()});
+    m_service = std::make_unique<RatesService>(rates);
     QVERIFY(m_service->isRunning());
-    qputenv("KOVRIDA_RATES_URL", m_service->url().toLatin1());
-    qunsetenv("http_proxy");
+    m_service->publish();
 }
 
 void TestMainForm::init()
 {
-    m_sandbox = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_sandbox->filePath(QStringLiteral("config"))));
-    qputenv("TMPDIR", QFile::encodeName(m_sandbox->path()));
+    m_sandbox = std::make_unique<UserSandbox>();
     m_service->resetRequests();
 }
 

@@ -3,12 +3,12 @@
 #include "MainForm.h"
 #include "PickMenu.h"
 #include "RatesService.h"
+#include "UserSandbox.h"
 #include "RunnerForm.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -48,8 +48,7 @@ private:
     std::unique_ptr<TfmMain> makeWindow();
     QByteArray settingsFile() const;
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<QTemporaryDir> m_sandbox;
+    std::unique_ptr<UserSandbox> m_sandbox;
     std::unique_ptr<RatesService> m_service;
 };
 
@@ -63,21 +62,14 @@ void TestMainRunner::initTestCase()
                             {day(today), QJsonObject{{"R01235", QJsonArray{"1", "28,6123"}},
                                                      {"R01239", QJsonArray{"1", "34,7500"}},
                                                      {"R01035", QJsonArray{"1", "50,0000"}}}}};
-    QFile file(m_dir.filePath(QStringLiteral("rates.json")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(rates).toJson());
-    file.close();
-    m_service = std::make_unique<RatesService>(QStringList{"--rates", file.fileName()});
+    m_service = std::make_unique<RatesService>(rates);
     QVERIFY(m_service->isRunning());
-    qputenv("KOVRIDA_RATES_URL", m_service->url().toLatin1());
-    qunsetenv("http_proxy");
+    m_service->publish();
 }
 
 void TestMainRunner::init()
 {
-    m_sandbox = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_sandbox->filePath(QStringLiteral("config"))));
-    qputenv("TMPDIR", QFile::encodeName(m_sandbox->path()));
+    m_sandbox = std::make_unique<UserSandbox>();
 }
 
 void TestMainRunner::cleanup()

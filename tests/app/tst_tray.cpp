@@ -5,6 +5,7 @@
 #include "MainForm.h"
 #include "PickMenu.h"
 #include "RatesService.h"
+#include "UserSandbox.h"
 #include "TrayController.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
 #include <QMessageBox>
@@ -85,8 +85,7 @@ private:
     std::unique_ptr<TfmMain> makeWindow(const QStringList& arguments = {});
     QString autoStartFile() const;
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<QTemporaryDir> m_sandbox;
+    std::unique_ptr<UserSandbox> m_sandbox;
     std::unique_ptr<RatesService> m_service;
 };
 
@@ -96,21 +95,14 @@ void TestTray::initTestCase()
     Clock::setToday(today);
     const QJsonObject rates{{day(today.addDays(-1)), QJsonObject{{"R01235", QJsonArray{"1", "28,5000"}}}},
                             {day(today), QJsonObject{{"R01235", QJsonArray{"1", "28,6123"}}}}};
-    QFile file(m_dir.filePath(QStringLiteral("rates.json")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(rates).toJson());
-    file.close();
-    m_service = std::make_unique<RatesService>(QStringList{"--rates", file.fileName()});
+    m_service = std::make_unique<RatesService>(rates);
     QVERIFY(m_service->isRunning());
-    qunsetenv("http_proxy");
 }
 
 void TestTray::init()
 {
-    m_sandbox = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_sandbox->filePath(QStringLiteral("config"))));
-    qputenv("TMPDIR", QFile::encodeName(m_sandbox->path()));
-    qputenv("KOVRIDA_RATES_URL", m_service->url().toLatin1());
+    m_sandbox = std::make_unique<UserSandbox>();
+    m_service->publish();
     m_service->resetRequests();
     TrayController::setAreaCheck([] { return true; });
 }

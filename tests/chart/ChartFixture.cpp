@@ -3,7 +3,6 @@
 #include "Catalogue.h"
 
 #include <QFile>
-#include <QJsonDocument>
 
 #include <algorithm>
 
@@ -25,15 +24,10 @@ ChartFixture::~ChartFixture()
 
 bool ChartFixture::startService(const QJsonObject& rates, const QString& mode)
 {
-    QFile file(dir.filePath(QStringLiteral("rates.json")));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(rates).toJson());
-    file.close();
-    service = std::make_unique<RatesService>(QStringList{"--rates", file.fileName(), "--mode", mode});
+    service = std::make_unique<RatesService>(rates, QStringList{"--mode", mode});
     if (!service->isRunning())
         return false;
-    qputenv("KOVRIDA_RATES_URL", service->url().toLatin1());
+    service->publish();
     return true;
 }
 

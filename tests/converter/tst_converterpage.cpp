@@ -6,6 +6,7 @@
 #include "DateEdit.h"
 #include "MainForm.h"
 #include "RatesService.h"
+#include "UserSandbox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
@@ -74,8 +74,7 @@ private:
     // Accepts the message box the next action shows and returns its text.
     QString messageOf(const std::function<void()>& action);
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<QTemporaryDir> m_sandbox;
+    std::unique_ptr<UserSandbox> m_sandbox;
     std::unique_ptr<RatesService> m_service;
     std::unique_ptr<TfmMain> m_window;
 };
@@ -98,21 +97,14 @@ void TestConverterPage::initTestCase()
                             {day(today), QJsonObject{{"R01235", QJsonArray{"1", "25,0000"}},
                                                      {"R01239", QJsonArray{"1", "27,1234"}},
                                                      {"R01035", QJsonArray{"1", "0,0000"}}}}};
-    QFile file(m_dir.filePath(QStringLiteral("rates.json")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(rates).toJson());
-    file.close();
-    m_service = std::make_unique<RatesService>(QStringList{"--rates", file.fileName()});
+    m_service = std::make_unique<RatesService>(rates);
     QVERIFY(m_service->isRunning());
-    qputenv("KOVRIDA_RATES_URL", m_service->url().toLatin1());
-    qunsetenv("http_proxy");
+    m_service->publish();
 }
 
 void TestConverterPage::init()
 {
-    m_sandbox = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_sandbox->filePath(QStringLiteral("config"))));
-    qputenv("TMPDIR", QFile::encodeName(m_sandbox->path()));
+    m_sandbox = std::make_unique<UserSandbox>();
     makeWindow();
 }
 

@@ -2,9 +2,25 @@
 
 #include "TestPaths.h"
 
+#include <QFile>
+#include <QJsonDocument>
 #include <QTcpSocket>
 
 RatesService::RatesService(const QStringList& arguments)
+{
+    start(arguments);
+}
+
+RatesService::RatesService(const QJsonObject& rates, const QStringList& arguments)
+{
+    QFile file(m_ratesFolder.filePath(QStringLiteral("rates.json")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(rates).toJson()) < 0)
+        return;
+    file.close();
+    start(QStringList{QStringLiteral("--rates"), file.fileName()} + arguments);
+}
+
+void RatesService::start(const QStringList& arguments)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Debian's interpreter: the first python3 on PATH may be another one.
@@ -30,6 +46,12 @@ RatesService::~RatesService()
 QString RatesService::url() const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+void RatesService::publish() const
+{
+    qputenv("KOVRIDA_RATES_URL", url().toLatin1());
+    qunsetenv("http_proxy");
 }
 
 QByteArray RatesService::fetch(const QString& path) const

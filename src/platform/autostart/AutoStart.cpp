@@ -11,7 +11,7 @@ namespace {
 constexpr qint64 kMaxFileSize = 64 * 1024;
 const QString kArguments = QStringLiteral(" /g /m");
 
-// Characters that make a command-line argument need quotes (Desktop Entry Specification).
+// Characters that make a command-line argument need quotes (the Desktop Entry rules).
 bool needsQuotes(const QString& argument)
 {
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
