@@ -1,5 +1,7 @@
 #include "KovridaApplication.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -9,7 +11,12 @@ namespace {
 bool silentRun = false;
 }
 
-KovridaApplication::KovridaApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+KovridaApplication::KovridaApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    if (m_qtTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&m_qtTexts);
+}
 
 bool KovridaApplication::notify(QObject* receiver, QEvent* event)
 {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 
 // The application object. An error that escapes an event handler ends that event only and is
-// shown in the standard error box.
+// shown in the standard error box. Qt's own texts (dialog buttons, the file dialog) are Russian
+// like the rest of the program.
 class KovridaApplication : public QApplication
 {
     Q_OBJECT
@@ -20,4 +22,7 @@ public:
     // The silent run ("/h") shows no window and asks nothing.
     static void setSilent(bool silent);
     static bool isSilent();
+
+private:
+    QTranslator m_qtTexts;
 };

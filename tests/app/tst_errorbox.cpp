@@ -1,5 +1,6 @@
 #include "KovridaApplication.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -31,7 +32,16 @@ class TestErrorBox : public QObject
 
 private slots:
     void errorEndsTheEventAndIsShown();
+    void qtTextsAreRussian();
 };
+
+void TestErrorBox::qtTextsAreRussian()
+{
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.button(QMessageBox::Yes)->text().remove(u'&'), QStringLiteral("Да"));
+    QCOMPARE(box.button(QMessageBox::No)->text().remove(u'&'), QStringLiteral("Нет"));
+}
 
 void TestErrorBox::errorEndsTheEventAndIsShown()
 {
