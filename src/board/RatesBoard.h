@@ -30,7 +30,6 @@ public:
 
     // The height of the stacked rows: 21 pixels per watched currency.
     int scrollRange() const;
-    QScrollArea* scrollBox() const { return m_paAll; }
 
 signals:
     void archiveClicked(int index);

@@ -8,6 +8,7 @@
 #include "XmlScanner.h"
 
 #include <QFile>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
@@ -92,14 +93,9 @@ void TestCurrencyConverter::cleanup()
 
 void TestCurrencyConverter::startService(const QByteArray& json)
 {
-    const QString rates = m_dir->filePath("rates.json");
-    QFile file(rates);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(json);
-    file.close();
-    m_service = std::make_unique<RatesService>(QStringList{"--rates", rates});
+    m_service = std::make_unique<RatesService>(QJsonDocument::fromJson(json).object());
     QVERIFY(m_service->isRunning());
-    qputenv("KOVRIDA_RATES_URL", m_service->url().toLatin1());
+    m_service->publish();
 }
 
 void TestCurrencyConverter::fromArchive_data()

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -94,14 +95,9 @@ void TestRateLookup::cleanup()
 
 void TestRateLookup::startService(const QByteArray& json, const QString& mode)
 {
-    const QString rates = m_dir->filePath("rates.json");
-    QFile file(rates);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(json);
-    file.close();
-    m_service = std::make_unique<RatesService>(QStringList{"--rates", rates, "--mode", mode});
+    m_service = std::make_unique<RatesService>(QJsonDocument::fromJson(json).object(), QStringList{"--mode", mode});
     QVERIFY(m_service->isRunning());
-    qputenv("KOVRIDA_RATES_URL", m_service->url().toLatin1());
+    m_service->publish();
 }
 
 void TestRateLookup::store(int index, QDate date, double curs)
