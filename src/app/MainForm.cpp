@@ -12,6 +12,7 @@
 #include "InfoPage.h"
 #include "KovridaApplication.h"
 #include "MainSettings.h"
+#include "PageTabBar.h"
 #include "PasswordForm.h"
 #include "PickMenu.h"
 #include "RatesBoard.h"
@@ -104,8 +105,6 @@ void TfmMain::buildLayout()
 
     pc = new QTabWidget(this);
     pc->setObjectName(QStringLiteral("pc"));
-    // Tabs that do not fit scroll rather than wrap: Qt's tab bar has one row.
-    pc->setUsesScrollButtons(true);
 
     tsCurs = new QWidget;
     tsCurs->setObjectName(QStringLiteral("tsCurs"));
@@ -134,6 +133,11 @@ void TfmMain::buildLayout()
     pc->addTab(tsArchive, QStringLiteral("Архив"));
     pc->addTab(tsInfo, QStringLiteral("Инфо"));
 
+    // Tabs that do not fit the width wrap into further rows, so that every caption stays whole.
+    m_pageTabs = new PageTabBar(pc, this);
+    m_pageTabs->setObjectName(QStringLiteral("pcTabs"));
+    m_pageTabs->setAccessibleName(QStringLiteral("Страницы"));
+
     auto* paOne = new QWidget(this);
     paOne->setObjectName(QStringLiteral("paOne"));
     paOne->setMinimumWidth(106);
@@ -160,7 +164,11 @@ void TfmMain::buildLayout()
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(pc, 1);
+    auto* pages = new QVBoxLayout;
+    pages->setSpacing(0);
+    pages->addWidget(m_pageTabs);
+    pages->addWidget(pc, 1);
+    layout->addLayout(pages, 1);
     layout->addWidget(paOne);
 
     pmValuta = new PickMenu(Valuta, this);
@@ -303,6 +311,7 @@ void TfmMain::UpdateValutaCaption()
 {
     pc->setTabText(pc->indexOf(tsCurs),
                    QStringLiteral("Валюты (%1 из %2)").arg(Valuta.visibleCount()).arg(ValutaCount - 1));
+    m_pageTabs->refresh();
 }
 
 void TfmMain::pcChange()

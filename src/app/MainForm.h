@@ -17,6 +17,7 @@ class ArchivePage;
 class ConverterPage;
 class DateEdit;
 class InfoPage;
+class PageTabBar;
 class PickMenu;
 class QComboBox;
 class QFileDialog;
@@ -114,6 +115,7 @@ private:
     QStringList m_arguments;
     QString m_archiveFolder;
     std::unique_ptr<Registry> m_registry;
+    PageTabBar* m_pageTabs = nullptr;
     bool m_startMaximized = false;
     bool m_startMinimized = false;
 };
