@@ -3,6 +3,7 @@
 #include "BoardIcons.h"
 #include "Catalogue.h"
 #include "CurrencyEdit.h"
+#include "LineEditRoom.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,14 +31,18 @@ BoardRow::BoardRow(int index, QWidget* parent) : QFrame(parent), m_index(index)
     label = new QLabel(name + u':', this);
     label->setObjectName(controlName("la1", index));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setMinimumWidth(120);
+    // The name and its colon stay whole beside the rate box, whatever the font.
+    label->setMinimumWidth(qMax(120, label->sizeHint().width()));
 
     cursEdit = new CurrencyEdit(this);
     cursEdit->setObjectName(controlName("ed1", index));
     cursEdit->setReadOnly(true);
     cursEdit->setDecimalPlaces(8);
     cursEdit->setDisplayFormat(QStringLiteral("(не получен)"));
-    cursEdit->setFixedSize(87, RowHeight);
+    // The box holds its longest text whole, with a margin, in the font in use.
+    cursEdit->setFixedSize(qMax(87, lineEditWidthFor(*cursEdit, {QStringLiteral("(не получен)"),
+                                                                 QStringLiteral("99 999,9999")})),
+                           RowHeight);
     cursEdit->setAccessibleName(name);
 
     archiveButton = makeButton("sb", BoardIcons::archive(), QStringLiteral("Архив \"%1\""), QSize(20, 20));

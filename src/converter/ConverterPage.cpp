@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 #include "CurrencyEdit.h"
+#include "LineEditRoom.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,8 @@ CurrencyEdit* numberEdit(const char* name, const QString& role, const QString& f
     edit->setAccessibleName(role);
     edit->setDecimalPlaces(ResultDecimals);
     edit->setDisplayFormat(format);
+    // "(неизвестно)" and a sum of the usual size stay whole in the font in use.
+    edit->setFixedWidth(lineEditWidthFor(*edit, {QStringLiteral("(неизвестно)"), QStringLiteral("999 999,9999")}));
     return edit;
 }
 
@@ -110,15 +113,15 @@ void ConverterPage::buildLayout()
     decimals->addWidget(sbDown);
 
     auto* layout = new QGridLayout(this);
+    // Currency names are longer than sums: the lists take the width the sums leave.
     layout->setColumnStretch(0, 1);
-    layout->setColumnStretch(1, 1);
     layout->addWidget(cbFrom, 0, 0);
     layout->addWidget(edFrom, 0, 1);
     layout->addWidget(equals, 1, 1);
     layout->addWidget(cbInto, 2, 0);
     layout->addWidget(edInto, 2, 1);
     layout->addLayout(decimals, 2, 2);
-    layout->addWidget(cbDelta, 3, 0);
+    layout->addWidget(cbDelta, 3, 0, Qt::AlignLeft);
     layout->addWidget(edDelta, 3, 1);
     layout->addWidget(laDelta, 4, 0, Qt::AlignRight);
     layout->addWidget(edSumma, 4, 1);

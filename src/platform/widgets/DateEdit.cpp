@@ -1,6 +1,7 @@
 #include "DateEdit.h"
 
 #include "CalendarPopup.h"
+#include "LineEditRoom.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -87,6 +88,16 @@ void DateEdit::showCalendar()
 {
     if (!isReadOnly() && isEnabled())
         m_calendar->popUp(date());
+}
+
+QSize DateEdit::sizeHint() const
+{
+    return QSize(lineEditWidthFor(*this, {QStringLiteral("00.00.0000")}), QLineEdit::sizeHint().height());
+}
+
+QSize DateEdit::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 void DateEdit::keyPressEvent(QKeyEvent* event)

@@ -28,6 +28,10 @@ public:
     CalendarPopup* calendar() const { return m_calendar; }
     void showCalendar();
 
+    // Room for a whole date beside the calendar button, in the font in use.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     void acceptDate(const QDate& date);
 
