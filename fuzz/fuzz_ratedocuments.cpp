@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QLocale>
-
 #include <cstdint>
 #include <stdexcept>
 
@@ -21,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     QDate date(2007, 3, 10);
     const DocumentRate daily = ReadDailyCurs(parser, fileName, 1235, date);
-    (void)rateFromValue(daily.valueText, daily.nominal);
+    (void)rateFromValue(daily.valueText, daily.nominal, date);
     try {
         const DocumentRate dynamic = ReadDynamicCurs(parser, fileName, date);
-        (void)rateFromValue(dynamic.valueText, dynamic.nominal);
-        ReadDynamicRecords(parser, fileName, [](QDate, const DocumentRate& rate) {
-            (void)rateFromValue(rate.valueText, rate.nominal);
+        (void)rateFromValue(dynamic.valueText, dynamic.nominal, date);
+        ReadDynamicRecords(parser, fileName, [](QDate recordDate, const DocumentRate& rate) {
+            (void)rateFromValue(rate.valueText, rate.nominal, recordDate);
         });
     } catch (const std::runtime_error&) {
         // a record date that is not a date: the reader's documented error

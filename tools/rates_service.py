@@ -9,8 +9,11 @@ each month, and a daily request for a day without quotation answers with the las
 before it, as the real service does.
 
 Fault modes (--mode): proxy (407 until the configured Basic credentials come), status404,
-status500, daily404 (404 for daily documents only), truncated (the body is cut short), hang (accepts and never answers), redirect (every
-document moves to another URL of this server), html (a challenge page instead of XML).
+status500, daily404 (404 for daily documents only), truncated (the body is cut short), hang
+(accepts and never answers), redirect (every document moves to another URL of this server), html
+(a challenge page instead of XML), endless (a 200 answer without a length that never ends), huge
+(a 200 answer of --huge-size bytes, announced in Content-Length), drip (a daily document sent one
+byte every half second).
 
 The first line on standard output is "PORT <n>". GET /__requests lists the document requests
 received so far, one per line; GET /__reset forgets them.
@@ -147,6 +150,12 @@ def dynamic_document(quotations, first, last, cid):
     return "".join(parts)
 
 
+def endless_chunk():
+    """A piece of a daily document, repeated for as long as the client reads."""
+    return ('<Valute ID="R01235"><NumCode>840</NumCode><CharCode>USD</CharCode><Nominal>1</Nominal>'
+            '<Name>Доллар США</Name><Value>92,3600</Value></Valute>' * 256).encode("cp1251")
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "RatesService/1.0"
@@ -168,6 +177,54 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
             return
         self.wfile.write(data)
+
+    def send_endless(self):
+        """A 200 answer without a length, ended only by the client's going away."""
+        self.send_response(200)
+        self.send_header("Content-Type", "text/xml")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.close_connection = True
+        chunk = endless_chunk()
+        try:
+            self.wfile.write((DECLARATION + '<ValCurs Date="06.03.2007" name="Foreign Currency Market">')
+                             .encode("cp1251"))
+            while True:
+                self.wfile.write(chunk)
+        except OSError:
+            pass
+
+    def send_huge(self):
+        """A 200 answer of exactly --huge-size bytes, its length announced."""
+        size = self.server.huge_size
+        self.send_response(200)
+        self.send_header("Content-Type", "text/xml")
+        self.send_header("Content-Length", str(size))
+        self.end_headers()
+        chunk = endless_chunk()
+        try:
+            sent = 0
+            while sent < size:
+                piece = chunk[: size - sent]
+                self.wfile.write(piece)
+                sent += len(piece)
+        except OSError:
+            self.close_connection = True
+
+    def send_drip(self, body):
+        """A whole answer whose body comes one byte every half second."""
+        data = body.encode("cp1251")
+        self.send_response(200)
+        self.send_header("Content-Type", "text/xml")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        try:
+            for index in range(len(data)):
+                self.wfile.write(data[index:index + 1])
+                self.wfile.flush()
+                time.sleep(0.5)
+        except OSError:
+            self.close_connection = True
 
     def proxy_authorized(self):
         expected = base64.b64encode(("%s:%s" % (self.server.proxy_user, self.server.proxy_password))
@@ -210,6 +267,12 @@ class Handler(BaseHTTPRequestHandler):
             path = path[len("/moved"):]
         if mode == "html":
             return self.send_body(200, CHALLENGE_PAGE, "text/html")
+        if mode == "endless":
+            return self.send_endless()
+        if mode == "huge":
+            return self.send_huge()
+        if mode == "drip":
+            return self.send_drip(daily_document(self.server.quotations, datetime.date(2007, 3, 6)))
         try:
             if path == "/scripts/XML_daily.asp":
                 date = parse_request_date(query["date_req"][0])
@@ -234,9 +297,11 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--mode", default="normal",
                         choices=["normal", "proxy", "status404", "status500", "daily404", "truncated", "hang",
-                                 "redirect", "html"])
+                                 "redirect", "html", "endless", "huge", "drip"])
     parser.add_argument("--rates", help="JSON file: {\"dd.mm.yyyy\": {\"R01235\": [nominal, \"value\"]}}; "
                                         "a null nominal leaves the Nominal element out")
+    parser.add_argument("--huge-size", type=int, default=50 * 1024 * 1024,
+                        help="bytes of the answer in the huge mode")
     parser.add_argument("--proxy-user", default="user")
     parser.add_argument("--proxy-password", default="secret")
     args = parser.parse_args()
@@ -245,6 +310,7 @@ def main():
     server.mode = args.mode
     server.proxy_user = args.proxy_user
     server.proxy_password = args.proxy_password
+    server.huge_size = args.huge_size
     server.quotations = Quotations(args.rates)
     server.requests = []
     server.lock = threading.Lock()

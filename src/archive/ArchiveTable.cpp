@@ -169,8 +169,15 @@ void ArchiveTable::setCursDate(QDate date)
     m_table.setDate(m_cursDateField, date);
 }
 
+bool ArchiveTable::isRate(double curs)
+{
+    return std::isfinite(curs) && curs > 0;
+}
+
 void ArchiveTable::setCurs(double curs)
 {
+    if (!isRate(curs))
+        fail(QStringLiteral("Значение %1 не является курсом.").arg(curs));
     m_table.setFloat(m_cursField, curs);
 }
 

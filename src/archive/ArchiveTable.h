@@ -26,6 +26,8 @@ public:
     static QList<DbfField> fieldDefinitions();
     // The index key of a currency number and a date: "%3d" then "yyyymmdd".
     static QByteArray keyText(int valutaId, QDate date);
+    // What may stand as a rate: a finite number of roubles above 0.
+    static bool isRate(double curs);
 
     // Opens the archive in `folder` (the program file's folder). False when it could not be
     // opened, created or converted; the table is then closed.
@@ -50,6 +52,7 @@ public:
     void append();
     void setValutaId(int valutaId);
     void setCursDate(QDate date);
+    // Throws std::runtime_error for a figure that is not a rate, as for one too wide for CURS.
     void setCurs(double curs);
     void post();
     void cancel();

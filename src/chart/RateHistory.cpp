@@ -74,8 +74,8 @@ void RateHistory::requestPeriod(int slot, int index, TCursList& CursList)
 void RateHistory::StoreHistoryRecord(int slot, int index, QDate date, const DocumentRate& record,
                                      TCursList& CursList)
 {
-    // A value that is not a number (or a nominal of 0) gives no rate; the walk goes on.
-    const std::optional<double> rate = rateFromValue(record.valueText, record.nominal);
+    // Figures that are not a rate give none; the walk goes on.
+    const std::optional<double> rate = rateFromValue(record.valueText, record.nominal, date);
     if (!rate)
         return;
     if (MissingDays.contains(date))

@@ -1,10 +1,13 @@
 #include "RateDocuments.h"
 
+#include "ArchiveTable.h"
+#include "Clock.h"
 #include "ServicePaths.h"
 #include "XmlScanner.h"
 
 #include <QLocale>
-
+#include <QRegularExpression>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -14,11 +17,42 @@ bool nameIs(const XmlScanner& parser, QLatin1StringView name)
     return parser.curName().compare(name, Qt::CaseInsensitive) == 0;
 }
 
+constexpr int MaxNominal = 1000000;
+constexpr int DaysAheadOfToday = 7;
+
+// The nominal as an integer, 1 when it is not one. A whole number too large for an int is still
+// a number, and an absurd one: it stays out of range rather than counting one unit.
 int nominalFromText(const QString& text)
 {
     bool ok = false;
     const int nominal = text.toInt(&ok);
-    return ok ? nominal : 1;
+    if (ok)
+        return nominal;
+    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
+    if (wholeNumber.match(text).hasMatch())
+        return text.startsWith(u'-') ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    return 1;
+}
+
+// Digits with at most one decimal separator between digits, as the service writes its values.
+bool isServiceNumber(const QString& text, const QString& localeSeparator)
+{
+    qsizetype separators = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c >= u'0' && c <= u'9')
+            continue;
+        const bool separator = c == u',' || c == u'.' || localeSeparator == c;
+        if (!separator || ++separators > 1 || i == 0 || i == text.size() - 1)
+            return false;
+    }
+    return !text.isEmpty();
+}
+
+bool isQuotationDate(QDate date)
+{
+    static const QDate firstQuotation(1992, 7, 1);
+    return date >= firstQuotation && date <= Clock::today().addDays(DaysAheadOfToday);
 }
 
 QString valueWithLocaleSeparator(const QString& text)
@@ -62,13 +96,21 @@ std::optional<QDate> serviceDateFromText(const QString& text)
     return date;
 }
 
-std::optional<double> rateFromValue(const QString& valueText, int nominal)
+std::optional<double> rateFromValue(const QString& valueText, int nominal, QDate date)
 {
-    bool ok = false;
-    const double value = QLocale().toDouble(valueText, &ok);
-    if (!ok || nominal == 0)
+    if (nominal < 1 || nominal > MaxNominal || !isQuotationDate(date) ||
+        !isServiceNumber(valueText, QLocale().decimalPoint()))
         return std::nullopt;
-    return value / nominal;
+    QString number = valueText;
+    for (QChar& c : number) {
+        if (!c.isDigit())
+            c = u'.';
+    }
+    bool ok = false;
+    const double rate = QLocale::c().toDouble(number, &ok) / nominal;
+    if (!ok || !ArchiveTable::isRate(rate))
+        return std::nullopt;
+    return rate;
 }
 
 DocumentRate ReadDailyCurs(XmlScanner& parser, const QString& fileName, int serviceCode, QDate& date)

@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QString>
-
 #include <functional>
 #include <optional>
 
@@ -35,6 +34,10 @@ void ReadDynamicRecords(XmlScanner& parser, const QString& fileName,
 // text does not give a valid date.
 std::optional<QDate> serviceDateFromText(const QString& text);
 
-// Roubles per one unit: the value converted by the locale's number rules, divided by the
-// nominal. None when the value is not a number or the nominal is 0.
-std::optional<double> rateFromValue(const QString& valueText, int nominal);
+// The one rule by which a quotation read from a rates document becomes a rate: roubles per one
+// unit, the value divided by the nominal. None when the figures are not a rate: the value is not
+// written in the service's number form (digits with at most one decimal comma, point or the
+// locale's separator; no sign, no exponent, no "NaN" or "inf"), the nominal is not a whole number
+// from 1 to 1,000,000 (the largest the service has used), the date lies before the first
+// quotation (1 July 1992) or more than a week after today, or the result is not a rate.
+std::optional<double> rateFromValue(const QString& valueText, int nominal, QDate date);

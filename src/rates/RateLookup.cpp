@@ -71,9 +71,9 @@ bool RateLookup::GetCurs(bool online, int index, double& rate, QDate& date)
 void RateLookup::storeResult(int index, const QString& valueText, int nominal, QDate date, double& rate,
                              bool& found)
 {
-    // A value that is not a number leaves `found` false; a rate that cannot be stored is still
+    // Figures that are not a rate leave `found` false; a rate that cannot be stored is still
     // returned as found. Either way the rate reads 0 and the failure stops here.
-    const std::optional<double> value = rateFromValue(valueText, nominal);
+    const std::optional<double> value = rateFromValue(valueText, nominal, date);
     if (!value) {
         rate = 0;
         return;

@@ -5,7 +5,6 @@
 #include "ServicePaths.h"
 
 #include <QSaveFile>
-
 #include <stdexcept>
 
 const char* const ServiceClient::UserAgent = "Mozilla/4.0 (compatible; MSIE 5.01; Windows NT 5.0)";
@@ -25,19 +24,15 @@ constexpr int StatusProxyAuthenticationRequired = 407;
 
 } // namespace
 
-ServiceClient::ServiceClient(CredentialsPrompt prompt) : m_prompt(std::move(prompt)) {}
-
-void ServiceClient::setTimeouts(std::chrono::seconds connect, std::chrono::seconds idle)
+ServiceClient::ServiceClient(CredentialsPrompt prompt) : m_prompt(std::move(prompt))
 {
-    m_connectTimeout = connect;
-    m_idleTimeout = idle;
 }
 
 bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
 {
     BusyCursor busy;
     HttpClient connection(QString::fromLatin1(UserAgent));
-    connection.setTimeouts(m_connectTimeout, m_idleTimeout);
+    connection.setLimits(m_limits);
     if (!ProxyUser.isEmpty())
         connection.setProxyCredentials(ProxyUser, ProxyPassword);
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "HttpClient.h"
 
-#include <chrono>
+#include <QString>
 #include <functional>
 
 // Fetches documents of the rates service into local files, asking for proxy credentials when
@@ -27,19 +27,19 @@ public:
     explicit ServiceClient(CredentialsPrompt prompt);
 
     // Fetches the service path into the local file. True when the service answered with status
-    // 200 and the whole body was written; on any other outcome the file is left as it was.
+    // 200 and the whole body was written; on any other outcome (a time or size limit included)
+    // the file is left as it was. The body goes to disk as it arrives.
     // Throws std::runtime_error when the credentials dialog is cancelled or the file cannot be
     // written.
     bool DownloadFile(const QString& path, const QString& fileName);
 
-    // For tests: shorter limits than WinInet's 60 s to connect and 30 s without data.
-    void setTimeouts(std::chrono::seconds connect, std::chrono::seconds idle);
+    // Bounds of every request (see HttpClient::Limits for the defaults); tests set small ones.
+    void setLimits(const HttpClient::Limits& limits) { m_limits = limits; }
 
     QString ProxyUser;
     QString ProxyPassword;
 
 private:
     CredentialsPrompt m_prompt;
-    std::chrono::seconds m_connectTimeout{60};
-    std::chrono::seconds m_idleTimeout{30};
+    HttpClient::Limits m_limits;
 };

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
+#include <stdexcept>
 
 namespace {
 
@@ -45,6 +47,8 @@ private slots:
     void unusableArchiveStaysClosedAndUntouched_data();
     void unusableArchiveStaysClosedAndUntouched();
     void walkEditAndDeleteOfOneCurrency();
+    void refusesWhatIsNotARate_data();
+    void refusesWhatIsNotARate();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -243,6 +247,39 @@ void TestArchiveTable::walkEditAndDeleteOfOneCurrency()
     archive.forEachRecordOf(usd, [&seen](QDate date, double curs) { seen.append({date, curs}); });
     QCOMPARE(seen, (QList<QPair<QDate, double>>{{QDate(2007, 3, 6), 26.1}, {QDate(2007, 3, 8), 26.35}}));
     QVERIFY(!archive.LocateCurs(usd, QDate(2007, 3, 7)));
+}
+
+void TestArchiveTable::refusesWhatIsNotARate_data()
+{
+    QTest::addColumn<double>("curs");
+    QTest::newRow("zero") << 0.0;
+    QTest::newRow("negative") << -26.5;
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+}
+
+void TestArchiveTable::refusesWhatIsNotARate()
+{
+    // Neither a new record nor an edit takes a figure that is not a rate; what was there stays.
+    QFETCH(double, curs);
+    ArchiveTable archive;
+    QVERIFY(archive.open(m_dir->path()));
+    storeRate(archive, 840, QDate(2007, 3, 6), 26.1);
+
+    archive.append();
+    archive.setValutaId(840);
+    archive.setCursDate(QDate(2007, 3, 7));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, archive.setCurs(curs));
+    archive.cancel();
+    QVERIFY(archive.LocateCurs(usd, QDate(2007, 3, 6)));
+    archive.edit();
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, archive.setCurs(curs));
+    archive.cancel();
+
+    QCOMPARE(archive.table().physicalRecordCount(), 1u);
+    QVERIFY(!archive.LocateCurs(usd, QDate(2007, 3, 7)));
+    QVERIFY(archive.LocateCurs(usd, QDate(2007, 3, 6)));
+    QCOMPARE(archive.curs(), 26.1);
 }
 
 QTEST_GUILESS_MAIN(TestArchiveTable)

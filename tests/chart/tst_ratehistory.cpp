@@ -1,6 +1,7 @@
 #include "Catalogue.h"
 #include "ChartData.h"
 #include "ChartFixture.h"
+#include "Clock.h"
 #include "CursList.h"
 #include "PictureFormat.h"
 #include "RateHistory.h"
@@ -10,7 +11,6 @@
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <stdexcept>
 
 namespace {
@@ -82,6 +82,7 @@ private slots:
     void oneMissingDayAsksGetCurs();
     void missingDaysAtBothEndsMakeOneRequest();
     void periodRequestRecords();
+    void periodRequestSkipsWhatIsNotARate();
     void monthlyCurrencyUsesQuotationDates();
     void failedDownloadLeavesDaysEmpty();
     void closedArchiveStillCharts();
@@ -236,6 +237,32 @@ void TestRateHistory::periodRequestRecords()
         {march(1), 25.5, 1}, {march(2), 30, 1}, {march(3), 0, 1}, {march(4), 0, 1}};
     QCOMPARE(contents(m_list), expected);
     const QList<std::pair<QDate, double>> archived{{march(1), 25.5}, {march(2), 30}};
+    QCOMPARE(m_fixture->records(usd), archived);
+}
+
+void TestRateHistory::periodRequestSkipsWhatIsNotARate()
+{
+    // Only figures that make a rate are charted and archived; the walk goes on past the others.
+    Clock::setToday(march(2));
+    QVERIFY(m_fixture->startService(quotes({{march(1), "R01235", "1", "81,0000"},
+                                            {march(2), "R01235", "1", "NaN"},
+                                            {march(3), "R01235", "1", "inf"},
+                                            {march(4), "R01235", "1", "1e5"},
+                                            {march(5), "R01235", "1", "0,0000"},
+                                            {march(6), "R01235", "-10", "830,0000"},
+                                            {march(7), "R01235", "2147483647", "84,0000"},
+                                            {march(8), "R01235", "1", "-85,0000"},
+                                            {march(9), "R01235", "1", "89,0000"},
+                                            {march(10), "R01235", "1", "90,0000"}})));
+    m_history->gather(usd, RoubleIndex, march(1), march(10), m_list);
+    Clock::setToday(QDate());
+    QCOMPARE(m_fixture->requests(), QStringList{ServicePaths::dynamic(march(1), march(10), 1235)});
+    QList<Gathered> expected;
+    for (int day = 1; day <= 10; ++day)
+        expected.append({march(day), day == 1 ? 81.0 : day == 9 ? 89.0 : 0.0, 1});
+    QCOMPARE(contents(m_list), expected);
+    // The tenth lies more than a week after "today".
+    const QList<std::pair<QDate, double>> archived{{march(1), 81}, {march(9), 89}};
     QCOMPARE(m_fixture->records(usd), archived);
 }
 

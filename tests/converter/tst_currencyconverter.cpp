@@ -151,7 +151,8 @@ void TestCurrencyConverter::fromArchive()
         m_archive.append();
         m_archive.setValutaId(valutaInfo(rate.index).ValutaId);
         m_archive.setCursDate(rate.date);
-        m_archive.setCurs(rate.curs);
+        // Straight into the field: a damaged record's 0 gets past the archive's own check.
+        m_archive.table().setFloat(m_archive.table().fieldIndex("CURS"), rate.curs);
         m_archive.post();
     }
     RateLookup lookup(m_archive, m_client, m_parser);

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "RateDocuments.h"
 #include "TestPaths.h"
 #include "XmlScanner.h"
@@ -6,7 +7,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
-
+#include <limits>
 #include <stdexcept>
 #include <tuple>
 
@@ -26,8 +27,9 @@ QByteArray daily(const QString& date, const QString& valutes, const QString& roo
 
 QString valute(const QString& id, const QString& nominal, const QString& value)
 {
-    return QStringLiteral("<Valute ID=\"%1\"><NumCode>840</NumCode><CharCode>USD</CharCode><Nominal>%2</Nominal>"
-                          "<Name>Доллар США</Name><Value>%3</Value></Valute>")
+    return QStringLiteral(
+               "<Valute ID=\"%1\"><NumCode>840</NumCode><CharCode>USD</CharCode><Nominal>%2</Nominal>"
+               "<Name>Доллар США</Name><Value>%3</Value></Valute>")
         .arg(id, nominal, value);
 }
 
@@ -62,11 +64,13 @@ private:
 void TestRateDocuments::init()
 {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    Clock::setToday(QDate(2024, 3, 10));
 }
 
 void TestRateDocuments::cleanupTestCase()
 {
     QLocale::setDefault(QLocale::c());
+    Clock::setToday(QDate());
 }
 
 QString TestRateDocuments::write(const QByteArray& document)
@@ -90,14 +94,21 @@ void TestRateDocuments::dailyDocument_data()
     const QString other = valute(QStringLiteral("R01239"), QStringLiteral("1"), QStringLiteral("34,5"));
     QTest::newRow("nominal 100") << daily("09.03.2007", valute("R01820", "100", "22,1234")) << "1820"
                                  << "22,1234" << 100 << QDate(2007, 3, 9);
-    QTest::newRow("nominal not a number counts as 1")
-        << daily("09.03.2007", valute("R01235", "один", "26,1")) << dollar << "26,1" << 1 << QDate(2007, 3, 9);
+    QTest::newRow("nominal not a number counts as 1") << daily("09.03.2007", valute("R01235", "один", "26,1"))
+                                                      << dollar << "26,1" << 1 << QDate(2007, 3, 9);
+    QTest::newRow("nominal beyond an int stays absurd")
+        << daily("09.03.2007", valute("R01235", "99999999999", "26,1")) << dollar << "26,1"
+        << std::numeric_limits<int>::max() << QDate(2007, 3, 9);
+    QTest::newRow("negative nominal beyond an int")
+        << daily("09.03.2007", valute("R01235", "-99999999999", "26,1")) << dollar << "26,1"
+        << std::numeric_limits<int>::min() << QDate(2007, 3, 9);
     QTest::newRow("second of several") << daily("09.03.2007", other + valute("R01235", "1", "26,2")) << dollar
                                        << "26,2" << 1 << QDate(2007, 3, 9);
     QTest::newRow("currency missing, date still moved")
         << daily("09.03.2007", other) << dollar << "" << 1 << QDate(2007, 3, 9);
     QTest::newRow("element names in another case")
-        << daily("09.03.2007", valute("R01235", "1", "26,3").replace("Valute", "VALUTE").replace("Value", "value"),
+        << daily("09.03.2007",
+                 valute("R01235", "1", "26,3").replace("Valute", "VALUTE").replace("Value", "value"),
                  "valcurs")
         << dollar << "26,3" << 1 << QDate(2007, 3, 9);
     QTest::newRow("attribute name in another case")
@@ -107,8 +118,8 @@ void TestRateDocuments::dailyDocument_data()
         << daily("09.03.2007", valute("r01235", "1", "26,4")) << dollar << "" << 1 << QDate(2007, 3, 9);
     QTest::newRow("root date not a date stops the scan")
         << daily("31.02.2007", valute("R01235", "1", "26,5")) << dollar << "" << 1 << asked;
-    QTest::newRow("an HTML challenge page") << QByteArray("<html><body>Подождите</body></html>") << dollar << ""
-                                            << 1 << asked;
+    QTest::newRow("an HTML challenge page")
+        << QByteArray("<html><body>Подождите</body></html>") << dollar << "" << 1 << asked;
     QTest::newRow("not XML at all") << QByteArray("\x00\x01garbage", 9) << dollar << "" << 1 << asked;
 }
 
@@ -135,13 +146,13 @@ void TestRateDocuments::realDailyDocuments_data()
     QTest::addColumn<QDate>("expectedDate");
 
     QTest::newRow("dollar 2002") << "daily-02.03.2002.xml" << 1235 << "30,9436" << 1 << QDate(2002, 3, 2);
-    QTest::newRow("belarusian rouble per 1000") << "daily-02.03.2002.xml" << 1090 << "18,4290" << 1000
-                                                << QDate(2002, 3, 2);
+    QTest::newRow("belarusian rouble per 1000")
+        << "daily-02.03.2002.xml" << 1090 << "18,4290" << 1000 << QDate(2002, 3, 2);
     QTest::newRow("euro 2023") << "daily-02.11.2023.xml" << 1239 << "98,4365" << 1 << QDate(2023, 11, 2);
-    QTest::newRow("suffixed id is another currency") << "daily-02.11.2023.xml" << 1020 << "" << 1
-                                                     << QDate(2023, 11, 2);
-    QTest::newRow("error in parameters") << "daily-error-in-parameters.xml" << 1235 << "" << 1
-                                         << QDate(2020, 1, 1);
+    QTest::newRow("suffixed id is another currency")
+        << "daily-02.11.2023.xml" << 1020 << "" << 1 << QDate(2023, 11, 2);
+    QTest::newRow("error in parameters")
+        << "daily-error-in-parameters.xml" << 1235 << "" << 1 << QDate(2020, 1, 1);
 }
 
 void TestRateDocuments::realDailyDocuments()
@@ -149,7 +160,8 @@ void TestRateDocuments::realDailyDocuments()
     QFETCH(QString, file);
     QFETCH(int, serviceCode);
     QDate date(2020, 1, 1);
-    const DocumentRate rate = ReadDailyCurs(m_parser, TestPaths::data(QStringLiteral("cbr/") + file), serviceCode, date);
+    const DocumentRate rate =
+        ReadDailyCurs(m_parser, TestPaths::data(QStringLiteral("cbr/") + file), serviceCode, date);
     QFETCH(QString, value);
     QCOMPARE(rate.valueText, value);
     QFETCH(int, nominal);
@@ -164,10 +176,10 @@ void TestRateDocuments::dynamicDocument_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QDate>("expectedDate");
 
-    QTest::newRow("several records: the first") << "dynamic-R01375-28.08.2021-02.09.2021.xml" << "11,4177"
-                                                << QDate(2021, 8, 28);
-    QTest::newRow("no records: date unchanged") << "dynamic-R01235-02.09.2018-03.09.2018-empty.xml" << ""
-                                               << QDate(2018, 9, 2);
+    QTest::newRow("several records: the first") << "dynamic-R01375-28.08.2021-02.09.2021.xml"
+                                                << "11,4177" << QDate(2021, 8, 28);
+    QTest::newRow("no records: date unchanged") << "dynamic-R01235-02.09.2018-03.09.2018-empty.xml"
+                                                << "" << QDate(2018, 9, 2);
 }
 
 void TestRateDocuments::dynamicDocument()
@@ -243,10 +255,10 @@ void TestRateDocuments::serviceDateIgnoresLocaleOrder()
     QVERIFY(!serviceDateFromText(QString()));
 
     QDate date;
-    const DocumentRate rate = ReadDailyCurs(m_parser, write(daily("05.03.2007", valute("R01235", "1", "26,25"))),
-                                            1235, date);
+    const DocumentRate rate =
+        ReadDailyCurs(m_parser, write(daily("05.03.2007", valute("R01235", "1", "26,25"))), 1235, date);
     QCOMPARE(date, QDate(2007, 3, 5));
-    QCOMPARE(::rateFromValue(rate.valueText, rate.nominal), std::optional<double>(26.25));
+    QCOMPARE(::rateFromValue(rate.valueText, rate.nominal, date), std::optional<double>(26.25));
 }
 
 void TestRateDocuments::rateFromValue_data()
@@ -256,14 +268,50 @@ void TestRateDocuments::rateFromValue_data()
     QTest::addColumn<int>("nominal");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<double>("expectedRate");
+    QTest::addColumn<QDate>("date");
 
     const QLocale russian(QLocale::Russian, QLocale::Russia);
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    QTest::newRow("russian") << russian << "22,1234" << 100 << true << 0.221234;
-    QTest::newRow("english") << english << "22.1234" << 100 << true << 0.221234;
-    QTest::newRow("not a number") << russian << "abc" << 1 << false << 0.0;
-    QTest::newRow("nominal 0") << russian << "22,1" << 0 << false << 0.0;
-    QTest::newRow("empty") << russian << "" << 1 << false << 0.0;
+    const QDate day(2007, 3, 6);
+    QTest::newRow("russian") << russian << "22,1234" << 100 << true << 0.221234 << day;
+    QTest::newRow("english") << english << "22.1234" << 100 << true << 0.221234 << day;
+    QTest::newRow("not a number") << russian << "abc" << 1 << false << 0.0 << day;
+    QTest::newRow("nominal 0") << russian << "22,1" << 0 << false << 0.0 << day;
+    QTest::newRow("empty") << russian << "" << 1 << false << 0.0 << day;
+
+    // The value in the service's number form only.
+    QTest::newRow("point in a comma locale") << russian << "26.5" << 1 << true << 26.5 << day;
+    QTest::newRow("comma in a point locale") << english << "26,5" << 1 << true << 26.5 << day;
+    QTest::newRow("whole number") << russian << "26" << 1 << true << 26.0 << day;
+    QTest::newRow("zero") << russian << "0,0000" << 1 << false << 0.0 << day;
+    QTest::newRow("negative") << russian << "-26,5" << 1 << false << 0.0 << day;
+    QTest::newRow("plus sign") << russian << "+26,5" << 1 << false << 0.0 << day;
+    QTest::newRow("exponent") << russian << "1e5" << 1 << false << 0.0 << day;
+    QTest::newRow("exponent after decimals") << english << "2.5E3" << 1 << false << 0.0 << day;
+    QTest::newRow("NaN") << russian << "NaN" << 1 << false << 0.0 << day;
+    QTest::newRow("inf") << english << "inf" << 1 << false << 0.0 << day;
+    QTest::newRow("two separators") << russian << "1,234,5" << 1 << false << 0.0 << day;
+    QTest::newRow("group separator") << english << "1,234.5" << 1 << false << 0.0 << day;
+    QTest::newRow("space inside") << russian << "1 234,5" << 1 << false << 0.0 << day;
+    QTest::newRow("separator without decimals") << russian << "26," << 1 << false << 0.0 << day;
+    QTest::newRow("separator without units") << russian << ",5" << 1 << false << 0.0 << day;
+    QTest::newRow("beyond a double") << russian << QString(400, u'9') << 1 << false << 0.0 << day;
+
+    // A nominal from 1 to the million the service has used.
+    QTest::newRow("smallest rate of the largest nominal")
+        << russian << "0,0001" << 1000000 << true << 1e-10 << day;
+    QTest::newRow("nominal above a million") << russian << "5960,0" << 1000001 << false << 0.0 << day;
+    QTest::newRow("negative nominal") << russian << "26,5" << -1 << false << 0.0 << day;
+    QTest::newRow("absurd nominal") << russian << "26,5" << 2147483647 << false << 0.0 << day;
+
+    // A date from the first quotation to a week after today (10.03.2024 here).
+    QTest::newRow("first quotation day") << russian << "125,26" << 1 << true << 125.26 << QDate(1992, 7, 1);
+    QTest::newRow("day before the first quotation")
+        << russian << "125,26" << 1 << false << 0.0 << QDate(1992, 6, 30);
+    QTest::newRow("year 1021") << russian << "26,5" << 1 << false << 0.0 << QDate(1021, 3, 6);
+    QTest::newRow("a week after today") << russian << "92,5" << 1 << true << 92.5 << QDate(2024, 3, 17);
+    QTest::newRow("eight days after today") << russian << "92,5" << 1 << false << 0.0 << QDate(2024, 3, 18);
+    QTest::newRow("no date") << russian << "92,5" << 1 << false << 0.0 << QDate();
 }
 
 void TestRateDocuments::rateFromValue()
@@ -272,7 +320,8 @@ void TestRateDocuments::rateFromValue()
     QLocale::setDefault(locale);
     QFETCH(QString, value);
     QFETCH(int, nominal);
-    const std::optional<double> rate = ::rateFromValue(value, nominal);
+    QFETCH(QDate, date);
+    const std::optional<double> rate = ::rateFromValue(value, nominal, date);
     QFETCH(bool, ok);
     QCOMPARE(rate.has_value(), ok);
     QFETCH(double, expectedRate);

@@ -1,5 +1,6 @@
 #include "ArchiveTable.h"
 #include "Catalogue.h"
+#include "Clock.h"
 #include "PrivateFolder.h"
 #include "RateLookup.h"
 #include "RatesService.h"
@@ -80,6 +81,7 @@ void TestRateLookup::initTestCase()
 
 void TestRateLookup::init()
 {
+    Clock::setToday(QDate(2007, 3, 10));
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_archive.open(m_dir->path()));
     // Nothing listens here unless a test starts the service.
@@ -88,6 +90,7 @@ void TestRateLookup::init()
 
 void TestRateLookup::cleanup()
 {
+    Clock::setToday(QDate());
     m_archive.close();
     m_service.reset();
     QVERIFY(!QFile::exists(tempFile()) || QFileInfo(tempFile()).isDir());
@@ -95,7 +98,8 @@ void TestRateLookup::cleanup()
 
 void TestRateLookup::startService(const QByteArray& json, const QString& mode)
 {
-    m_service = std::make_unique<RatesService>(QJsonDocument::fromJson(json).object(), QStringList{"--mode", mode});
+    m_service =
+        std::make_unique<RatesService>(QJsonDocument::fromJson(json).object(), QStringList{"--mode", mode});
     QVERIFY(m_service->isRunning());
     m_service->publish();
 }
@@ -230,6 +234,23 @@ void TestRateLookup::onlineLookup_data()
     QTest::newRow("nominal 0") << usd << march6 << QByteArray(R"({"06.03.2007": {"R01235": ["0", "26,5"]}})")
                                << "normal" << false << 0.0 << march6 << false
                                << QStringList{usdDynamic, daily6};
+    // Figures that are not a rate count as "not a number": no rate, nothing stored, and the
+    // daily document is still asked for.
+    const auto notARate = [&](const char* name, QDate asked, const QByteArray& json) {
+        const QString dynamic = ServicePaths::dynamic(asked, asked, 1235);
+        QTest::newRow(name) << usd << asked << json << "normal" << false << 0.0 << asked << false
+                            << QStringList{dynamic, ServicePaths::daily(asked)};
+    };
+    notARate("zero", march6, R"({"06.03.2007": {"R01235": ["1", "0,0000"]}})");
+    notARate("negative", march6, R"({"06.03.2007": {"R01235": ["1", "-26,5"]}})");
+    notARate("exponent", march6, R"({"06.03.2007": {"R01235": ["1", "1e5"]}})");
+    notARate("NaN", march6, R"({"06.03.2007": {"R01235": ["1", "NaN"]}})");
+    notARate("inf", march6, R"({"06.03.2007": {"R01235": ["1", "inf"]}})");
+    notARate("negative nominal", march6, R"({"06.03.2007": {"R01235": ["-1", "26,5"]}})");
+    notARate("absurd nominal", march6, R"({"06.03.2007": {"R01235": ["2147483647", "26,5"]}})");
+    notARate("dated in the year 1021", QDate(1021, 3, 6), R"({"06.03.1021": {"R01235": ["1", "26,5"]}})");
+    notARate("dated ten days after today", QDate(2007, 3, 20),
+             R"({"20.03.2007": {"R01235": ["1", "26,5"]}})");
     QTest::newRow("storing fails: rate 0, found")
         << usd << march6 << QByteArray(R"({"06.03.2007": {"R01235": ["1", "1000000000000,0"]}})") << "normal"
         << true << 0.0 << march6 << false << QStringList{usdDynamic};

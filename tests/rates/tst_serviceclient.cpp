@@ -5,12 +5,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
 #include <stdexcept>
 
 namespace {
@@ -77,6 +77,8 @@ private slots:
     void failedAnswersLeaveFileUntouched_data();
     void failedAnswersLeaveFileUntouched();
     void silentServerEndsWithinTimeout();
+    void unboundedAnswersFail_data();
+    void unboundedAnswersFail();
     void followsRedirect();
     void proxyCredentialsSaved();
     void proxyCredentialsNotSaved();
@@ -149,9 +151,10 @@ void TestServiceClient::downloadsDailyDocument()
     const QByteArray body = fileContent();
     QVERIFY(body.startsWith("<?xml version=\"1.0\" encoding=\"windows-1251\"?><ValCurs Date=\"06.03.2007\""));
     QVERIFY(body.contains("<Name>\xc4\xee\xeb\xeb\xe0\xf0 \xd1\xd8\xc0</Name>")); // Доллар США
-    QCOMPARE(m_service->requests(),
-             (QStringList{"/scripts/XML_dynamic.asp?date_req1=27/02/2007&date_req2=28/02/2007&VAL_NM_RQ=R01375",
-                          "/scripts/XML_daily.asp?date_req=06/03/2007"}));
+    QCOMPARE(
+        m_service->requests(),
+        (QStringList{"/scripts/XML_dynamic.asp?date_req1=27/02/2007&date_req2=28/02/2007&VAL_NM_RQ=R01375",
+                     "/scripts/XML_daily.asp?date_req=06/03/2007"}));
 }
 
 void TestServiceClient::failedAnswersLeaveFileUntouched_data()
@@ -180,7 +183,10 @@ void TestServiceClient::silentServerEndsWithinTimeout()
     QVERIFY(m_service->isRunning());
     qputenv("KOVRIDA_RATES_URL", m_service->url().toLatin1());
     ServiceClient client({});
-    client.setTimeouts(std::chrono::seconds(2), std::chrono::seconds(2));
+    HttpClient::Limits limits;
+    limits.connect = std::chrono::seconds(2);
+    limits.idle = std::chrono::seconds(2);
+    client.setLimits(limits);
     QVERIFY(!download(client));
     QCOMPARE(fileContent(), earlierContent);
 
@@ -189,6 +195,32 @@ void TestServiceClient::silentServerEndsWithinTimeout()
     m_service.reset();
     qputenv("KOVRIDA_RATES_URL", closed.toLatin1());
     QVERIFY(!download(client));
+}
+
+void TestServiceClient::unboundedAnswersFail_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("endless") << "endless";
+    QTest::newRow("huge") << "huge";
+    QTest::newRow("drip") << "drip";
+}
+
+void TestServiceClient::unboundedAnswersFail()
+{
+    // An answer that never ends, one far too large and one that drips: each is a failed
+    // download that leaves neither the old file changed nor a partial copy beside it.
+    QFETCH(QString, mode);
+    m_service = std::make_unique<RatesService>(QStringList{"--mode", mode});
+    QVERIFY(m_service->isRunning());
+    qputenv("KOVRIDA_RATES_URL", m_service->url().toLatin1());
+    ServiceClient client({});
+    HttpClient::Limits limits;
+    limits.total = std::chrono::seconds(2);
+    limits.maxBodySize = 1024 * 1024;
+    client.setLimits(limits);
+    QVERIFY(!download(client));
+    QCOMPARE(fileContent(), earlierContent);
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"TMP.txt"});
 }
 
 void TestServiceClient::followsRedirect()

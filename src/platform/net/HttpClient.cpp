@@ -8,12 +8,18 @@ struct Transfer
 {
     CURL* curl;
     const HttpClient::BodyWriter* writeBody;
+    qint64 maxBodySize;
+    qint64 received = 0;
 };
 
 size_t writeCallback(char* data, size_t size, size_t count, void* userData)
 {
     auto* transfer = static_cast<Transfer*>(userData);
     const size_t bytes = size * count;
+    // An answer without a length may never end: it is cut off at the limit, whatever its status.
+    transfer->received += static_cast<qint64>(bytes);
+    if (transfer->received > transfer->maxBodySize)
+        return 0;
     long status = 0;
     curl_easy_getinfo(transfer->curl, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200)
@@ -46,19 +52,13 @@ void HttpClient::setProxyCredentials(const QString& user, const QString& passwor
     m_proxyPassword = password.toUtf8();
 }
 
-void HttpClient::setTimeouts(std::chrono::seconds connect, std::chrono::seconds idle)
-{
-    m_connectTimeout = connect;
-    m_idleTimeout = idle;
-}
-
 int HttpClient::get(const QString& url, const BodyWriter& writeBody)
 {
     auto* curl = static_cast<CURL*>(m_curl);
     if (!curl)
         return 0;
     const QByteArray target = url.toUtf8();
-    Transfer transfer{curl, &writeBody};
+    Transfer transfer{curl, &writeBody, m_limits.maxBodySize};
 
     curl_easy_setopt(curl, CURLOPT_URL, target.constData());
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
@@ -68,9 +68,12 @@ int HttpClient::get(const QString& url, const BodyWriter& writeBody)
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_connectTimeout.count()));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_limits.connect.count()));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_idleTimeout.count()));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_limits.idle.count()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(m_limits.total.count()));
+    // An announced length above the limit fails before the body is read.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.maxBodySize));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeCallback);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     if (m_proxyUser.isEmpty()) {

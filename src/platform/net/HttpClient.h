@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QString>
-
 #include <chrono>
 #include <functional>
 
 // A blocking HTTP client in the manner of the Windows Internet functions: GET only, the system
 // proxy from the environment (http_proxy, no_proxy), proxy credentials on request, redirects
-// followed, and time limits so that a dead server ends the call instead of freezing the program.
+// followed, and limits of time and size so that a dead, slow or endless server ends the call
+// instead of freezing the program or filling its memory and disk.
 // One object is one connection: requests sent again after a change of credentials reuse it.
 class HttpClient
 {
@@ -15,18 +15,29 @@ public:
     // Receives the body of a 200 answer piece by piece; returns false to abort the transfer.
     using BodyWriter = std::function<bool(const char* data, qsizetype size)>;
 
+    // Bounds of one request. The connect and no-data limits are WinInet's defaults; the overall
+    // deadline ends a server that drips its answer slowly enough to pass the no-data limit; the
+    // body size lies far above any real document (a 30-year dynamic series is about 2 MB).
+    struct Limits
+    {
+        std::chrono::seconds connect{60};
+        std::chrono::seconds idle{30};
+        std::chrono::seconds total{120};
+        qint64 maxBodySize = 32 * 1024 * 1024;
+    };
+
     explicit HttpClient(const QString& userAgent);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
     void setProxyCredentials(const QString& user, const QString& password);
-    // Limits for opening the connection and for a pause without data (WinInet: 60 s and 30 s).
-    void setTimeouts(std::chrono::seconds connect, std::chrono::seconds idle);
+    void setLimits(const Limits& limits) { m_limits = limits; }
 
     // Sends GET for the URL and returns the final status code, or 0 when no complete answer came
-    // (no connection, a time limit, a body cut short, the writer refused). Only the body of an
-    // answer with status 200 reaches the writer.
+    // (no connection, a time limit, a body cut short or larger than the limit, the writer
+    // refused). Only the body of an answer with status 200 reaches the writer, and never more of
+    // it than the size limit.
     int get(const QString& url, const BodyWriter& writeBody);
 
 private:
@@ -34,6 +45,5 @@ private:
     QByteArray m_userAgent;
     QByteArray m_proxyUser;
     QByteArray m_proxyPassword;
-    std::chrono::seconds m_connectTimeout{60};
-    std::chrono::seconds m_idleTimeout{30};
+    Limits m_limits;
 };
