@@ -25,7 +25,7 @@ CurrencyEdit* numberEdit(const char* name, const QString& role, const QString& f
     edit->setDecimalPlaces(ResultDecimals);
     edit->setDisplayFormat(format);
     // "(неизвестно)" and a sum of the usual size stay whole in the font in use.
-    edit->setFixedWidth(lineEditWidthFor(*edit, {QStringLiteral("(неизвестно)"), QStringLiteral("999 999,9999")}));
+    edit->setFixedWidth(lineEditWidthFor(*edit, {QStringLiteral("(неизвестно)"), QStringLiteral("99 999,9999")}));
     return edit;
 }
 

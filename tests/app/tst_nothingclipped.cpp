@@ -1,0 +1,149 @@
+#include "Clock.h"
+#include "MainForm.h"
+#include "PageTabBar.h"
+#include "UserSandbox.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QTest>
+
+namespace {
+
+QString shownText(QString text)
+{
+    return text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+}
+
+// Room the style gives a line edit's text.
+int lineEditRoom(const QLineEdit& edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.rect = edit.rect();
+    option.lineWidth = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+    const QRect contents = edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
+    const QMargins margins = edit.textMargins();
+    return contents.width() - margins.left() - margins.right() - 2 * 2; // QLineEdit's own inner margin
+}
+
+// Room the style gives a combo box's current item.
+int comboRoom(const QComboBox& combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    option.rect = combo.rect();
+    option.editable = combo.isEditable();
+    return combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo).width();
+}
+
+} // namespace
+
+// Every page of the main window at its first size, at the scale the test runs with
+// (QT_SCALE_FACTOR): no caption, tab or value is cut.
+class TestNothingClipped : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void everyPageWhole_data();
+    void everyPageWhole();
+
+private:
+    QStringList cutTexts(QWidget* page) const;
+
+    std::unique_ptr<UserSandbox> m_sandbox;
+    std::unique_ptr<TfmMain> m_window;
+};
+
+void TestNothingClipped::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    Clock::setToday(QDate(2024, 3, 15));
+    m_sandbox = std::make_unique<UserSandbox>();
+    // Nothing is fetched without "/g": the board shows "(не получен)" and the converter "(неизвестно)".
+    m_window = std::make_unique<TfmMain>(QStringList(), m_sandbox->path());
+    m_window->showAsStarted();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(m_window->size(), QSize(425, 293));
+}
+
+QStringList TestNothingClipped::cutTexts(QWidget* page) const
+{
+    QStringList cut;
+    const auto check = [&cut](const QWidget* widget, const QString& text, int needed, int room) {
+        if (needed > room)
+            cut.append(QStringLiteral("%1 «%2»: %3 > %4").arg(widget->objectName(), text).arg(needed).arg(room));
+    };
+    QList<QWidget*> widgets = page->findChildren<QWidget*>();
+    widgets.append(m_window->findChild<QWidget*>(QStringLiteral("paOne"))->findChildren<QWidget*>());
+    for (QWidget* widget : std::as_const(widgets)) {
+        if (!widget->isVisibleTo(m_window.get()) || widget->width() <= 0)
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap() && !label->text().isEmpty() &&
+                                                         label->textFormat() != Qt::RichText &&
+                                                         !label->text().startsWith(u'<')) {
+            for (const QString& line : shownText(label->text()).split(u'\n'))
+                check(label, line, label->fontMetrics().horizontalAdvance(line), label->contentsRect().width());
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !button->text().isEmpty()) {
+            check(button, button->text(), button->sizeHint().width(), button->width());
+        } else if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && !edit->parentWidget()->inherits("QComboBox")) {
+            check(edit, edit->displayText(), edit->fontMetrics().horizontalAdvance(edit->displayText()),
+                  lineEditRoom(*edit));
+        } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            check(combo, combo->currentText(), combo->fontMetrics().horizontalAdvance(combo->currentText()),
+                  comboRoom(*combo));
+        }
+    }
+    const auto* tabs = m_window->findChild<PageTabBar*>(QStringLiteral("pcTabs"));
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QRect tab = tabs->tabRect(i);
+        check(tabs, tabs->tabText(i), tabs->tabSizeHint(i).width(), tab.width());
+        if (!tabs->rect().contains(tab))
+            cut.append(QStringLiteral("tab «%1» lies outside its bar").arg(tabs->tabText(i)));
+    }
+    return cut;
+}
+
+void TestNothingClipped::everyPageWhole_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("markup");
+    QTest::newRow("currencies") << QStringLiteral("tsCurs") << false;
+    QTest::newRow("converter") << QStringLiteral("tsCalc") << false;
+    QTest::newRow("converter with markup") << QStringLiteral("tsCalc") << true;
+    QTest::newRow("archive") << QStringLiteral("tsArchive") << false;
+    QTest::newRow("information") << QStringLiteral("tsInfo") << false;
+}
+
+void TestNothingClipped::everyPageWhole()
+{
+    QFETCH(QString, page);
+    QFETCH(bool, markup);
+    auto* tabs = m_window->findChild<PageTabBar*>(QStringLiteral("pcTabs"));
+    auto* pages = m_window->findChild<QTabWidget*>(QStringLiteral("pc"));
+    QWidget* shown = m_window->findChild<QWidget*>(page);
+    QVERIFY(tabs && pages && shown);
+    const int index = pages->indexOf(shown);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+    QCOMPARE(pages->currentWidget(), shown);
+    if (markup) {
+        auto* cbDelta = shown->findChild<QCheckBox*>(QStringLiteral("cbDelta"));
+        QVERIFY(cbDelta);
+        if (!cbDelta->isChecked())
+            QTest::mouseClick(cbDelta, Qt::LeftButton);
+        QVERIFY(cbDelta->isChecked());
+    }
+    QTest::qWait(0);
+    const QStringList cut = cutTexts(shown);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+}
+
+QTEST_MAIN(TestNothingClipped)
+#include "tst_nothingclipped.moc"
