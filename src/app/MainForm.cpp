@@ -33,6 +33,7 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -457,7 +458,13 @@ void TfmMain::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        btOk->click();
+        // Enter presses the button that has the focus, as Space does; anywhere else it presses
+        // the default button. Buttons leave Enter to their window, so it arrives here.
+        QWidget* focused = focusWidget();
+        if (qobject_cast<QPushButton*>(focused) || qobject_cast<QToolButton*>(focused))
+            static_cast<QAbstractButton*>(focused)->click();
+        else
+            btOk->click();
         return;
     }
     QWidget::keyPressEvent(event);

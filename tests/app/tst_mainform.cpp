@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +35,18 @@ const QDate today(2024, 3, 15);
 QString day(QDate date)
 {
     return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+// Presses Tab until the control named `name` has the focus, as a user walks the window.
+bool tabTo(QWidget& window, const QString& name)
+{
+    for (int presses = 0; presses < 100; ++presses) {
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && focused->objectName() == name)
+            return true;
+        QTest::keyClick(focused ? focused : &window, Qt::Key_Tab);
+    }
+    return false;
 }
 
 } // namespace
@@ -62,6 +75,9 @@ private slots:
     void settingsSurviveRestart();
     void archivePageFollowsTheArchive();
     void actionButtonSavesArchive();
+    void enterPressesFocusedButton_data();
+    void enterPressesFocusedButton();
+    void tabFollowsBoardOrder();
 
 private:
     std::unique_ptr<TfmMain> makeWindow(const QStringList& arguments = {});
@@ -359,6 +375,54 @@ void TestMainForm::actionButtonSavesArchive()
     QFile file(m_sandbox->filePath(QStringLiteral("kurs.txt")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("Дата\tКурс\r\n15.03.2024\t28,6123 р."));
+}
+
+void TestMainForm::enterPressesFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Выход") << QStringLiteral("Button2");
+    QTest::newRow("Свернуть") << QStringLiteral("Button1");
+    QTest::newRow("Настройка") << QStringLiteral("btValuta");
+    QTest::newRow("row archive") << QStringLiteral("sb_31");
+    QTest::newRow("row close") << QStringLiteral("sb2_32");
+    QTest::newRow("row up") << QStringLiteral("sb3_32");
+}
+
+void TestMainForm::enterPressesFocusedButton()
+{
+    QFETCH(QString, button);
+    auto window = makeWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto* target = window->findChild<QAbstractButton*>(button);
+    QVERIFY(target);
+    QSignalSpy pressed(target, &QAbstractButton::clicked);
+    QSignalSpy actionPressed(window->btOk, &QAbstractButton::clicked);
+    QVERIFY(tabTo(*window, button));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    window->pmValuta->close();
+    QCOMPARE(pressed.count(), 1);
+    QCOMPARE(actionPressed.count(), 0);
+    // The action button would have fetched today's rates.
+    QVERIFY(m_service->requests().isEmpty());
+}
+
+void TestMainForm::tabFollowsBoardOrder()
+{
+    auto window = makeWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTest::mouseClick(qobject_cast<BoardRow*>(window->Valuta[32].RowPanel)->upButton, Qt::LeftButton);
+    QCOMPARE(rowOrderOnScreen(*window), (QList<int>{5, 32, 31}));
+    // From the top row's first button, Tab walks every control of each row, row by row.
+    QVERIFY(tabTo(*window, QStringLiteral("sb3_5")));
+    QList<int> rowsVisited;
+    for (int presses = 0; presses < 3 * 6; ++presses) {
+        const auto* row = qobject_cast<BoardRow*>(QApplication::focusWidget()->parentWidget());
+        QVERIFY(row);
+        if (rowsVisited.isEmpty() || rowsVisited.last() != row->index())
+            rowsVisited.append(row->index());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(rowsVisited, (QList<int>{5, 32, 31}));
 }
 
 QTEST_MAIN(TestMainForm)
