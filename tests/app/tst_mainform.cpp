@@ -69,6 +69,7 @@ private slots:
     void pointerFollowsMovedRow();
     void closeAndReopenTemplateRow();
     void switchingOnFetchesRate();
+    void switchingOnWithoutDateStaysOffline();
     void archiveButtonShowsArchivePage();
     void actionButtonWithoutDate();
     void pagesSetActionCaption();
@@ -269,6 +270,21 @@ void TestMainForm::switchingOnFetchesRate()
     QCOMPARE(window->Valuta[1].CursEdit->value(), 21.0);
     QCOMPARE(m_service->requests().first(),
              QStringLiteral("/scripts/XML_dynamic.asp?date_req1=15/03/2024&date_req2=15/03/2024&VAL_NM_RQ=R01010"));
+}
+
+void TestMainForm::switchingOnWithoutDateStaysOffline()
+{
+    auto window = makeWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    window->edDate->setFocus();
+    QTest::keyClick(window->edDate, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window->edDate, Qt::Key_Delete);
+    QVERIFY(!window->edDate->date().isValid());
+    window->Valuta[1].MenuItem->trigger();
+    QVERIFY(m_service->requests().isEmpty());
+    QVERIFY(window->Valuta[1].RowPanel->isVisible());
+    QCOMPARE(window->Valuta[1].CursEdit->text(), QStringLiteral("(не получен)"));
+    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (4 из 122)"));
 }
 
 void TestMainForm::archiveButtonShowsArchivePage()
