@@ -383,9 +383,8 @@ void TfmMain::sbClick(int index)
 
 void TfmMain::sb1Click(int index, const QString& hint)
 {
-    TfmDiag diag(lookup, client, XmlParser, *SaveDialog1);
+    TfmDiag diag(index, lookup, client, XmlParser, *SaveDialog1);
     diag.setWindowTitle(hint);
-    diag.ValutaIndex = index;
     diag.exec();
 }
 

@@ -15,7 +15,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,12 +56,13 @@ QLabel* label(const QString& text, const char* name, QWidget* buddy, QWidget* pa
 
 } // namespace
 
-TfmDiag::TfmDiag(RateLookup& lookup, ServiceClient& client, XmlScanner& parser, SaveDialog& SaveDialog1,
-                 QWidget* parent)
-    : QDialog(parent), m_history(lookup, client, parser), m_saveDialog(SaveDialog1),
+TfmDiag::TfmDiag(int valutaIndex, RateLookup& lookup, ServiceClient& client, XmlScanner& parser,
+                 SaveDialog& SaveDialog1, QWidget* parent)
+    : QDialog(parent), ValutaIndex(valutaIndex), m_history(lookup, client, parser), m_saveDialog(SaveDialog1),
       m_printer(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
 {
     buildLayout();
+    fillValutaList();
 }
 
 TfmDiag::~TfmDiag() = default;
@@ -141,19 +141,10 @@ void TfmDiag::buildLayout()
     setFixedSize(sizeHint().expandedTo(QSize(688, 453)));
 }
 
-bool TfmDiag::event(QEvent* event)
+// Filled once with the window, whether or not it ever becomes active, so that the user's choice
+// stays when a message box or a dialog has been in front.
+void TfmDiag::fillValutaList()
 {
-    if (event->type() == QEvent::WindowActivate)
-        FormActivate();
-    return QDialog::event(event);
-}
-
-void TfmDiag::FormActivate()
-{
-    // Filled once: later activations (after a message box or a dialog) keep the user's choice.
-    if (m_valutaListFilled)
-        return;
-    m_valutaListFilled = true;
     for (int index = 0; index < ValutaCount; ++index) {
         if (index != ValutaIndex)
             cbValuta->addItem(valutaName(index), index);

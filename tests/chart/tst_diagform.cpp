@@ -112,6 +112,7 @@ private slots:
     void init();
     void cleanup();
     void referenceListOnActivation();
+    void referenceListWithoutActivation();
     void chartJoinsDaysWithBothRates();
     void noDataWarning();
     void periodMessages_data();
@@ -141,10 +142,9 @@ void TestDiagForm::init()
     m_fixture = std::make_unique<ChartFixture>();
     QVERIFY(m_fixture->archive.isOpen());
     m_saveDialog = std::make_unique<SaveDialog>(nullptr);
-    m_diag =
-        std::make_unique<TfmDiag>(m_fixture->lookup, m_fixture->client, m_fixture->parser, *m_saveDialog);
+    m_diag = std::make_unique<TfmDiag>(usd, m_fixture->lookup, m_fixture->client, m_fixture->parser,
+                                       *m_saveDialog);
     m_diag->setWindowTitle(Caption);
-    m_diag->ValutaIndex = usd;
     m_diag->show();
     QVERIFY(QTest::qWaitForWindowActive(m_diag.get()));
 }
@@ -192,6 +192,16 @@ void TestDiagForm::referenceListOnActivation()
     QVERIFY(QTest::qWaitForWindowActive(m_diag.get()));
     QCOMPARE(m_diag->cbValuta->count(), ValutaCount - 1);
     QCOMPARE(m_diag->cbValuta->currentIndex(), 5);
+}
+
+void TestDiagForm::referenceListWithoutActivation()
+{
+    TfmDiag diag(eur, m_fixture->lookup, m_fixture->client, m_fixture->parser, *m_saveDialog);
+    QVERIFY(!diag.isActiveWindow());
+    QCOMPARE(diag.cbValuta->count(), ValutaCount - 1);
+    QCOMPARE(diag.cbValuta->currentText(), QStringLiteral("Рубль"));
+    QCOMPARE(diag.cbValuta->findData(eur), -1);
+    QVERIFY(diag.cbValuta->findData(usd) >= 0);
 }
 
 void TestDiagForm::chartJoinsDaysWithBothRates()
