@@ -20,9 +20,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace {
 
@@ -201,8 +204,24 @@ void TfmDiag::btPrintClick()
     PrinterSetupDialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
     if (PrinterSetupDialog.exec() != QDialog::Accepted)
         return;
-    BusyCursor busy;
-    ChartPicture::print(*chRate, *m_printer);
+    // The user picks the printer, or a PDF file, here: the page setup alone leaves the default
+    // printer, and there may be none.
+    QPrintDialog PrintDialog(m_printer.get(), this);
+    PrintDialog.setObjectName(QStringLiteral("PrintDialog"));
+    PrintDialog.setOption(QAbstractPrintDialog::PrintPageRange, false); // the chart is one page
+    if (PrintDialog.exec() != QDialog::Accepted)
+        return;
+    QString failure;
+    {
+        BusyCursor busy;
+        try {
+            ChartPicture::print(*chRate, *m_printer);
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+        }
+    }
+    if (!failure.isEmpty())
+        QMessageBox::critical(this, MessageTitle, failure);
 }
 
 void TfmDiag::btSaveClick()

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeAxis>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLegend>
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -81,6 +83,22 @@ QString run(const QString& program, const QStringList& arguments, QString* failu
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// Chooses printing to a PDF file in the print dialog, types the file's name and presses "Print".
+void printToPdf(QPrintDialog* dialog, const QString& pdf)
+{
+    auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    if (!printers || !fileName || !buttons) {
+        dialog->reject();
+        return;
+    }
+    printers->setCurrentIndex(printers->count() - 1); // printing to a PDF file comes last
+    fileName->selectAll();
+    QTest::keyClicks(fileName, pdf);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
@@ -123,6 +141,7 @@ private slots:
     void clipboardGetsChosenFormat_data();
     void clipboardGetsChosenFormat();
     void printsOnePageLandscape();
+    void printCancelledOrFailed();
 
 private:
     void makeChart();
@@ -437,14 +456,12 @@ void TestDiagForm::printsOnePageLandscape()
     makeChart();
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("chart.pdf"));
-    QPrinter& printer = m_diag->printer();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    printer.setPageOrientation(QPageLayout::Portrait);
+    m_diag->printer().setPageOrientation(QPageLayout::Portrait);
     bool proposedLandscape = false;
     whenModal<QPageSetupDialog>([&](QPageSetupDialog* setup) {
         proposedLandscape = setup->printer()->pageLayout().orientation() == QPageLayout::Landscape;
         setup->accept();
+        whenModal<QPrintDialog>([&](QPrintDialog* dialog) { printToPdf(dialog, pdf); });
     });
     m_diag->btPrint->click();
     QVERIFY(proposedLandscape);
@@ -460,6 +477,47 @@ void TestDiagForm::printsOnePageLandscape()
         QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(info);
     QVERIFY(size.hasMatch());
     QVERIFY2(size.captured(1).toDouble() > size.captured(2).toDouble(), qPrintable(info));
+}
+
+void TestDiagForm::printCancelledOrFailed()
+{
+    makeChart();
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString pdf = folder + QStringLiteral("/chart.pdf");
+
+    // Cancelling the print dialog prints nothing.
+    bool printDialogShown = false;
+    whenModal<QPageSetupDialog>([&](QPageSetupDialog* setup) {
+        setup->accept();
+        whenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+            printDialogShown = true;
+            dialog->reject();
+        });
+    });
+    m_diag->btPrint->click();
+    QVERIFY(printDialogShown);
+    QVERIFY(QDir(folder).isEmpty());
+
+    // The folder chosen in the dialog is gone when printing starts: the error names the file,
+    // and the window goes on.
+    QString message;
+    whenModal<QPageSetupDialog>([&](QPageSetupDialog* setup) {
+        setup->accept();
+        whenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+            whenModal<QMessageBox>([&](QMessageBox* box) {
+                message = box->text();
+                box->accept();
+            });
+            printToPdf(dialog, pdf);
+            QDir(folder).removeRecursively();
+        });
+    });
+    m_diag->btPrint->click();
+    QCOMPARE(message, QStringLiteral("Не удалось начать печать в файл «%1».").arg(pdf));
+    QVERIFY(m_diag->isVisible());
+    QVERIFY(m_diag->btPrint->isEnabled());
 }
 
 QTEST_MAIN(TestDiagForm)
