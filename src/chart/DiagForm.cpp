@@ -36,7 +36,6 @@ QPushButton* bottomButton(const QString& text, const char* name, QWidget* parent
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setMinimumWidth(89);
-    button->setAutoDefault(false);
     return button;
 }
 

@@ -5,6 +5,7 @@
 #include "CurrencyEdit.h"
 #include "DataGrid.h"
 #include "DateEdit.h"
+#include "KeyboardWalk.h"
 #include "MainForm.h"
 #include "MemoryTableModel.h"
 #include "ModalAnswers.h"
@@ -35,18 +36,6 @@ const QDate today(2024, 3, 15);
 QString day(QDate date)
 {
     return date.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
-// Presses Tab until the control named `name` has the focus, as a user walks the window.
-bool tabTo(QWidget& window, const QString& name)
-{
-    for (int presses = 0; presses < 100; ++presses) {
-        QWidget* focused = QApplication::focusWidget();
-        if (focused && focused->objectName() == name)
-            return true;
-        QTest::keyClick(focused ? focused : &window, Qt::Key_Tab);
-    }
-    return false;
 }
 
 } // namespace
@@ -413,7 +402,7 @@ void TestMainForm::enterPressesFocusedButton()
     QVERIFY(target);
     QSignalSpy pressed(target, &QAbstractButton::clicked);
     QSignalSpy actionPressed(window->btOk, &QAbstractButton::clicked);
-    QVERIFY(tabTo(*window, button));
+    QVERIFY(KeyboardWalk::tabTo(*window, button));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     window->pmValuta->close();
     QCOMPARE(pressed.count(), 1);
@@ -429,7 +418,7 @@ void TestMainForm::tabFollowsBoardOrder()
     QTest::mouseClick(qobject_cast<BoardRow*>(window->Valuta[32].RowPanel)->upButton, Qt::LeftButton);
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{5, 32, 31}));
     // From the top row's first button, Tab walks every control of each row, row by row.
-    QVERIFY(tabTo(*window, QStringLiteral("sb3_5")));
+    QVERIFY(KeyboardWalk::tabTo(*window, QStringLiteral("sb3_5")));
     QList<int> rowsVisited;
     for (int presses = 0; presses < 3 * 6; ++presses) {
         const auto* row = qobject_cast<BoardRow*>(QApplication::focusWidget()->parentWidget());

@@ -4,7 +4,9 @@
 #include "DateEdit.h"
 #include "DiagForm.h"
 #include "DiagSaveForm.h"
+#include "KeyboardWalk.h"
 #include "MetafileWalkers.h"
+#include "ModalAnswers.h"
 #include "RateChartView.h"
 #include "SaveDialog.h"
 
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTest>
@@ -142,6 +145,7 @@ private slots:
     void clipboardGetsChosenFormat();
     void printsOnePageLandscape();
     void printCancelledOrFailed();
+    void enterPressesFocusedButton();
 
 private:
     void makeChart();
@@ -518,6 +522,34 @@ void TestDiagForm::printCancelledOrFailed()
     QCOMPARE(message, QStringLiteral("Не удалось начать печать в файл «%1».").arg(pdf));
     QVERIFY(m_diag->isVisible());
     QVERIFY(m_diag->btPrint->isEnabled());
+}
+
+void TestDiagForm::enterPressesFocusedButton()
+{
+    // Tab to "ОК" and Enter closes the chart window rather than asking for rates.
+    QSignalSpy ratesAsked(m_diag->Button2, &QPushButton::clicked);
+    QVERIFY(KeyboardWalk::tabTo(*m_diag, QStringLiteral("Button1")));
+    ModalAnswers::answerMessageBox(QMessageBox::Ok); // the rates asked for wrongly: none today
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(ratesAsked.count(), 0);
+    QVERIFY(!m_diag->isVisible());
+    QCOMPARE(m_diag->result(), int(QDialog::Accepted));
+
+    // Tab to "Отмена" and Enter cancels the save dialog; back in the date box, Enter asks again.
+    TfmDiagSave dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(KeyboardWalk::tabTo(dialog, QStringLiteral("Button2")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+
+    m_diag->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_diag.get()));
+    m_diag->edEndDate->setFocus();
+    whenModal<QMessageBox>([](QMessageBox* box) { box->accept(); }); // no rates for today
+    QTest::keyClick(m_diag->edEndDate, Qt::Key_Return);
+    QCOMPARE(ratesAsked.count(), 1);
 }
 
 QTEST_MAIN(TestDiagForm)
