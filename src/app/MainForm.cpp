@@ -34,6 +34,7 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -391,9 +392,8 @@ void TfmMain::sbClick(int index)
 
 void TfmMain::sb1Click(int index, const QString& hint)
 {
-    TfmDiag diag(lookup, client, XmlParser, *SaveDialog1);
+    TfmDiag diag(index, lookup, client, XmlParser, *SaveDialog1);
     diag.setWindowTitle(hint);
-    diag.ValutaIndex = index;
     diag.exec();
 }
 
@@ -466,7 +466,13 @@ void TfmMain::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        btOk->click();
+        // Enter presses the button that has the focus, as Space does; anywhere else it presses
+        // the default button. Buttons leave Enter to their window, so it arrives here.
+        QWidget* focused = focusWidget();
+        if (qobject_cast<QPushButton*>(focused) || qobject_cast<QToolButton*>(focused))
+            static_cast<QAbstractButton*>(focused)->click();
+        else
+            btOk->click();
         return;
     }
     QWidget::keyPressEvent(event);

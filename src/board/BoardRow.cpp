@@ -82,6 +82,12 @@ QToolButton* BoardRow::makeButton(const char* templateName, const QIcon& icon, c
     button->setToolTip(hintPattern.arg(valutaName(m_index)));
     button->setAccessibleName(button->toolTip());
     button->setProperty("tag", m_index);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, so that the keyboard can use the row; a click leaves the focus where it was.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
+}
+
+QList<QWidget*> BoardRow::focusOrder() const
+{
+    return {upButton, downButton, cursEdit, archiveButton, chartButton, closeButton};
 }

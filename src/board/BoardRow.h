@@ -20,6 +20,8 @@ public:
     BoardRow(int index, QWidget* parent);
 
     int index() const { return m_index; }
+    // The row's controls that take the focus, left to right.
+    QList<QWidget*> focusOrder() const;
 
     QLabel* label;
     CurrencyEdit* cursEdit;

@@ -72,10 +72,18 @@ void RatesBoard::placeRows()
     const int width = m_paAll->viewport()->width();
     m_content->resize(width, scrollRange());
     int top = 0;
+    QWidget* previous = nullptr;
     for (const int index : BoardOrder::visibleInOrder(m_valuta)) {
-        if (QWidget* row = m_valuta[index].RowPanel) {
-            row->setGeometry(0, top, width, BoardRow::RowHeight);
-            top += BoardRow::RowHeight;
+        auto* row = qobject_cast<BoardRow*>(m_valuta[index].RowPanel);
+        if (!row)
+            continue;
+        row->setGeometry(0, top, width, BoardRow::RowHeight);
+        top += BoardRow::RowHeight;
+        // Tab walks the rows in the order the board shows them.
+        for (QWidget* control : row->focusOrder()) {
+            if (previous)
+                setTabOrder(previous, control);
+            previous = control;
         }
     }
 }

@@ -124,11 +124,19 @@ QMimeData* mimeData(QWidget& view, PictureFormat format)
     return data.release();
 }
 
+// Where the job goes, as the print dialog named it: a printer, or a file when printing to PDF.
+QString printTarget(const QPrinter& printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return QStringLiteral("в файл «%1»").arg(QDir::toNativeSeparators(printer.outputFileName()));
+    return QStringLiteral("на принтере «%1»").arg(printer.printerName());
+}
+
 void print(const RateChartView& chart, QPrinter& printer)
 {
     QPainter painter;
     if (!painter.begin(&printer))
-        fail(QStringLiteral("Не удалось начать печать на принтере «%1».").arg(printer.printerName()));
+        fail(QStringLiteral("Не удалось начать печать %1.").arg(printTarget(printer)));
     // The chart is laid out anew for the page at screen scale, so that its fonts and lines keep
     // their size while it fills the printable area in the chosen orientation.
     const double scale = double(printer.logicalDpiX()) / chart.logicalDpiX();
@@ -142,7 +150,7 @@ void print(const RateChartView& chart, QPrinter& printer)
     painter.scale(scale, scale);
     page.render(&painter);
     if (!painter.end())
-        fail(QStringLiteral("Не удалось закончить печать на принтере «%1».").arg(printer.printerName()));
+        fail(QStringLiteral("Не удалось закончить печать %1.").arg(printTarget(printer)));
 }
 
 } // namespace ChartPicture

@@ -15,15 +15,17 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace {
 
@@ -34,7 +36,6 @@ QPushButton* bottomButton(const QString& text, const char* name, QWidget* parent
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setMinimumWidth(89);
-    button->setAutoDefault(false);
     return button;
 }
 
@@ -57,12 +58,13 @@ QLabel* label(const QString& text, const char* name, QWidget* buddy, QWidget* pa
 
 } // namespace
 
-TfmDiag::TfmDiag(RateLookup& lookup, ServiceClient& client, XmlScanner& parser, SaveDialog& SaveDialog1,
-                 QWidget* parent)
-    : QDialog(parent), m_history(lookup, client, parser), m_saveDialog(SaveDialog1),
+TfmDiag::TfmDiag(int valutaIndex, RateLookup& lookup, ServiceClient& client, XmlScanner& parser,
+                 SaveDialog& SaveDialog1, QWidget* parent)
+    : QDialog(parent), ValutaIndex(valutaIndex), m_history(lookup, client, parser), m_saveDialog(SaveDialog1),
       m_printer(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
 {
     buildLayout();
+    fillValutaList();
 }
 
 TfmDiag::~TfmDiag() = default;
@@ -141,19 +143,10 @@ void TfmDiag::buildLayout()
     setFixedSize(sizeHint().expandedTo(QSize(688, 453)));
 }
 
-bool TfmDiag::event(QEvent* event)
+// Filled once with the window, whether or not it ever becomes active, so that the user's choice
+// stays when a message box or a dialog has been in front.
+void TfmDiag::fillValutaList()
 {
-    if (event->type() == QEvent::WindowActivate)
-        FormActivate();
-    return QDialog::event(event);
-}
-
-void TfmDiag::FormActivate()
-{
-    // Filled once: later activations (after a message box or a dialog) keep the user's choice.
-    if (m_valutaListFilled)
-        return;
-    m_valutaListFilled = true;
     for (int index = 0; index < ValutaCount; ++index) {
         if (index != ValutaIndex)
             cbValuta->addItem(valutaName(index), index);
@@ -210,8 +203,24 @@ void TfmDiag::btPrintClick()
     PrinterSetupDialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
     if (PrinterSetupDialog.exec() != QDialog::Accepted)
         return;
-    BusyCursor busy;
-    ChartPicture::print(*chRate, *m_printer);
+    // The user picks the printer, or a PDF file, here: the page setup alone leaves the default
+    // printer, and there may be none.
+    QPrintDialog PrintDialog(m_printer.get(), this);
+    PrintDialog.setObjectName(QStringLiteral("PrintDialog"));
+    PrintDialog.setOption(QAbstractPrintDialog::PrintPageRange, false); // the chart is one page
+    if (PrintDialog.exec() != QDialog::Accepted)
+        return;
+    QString failure;
+    {
+        BusyCursor busy;
+        try {
+            ChartPicture::print(*chRate, *m_printer);
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+        }
+    }
+    if (!failure.isEmpty())
+        QMessageBox::critical(this, MessageTitle, failure);
 }
 
 void TfmDiag::btSaveClick()

@@ -17,23 +17,23 @@ class QPushButton;
 class RateChartView;
 
 // The chart window: the rate of one currency (`ValutaIndex`) over a period of days, expressed in
-// a reference currency, with printing and saving as a picture. The main window sets the caption
-// and `ValutaIndex` and shows it modally.
+// a reference currency, with printing and saving as a picture. The main window makes it for the
+// currency of a board row, sets the caption and shows it modally.
 class TfmDiag : public QDialog
 {
     Q_OBJECT
 
 public:
-    // `SaveDialog1` is the main window's file dialog, shared with the archive export so that it
-    // keeps the last file name chosen in either.
-    TfmDiag(RateLookup& lookup, ServiceClient& client, XmlScanner& parser, SaveDialog& SaveDialog1,
-            QWidget* parent = nullptr);
+    // `valutaIndex` is the charted currency. `SaveDialog1` is the main window's file dialog,
+    // shared with the archive export so that it keeps the last file name chosen in either.
+    TfmDiag(int valutaIndex, RateLookup& lookup, ServiceClient& client, XmlScanner& parser,
+            SaveDialog& SaveDialog1, QWidget* parent = nullptr);
     ~TfmDiag() override;
 
     // The printer the chart goes to, kept for the life of the window.
     QPrinter& printer() { return *m_printer; }
 
-    int ValutaIndex = 0;
+    const int ValutaIndex;
     TCursList CursList;
 
     QWidget* Panel1;
@@ -56,16 +56,12 @@ public slots:
     void btPrintClick();
     void btSaveClick();
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     void buildLayout();
-    void FormActivate();
+    void fillValutaList();
     void saveToFile(PictureFormat format);
 
     RateHistory m_history;
     SaveDialog& m_saveDialog;
     std::unique_ptr<QPrinter> m_printer;
-    bool m_valutaListFilled = false;
 };

@@ -43,7 +43,8 @@ bool RateLookup::GetCurs(bool online, int index, double& rate, QDate& date)
             date = m_archive.cursDate();
         return true;
     }
-    if (!online)
+    // No document is asked for without a date: the service would get "00/00/0".
+    if (!online || !date.isValid())
         return false;
 
     const QDate firstDate = date;

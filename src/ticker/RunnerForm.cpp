@@ -1,5 +1,6 @@
 #include "RunnerForm.h"
 
+#include "Compositing.h"
 #include "RunnerFontDialog.h"
 #include "RunnerGeometry.h"
 #include "RunnerLine.h"
@@ -125,10 +126,7 @@ void TfmRunner::buildMenu()
 
 bool TfmRunner::transparencyAvailable()
 {
-    // The platform plugins that apply a window's opacity.
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("xcb") || platform == QLatin1String("windows") ||
-           platform == QLatin1String("cocoa");
+    return translucentWindowsAvailable();
 }
 
 int TfmRunner::speedInterval(int speed)
@@ -423,6 +421,8 @@ bool TfmRunner::event(QEvent* event)
 
 void TfmRunner::contextMenuEvent(QContextMenuEvent* event)
 {
+    // A compositing manager may have started or stopped since the window was made.
+    miAlphaBlend->menuAction()->setVisible(transparencyAvailable());
     pmRunner->popup(event->globalPos());
 }
 

@@ -34,8 +34,8 @@ public:
     TfmRunner(const RunnerLine& line, Registry& registry, const QString& settingsKey, QAction* miRunner);
     ~TfmRunner() override;
 
-    // Whether the window system lets a window be translucent; without it the transparency
-    // submenu is hidden and levels are only recorded.
+    // Whether the running session shows translucent windows (on X11: a compositing manager
+    // runs); without it the transparency submenu is hidden and levels are only recorded.
     static bool transparencyAvailable();
     // Timer interval of a speed: 0 fast, 2 slow, anything else normal.
     static int speedInterval(int speed);

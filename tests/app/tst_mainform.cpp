@@ -5,6 +5,7 @@
 #include "CurrencyEdit.h"
 #include "DataGrid.h"
 #include "DateEdit.h"
+#include "KeyboardWalk.h"
 #include "MainForm.h"
 #include "MemoryTableModel.h"
 #include "ModalAnswers.h"
@@ -21,6 +22,7 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,12 +58,16 @@ private slots:
     void pointerFollowsMovedRow();
     void closeAndReopenTemplateRow();
     void switchingOnFetchesRate();
+    void switchingOnWithoutDateStaysOffline();
     void archiveButtonShowsArchivePage();
     void actionButtonWithoutDate();
     void pagesSetActionCaption();
     void settingsSurviveRestart();
     void archivePageFollowsTheArchive();
     void actionButtonSavesArchive();
+    void enterPressesFocusedButton_data();
+    void enterPressesFocusedButton();
+    void tabFollowsBoardOrder();
 
 private:
     std::unique_ptr<TfmMain> makeWindow(const QStringList& arguments = {});
@@ -255,6 +261,21 @@ void TestMainForm::switchingOnFetchesRate()
              QStringLiteral("/scripts/XML_dynamic.asp?date_req1=15/03/2024&date_req2=15/03/2024&VAL_NM_RQ=R01010"));
 }
 
+void TestMainForm::switchingOnWithoutDateStaysOffline()
+{
+    auto window = makeWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    window->edDate->setFocus();
+    QTest::keyClick(window->edDate, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window->edDate, Qt::Key_Delete);
+    QVERIFY(!window->edDate->date().isValid());
+    window->Valuta[1].MenuItem->trigger();
+    QVERIFY(m_service->requests().isEmpty());
+    QVERIFY(window->Valuta[1].RowPanel->isVisible());
+    QCOMPARE(window->Valuta[1].CursEdit->text(), QStringLiteral("(не получен)"));
+    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (4 из 122)"));
+}
+
 void TestMainForm::archiveButtonShowsArchivePage()
 {
     auto window = makeWindow();
@@ -359,6 +380,54 @@ void TestMainForm::actionButtonSavesArchive()
     QFile file(m_sandbox->filePath(QStringLiteral("kurs.txt")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("Дата\tКурс\r\n15.03.2024\t28,6123 р."));
+}
+
+void TestMainForm::enterPressesFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Выход") << QStringLiteral("Button2");
+    QTest::newRow("Свернуть") << QStringLiteral("Button1");
+    QTest::newRow("Настройка") << QStringLiteral("btValuta");
+    QTest::newRow("row archive") << QStringLiteral("sb_31");
+    QTest::newRow("row close") << QStringLiteral("sb2_32");
+    QTest::newRow("row up") << QStringLiteral("sb3_32");
+}
+
+void TestMainForm::enterPressesFocusedButton()
+{
+    QFETCH(QString, button);
+    auto window = makeWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto* target = window->findChild<QAbstractButton*>(button);
+    QVERIFY(target);
+    QSignalSpy pressed(target, &QAbstractButton::clicked);
+    QSignalSpy actionPressed(window->btOk, &QAbstractButton::clicked);
+    QVERIFY(KeyboardWalk::tabTo(*window, button));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    window->pmValuta->close();
+    QCOMPARE(pressed.count(), 1);
+    QCOMPARE(actionPressed.count(), 0);
+    // The action button would have fetched today's rates.
+    QVERIFY(m_service->requests().isEmpty());
+}
+
+void TestMainForm::tabFollowsBoardOrder()
+{
+    auto window = makeWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTest::mouseClick(qobject_cast<BoardRow*>(window->Valuta[32].RowPanel)->upButton, Qt::LeftButton);
+    QCOMPARE(rowOrderOnScreen(*window), (QList<int>{5, 32, 31}));
+    // From the top row's first button, Tab walks every control of each row, row by row.
+    QVERIFY(KeyboardWalk::tabTo(*window, QStringLiteral("sb3_5")));
+    QList<int> rowsVisited;
+    for (int presses = 0; presses < 3 * 6; ++presses) {
+        const auto* row = qobject_cast<BoardRow*>(QApplication::focusWidget()->parentWidget());
+        QVERIFY(row);
+        if (rowsVisited.isEmpty() || rowsVisited.last() != row->index())
+            rowsVisited.append(row->index());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(rowsVisited, (QList<int>{5, 32, 31}));
 }
 
 QTEST_MAIN(TestMainForm)

@@ -4,7 +4,9 @@
 #include "DateEdit.h"
 #include "DiagForm.h"
 #include "DiagSaveForm.h"
+#include "KeyboardWalk.h"
 #include "MetafileWalkers.h"
+#include "ModalAnswers.h"
 #include "RateChartView.h"
 #include "SaveDialog.h"
 
@@ -13,6 +15,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeAxis>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLegend>
@@ -21,11 +24,13 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTest>
@@ -81,6 +86,22 @@ QString run(const QString& program, const QStringList& arguments, QString* failu
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// Chooses printing to a PDF file in the print dialog, types the file's name and presses "Print".
+void printToPdf(QPrintDialog* dialog, const QString& pdf)
+{
+    auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    if (!printers || !fileName || !buttons) {
+        dialog->reject();
+        return;
+    }
+    printers->setCurrentIndex(printers->count() - 1); // printing to a PDF file comes last
+    fileName->selectAll();
+    QTest::keyClicks(fileName, pdf);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
@@ -112,6 +133,7 @@ private slots:
     void init();
     void cleanup();
     void referenceListOnActivation();
+    void referenceListWithoutActivation();
     void chartJoinsDaysWithBothRates();
     void noDataWarning();
     void periodMessages_data();
@@ -122,6 +144,8 @@ private slots:
     void clipboardGetsChosenFormat_data();
     void clipboardGetsChosenFormat();
     void printsOnePageLandscape();
+    void printCancelledOrFailed();
+    void enterPressesFocusedButton();
 
 private:
     void makeChart();
@@ -141,10 +165,9 @@ void TestDiagForm::init()
     m_fixture = std::make_unique<ChartFixture>();
     QVERIFY(m_fixture->archive.isOpen());
     m_saveDialog = std::make_unique<SaveDialog>(nullptr);
-    m_diag =
-        std::make_unique<TfmDiag>(m_fixture->lookup, m_fixture->client, m_fixture->parser, *m_saveDialog);
+    m_diag = std::make_unique<TfmDiag>(usd, m_fixture->lookup, m_fixture->client, m_fixture->parser,
+                                       *m_saveDialog);
     m_diag->setWindowTitle(Caption);
-    m_diag->ValutaIndex = usd;
     m_diag->show();
     QVERIFY(QTest::qWaitForWindowActive(m_diag.get()));
 }
@@ -192,6 +215,16 @@ void TestDiagForm::referenceListOnActivation()
     QVERIFY(QTest::qWaitForWindowActive(m_diag.get()));
     QCOMPARE(m_diag->cbValuta->count(), ValutaCount - 1);
     QCOMPARE(m_diag->cbValuta->currentIndex(), 5);
+}
+
+void TestDiagForm::referenceListWithoutActivation()
+{
+    TfmDiag diag(eur, m_fixture->lookup, m_fixture->client, m_fixture->parser, *m_saveDialog);
+    QVERIFY(!diag.isActiveWindow());
+    QCOMPARE(diag.cbValuta->count(), ValutaCount - 1);
+    QCOMPARE(diag.cbValuta->currentText(), QStringLiteral("Рубль"));
+    QCOMPARE(diag.cbValuta->findData(eur), -1);
+    QVERIFY(diag.cbValuta->findData(usd) >= 0);
 }
 
 void TestDiagForm::chartJoinsDaysWithBothRates()
@@ -427,14 +460,12 @@ void TestDiagForm::printsOnePageLandscape()
     makeChart();
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("chart.pdf"));
-    QPrinter& printer = m_diag->printer();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    printer.setPageOrientation(QPageLayout::Portrait);
+    m_diag->printer().setPageOrientation(QPageLayout::Portrait);
     bool proposedLandscape = false;
     whenModal<QPageSetupDialog>([&](QPageSetupDialog* setup) {
         proposedLandscape = setup->printer()->pageLayout().orientation() == QPageLayout::Landscape;
         setup->accept();
+        whenModal<QPrintDialog>([&](QPrintDialog* dialog) { printToPdf(dialog, pdf); });
     });
     m_diag->btPrint->click();
     QVERIFY(proposedLandscape);
@@ -450,6 +481,75 @@ void TestDiagForm::printsOnePageLandscape()
         QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(info);
     QVERIFY(size.hasMatch());
     QVERIFY2(size.captured(1).toDouble() > size.captured(2).toDouble(), qPrintable(info));
+}
+
+void TestDiagForm::printCancelledOrFailed()
+{
+    makeChart();
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString pdf = folder + QStringLiteral("/chart.pdf");
+
+    // Cancelling the print dialog prints nothing.
+    bool printDialogShown = false;
+    whenModal<QPageSetupDialog>([&](QPageSetupDialog* setup) {
+        setup->accept();
+        whenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+            printDialogShown = true;
+            dialog->reject();
+        });
+    });
+    m_diag->btPrint->click();
+    QVERIFY(printDialogShown);
+    QVERIFY(QDir(folder).isEmpty());
+
+    // The folder chosen in the dialog is gone when printing starts: the error names the file,
+    // and the window goes on.
+    QString message;
+    whenModal<QPageSetupDialog>([&](QPageSetupDialog* setup) {
+        setup->accept();
+        whenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+            whenModal<QMessageBox>([&](QMessageBox* box) {
+                message = box->text();
+                box->accept();
+            });
+            printToPdf(dialog, pdf);
+            QDir(folder).removeRecursively();
+        });
+    });
+    m_diag->btPrint->click();
+    QCOMPARE(message, QStringLiteral("Не удалось начать печать в файл «%1».").arg(pdf));
+    QVERIFY(m_diag->isVisible());
+    QVERIFY(m_diag->btPrint->isEnabled());
+}
+
+void TestDiagForm::enterPressesFocusedButton()
+{
+    // Tab to "ОК" and Enter closes the chart window rather than asking for rates.
+    QSignalSpy ratesAsked(m_diag->Button2, &QPushButton::clicked);
+    QVERIFY(KeyboardWalk::tabTo(*m_diag, QStringLiteral("Button1")));
+    ModalAnswers::answerMessageBox(QMessageBox::Ok); // the rates asked for wrongly: none today
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(ratesAsked.count(), 0);
+    QVERIFY(!m_diag->isVisible());
+    QCOMPARE(m_diag->result(), int(QDialog::Accepted));
+
+    // Tab to "Отмена" and Enter cancels the save dialog; back in the date box, Enter asks again.
+    TfmDiagSave dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(KeyboardWalk::tabTo(dialog, QStringLiteral("Button2")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+
+    m_diag->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_diag.get()));
+    m_diag->edEndDate->setFocus();
+    whenModal<QMessageBox>([](QMessageBox* box) { box->accept(); }); // no rates for today
+    QTest::keyClick(m_diag->edEndDate, Qt::Key_Return);
+    QCOMPARE(ratesAsked.count(), 1);
 }
 
 QTEST_MAIN(TestDiagForm)

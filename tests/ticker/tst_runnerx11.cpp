@@ -16,6 +16,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Xlib's macros clash with Qt's names: its header comes after Qt's.
+#include <X11/Xlib.h>
+
 extern char** environ;
 
 namespace {
@@ -45,6 +48,38 @@ pid_t startXvfb()
     return pid;
 }
 
+// Stands in for a compositing manager: a connection of its own to the X server owns the selection
+// that a compositing manager holds while it runs; closing the connection gives it up.
+class CompositorSelection
+{
+public:
+    CompositorSelection() : m_display(XOpenDisplay(nullptr))
+    {
+        if (!m_display)
+            return;
+        const Window window =
+            XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+        const QByteArray name =
+            QByteArrayLiteral("_NET_WM_CM_S") + QByteArray::number(DefaultScreen(m_display));
+        const Atom selection = XInternAtom(m_display, name.constData(), False);
+        XSetSelectionOwner(m_display, selection, window, CurrentTime);
+        m_owned = XGetSelectionOwner(m_display, selection) == window;
+    }
+    ~CompositorSelection()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    CompositorSelection(const CompositorSelection&) = delete;
+    CompositorSelection& operator=(const CompositorSelection&) = delete;
+
+    bool isOwned() const { return m_owned; }
+
+private:
+    Display* m_display;
+    bool m_owned = false;
+};
+
 bool hasPixel(const QImage& image, const QColor& colour)
 {
     for (int y = 0; y < image.height(); ++y) {
@@ -65,6 +100,7 @@ class TestRunnerX11 : public QObject
 private slots:
     void init();
     void showsTheLineOnTheScreen();
+    void transparencyFollowsCompositor();
     void transparencyLevels();
 
 private:
@@ -88,7 +124,6 @@ void TestRunnerX11::showsTheLineOnTheScreen()
     TfmRunner window(m_fixture.line, *m_registry, QStringLiteral("\\Software\\Kervalon\\Kovrida"),
                      &m_miRunner);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(window.miAlphaBlend->menuAction()->isVisible());
     // A tick makes it top-most without moving it; let the line scroll in for a while.
     const QPoint where = window.pos();
     QTest::qWait(1500);
@@ -105,8 +140,41 @@ void TestRunnerX11::showsTheLineOnTheScreen()
             hasPixel(shot, QColor(0, 255, 0)) || hasPixel(shot, QColor(255, 0, 0)));
 }
 
+void TestRunnerX11::transparencyFollowsCompositor()
+{
+    // No compositing manager: translucency would do nothing, so it is not offered.
+    TfmRunner window(m_fixture.line, *m_registry, QStringLiteral("\\Software\\Kervalon\\Kovrida"),
+                     &m_miRunner);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!window.miAlphaBlend->menuAction()->isVisible());
+
+    // One starts while the ticker runs: its menu offers translucency from the next time it opens.
+    {
+        CompositorSelection compositor;
+        QVERIFY(compositor.isOwned());
+        QTest::mouseClick(window.windowHandle(), Qt::RightButton, {},
+                          QPoint(window.width() / 2, window.height() / 2));
+        QTRY_VERIFY(window.pmRunner->isVisible());
+        QVERIFY(window.miAlphaBlend->menuAction()->isVisible());
+        window.pmRunner->close();
+
+        TfmRunner second(m_fixture.line, *m_registry, QStringLiteral("\\Software\\Kervalon\\Kovrida"),
+                         &m_miRunner);
+        QVERIFY(second.miAlphaBlend->menuAction()->isVisible());
+    }
+
+    // And it stops again.
+    QTest::mouseClick(window.windowHandle(), Qt::RightButton, {},
+                      QPoint(window.width() / 2, window.height() / 2));
+    QTRY_VERIFY(window.pmRunner->isVisible());
+    QVERIFY(!window.miAlphaBlend->menuAction()->isVisible());
+    window.pmRunner->close();
+}
+
 void TestRunnerX11::transparencyLevels()
 {
+    CompositorSelection compositor;
+    QVERIFY(compositor.isOwned());
     TfmRunner window(m_fixture.line, *m_registry, QStringLiteral("\\Software\\Kervalon\\Kovrida"),
                      &m_miRunner);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
