@@ -36,11 +36,13 @@ bool isClosed(const QPolygonF& polygon)
     return polygon.size() > 2 && polygon.first() == polygon.last();
 }
 
-// What the engine does itself; for the rest (gradients, patterns, brushes in pens, alpha,
-// opacity, perspective, composition) QPainter paints an image and hands it over.
+// What the engine does itself; for the rest (gradients, patterns, brushes in pens, opacity,
+// perspective, composition) QPainter paints an image and hands it over. Alpha in colours is
+// handled here: left to QPainter, every shape with an invisible pen (as charts draw their plot
+// area) would become a bitmap.
 constexpr QPaintEngine::PaintEngineFeatures Features =
     QPaintEngine::PrimitiveTransform | QPaintEngine::PixmapTransform | QPaintEngine::PainterPaths |
-    QPaintEngine::Antialiasing | QPaintEngine::PaintOutsidePaintEvent;
+    QPaintEngine::AlphaBlend | QPaintEngine::Antialiasing | QPaintEngine::PaintOutsidePaintEvent;
 
 // The pixels of an image that are at least half opaque, in its own coordinates.
 QRegion opaquePart(const QImage& image)

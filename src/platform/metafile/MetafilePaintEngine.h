@@ -19,9 +19,9 @@ class MetafileWriter;
 // rule), text with its font, and images as bitmaps, in device pixels after the painter's
 // transform, within the painter's clipping. Pens keep colour, width and dash style; brushes are
 // solid or none. The engine declares only what it does: QPainter paints gradients, patterns,
-// translucent fills and perspective itself and hands them over as images. A metafile has no
-// alpha: translucent text is blended onto white; an image shows where it is at least half
-// opaque, blended onto white.
+// opacity and perspective itself and hands them over as images. A metafile has no alpha:
+// translucent colours are blended onto white and invisible ones are left out; an image shows
+// where it is at least half opaque, blended onto white.
 class MetafilePaintEngine : public QPaintEngine
 {
 public:

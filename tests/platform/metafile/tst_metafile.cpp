@@ -272,6 +272,8 @@ private slots:
     void recordsImages();
     void imagesReachConverter_data();
     void imagesReachConverter();
+    void translucentColoursStayShapes_data();
+    void translucentColoursStayShapes();
 };
 
 void TestMetafile::emfRecords_data()
@@ -551,13 +553,13 @@ void TestMetafile::declaresOnlyWhatItDoes_data()
     QTest::newRow("transforms") << int(QPaintEngine::PrimitiveTransform) << true;
     QTest::newRow("pixmap transforms") << int(QPaintEngine::PixmapTransform) << true;
     QTest::newRow("paths") << int(QPaintEngine::PainterPaths) << true;
+    QTest::newRow("alpha") << int(QPaintEngine::AlphaBlend) << true;
     // Left to QPainter, which hands them over as images.
     QTest::newRow("linear gradients") << int(QPaintEngine::LinearGradientFill) << false;
     QTest::newRow("radial gradients") << int(QPaintEngine::RadialGradientFill) << false;
     QTest::newRow("conical gradients") << int(QPaintEngine::ConicalGradientFill) << false;
     QTest::newRow("pattern brushes") << int(QPaintEngine::PatternBrush) << false;
     QTest::newRow("brushes in pens") << int(QPaintEngine::BrushStroke) << false;
-    QTest::newRow("alpha") << int(QPaintEngine::AlphaBlend) << false;
     QTest::newRow("opacity") << int(QPaintEngine::ConstantOpacity) << false;
     QTest::newRow("perspective") << int(QPaintEngine::PerspectiveTransform) << false;
     QTest::newRow("composition") << int(QPaintEngine::PorterDuff) << false;
@@ -820,6 +822,29 @@ void TestMetafile::imagesReachConverter()
     const QRgb right = rendered.pixel(rendered.width() - 1, rendered.height() / 2);
     QVERIFY2(qRed(left) > 200 && qBlue(left) < 60, qPrintable(QColor(left).name()));
     QVERIFY2(qBlue(right) > 200 && qRed(right) < 60, qPrintable(QColor(right).name()));
+}
+
+void TestMetafile::translucentColoursStayShapes_data()
+{
+    imagesReachConverter_data();
+}
+
+void TestMetafile::translucentColoursStayShapes()
+{
+    // A chart draws its plot area with an invisible pen: that must stay a rectangle, not
+    // become a bitmap of the whole area.
+    QFETCH(QString, format);
+    const QByteArray file = paintToBytes(format, 96, [](QPainter& painter) {
+        painter.setPen(Qt::transparent);
+        painter.setBrush(QColor(0, 0, 255, 128));
+        painter.drawRect(GradientBox);
+    });
+    const MetafileContents contents = walk(format, file);
+    QVERIFY2(contents.error.isEmpty(), qPrintable(contents.error));
+    QVERIFY(contents.bitmaps.isEmpty());
+    QCOMPARE(contents.rectangles.size(), 1);
+    QCOMPARE(contents.rectangles.first().pen.style, 5); // no outline
+    QCOMPARE(contents.rectangles.first().brush.color, qRgb(127, 127, 255));
 }
 
 QTEST_MAIN(TestMetafile)
