@@ -454,18 +454,20 @@ void MetafilePaintEngine::drawImage(const QRectF& target, const QImage& image, c
 
     QRegion shown = opaquePart(picture);
     const bool masked = shown != QRegion(picture.rect());
-    if (masked) {
+    if (masked && picture.size() != place.size()) {
         // The mask is cut in device pixels, so the image is brought to its size on the page.
-        if (picture.size() != place.size()) {
-            picture = picture.scaled(place.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            shown = opaquePart(picture);
-        }
-        if (shown.isEmpty())
-            return;
+        picture = picture.scaled(place.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        shown = opaquePart(picture);
+    }
+    if (shown.isEmpty())
+        return;
+    if (picture.hasAlphaChannel()) {
         QImage onWhite(picture.size(), QImage::Format_RGB32);
         onWhite.fill(Qt::white);
         QPainter(&onWhite).drawImage(0, 0, picture);
         picture = onWhite;
+    }
+    if (masked) {
         saveState();
         intersectClip(shown.translated(place.topLeft()));
     }

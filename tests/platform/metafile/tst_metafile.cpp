@@ -687,8 +687,8 @@ void TestMetafile::recordsImages_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("drawing");
     for (const QString& format : {QStringLiteral("emf"), QStringLiteral("wmf")}) {
-        for (const char* drawing :
-             {"pixmap", "scaled pixmap", "turned pixmap", "half transparent image", "gradient rectangle"})
+        for (const char* drawing : {"pixmap", "scaled pixmap", "turned pixmap", "half transparent image",
+                                    "faint image", "gradient rectangle"})
             QTest::newRow(qPrintable(format + QLatin1Char(' ') + QLatin1String(drawing)))
                 << format << QString::fromLatin1(drawing);
     }
@@ -710,6 +710,8 @@ void TestMetafile::recordsImages()
             painter.translate(ImagePlace.topLeft());
             painter.rotate(90);
             painter.drawPixmap(0, 0, pixmap);
+        } else if (drawing == QLatin1String("faint image")) {
+            painter.drawImage(ImagePlace.topLeft(), solidImage(ImagePlace.size(), QColor(0, 0, 255, 192)));
         } else if (drawing == QLatin1String("half transparent image")) {
             QImage image = solidImage(ImagePlace.size(), green);
             QPainter clearing(&image);
@@ -746,6 +748,15 @@ void TestMetafile::recordsImages()
         QVERIFY2(qRed(left) > 200 && qBlue(left) < 60, qPrintable(QColor(left).name()));
         QVERIFY2(qBlue(right) > 200 && qRed(right) < 60, qPrintable(QColor(right).name()));
         QVERIFY(!bitmap.clip);
+        return;
+    }
+    if (drawing == QLatin1String("faint image")) {
+        // Mostly opaque, so shown whole, in its colour blended onto white.
+        QCOMPARE(bitmap.target, ImagePlace);
+        QVERIFY(!bitmap.clip);
+        const QRgb colour = colourAt(0.5, 0.5);
+        QVERIFY2(qAbs(qRed(colour) - 63) <= 1 && qAbs(qGreen(colour) - 63) <= 1 && qBlue(colour) == 255,
+                 qPrintable(QColor(colour).name()));
         return;
     }
     QCOMPARE(colourAt(0.1, 0.5), green.rgb());
