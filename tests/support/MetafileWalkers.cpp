@@ -110,9 +110,13 @@ struct PlayState
         return {};
     }
     void intersectClip(const QRegion& region) { clip = clip ? clip->intersected(region) : region; }
-    void excludeClip(const QRect& rect)
+    // IntersectClipRect keeps what is inside the rectangle, ExcludeClipRect what is outside.
+    void clipRect(bool intersect, const QRect& rect)
     {
-        clip = (clip ? *clip : QRegion(-32768, -32768, 65536, 65536)).subtracted(QRegion(rect));
+        if (intersect)
+            intersectClip(rect);
+        else
+            clip = (clip ? *clip : QRegion(-32768, -32768, 65536, 65536)).subtracted(QRegion(rect));
     }
     DrawnShape shape(const QList<QPolygon>& polygons) const { return DrawnShape{polygons, pen, brush, clip}; }
 };
@@ -310,12 +314,8 @@ QString playEmfRecord(const Bytes& bytes, qsizetype at, quint32 type, quint32 si
     case 30: { // EMR_EXCLUDECLIPRECT, EMR_INTERSECTCLIPRECT
         if (!need(24))
             return QStringLiteral("short clip rectangle");
-        const QRect rect =
-            exclusiveRect(bytes.i32(at + 8), bytes.i32(at + 12), bytes.i32(at + 16), bytes.i32(at + 20));
-        if (type == 30)
-            state.intersectClip(rect);
-        else
-            state.excludeClip(rect);
+        state.clipRect(type == 30, exclusiveRect(bytes.i32(at + 8), bytes.i32(at + 12), bytes.i32(at + 16),
+                                                 bytes.i32(at + 20)));
         return {};
     }
     case 75: { // EMR_EXTSELECTCLIPRGN with RGNDATA
@@ -474,12 +474,8 @@ QString playWmfRecord(const Bytes& bytes, qsizetype at, quint16 function, qsizet
     case 0x0416: { // META_EXCLUDECLIPRECT, META_INTERSECTCLIPRECT: bottom, right, top, left
         if (size < 14)
             return QStringLiteral("short clip rectangle");
-        const QRect rect =
-            exclusiveRect(bytes.i16(at + 12), bytes.i16(at + 10), bytes.i16(at + 8), bytes.i16(at + 6));
-        if (function == 0x0416)
-            state.intersectClip(rect);
-        else
-            state.excludeClip(rect);
+        state.clipRect(function == 0x0416, exclusiveRect(bytes.i16(at + 12), bytes.i16(at + 10),
+                                                         bytes.i16(at + 8), bytes.i16(at + 6)));
         return {};
     }
     case 0x0F43: { // META_STRETCHDIB
