@@ -21,7 +21,6 @@ enum : quint32
     EMR_SETPOLYFILLMODE = 19,
     EMR_SETTEXTALIGN = 22,
     EMR_SETTEXTCOLOR = 24,
-    EMR_EXCLUDECLIPRECT = 29,
     EMR_INTERSECTCLIPRECT = 30,
     EMR_SAVEDC = 33,
     EMR_RESTOREDC = 34,
@@ -55,6 +54,13 @@ constexpr int LogFontPanoseSize = 320;
 void putRect(LittleEndianBytes& out, int left, int top, int right, int bottom)
 {
     out.i32(left).i32(top).i32(right).i32(bottom);
+}
+
+// A rectangle whose right and bottom edges lie just outside it, as GDI's rectangles and
+// regions have them.
+void putOuterEdges(LittleEndianBytes& out, const QRect& rect)
+{
+    putRect(out, rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
 }
 
 // Inclusive bounds of all points, as the bounds fields of drawing records want them.
@@ -201,7 +207,7 @@ void EmfWriter::polyPolygon(const QList<QPolygon>& polygons)
 void EmfWriter::rectangle(const QRect& rect)
 {
     LittleEndianBytes out;
-    putRect(out, rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
+    putOuterEdges(out, rect);
     record(EMR_RECTANGLE, out.data());
 }
 
@@ -246,21 +252,18 @@ void EmfWriter::restoreState()
 void EmfWriter::intersectClipRect(const QRect& rect)
 {
     LittleEndianBytes out;
-    putRect(out, rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
+    putOuterEdges(out, rect);
     record(EMR_INTERSECTCLIPRECT, out.data());
 }
 
 void EmfWriter::intersectClipRegion(const QRegion& region)
 {
-    // Region data: a header with the count and the bounds, then the rectangles, right and
-    // bottom edges excluded as GDI has them.
-    const QRect bounds = region.boundingRect();
+    // Region data: a header with the count and the bounds, then the rectangles.
     LittleEndianBytes data;
     data.u32(32).u32(RDH_RECTANGLES).u32(quint32(region.rectCount())).u32(quint32(16 * region.rectCount()));
-    putRect(data, bounds.left(), bounds.top(), bounds.left() + bounds.width(),
-            bounds.top() + bounds.height());
+    putOuterEdges(data, region.boundingRect());
     for (const QRect& rect : region)
-        putRect(data, rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
+        putOuterEdges(data, rect);
     record(EMR_EXTSELECTCLIPRGN,
            LittleEndianBytes().u32(quint32(data.size())).u32(RGN_AND).bytes(data.data()).data());
 }
