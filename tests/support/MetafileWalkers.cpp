@@ -1,9 +1,12 @@
 #include "MetafileWalkers.h"
 
+#include <QImage>
 #include <QMap>
 #include <QStringDecoder>
 #include <QtEndian>
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -58,6 +61,8 @@ struct PlayState
     DrawnText font;
     QRgb textColor = 0;
     std::optional<int> selected[3];
+    std::optional<QRegion> clip;  // none: not clipped
+    std::vector<PlayState> saved; // the states SaveDC kept, the last one on top
 
     QString select(int handle, const GdiObject& object)
     {
@@ -82,8 +87,76 @@ struct PlayState
                 return true;
         return false;
     }
-    DrawnShape shape(const QList<QPolygon>& polygons) const { return DrawnShape{polygons, pen, brush}; }
+    // Whether a saved state selects the object again when it is restored.
+    bool isHeldBySaved(int handle) const
+    {
+        return std::any_of(saved.begin(), saved.end(),
+                           [handle](const PlayState& state) { return state.isSelected(handle); });
+    }
+    void save()
+    {
+        PlayState copy = *this;
+        copy.saved.clear();
+        saved.push_back(copy);
+    }
+    QString restore(int relative)
+    {
+        if (relative != -1 || saved.empty())
+            return QStringLiteral("restore of %1 with %2 states saved").arg(relative).arg(saved.size());
+        std::vector<PlayState> stack = std::move(saved);
+        *this = stack.back();
+        stack.pop_back();
+        saved = std::move(stack);
+        return {};
+    }
+    void intersectClip(const QRegion& region) { clip = clip ? clip->intersected(region) : region; }
+    // IntersectClipRect keeps what is inside the rectangle, ExcludeClipRect what is outside.
+    void clipRect(bool intersect, const QRect& rect)
+    {
+        if (intersect)
+            intersectClip(rect);
+        else
+            clip = (clip ? *clip : QRegion(-32768, -32768, 65536, 65536)).subtracted(QRegion(rect));
+    }
+    DrawnShape shape(const QList<QPolygon>& polygons) const { return DrawnShape{polygons, pen, brush, clip}; }
 };
+
+// A rectangle whose right and bottom edges lie outside it, as GDI's clip rectangles have them.
+QRect exclusiveRect(int left, int top, int right, int bottom)
+{
+    return QRect(left, top, right - left, bottom - top);
+}
+
+// A BITMAPINFOHEADER and uncompressed 24- or 32-bit rows; an error or nothing.
+QString readBitmap(const QByteArray& header, const QByteArray& bits, QImage* image)
+{
+    const Bytes info(header);
+    if (header.size() < 40 || info.u32(0) < 40)
+        return QStringLiteral("short bitmap header");
+    const int width = info.i32(4);
+    const int height = info.i32(8);
+    const int bitCount = info.u16(14);
+    if (width <= 0 || height == 0 || info.u16(12) != 1 || (bitCount != 24 && bitCount != 32) ||
+        info.u32(16) != 0)
+        return QStringLiteral("bitmap of %1x%2, %3 bits, compression %4 not read")
+            .arg(width)
+            .arg(height)
+            .arg(bitCount)
+            .arg(info.u32(16));
+    const qsizetype stride = (qsizetype(width) * bitCount / 8 + 3) / 4 * 4;
+    const int rows = std::abs(height);
+    if (bits.size() < stride * rows)
+        return QStringLiteral("bitmap bits shorter than its rows");
+    *image = QImage(width, rows, QImage::Format_RGB32);
+    for (int row = 0; row < rows; ++row) {
+        const int y = height > 0 ? rows - 1 - row : row; // positive heights go bottom up
+        for (int x = 0; x < width; ++x) {
+            const char* pixel = bits.constData() + row * stride + x * bitCount / 8;
+            image->setPixel(x, y, qRgb(quint8(pixel[2]), quint8(pixel[1]), quint8(pixel[0])));
+        }
+    }
+    return {};
+}
 
 QPolygon readPoints(const Bytes& bytes, qsizetype offset, int count, bool shortPoints)
 {
@@ -154,6 +227,8 @@ QString playEmfRecord(const Bytes& bytes, qsizetype at, quint32 type, quint32 si
             return QStringLiteral("delete of missing object %1").arg(handle);
         if (state.isSelected(handle))
             return QStringLiteral("delete of selected object %1").arg(handle);
+        if (state.isHeldBySaved(handle))
+            return QStringLiteral("delete of object %1 that a saved state selects").arg(handle);
         objects.remove(handle);
         return {};
     }
@@ -224,7 +299,71 @@ QString playEmfRecord(const Bytes& bytes, qsizetype at, quint32 type, quint32 si
         drawn.text = text;
         drawn.origin = QPoint(bytes.i32(at + 36), bytes.i32(at + 40));
         drawn.color = state.textColor;
+        drawn.clip = state.clip;
         contents.texts.append(drawn);
+        return {};
+    }
+    case 33: // EMR_SAVEDC
+        state.save();
+        return {};
+    case 34: // EMR_RESTOREDC
+        if (!need(12))
+            return QStringLiteral("short RESTOREDC");
+        return state.restore(bytes.i32(at + 8));
+    case 29:
+    case 30: { // EMR_EXCLUDECLIPRECT, EMR_INTERSECTCLIPRECT
+        if (!need(24))
+            return QStringLiteral("short clip rectangle");
+        state.clipRect(type == 30, exclusiveRect(bytes.i32(at + 8), bytes.i32(at + 12), bytes.i32(at + 16),
+                                                 bytes.i32(at + 20)));
+        return {};
+    }
+    case 75: { // EMR_EXTSELECTCLIPRGN with RGNDATA
+        const quint32 dataSize = bytes.u32(at + 8);
+        const quint32 mode = bytes.u32(at + 12);
+        if (!need(16) || dataSize > size - 16)
+            return QStringLiteral("region data beyond the record");
+        if (dataSize == 0 && mode == 5) { // RGN_COPY without a region: the default clip
+            state.clip.reset();
+            return {};
+        }
+        const quint32 count = bytes.u32(at + 16 + 8);
+        if (dataSize < 32 || bytes.u32(at + 16) != 32 || bytes.u32(at + 16 + 4) != 1 ||
+            count > (dataSize - 32) / 16)
+            return QStringLiteral("region header wrong");
+        QRegion region;
+        for (quint32 i = 0; i < count; ++i) {
+            const qsizetype r = at + 16 + 32 + 16 * qsizetype(i);
+            region |= exclusiveRect(bytes.i32(r), bytes.i32(r + 4), bytes.i32(r + 8), bytes.i32(r + 12));
+        }
+        if (mode == 1) // RGN_AND
+            state.intersectClip(region);
+        else if (mode == 5) // RGN_COPY
+            state.clip = region;
+        else
+            return QStringLiteral("region mode %1 not read").arg(mode);
+        return {};
+    }
+    case 81: { // EMR_STRETCHDIBITS
+        if (!need(80))
+            return QStringLiteral("short STRETCHDIBITS");
+        const quint32 headerAt = bytes.u32(at + 48);
+        const quint32 headerSize = bytes.u32(at + 52);
+        const quint32 bitsAt = bytes.u32(at + 56);
+        const quint32 bitsSize = bytes.u32(at + 60);
+        if (headerAt > size || headerSize > size - headerAt || bitsAt > size || bitsSize > size - bitsAt)
+            return QStringLiteral("bitmap beyond the record");
+        DrawnBitmap bitmap;
+        bitmap.target = QRect(bytes.i32(at + 24), bytes.i32(at + 28), bytes.i32(at + 72), bytes.i32(at + 76));
+        bitmap.rasterOperation = bytes.u32(at + 68);
+        bitmap.clip = state.clip;
+        const QString error =
+            readBitmap(bytes.mid(at + headerAt, headerSize), bytes.mid(at + bitsAt, bitsSize), &bitmap.image);
+        if (!error.isEmpty())
+            return error;
+        if (!inclusiveRect(bytes, at + 8).contains(bitmap.target))
+            return QStringLiteral("bitmap bounds miss its place");
+        contents.bitmaps.append(bitmap);
         return {};
     }
     case 1:
@@ -285,6 +424,8 @@ QString playWmfRecord(const Bytes& bytes, qsizetype at, quint16 function, qsizet
             return QStringLiteral("delete of empty slot %1").arg(index);
         if (state.isSelected(index))
             return QStringLiteral("delete of selected slot %1").arg(index);
+        if (state.isHeldBySaved(index))
+            return QStringLiteral("delete of slot %1 that a saved state selects").arg(index);
         table[index].reset();
         return {};
     }
@@ -322,6 +463,36 @@ QString playWmfRecord(const Bytes& bytes, qsizetype at, quint16 function, qsizet
         contents.rectangles.append(state.shape({QPolygon({topLeft, bottomRight})}));
         return {};
     }
+    case 0x001E: // META_SAVEDC
+        state.save();
+        return {};
+    case 0x0127: // META_RESTOREDC
+        if (size < 8)
+            return QStringLiteral("short RESTOREDC");
+        return state.restore(bytes.i16(at + 6));
+    case 0x0415:
+    case 0x0416: { // META_EXCLUDECLIPRECT, META_INTERSECTCLIPRECT: bottom, right, top, left
+        if (size < 14)
+            return QStringLiteral("short clip rectangle");
+        state.clipRect(function == 0x0416, exclusiveRect(bytes.i16(at + 12), bytes.i16(at + 10),
+                                                         bytes.i16(at + 8), bytes.i16(at + 6)));
+        return {};
+    }
+    case 0x0F43: { // META_STRETCHDIB
+        constexpr qsizetype fixed = 6 + 4 + 2 + 16;
+        if (size < fixed + 40)
+            return QStringLiteral("short STRETCHDIB");
+        DrawnBitmap bitmap;
+        bitmap.rasterOperation = bytes.u32(at + 6);
+        bitmap.target = QRect(bytes.i16(at + 26), bytes.i16(at + 24), bytes.i16(at + 22), bytes.i16(at + 20));
+        bitmap.clip = state.clip;
+        const QString error = readBitmap(bytes.mid(at + fixed, 40),
+                                         bytes.mid(at + fixed + 40, size - fixed - 40), &bitmap.image);
+        if (!error.isEmpty())
+            return error;
+        contents.bitmaps.append(bitmap);
+        return {};
+    }
     case 0x0A32: { // META_EXTTEXTOUT
         const int length = bytes.i16(at + 10);
         const quint16 options = bytes.u16(at + 12);
@@ -332,6 +503,7 @@ QString playWmfRecord(const Bytes& bytes, qsizetype at, quint16 function, qsizet
         drawn.text = QStringDecoder("windows-1251").decode(bytes.mid(stringAt, length));
         drawn.origin = QPoint(bytes.i16(at + 8), bytes.i16(at + 6));
         drawn.color = state.textColor;
+        drawn.clip = state.clip;
         contents.texts.append(drawn);
         return {};
     }

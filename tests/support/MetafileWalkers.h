@@ -1,16 +1,20 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QPolygon>
 #include <QRect>
+#include <QRegion>
 #include <QRgb>
 #include <QSize>
 #include <QString>
+#include <optional>
 
 // Readers of EMF and WMF files written for the tests from the format descriptions alone, so
 // that they check the writers instead of repeating them. Each walks every record, checks the
-// sizes and the object table, and collects what was drawn with the objects selected then.
+// sizes, the object table and the saved states, and collects what was drawn with the objects
+// selected and the clipping in force then.
 
 struct DrawnPen
 {
@@ -34,6 +38,7 @@ struct DrawnText
     int escapement = 0;
     int charset = 0;
     QRgb color = 0;
+    std::optional<QRegion> clip; // the clipping it was drawn in; none: not clipped
 };
 
 struct DrawnShape
@@ -42,6 +47,15 @@ struct DrawnShape
     QList<QPolygon> polygons;
     DrawnPen pen;
     DrawnBrush brush;
+    std::optional<QRegion> clip;
+};
+
+struct DrawnBitmap
+{
+    QRect target;
+    QImage image;
+    quint32 rasterOperation = 0;
+    std::optional<QRegion> clip;
 };
 
 struct MetafileContents
@@ -52,6 +66,7 @@ struct MetafileContents
     QList<DrawnShape> polylines;
     QList<DrawnShape> polygons;
     QList<DrawnShape> rectangles;
+    QList<DrawnBitmap> bitmaps;
 };
 
 struct EmfHeader

@@ -1,5 +1,7 @@
 #include "DbfIndex.h"
 
+#include "LittleEndianBytes.h"
+
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
@@ -63,21 +65,14 @@ void putEntry(const DbfIndex::Entry& entry, int keyLength, quint32 storedNumber,
 
 QByteArray DbfIndex::headerBytes(bool updating) const
 {
-    QByteArray header(HeaderSize, '\0');
-    char* h = header.data();
-    memcpy(h, Magic, sizeof Magic);
-    qToLittleEndian<quint32>(quint32(m_keyLength), h + 8);
-    qToLittleEndian<quint32>(updating ? UpdatingFlag : 0, h + FlagsOffset);
-    qToLittleEndian<quint32>(m_table.recordCount, h + 16);
-    qToLittleEndian<quint32>(quint32(m_sorted.size()), h + 20);
-    qToLittleEndian<quint32>(m_logCount, h + 24);
-    qToLittleEndian<qint64>(m_table.stamp.size, h + 32);
-    qToLittleEndian<qint64>(m_table.stamp.modifiedNs, h + 40);
-    qToLittleEndian<quint64>(m_expressionHash, h + 48);
-    qToLittleEndian<quint64>(m_sortedHash, h + 56);
-    qToLittleEndian<quint64>(m_logHash, h + 64);
-    qToLittleEndian<quint64>(hashBytes(h, 72), h + 72);
-    return header;
+    LittleEndianBytes header;
+    header.bytes(QByteArrayView(Magic, sizeof Magic)).u32(quint32(m_keyLength));
+    header.u32(updating ? UpdatingFlag : 0).u32(m_table.recordCount).u32(quint32(m_sorted.size()));
+    header.u32(m_logCount).zeros(4).i64(m_table.stamp.size).i64(m_table.stamp.modifiedNs);
+    header.u64(m_expressionHash).u64(m_sortedHash).u64(m_logHash);
+    header.u64(hashBytes(header.data().constData(), header.size()));
+    Q_ASSERT(header.size() == HeaderSize);
+    return header.data();
 }
 
 bool DbfIndex::readWhole(const QString& fileName, const DbfTableState& table)

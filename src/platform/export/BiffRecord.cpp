@@ -1,46 +1,7 @@
 #include "BiffRecord.h"
 
 #include <QtEndian>
-#include <cstring>
 #include <stdexcept>
-
-BiffRecord& BiffRecord::u8(quint8 value)
-{
-    m_body.append(char(value));
-    return *this;
-}
-
-BiffRecord& BiffRecord::u16(quint16 value)
-{
-    char bytes[2];
-    qToLittleEndian(value, bytes);
-    m_body.append(bytes, 2);
-    return *this;
-}
-
-BiffRecord& BiffRecord::u32(quint32 value)
-{
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    m_body.append(bytes, 4);
-    return *this;
-}
-
-BiffRecord& BiffRecord::f64(double value)
-{
-    quint64 bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    char bytes[8];
-    qToLittleEndian(bits, bytes);
-    m_body.append(bytes, 8);
-    return *this;
-}
-
-BiffRecord& BiffRecord::zeros(qsizetype count)
-{
-    m_body.append(count, '\0');
-    return *this;
-}
 
 BiffRecord& BiffRecord::string16(const QString& text)
 {
@@ -59,27 +20,18 @@ BiffRecord& BiffRecord::characters(QStringView text)
     return *this;
 }
 
-void BiffRecord::patch32(qsizetype offset, quint32 value)
-{
-    qToLittleEndian(value, m_body.data() + offset);
-}
-
 qint64 BiffStream::append(const BiffRecord& record)
 {
     if (record.size() > BiffRecord::MaxBody)
         throw std::logic_error("BIFF record body too long");
     const qint64 start = position();
-    char header[4];
-    qToLittleEndian(record.type(), header);
-    qToLittleEndian(quint16(record.size()), header + 2);
-    m_bytes.append(header, 4);
-    m_bytes += record.body();
+    m_bytes += LittleEndianBytes().u16(record.type()).u16(quint16(record.size())).bytes(record.body()).data();
     return start;
 }
 
 void BiffStream::patch32(qint64 recordPosition, qsizetype bodyOffset, quint32 value)
 {
-    qToLittleEndian(value, m_bytes.data() + (recordPosition - m_origin) + 4 + bodyOffset);
+    LittleEndianBytes::store(m_bytes, (recordPosition - m_origin) + 4 + bodyOffset, value);
 }
 
 void BiffStream::replace(qint64 recordPosition, const BiffRecord& record)

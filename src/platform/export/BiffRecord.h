@@ -1,11 +1,13 @@
 #pragma once
 
+#include "LittleEndianBytes.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
 // The body of one record of an Excel binary (BIFF8) stream, built from little-endian fields.
-class BiffRecord
+class BiffRecord : public LittleEndianFields<BiffRecord>
 {
 public:
     // The largest body a record may have; longer data goes on in CONTINUE records.
@@ -13,11 +15,6 @@ public:
 
     explicit BiffRecord(quint16 type) : m_type(type) {}
 
-    BiffRecord& u8(quint8 value);
-    BiffRecord& u16(quint16 value);
-    BiffRecord& u32(quint32 value);
-    BiffRecord& f64(double value);
-    BiffRecord& zeros(qsizetype count);
     // A string with a 16-bit or an 8-bit character count, always stored as UTF-16.
     BiffRecord& string16(const QString& text);
     BiffRecord& string8(const QString& text);
@@ -25,13 +22,11 @@ public:
     BiffRecord& characters(QStringView text);
 
     quint16 type() const { return m_type; }
-    const QByteArray& body() const { return m_body; }
-    qsizetype size() const { return m_body.size(); }
-    void patch32(qsizetype offset, quint32 value);
+    const QByteArray& body() const { return data(); }
+    void patch32(qsizetype offset, quint32 value) { patch(offset, value); }
 
 private:
     quint16 m_type;
-    QByteArray m_body;
 };
 
 // A stream of records; positions are byte offsets from the stream's start.

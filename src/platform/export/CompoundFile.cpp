@@ -1,8 +1,8 @@
 #include "CompoundFile.h"
 
+#include "LittleEndianBytes.h"
+
 #include <QList>
-#include <QtEndian>
-#include <algorithm>
 
 namespace {
 
@@ -21,40 +21,19 @@ qsizetype sectorsFor(qsizetype bytes)
     return (bytes + SectorSize - 1) / SectorSize;
 }
 
-void put16(QByteArray& bytes, qsizetype offset, quint16 value)
-{
-    qToLittleEndian(value, bytes.data() + offset);
-}
-
-void put32(QByteArray& bytes, qsizetype offset, quint32 value)
-{
-    qToLittleEndian(value, bytes.data() + offset);
-}
-
-// A 128-byte directory entry; `type` 5 is the root storage, 2 a stream.
+// A 128-byte directory entry; `type` 5 is the root storage, 2 a stream, 0 an unused entry.
 QByteArray directoryEntry(const QString& name, quint8 type, quint32 child, quint32 start, quint32 size)
 {
-    QByteArray entry(128, '\0');
-    for (qsizetype i = 0; i < name.size(); ++i)
-        put16(entry, 2 * i, name.at(i).unicode());
-    put16(entry, 64, quint16(2 * (name.size() + 1)));
-    entry[66] = char(type);
-    entry[67] = 1; // black in the red-black tree of siblings
-    put32(entry, 68, NoStream);
-    put32(entry, 72, NoStream);
-    put32(entry, 76, child);
-    put32(entry, 116, start);
-    put32(entry, 120, size);
-    return entry;
-}
-
-QByteArray unusedEntry()
-{
-    QByteArray entry(128, '\0');
-    put32(entry, 68, NoStream);
-    put32(entry, 72, NoStream);
-    put32(entry, 76, NoStream);
-    return entry;
+    LittleEndianBytes entry;
+    for (QChar c : name)
+        entry.u16(c.unicode());
+    entry.zeros(64 - entry.size());
+    entry.u16(name.isEmpty() ? 0 : quint16(2 * (name.size() + 1)));
+    entry.u8(type).u8(type == 0 ? 0 : 1); // black in the red-black tree of siblings
+    entry.u32(NoStream).u32(NoStream).u32(child);
+    entry.zeros(36); // class id, state bits, creation and modification times
+    entry.u32(start).u32(size).u32(0);
+    return entry.data();
 }
 
 } // namespace
@@ -96,42 +75,33 @@ QByteArray CompoundFile::withStream(const QString& streamName, const QByteArray&
     for (qsizetype i = 0; i < difatSectors; ++i)
         fat[difatStart + i] = DifatSector;
 
-    QByteArray header(SectorSize, '\0');
-    static const char signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-    std::copy_n(signature, 8, header.data());
-    put16(header, 0x18, 0x003E); // minor version
-    put16(header, 0x1A, 0x0003); // major version 3: 512-byte sectors
-    put16(header, 0x1C, 0xFFFE); // little-endian
-    put16(header, 0x1E, 9);      // sector size 2^9
-    put16(header, 0x20, 6);      // mini sector size 2^6
-    put32(header, 0x2C, quint32(fatSectors));
-    put32(header, 0x30, directoryStart);
-    put32(header, 0x38, MiniStreamCutoff);
-    put32(header, 0x3C, EndOfChain); // no mini FAT
-    put32(header, 0x40, 0);
-    put32(header, 0x44, difatSectors > 0 ? difatStart : EndOfChain);
-    put32(header, 0x48, quint32(difatSectors));
+    LittleEndianBytes file;
+    file.bytes("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1").zeros(16); // signature, no class id
+    file.u16(0x003E).u16(0x0003);                             // version 3: 512-byte sectors
+    file.u16(0xFFFE);                                         // little-endian
+    file.u16(9).u16(6);                                       // sector size 2^9, mini sector size 2^6
+    file.zeros(6).u32(0); // reserved; no directory sector count in version 3
+    file.u32(quint32(fatSectors)).u32(directoryStart).u32(0);
+    file.u32(MiniStreamCutoff).u32(EndOfChain).u32(0); // no mini FAT
+    file.u32(difatSectors > 0 ? difatStart : EndOfChain).u32(quint32(difatSectors));
     for (qsizetype i = 0; i < HeaderFatSlots; ++i)
-        put32(header, 0x4C + 4 * i, i < fatSectors ? fatStart + quint32(i) : FreeSector);
+        file.u32(i < fatSectors ? fatStart + quint32(i) : FreeSector);
+    Q_ASSERT(file.size() == SectorSize);
 
-    QByteArray file = header + content;
-    file += directoryEntry(QStringLiteral("Root Entry"), 5, 1, EndOfChain, 0);
-    file += directoryEntry(streamName, 2, NoStream, 0, quint32(content.size()));
-    file += unusedEntry() + unusedEntry();
+    file.bytes(content);
+    file.bytes(directoryEntry(QStringLiteral("Root Entry"), 5, 1, EndOfChain, 0));
+    file.bytes(directoryEntry(streamName, 2, NoStream, 0, quint32(content.size())));
+    file.bytes(directoryEntry({}, 0, NoStream, 0, 0)).bytes(directoryEntry({}, 0, NoStream, 0, 0));
 
-    QByteArray fatBytes(fat.size() * 4, '\0');
-    for (qsizetype i = 0; i < fat.size(); ++i)
-        put32(fatBytes, 4 * i, fat.at(i));
-    file += fatBytes;
+    for (quint32 next : fat)
+        file.u32(next);
 
     // Each DIFAT sector lists 127 further FAT sectors and ends with the next DIFAT sector.
     qsizetype listed = HeaderFatSlots;
     for (qsizetype d = 0; d < difatSectors; ++d) {
-        QByteArray sector(SectorSize, '\xFF');
-        for (qsizetype i = 0; i < EntriesPerSector - 1 && listed < fatSectors; ++i, ++listed)
-            put32(sector, 4 * i, fatStart + quint32(listed));
-        put32(sector, SectorSize - 4, d + 1 < difatSectors ? difatStart + quint32(d + 1) : EndOfChain);
-        file += sector;
+        for (qsizetype i = 0; i < EntriesPerSector - 1; ++i, ++listed)
+            file.u32(listed < fatSectors ? fatStart + quint32(listed) : FreeSector);
+        file.u32(d + 1 < difatSectors ? difatStart + quint32(d + 1) : EndOfChain);
     }
-    return file;
+    return file.data();
 }

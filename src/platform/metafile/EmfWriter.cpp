@@ -1,5 +1,6 @@
 #include "EmfWriter.h"
 
+#include "DeviceIndependentBitmap.h"
 #include "LittleEndianBytes.h"
 
 #include <QtMath>
@@ -20,11 +21,16 @@ enum : quint32
     EMR_SETPOLYFILLMODE = 19,
     EMR_SETTEXTALIGN = 22,
     EMR_SETTEXTCOLOR = 24,
+    EMR_INTERSECTCLIPRECT = 30,
+    EMR_SAVEDC = 33,
+    EMR_RESTOREDC = 34,
     EMR_SELECTOBJECT = 37,
     EMR_CREATEPEN = 38,
     EMR_CREATEBRUSHINDIRECT = 39,
     EMR_DELETEOBJECT = 40,
     EMR_RECTANGLE = 43,
+    EMR_EXTSELECTCLIPRGN = 75,
+    EMR_STRETCHDIBITS = 81,
     EMR_EXTCREATEFONTINDIRECTW = 82,
     EMR_EXTTEXTOUTW = 84,
     EMR_POLYGON16 = 86,
@@ -37,6 +43,10 @@ constexpr quint32 TRANSPARENT = 1;
 constexpr quint32 TA_BASELINE = 24;
 constexpr quint32 GM_COMPATIBLE = 1;
 constexpr quint8 DEFAULT_CHARSET = 1;
+constexpr quint32 RGN_AND = 1;
+constexpr quint32 RDH_RECTANGLES = 1;
+constexpr quint32 DIB_RGB_COLORS = 0;
+constexpr quint32 SRCCOPY = 0x00CC0020;
 constexpr int HeaderSize = 108; // the header with both of its extensions
 constexpr int LogFontSize = 92; // LOGFONTW
 constexpr int LogFontPanoseSize = 320;
@@ -44,6 +54,13 @@ constexpr int LogFontPanoseSize = 320;
 void putRect(LittleEndianBytes& out, int left, int top, int right, int bottom)
 {
     out.i32(left).i32(top).i32(right).i32(bottom);
+}
+
+// A rectangle whose right and bottom edges lie just outside it, as GDI's rectangles and
+// regions have them.
+void putOuterEdges(LittleEndianBytes& out, const QRect& rect)
+{
+    putRect(out, rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
 }
 
 // Inclusive bounds of all points, as the bounds fields of drawing records want them.
@@ -90,30 +107,33 @@ void EmfWriter::record(quint32 type, const QByteArray& parameters)
     ++m_recordCount;
 }
 
-void EmfWriter::replaceObject(int& current, quint32 createType, const QByteArray& definition)
+void EmfWriter::replaceObject(GdiSelection::Kind kind, quint32 createType, const QByteArray& definition)
 {
     const int slot = m_handles.take();
     record(createType, LittleEndianBytes().u32(slot).bytes(definition).data());
     record(EMR_SELECTOBJECT, LittleEndianBytes().u32(slot).data());
-    if (current != 0) {
-        record(EMR_DELETEOBJECT, LittleEndianBytes().u32(current).data());
-        m_handles.release(current);
-    }
-    current = slot;
+    if (const std::optional<int> replaced = m_selection.select(kind, slot))
+        deleteObject(*replaced);
+}
+
+void EmfWriter::deleteObject(int slot)
+{
+    record(EMR_DELETEOBJECT, LittleEndianBytes().u32(slot).data());
+    m_handles.release(slot);
 }
 
 void EmfWriter::selectPen(const GdiPen& pen)
 {
     LittleEndianBytes logPen;
     logPen.u32(pen.style).i32(pen.width).i32(0).u32(colorRef(pen.color));
-    replaceObject(m_pen, EMR_CREATEPEN, logPen.data());
+    replaceObject(GdiSelection::Pen, EMR_CREATEPEN, logPen.data());
 }
 
 void EmfWriter::selectBrush(const GdiBrush& brush)
 {
     LittleEndianBytes logBrush;
     logBrush.u32(brush.null ? 1 : 0).u32(colorRef(brush.color)).u32(0);
-    replaceObject(m_brush, EMR_CREATEBRUSHINDIRECT, logBrush.data());
+    replaceObject(GdiSelection::Brush, EMR_CREATEBRUSHINDIRECT, logBrush.data());
 }
 
 void EmfWriter::selectFont(const GdiFont& font)
@@ -130,7 +150,7 @@ void EmfWriter::selectFont(const GdiFont& font)
     Q_ASSERT(logFont.size() == LogFontSize);
     // The panose part stays zero: readers take the fixed-length LOGFONTW from its front.
     logFont.bytes(QByteArray(LogFontPanoseSize - LogFontSize, '\0'));
-    replaceObject(m_font, EMR_EXTCREATEFONTINDIRECTW, logFont.data());
+    replaceObject(GdiSelection::Font, EMR_EXTCREATEFONTINDIRECTW, logFont.data());
 }
 
 void EmfWriter::setTextColor(QRgb color)
@@ -187,7 +207,7 @@ void EmfWriter::polyPolygon(const QList<QPolygon>& polygons)
 void EmfWriter::rectangle(const QRect& rect)
 {
     LittleEndianBytes out;
-    putRect(out, rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
+    putOuterEdges(out, rect);
     record(EMR_RECTANGLE, out.data());
 }
 
@@ -214,6 +234,54 @@ void EmfWriter::textOut(const QPoint& origin, const QString& text, const QList<i
     for (qsizetype i = 0; i < text.size(); ++i)
         out.i32(i < advances.size() ? advances.at(i) : 0);
     record(EMR_EXTTEXTOUTW, out.data());
+}
+
+void EmfWriter::saveState()
+{
+    record(EMR_SAVEDC, {});
+    m_selection.save();
+}
+
+void EmfWriter::restoreState()
+{
+    record(EMR_RESTOREDC, LittleEndianBytes().i32(-1).data());
+    for (int slot : m_selection.restore())
+        deleteObject(slot);
+}
+
+void EmfWriter::intersectClipRect(const QRect& rect)
+{
+    LittleEndianBytes out;
+    putOuterEdges(out, rect);
+    record(EMR_INTERSECTCLIPRECT, out.data());
+}
+
+void EmfWriter::intersectClipRegion(const QRegion& region)
+{
+    // Region data: a header with the count and the bounds, then the rectangles.
+    LittleEndianBytes data;
+    data.u32(32).u32(RDH_RECTANGLES).u32(quint32(region.rectCount())).u32(quint32(16 * region.rectCount()));
+    putOuterEdges(data, region.boundingRect());
+    for (const QRect& rect : region)
+        putOuterEdges(data, rect);
+    record(EMR_EXTSELECTCLIPRGN,
+           LittleEndianBytes().u32(quint32(data.size())).u32(RGN_AND).bytes(data.data()).data());
+}
+
+void EmfWriter::stretchImage(const QRect& target, const QImage& image)
+{
+    if (target.isEmpty() || image.isNull())
+        return;
+    constexpr quint32 fixedPart = 80; // record header, bounds, places, sizes, offsets, modes
+    const DeviceIndependentBitmap bitmap(image, m_dotsPerInch);
+    LittleEndianBytes out;
+    putRect(out, target.left(), target.top(), target.right(), target.bottom());
+    out.i32(target.left()).i32(target.top()).i32(0).i32(0).i32(image.width()).i32(image.height());
+    out.u32(fixedPart).u32(DeviceIndependentBitmap::HeaderSize);
+    out.u32(fixedPart + DeviceIndependentBitmap::HeaderSize).u32(quint32(bitmap.bits.size()));
+    out.u32(DIB_RGB_COLORS).u32(SRCCOPY).i32(target.width()).i32(target.height());
+    out.bytes(bitmap.header).bytes(bitmap.bits);
+    record(EMR_STRETCHDIBITS, out.data());
 }
 
 QByteArray EmfWriter::header(quint32 fileSize, quint32 recordCount) const

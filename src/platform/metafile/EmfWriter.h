@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GdiHandleTable.h"
+#include "GdiSelection.h"
 #include "MetafileWriter.h"
 
 #include <QSize>
@@ -22,11 +23,17 @@ public:
     void rectangle(const QRect& rect) override;
     void textOut(const QPoint& origin, const QString& text, const QList<int>& advances,
                  const QRect& bounds) override;
+    void saveState() override;
+    void restoreState() override;
+    void intersectClipRect(const QRect& rect) override;
+    void intersectClipRegion(const QRegion& region) override;
+    void stretchImage(const QRect& target, const QImage& image) override;
     QByteArray finish() override;
 
 private:
     void record(quint32 type, const QByteArray& parameters);
-    void replaceObject(int& current, quint32 createType, const QByteArray& definition);
+    void replaceObject(GdiSelection::Kind kind, quint32 createType, const QByteArray& definition);
+    void deleteObject(int slot);
     QByteArray header(quint32 fileSize, quint32 recordCount) const;
 
     QSize m_size;
@@ -34,8 +41,5 @@ private:
     QByteArray m_records;
     quint32 m_recordCount = 0;
     GdiHandleTable m_handles{1};
-    // Slots of the pen, brush and font now selected; 0 while the player's default is selected.
-    int m_pen = 0;
-    int m_brush = 0;
-    int m_font = 0;
+    GdiSelection m_selection;
 };

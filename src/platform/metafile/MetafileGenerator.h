@@ -14,7 +14,7 @@ class QSaveFile;
 // QSvgGenerator. Set the size, the resolution and where to write, paint, and end the painter:
 // the file is written when the painter ends (QPainter::end() returns false when it could not
 // be, and errorString() says why). A file name is written whole through QSaveFile, so a
-// failure leaves any earlier file as it was. Clipping and images are not recorded.
+// failure leaves any earlier file as it was.
 class MetafileGenerator : public QPaintDevice
 {
 public:

@@ -3,8 +3,9 @@
 #include "MetafileGenerator.h"
 #include "MetafileWriter.h"
 
+#include <QBitmap>
 #include <QFontMetricsF>
-#include <QGradient>
+#include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
 #include <cmath>
@@ -35,10 +36,26 @@ bool isClosed(const QPolygonF& polygon)
     return polygon.size() > 2 && polygon.first() == polygon.last();
 }
 
+// What the engine does itself; for the rest (gradients, patterns, brushes in pens, opacity,
+// perspective, composition) QPainter paints an image and hands it over. Alpha in colours is
+// handled here: left to QPainter, every shape with an invisible pen (as charts draw their plot
+// area) would become a bitmap.
+constexpr QPaintEngine::PaintEngineFeatures Features =
+    QPaintEngine::PrimitiveTransform | QPaintEngine::PixmapTransform | QPaintEngine::PainterPaths |
+    QPaintEngine::AlphaBlend | QPaintEngine::Antialiasing | QPaintEngine::PaintOutsidePaintEvent;
+
+// The pixels of an image that are at least half opaque, in its own coordinates.
+QRegion opaquePart(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return QRegion(image.rect());
+    return QRegion(QBitmap::fromImage(image.createAlphaMask()));
+}
+
 } // namespace
 
 MetafilePaintEngine::MetafilePaintEngine(MetafileGenerator& generator)
-    : QPaintEngine(AllFeatures), m_generator(generator)
+    : QPaintEngine(Features), m_generator(generator)
 {
 }
 
@@ -53,17 +70,20 @@ bool MetafilePaintEngine::begin(QPaintDevice*)
     m_pen = QPen();
     m_brush = QBrush();
     m_opacity = 1;
-    m_selectedPen.reset();
-    m_selectedBrush.reset();
-    m_selectedFont.reset();
-    m_textColor.reset();
-    m_fillMode.reset();
+    m_selected = {};
+    m_savedSelections.clear();
+    m_clip.reset();
+    m_clipEnabled = false;
+    m_clipChanged = false;
+    m_recordedClip.reset();
     m_pendingLine.clear();
     return true;
 }
 
 bool MetafilePaintEngine::end()
 {
+    if (m_recordedClip)
+        restoreState();
     flushLine();
     const QByteArray file = m_writer->finish();
     m_writer.reset();
@@ -81,6 +101,82 @@ void MetafilePaintEngine::updateState(const QPaintEngineState& state)
         m_brush = state.brush();
     if (flags & DirtyOpacity)
         m_opacity = state.opacity();
+    // A clip comes in the painter's coordinates of its time, which the transform above gives.
+    if (flags & DirtyClipRegion)
+        setClip(state.clipOperation(), m_transform.map(state.clipRegion()));
+    if (flags & DirtyClipPath)
+        setClip(state.clipOperation(), deviceRegion(state.clipPath()));
+    if (flags & DirtyClipEnabled) {
+        m_clipEnabled = state.isClipEnabled();
+        m_clipChanged = true;
+    }
+}
+
+void MetafilePaintEngine::setClip(Qt::ClipOperation operation, const QRegion& region)
+{
+    switch (operation) {
+    case Qt::NoClip:
+        m_clip.reset();
+        break;
+    case Qt::ReplaceClip:
+        m_clip = region;
+        m_clipEnabled = true;
+        break;
+    case Qt::IntersectClip:
+        m_clip = m_clip ? m_clip->intersected(region) : region;
+        m_clipEnabled = true;
+        break;
+    }
+    m_clipChanged = true;
+}
+
+QRegion MetafilePaintEngine::deviceRegion(const QPainterPath& path) const
+{
+    QRegion region;
+    for (const QPolygonF& polygon : m_transform.map(path).toFillPolygons()) {
+        const QRegion part(polygon.toPolygon(), path.fillRule());
+        region = path.fillRule() == Qt::WindingFill ? region.united(part) : region.xored(part);
+    }
+    return region;
+}
+
+void MetafilePaintEngine::applyClip()
+{
+    if (!m_clipChanged)
+        return;
+    m_clipChanged = false;
+    const std::optional<QRegion> clip = m_clipEnabled ? m_clip : std::nullopt;
+    if (clip == m_recordedClip)
+        return;
+    // Clipping only narrows: a wider or no clip starts again from the unclipped state.
+    if (m_recordedClip)
+        restoreState();
+    m_recordedClip = clip;
+    if (clip) {
+        saveState();
+        intersectClip(*clip);
+    }
+}
+
+void MetafilePaintEngine::intersectClip(const QRegion& region)
+{
+    if (region.rectCount() <= 1)
+        out().intersectClipRect(region.boundingRect());
+    else
+        out().intersectClipRegion(region);
+}
+
+void MetafilePaintEngine::saveState()
+{
+    out().saveState();
+    m_savedSelections.append(m_selected);
+}
+
+void MetafilePaintEngine::restoreState()
+{
+    // The player selects the saved objects again and brings back the saved colour and modes.
+    out().restoreState();
+    m_selected = m_savedSelections.takeLast();
 }
 
 QRgb MetafilePaintEngine::flatten(const QColor& color) const
@@ -95,19 +191,7 @@ std::optional<QColor> MetafilePaintEngine::solidColor(const QBrush& brush) const
 {
     if (brush.style() == Qt::NoBrush)
         return std::nullopt;
-    QColor color = brush.color();
-    if (const QGradient* gradient = brush.gradient(); gradient && !gradient->stops().isEmpty()) {
-        qreal red = 0, green = 0, blue = 0, alpha = 0;
-        for (const QGradientStop& stop : gradient->stops()) {
-            red += stop.second.redF();
-            green += stop.second.greenF();
-            blue += stop.second.blueF();
-            alpha += stop.second.alphaF();
-        }
-        const qreal count = gradient->stops().size();
-        color = QColor::fromRgbF(float(red / count), float(green / count), float(blue / count),
-                                 float(alpha / count));
-    }
+    const QColor color = brush.color();
     if (color.alphaF() * m_opacity < InvisibleAlpha)
         return std::nullopt;
     return color;
@@ -153,46 +237,47 @@ QPoint MetafilePaintEngine::map(const QPointF& point) const
 
 void MetafilePaintEngine::usePen(const GdiPen& pen)
 {
-    if (m_selectedPen != pen) {
+    if (m_selected.pen != pen) {
         out().selectPen(pen);
-        m_selectedPen = pen;
+        m_selected.pen = pen;
     }
 }
 
 void MetafilePaintEngine::useBrush(const GdiBrush& brush)
 {
-    if (m_selectedBrush != brush) {
+    if (m_selected.brush != brush) {
         out().selectBrush(brush);
-        m_selectedBrush = brush;
+        m_selected.brush = brush;
     }
 }
 
 void MetafilePaintEngine::useFont(const GdiFont& font)
 {
-    if (m_selectedFont != font) {
+    if (m_selected.font != font) {
         out().selectFont(font);
-        m_selectedFont = font;
+        m_selected.font = font;
     }
 }
 
 void MetafilePaintEngine::useTextColor(QRgb color)
 {
-    if (m_textColor != color) {
+    if (m_selected.textColor != color) {
         out().setTextColor(color);
-        m_textColor = color;
+        m_selected.textColor = color;
     }
 }
 
 void MetafilePaintEngine::useFillMode(GdiFillMode mode)
 {
-    if (m_fillMode != mode) {
+    if (m_selected.fillMode != mode) {
         out().setFillMode(mode);
-        m_fillMode = mode;
+        m_selected.fillMode = mode;
     }
 }
 
 void MetafilePaintEngine::drawLines(const QLineF* lines, int lineCount)
 {
+    applyClip();
     const GdiPen pen = gdiPen();
     if (pen.style == GdiPen::Null)
         return;
@@ -226,6 +311,7 @@ void MetafilePaintEngine::flushLine()
 
 void MetafilePaintEngine::drawRects(const QRectF* rects, int rectCount)
 {
+    applyClip();
     for (int i = 0; i < rectCount; ++i) {
         if (m_transform.type() > QTransform::TxScale) {
             fillAndOutline({m_transform.map(QPolygonF(rects[i]))}, GdiFillMode::Winding);
@@ -246,6 +332,7 @@ void MetafilePaintEngine::drawRects(const QRectF* rects, int rectCount)
 
 void MetafilePaintEngine::drawPolygon(const QPointF* points, int pointCount, PolygonDrawMode mode)
 {
+    applyClip();
     QPolygonF polygon = m_transform.map(QPolygonF(QList<QPointF>(points, points + pointCount)));
     if (mode == PolylineMode) {
         const GdiPen pen = gdiPen();
@@ -262,6 +349,7 @@ void MetafilePaintEngine::drawPolygon(const QPointF* points, int pointCount, Pol
 
 void MetafilePaintEngine::drawPath(const QPainterPath& path)
 {
+    applyClip();
     fillAndOutline(path.toSubpathPolygons(m_transform),
                    path.fillRule() == Qt::WindingFill ? GdiFillMode::Winding : GdiFillMode::Alternate);
 }
@@ -299,9 +387,11 @@ void MetafilePaintEngine::fillAndOutline(const QList<QPolygonF>& polygons, GdiFi
 
 void MetafilePaintEngine::drawTextItem(const QPointF& origin, const QTextItem& textItem)
 {
+    applyClip();
     const QString text = textItem.text();
-    if (text.isEmpty()) {
-        // Glyphs without their characters (glyph runs, static text) can only go as outlines.
+    if (text.isEmpty() || m_pen.brush().style() != Qt::SolidPattern) {
+        // Glyphs without their characters (glyph runs, static text) can only go as outlines, and
+        // so does text in a gradient or a pattern, which QPainter then fills as an image.
         QPaintEngine::drawTextItem(origin, textItem);
         return;
     }
@@ -329,7 +419,59 @@ void MetafilePaintEngine::drawTextItem(const QPointF& origin, const QTextItem& t
     out().textOut(map(origin), text, advances, m_transform.mapRect(box).toAlignedRect());
 }
 
-void MetafilePaintEngine::drawPixmap(const QRectF&, const QPixmap&, const QRectF&)
+void MetafilePaintEngine::drawPixmap(const QRectF& target, const QPixmap& pixmap, const QRectF& source)
 {
-    // Images are left out: the pictures drawn here are line art.
+    drawImage(target, pixmap.toImage(), source, Qt::AutoColor);
+}
+
+void MetafilePaintEngine::drawImage(const QRectF& target, const QImage& image, const QRectF& source,
+                                    Qt::ImageConversionFlags)
+{
+    applyClip();
+    const QRect device(QPoint(0, 0), m_generator.size());
+    QRect place;
+    QImage picture;
+    if (m_transform.type() <= QTransform::TxScale) {
+        const QRectF mapped = m_transform.mapRect(target);
+        const QPoint topLeft = mapped.topLeft().toPoint();
+        place = QRect(topLeft, mapped.bottomRight().toPoint() - QPoint(1, 1));
+        picture = image.copy(source.toAlignedRect()).mirrored(m_transform.m11() < 0, m_transform.m22() < 0);
+    } else {
+        // A bitmap stands upright: a turned image is painted upright first, clear around it.
+        place = m_transform.mapRect(target).toAlignedRect().intersected(device);
+        if (place.isEmpty())
+            return;
+        picture = QImage(place.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(-place.topLeft());
+        painter.setTransform(m_transform, true);
+        painter.drawImage(target, image, source);
+    }
+    if (place.isEmpty() || picture.isNull())
+        return;
+
+    QRegion shown = opaquePart(picture);
+    const bool masked = shown != QRegion(picture.rect());
+    if (masked && picture.size() != place.size()) {
+        // The mask is cut in device pixels, so the image is brought to its size on the page.
+        picture = picture.scaled(place.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        shown = opaquePart(picture);
+    }
+    if (shown.isEmpty())
+        return;
+    if (picture.hasAlphaChannel()) {
+        QImage onWhite(picture.size(), QImage::Format_RGB32);
+        onWhite.fill(Qt::white);
+        QPainter(&onWhite).drawImage(0, 0, picture);
+        picture = onWhite;
+    }
+    if (masked) {
+        saveState();
+        intersectClip(shown.translated(place.topLeft()));
+    }
+    out().stretchImage(place, picture);
+    if (masked)
+        restoreState();
 }

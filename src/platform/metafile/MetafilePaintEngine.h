@@ -6,6 +6,7 @@
 #include <QPaintEngine>
 #include <QPen>
 #include <QPolygon>
+#include <QRegion>
 #include <QTransform>
 #include <memory>
 #include <optional>
@@ -15,10 +16,12 @@ class MetafileWriter;
 
 // Turns what QPainter draws into the calls of a Windows device context for a metafile writer:
 // lines and polylines, rectangles, polygons and paths (curves flattened, filled by their fill
-// rule), and text with its font, in device pixels after the painter's transform. Pens keep
-// colour, width and dash style; brushes are solid or none (gradients and patterns take their
-// average colour). A metafile has no alpha: translucent colours are blended onto white and
-// invisible ones are left out. Clipping and images are not recorded.
+// rule), text with its font, and images as bitmaps, in device pixels after the painter's
+// transform, within the painter's clipping. Pens keep colour, width and dash style; brushes are
+// solid or none. The engine declares only what it does: QPainter paints gradients, patterns,
+// opacity and perspective itself and hands them over as images. A metafile has no alpha:
+// translucent colours are blended onto white and invisible ones are left out; an image shows
+// where it is at least half opaque, blended onto white.
 class MetafilePaintEngine : public QPaintEngine
 {
 public:
@@ -35,10 +38,22 @@ public:
     void drawPath(const QPainterPath& path) override;
     void drawTextItem(const QPointF& origin, const QTextItem& textItem) override;
     void drawPixmap(const QRectF& target, const QPixmap& pixmap, const QRectF& source) override;
+    void drawImage(const QRectF& target, const QImage& image, const QRectF& source,
+                   Qt::ImageConversionFlags flags) override;
 
     Type type() const override { return User; }
 
 private:
+    // What the writer has selected now, so that nothing is selected twice.
+    struct Selection
+    {
+        std::optional<GdiPen> pen;
+        std::optional<GdiBrush> brush;
+        std::optional<GdiFont> font;
+        std::optional<QRgb> textColor;
+        std::optional<GdiFillMode> fillMode;
+    };
+
     QRgb flatten(const QColor& color) const;
     std::optional<QColor> solidColor(const QBrush& brush) const;
     GdiPen gdiPen() const;
@@ -54,6 +69,13 @@ private:
     MetafileWriter& out();
     void flushLine();
     void fillAndOutline(const QList<QPolygonF>& polygons, GdiFillMode mode);
+    void setClip(Qt::ClipOperation operation, const QRegion& region);
+    QRegion deviceRegion(const QPainterPath& path) const;
+    // Brings the writer's clipping up to date before anything is drawn.
+    void applyClip();
+    void intersectClip(const QRegion& region);
+    void saveState();
+    void restoreState();
 
     MetafileGenerator& m_generator;
     std::unique_ptr<MetafileWriter> m_writer;
@@ -61,12 +83,14 @@ private:
     QPen m_pen;
     QBrush m_brush;
     qreal m_opacity = 1;
-    // What the writer has selected now, so that nothing is selected twice.
-    std::optional<GdiPen> m_selectedPen;
-    std::optional<GdiBrush> m_selectedBrush;
-    std::optional<GdiFont> m_selectedFont;
-    std::optional<QRgb> m_textColor;
-    std::optional<GdiFillMode> m_fillMode;
+    Selection m_selected;
+    QList<Selection> m_savedSelections;
+    // The painter's clipping in device pixels (none: not clipped), whether it is on, and what
+    // the writer has recorded: a clipped context is a saved state with the clip narrowed.
+    std::optional<QRegion> m_clip;
+    bool m_clipEnabled = false;
+    bool m_clipChanged = false;
+    std::optional<QRegion> m_recordedClip;
     // Line segments gathered while each starts where the last ended, all with the selected pen.
     QPolygon m_pendingLine;
 };

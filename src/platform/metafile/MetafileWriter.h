@@ -3,10 +3,12 @@
 #include "GdiObjects.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QPolygon>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 
 // Records the calls of a Windows graphics device context, in device pixels, as the records of
@@ -17,7 +19,7 @@ public:
     virtual ~MetafileWriter() = default;
 
     // Each select replaces the object of its kind: the new one is created and selected, the
-    // previous one deleted.
+    // previous one deleted unless a saved state still holds it.
     virtual void selectPen(const GdiPen& pen) = 0;
     virtual void selectBrush(const GdiBrush& brush) = 0;
     virtual void selectFont(const GdiFont& font) = 0;
@@ -35,6 +37,16 @@ public:
     // (0 for the second unit of a pair); bounds is where the text lands.
     virtual void textOut(const QPoint& origin, const QString& text, const QList<int>& advances,
                          const QRect& bounds) = 0;
+
+    // Saves the device context (selected objects, colours, modes, clipping) and brings back
+    // the last saved one; objects selected in between are deleted after the restore.
+    virtual void saveState() = 0;
+    virtual void restoreState() = 0;
+    // Narrows the clipping to what lies inside the rectangle or the region as well.
+    virtual void intersectClipRect(const QRect& rect) = 0;
+    virtual void intersectClipRegion(const QRegion& region) = 0;
+    // An opaque image stretched over target.
+    virtual void stretchImage(const QRect& target, const QImage& image) = 0;
 
     // The whole file. The writer is spent afterwards.
     virtual QByteArray finish() = 0;

@@ -1,5 +1,6 @@
 #include "WmfWriter.h"
 
+#include "DeviceIndependentBitmap.h"
 #include "LittleEndianBytes.h"
 
 #include <algorithm>
@@ -11,6 +12,11 @@ namespace {
 enum : quint16
 {
     META_EOF = 0x0000,
+    META_SAVEDC = 0x001E,
+    META_RESTOREDC = 0x0127,
+    META_EXCLUDECLIPRECT = 0x0415,
+    META_INTERSECTCLIPRECT = 0x0416,
+    META_STRETCHDIB = 0x0F43,
     META_SETBKMODE = 0x0102,
     META_SETPOLYFILLMODE = 0x0106,
     META_SETTEXTCOLOR = 0x0209,
@@ -33,6 +39,8 @@ constexpr quint32 PlaceableKey = 0x9AC6CDD7;
 constexpr quint16 TRANSPARENT = 1;
 constexpr quint16 TA_BASELINE = 24;
 constexpr quint8 RUSSIAN_CHARSET = 204;
+constexpr quint16 DIB_RGB_COLORS = 0;
+constexpr quint32 SRCCOPY = 0x00CC0020;
 constexpr int FaceNameBytes = 32;
 constexpr int MaxCount = std::numeric_limits<qint16>::max();
 
@@ -82,31 +90,34 @@ void WmfWriter::record(quint16 function, const QByteArray& parameters)
     m_largestRecord = std::max(m_largestRecord, words);
 }
 
-void WmfWriter::replaceObject(int& current, quint16 createFunction, const QByteArray& definition)
+void WmfWriter::replaceObject(GdiSelection::Kind kind, quint16 createFunction, const QByteArray& definition)
 {
     // The player puts a new object into the lowest free slot, as the handle table does.
     const int slot = m_handles.take();
     record(createFunction, definition);
     record(META_SELECTOBJECT, LittleEndianBytes().u16(quint16(slot)).data());
-    if (current >= 0) {
-        record(META_DELETEOBJECT, LittleEndianBytes().u16(quint16(current)).data());
-        m_handles.release(current);
-    }
-    current = slot;
+    if (const std::optional<int> replaced = m_selection.select(kind, slot))
+        deleteObject(*replaced);
+}
+
+void WmfWriter::deleteObject(int slot)
+{
+    record(META_DELETEOBJECT, LittleEndianBytes().u16(quint16(slot)).data());
+    m_handles.release(slot);
 }
 
 void WmfWriter::selectPen(const GdiPen& pen)
 {
     LittleEndianBytes logPen;
     logPen.u16(quint16(pen.style)).i16(coordinate(pen.width)).i16(0).u32(colorRef(pen.color));
-    replaceObject(m_pen, META_CREATEPENINDIRECT, logPen.data());
+    replaceObject(GdiSelection::Pen, META_CREATEPENINDIRECT, logPen.data());
 }
 
 void WmfWriter::selectBrush(const GdiBrush& brush)
 {
     LittleEndianBytes logBrush;
     logBrush.u16(brush.null ? 1 : 0).u32(colorRef(brush.color)).u16(0);
-    replaceObject(m_brush, META_CREATEBRUSHINDIRECT, logBrush.data());
+    replaceObject(GdiSelection::Brush, META_CREATEBRUSHINDIRECT, logBrush.data());
 }
 
 void WmfWriter::selectFont(const GdiFont& font)
@@ -118,7 +129,7 @@ void WmfWriter::selectFont(const GdiFont& font)
     QByteArray face = encode(font.family, {}, nullptr).left(FaceNameBytes - 1);
     face.append(QByteArray(FaceNameBytes - face.size(), '\0'));
     logFont.bytes(face);
-    replaceObject(m_font, META_CREATEFONTINDIRECT, logFont.data());
+    replaceObject(GdiSelection::Font, META_CREATEFONTINDIRECT, logFont.data());
 }
 
 void WmfWriter::setTextColor(QRgb color)
@@ -176,10 +187,7 @@ void WmfWriter::polyPolygon(const QList<QPolygon>& polygons)
 
 void WmfWriter::rectangle(const QRect& rect)
 {
-    LittleEndianBytes out;
-    out.i16(coordinate(rect.top() + rect.height())).i16(coordinate(rect.left() + rect.width()));
-    out.i16(coordinate(rect.top())).i16(coordinate(rect.left()));
-    record(META_RECTANGLE, out.data());
+    rectRecord(META_RECTANGLE, rect);
 }
 
 QByteArray WmfWriter::encode(const QString& text, const QList<int>& advances, QList<int>* byteAdvances)
@@ -216,6 +224,56 @@ void WmfWriter::textOut(const QPoint& origin, const QString& text, const QList<i
     for (qsizetype i = 0; i < bytes.size(); ++i)
         out.i16(coordinate(byteAdvances.at(i)));
     record(META_EXTTEXTOUT, out.data());
+}
+
+void WmfWriter::saveState()
+{
+    record(META_SAVEDC, {});
+    m_selection.save();
+}
+
+void WmfWriter::restoreState()
+{
+    record(META_RESTOREDC, LittleEndianBytes().i16(-1).data());
+    for (int slot : m_selection.restore())
+        deleteObject(slot);
+}
+
+void WmfWriter::rectRecord(quint16 function, const QRect& rect)
+{
+    LittleEndianBytes out;
+    out.i16(coordinate(rect.top() + rect.height())).i16(coordinate(rect.left() + rect.width()));
+    out.i16(coordinate(rect.top())).i16(coordinate(rect.left()));
+    record(function, out.data());
+}
+
+void WmfWriter::intersectClipRect(const QRect& rect)
+{
+    rectRecord(META_INTERSECTCLIPRECT, rect);
+}
+
+void WmfWriter::intersectClipRegion(const QRegion& region)
+{
+    // Players differ on region objects; the bounds less what the region leaves out of them say
+    // the same with rectangles alone.
+    const QRect bounds = region.boundingRect();
+    intersectClipRect(bounds);
+    for (const QRect& outside : QRegion(bounds).subtracted(region))
+        rectRecord(META_EXCLUDECLIPRECT, outside);
+}
+
+void WmfWriter::stretchImage(const QRect& target, const QImage& image)
+{
+    if (target.isEmpty() || image.isNull())
+        return;
+    const DeviceIndependentBitmap bitmap(image, m_dotsPerInch);
+    LittleEndianBytes out;
+    out.u32(SRCCOPY).u16(DIB_RGB_COLORS);
+    out.i16(coordinate(image.height())).i16(coordinate(image.width())).i16(0).i16(0);
+    out.i16(coordinate(target.height())).i16(coordinate(target.width()));
+    out.i16(coordinate(target.top())).i16(coordinate(target.left()));
+    out.bytes(bitmap.header).bytes(bitmap.bits);
+    record(META_STRETCHDIB, out.data());
 }
 
 QByteArray WmfWriter::placeableHeader() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GdiHandleTable.h"
+#include "GdiSelection.h"
 #include "MetafileWriter.h"
 
 #include <QSize>
@@ -24,11 +25,19 @@ public:
     void rectangle(const QRect& rect) override;
     void textOut(const QPoint& origin, const QString& text, const QList<int>& advances,
                  const QRect& bounds) override;
+    void saveState() override;
+    void restoreState() override;
+    void intersectClipRect(const QRect& rect) override;
+    void intersectClipRegion(const QRegion& region) override;
+    void stretchImage(const QRect& target, const QImage& image) override;
     QByteArray finish() override;
 
 private:
     void record(quint16 function, const QByteArray& parameters);
-    void replaceObject(int& current, quint16 createFunction, const QByteArray& definition);
+    void replaceObject(GdiSelection::Kind kind, quint16 createFunction, const QByteArray& definition);
+    void deleteObject(int slot);
+    // A record of the four edges of rect, bottom first, as rectangles and clip rectangles have.
+    void rectRecord(quint16 function, const QRect& rect);
     QByteArray encode(const QString& text, const QList<int>& advances, QList<int>* byteAdvances);
     QByteArray placeableHeader() const;
 
@@ -38,8 +47,5 @@ private:
     QByteArray m_records;
     quint32 m_largestRecord = 0; // in 16-bit words
     GdiHandleTable m_handles{0};
-    // Slots of the pen, brush and font now selected; -1 while the player's default is selected.
-    int m_pen = -1;
-    int m_brush = -1;
-    int m_font = -1;
+    GdiSelection m_selection;
 };

@@ -8,6 +8,9 @@
 #include <QDateTimeAxis>
 #include <QFile>
 #include <QLineSeries>
+#include <QLinearGradient>
+#include <QMap>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProcess>
@@ -166,6 +169,82 @@ const DrawnShape* findRedLine(const MetafileContents& contents, qsizetype minimu
     return nullptr;
 }
 
+MetafileContents walk(const QString& format, const QByteArray& file)
+{
+    EmfHeader emfHeader;
+    WmfHeader wmfHeader;
+    return format == QLatin1String("emf") ? walkEmf(file, &emfHeader) : walkWmf(file, &wmfHeader);
+}
+
+// Converts with the system's converter for the format into folder/picture.svg, images inline;
+// an error or nothing.
+QString convertToSvg(const QString& format, const QByteArray& file, const QTemporaryDir& dir)
+{
+    const QString picture = dir.filePath(QStringLiteral("picture.") + format);
+    const QString svg = dir.filePath(QStringLiteral("picture.svg"));
+    if (!writeFile(picture, file))
+        return QStringLiteral("cannot write %1").arg(picture);
+    return format == QLatin1String("emf")
+               ? convert(QStringLiteral("emf2svg-conv"),
+                         {QStringLiteral("-i"), picture, QStringLiteral("-o"), svg})
+               : convert(QStringLiteral("wmf2svg"),
+                         {QStringLiteral("--inline"), QStringLiteral("-o"), svg, picture});
+}
+
+// The line drawn with the pen of this colour through this start point.
+const DrawnShape* findLine(const MetafileContents& contents, QRgb color, const QPoint& start)
+{
+    for (const DrawnShape& line : contents.polylines)
+        if (line.pen.color == color && line.polygons.first().first() == start)
+            return &line;
+    return nullptr;
+}
+
+enum class ClipCase
+{
+    Rectangle,
+    Ellipse,
+    SwitchedOff
+};
+
+const QRect ClipBox(10, 10, 100, 50);
+
+// A line before the clip, two inside it (the second with a pen chosen there), and one after
+// the painter's restore, with the pen chosen inside the clip chosen again.
+void paintClipped(QPainter& painter, ClipCase clipCase)
+{
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawLine(0, 0, 50, 0);
+    painter.save();
+    painter.translate(ClipBox.topLeft());
+    if (clipCase == ClipCase::Ellipse) {
+        QPainterPath ellipse;
+        ellipse.addEllipse(QRectF(QPointF(0, 0), ClipBox.size()));
+        painter.setClipPath(ellipse);
+    } else {
+        painter.setClipRect(QRect(QPoint(0, 0), ClipBox.size()));
+    }
+    if (clipCase == ClipCase::SwitchedOff)
+        painter.setClipping(false);
+    painter.setPen(QPen(Qt::red, 1));
+    painter.drawLine(0, 0, 300, 200);
+    painter.setPen(QPen(Qt::blue, 1));
+    painter.drawLine(0, 20, 300, 20);
+    painter.restore();
+    painter.setPen(QPen(Qt::blue, 1));
+    painter.drawLine(0, 250, 300, 250);
+}
+
+const QRect ImagePlace(50, 250, 20, 10);
+const QRect GradientBox(200, 100, 100, 50);
+
+QImage solidImage(QSize size, QColor color)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+}
+
 } // namespace
 
 class TestMetafile : public QObject
@@ -184,6 +263,17 @@ private slots:
     void writesFileWhole();
     void reportsFailures_data();
     void reportsFailures();
+    void declaresOnlyWhatItDoes_data();
+    void declaresOnlyWhatItDoes();
+    void recordsClipping_data();
+    void recordsClipping();
+    void clippingReachesConverter();
+    void recordsImages_data();
+    void recordsImages();
+    void imagesReachConverter_data();
+    void imagesReachConverter();
+    void translucentColoursStayShapes_data();
+    void translucentColoursStayShapes();
 };
 
 void TestMetafile::emfRecords_data()
@@ -453,6 +543,319 @@ void TestMetafile::reportsFailures()
     QVERIFY(!painter.begin(generator.get()));
     QVERIFY(!generator->errorString().isEmpty());
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("missing"))));
+}
+
+void TestMetafile::declaresOnlyWhatItDoes_data()
+{
+    QTest::addColumn<int>("feature");
+    QTest::addColumn<bool>("declared");
+    // Done by the engine itself.
+    QTest::newRow("transforms") << int(QPaintEngine::PrimitiveTransform) << true;
+    QTest::newRow("pixmap transforms") << int(QPaintEngine::PixmapTransform) << true;
+    QTest::newRow("paths") << int(QPaintEngine::PainterPaths) << true;
+    QTest::newRow("alpha") << int(QPaintEngine::AlphaBlend) << true;
+    // Left to QPainter, which hands them over as images.
+    QTest::newRow("linear gradients") << int(QPaintEngine::LinearGradientFill) << false;
+    QTest::newRow("radial gradients") << int(QPaintEngine::RadialGradientFill) << false;
+    QTest::newRow("conical gradients") << int(QPaintEngine::ConicalGradientFill) << false;
+    QTest::newRow("pattern brushes") << int(QPaintEngine::PatternBrush) << false;
+    QTest::newRow("brushes in pens") << int(QPaintEngine::BrushStroke) << false;
+    QTest::newRow("opacity") << int(QPaintEngine::ConstantOpacity) << false;
+    QTest::newRow("perspective") << int(QPaintEngine::PerspectiveTransform) << false;
+    QTest::newRow("composition") << int(QPaintEngine::PorterDuff) << false;
+    QTest::newRow("blend modes") << int(QPaintEngine::BlendModes) << false;
+    QTest::newRow("raster operations") << int(QPaintEngine::RasterOpModes) << false;
+}
+
+void TestMetafile::declaresOnlyWhatItDoes()
+{
+    QFETCH(int, feature);
+    QFETCH(bool, declared);
+    for (const QString& format : {QStringLiteral("emf"), QStringLiteral("wmf")}) {
+        const std::unique_ptr<MetafileGenerator> generator = makeGenerator(format);
+        QCOMPARE(generator->paintEngine()->hasFeature(QPaintEngine::PaintEngineFeatures(feature)), declared);
+    }
+}
+
+void TestMetafile::recordsClipping_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<ClipCase>("clipCase");
+    for (const QString& format : {QStringLiteral("emf"), QStringLiteral("wmf")}) {
+        QTest::newRow(qPrintable(format + QLatin1String(" rectangle"))) << format << ClipCase::Rectangle;
+        QTest::newRow(qPrintable(format + QLatin1String(" ellipse"))) << format << ClipCase::Ellipse;
+        QTest::newRow(qPrintable(format + QLatin1String(" switched off"))) << format << ClipCase::SwitchedOff;
+    }
+}
+
+void TestMetafile::recordsClipping()
+{
+    QFETCH(QString, format);
+    QFETCH(ClipCase, clipCase);
+    const QByteArray file =
+        paintToBytes(format, 96, [clipCase](QPainter& painter) { paintClipped(painter, clipCase); });
+    // The walker also fails on an object deleted while a saved state still selects it.
+    const MetafileContents contents = walk(format, file);
+    QVERIFY2(contents.error.isEmpty(), qPrintable(contents.error));
+
+    const DrawnShape* before = findLine(contents, qRgb(0, 0, 0), QPoint(0, 0));
+    const DrawnShape* crossing = findLine(contents, qRgb(255, 0, 0), ClipBox.topLeft());
+    const DrawnShape* inside = findLine(contents, qRgb(0, 0, 255), ClipBox.topLeft() + QPoint(0, 20));
+    QVERIFY(before && crossing && inside);
+    QVERIFY(!before->clip);
+    switch (clipCase) {
+    case ClipCase::Rectangle:
+        QCOMPARE(crossing->clip, QRegion(ClipBox));
+        break;
+    case ClipCase::Ellipse: {
+        QVERIFY(crossing->clip);
+        const QRegion& clip = *crossing->clip;
+        QVERIFY2(clip.rectCount() > 1, "the ellipse was clipped as its bounding rectangle");
+        QVERIFY(ClipBox.adjusted(-1, -1, 1, 1).contains(clip.boundingRect()));
+        QVERIFY(clip.contains(ClipBox.center()));
+        QVERIFY(!clip.contains(ClipBox.topLeft() + QPoint(2, 2)));
+        QVERIFY(!clip.contains(ClipBox.bottomRight() - QPoint(2, 2)));
+        break;
+    }
+    case ClipCase::SwitchedOff:
+        QVERIFY(!crossing->clip);
+        break;
+    }
+    QCOMPARE(inside->clip, crossing->clip);
+
+    // After the painter's restore the clip is gone, and the pen chosen again is in use although
+    // the metafile's own restore brought back the pen selected before the clip.
+    const DrawnShape* after = findLine(contents, qRgb(0, 0, 255), QPoint(0, 250));
+    QVERIFY2(after, "the last line was not drawn with the blue pen");
+    QVERIFY(!after->clip);
+
+    QTemporaryDir dir;
+    const QString failure = convertToSvg(format, file, dir);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+void TestMetafile::clippingReachesConverter()
+{
+    // libwmf's SVG output has no clipping; emf2svg turns clip rectangles into clip paths.
+    QTemporaryDir dir;
+    const QByteArray file = paintToBytes(
+        QStringLiteral("emf"), 96, [](QPainter& painter) { paintClipped(painter, ClipCase::Rectangle); });
+    const QString failure = convertToSvg(QStringLiteral("emf"), file, dir);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QFile svg(dir.filePath(QStringLiteral("picture.svg")));
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    QXmlStreamReader reader(&svg);
+    QMap<QString, QString> clipPaths; // id: outline
+    QString clipId;
+    QMap<QString, QString> lineClips; // stroke colour and first point: clip reference
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        if (reader.name() == QLatin1String("clipPath")) {
+            clipId = attributes.value(QLatin1String("id")).toString();
+        } else if (reader.name() == QLatin1String("path")) {
+            const QString outline = attributes.value(QLatin1String("d")).toString();
+            if (!clipId.isEmpty()) {
+                clipPaths.insert(clipId, outline);
+                clipId.clear();
+                continue;
+            }
+            const QList<QPointF> points = numberPairs(outline);
+            if (points.isEmpty())
+                continue;
+            lineClips.insert(attributes.value(QLatin1String("stroke")).toString().toUpper() +
+                                 QLatin1Char(' ') + QString::number(points.first().y()),
+                             attributes.value(QLatin1String("clip-path")).toString());
+        }
+    }
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    const QString crossing = lineClips.value(QStringLiteral("#FF0000 10"));
+    QVERIFY2(crossing.startsWith(QLatin1String("url(#")), qPrintable(crossing));
+    const QString id = crossing.mid(5).chopped(1);
+    QVERIFY2(clipPaths.contains(id), qPrintable(id));
+    QPolygonF outline;
+    for (const QPointF& point : numberPairs(clipPaths.value(id)))
+        outline.append(point);
+    QCOMPARE(outline.boundingRect(), QRectF(ClipBox));
+    QVERIFY2(lineClips.contains(QStringLiteral("#0000FF 250")), "the last line is missing");
+    QCOMPARE(lineClips.value(QStringLiteral("#0000FF 250")), QString());
+}
+
+void TestMetafile::recordsImages_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("drawing");
+    for (const QString& format : {QStringLiteral("emf"), QStringLiteral("wmf")}) {
+        for (const char* drawing : {"pixmap", "scaled pixmap", "turned pixmap", "half transparent image",
+                                    "faint image", "gradient rectangle"})
+            QTest::newRow(qPrintable(format + QLatin1Char(' ') + QLatin1String(drawing)))
+                << format << QString::fromLatin1(drawing);
+    }
+}
+
+void TestMetafile::recordsImages()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, drawing);
+    const QColor green(0, 128, 0);
+    const QByteArray file = paintToBytes(format, 96, [&](QPainter& painter) {
+        const QPixmap pixmap = QPixmap::fromImage(solidImage(ImagePlace.size(), green));
+        if (drawing == QLatin1String("pixmap")) {
+            painter.drawPixmap(ImagePlace.topLeft(), pixmap);
+        } else if (drawing == QLatin1String("scaled pixmap")) {
+            painter.scale(2, 2);
+            painter.drawPixmap(ImagePlace.topLeft() / 2, pixmap);
+        } else if (drawing == QLatin1String("turned pixmap")) {
+            painter.translate(ImagePlace.topLeft());
+            painter.rotate(90);
+            painter.drawPixmap(0, 0, pixmap);
+        } else if (drawing == QLatin1String("faint image")) {
+            painter.drawImage(ImagePlace.topLeft(), solidImage(ImagePlace.size(), QColor(0, 0, 255, 192)));
+        } else if (drawing == QLatin1String("half transparent image")) {
+            QImage image = solidImage(ImagePlace.size(), green);
+            QPainter clearing(&image);
+            clearing.setCompositionMode(QPainter::CompositionMode_Source);
+            clearing.fillRect(QRect(10, 0, 10, 10), Qt::transparent);
+            clearing.end();
+            painter.drawImage(ImagePlace.topLeft(), image);
+        } else {
+            QLinearGradient gradient(GradientBox.topLeft(), GradientBox.topRight());
+            gradient.setColorAt(0, Qt::red);
+            gradient.setColorAt(1, Qt::blue);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(gradient);
+            painter.drawRect(GradientBox);
+        }
+    });
+    const MetafileContents contents = walk(format, file);
+    QVERIFY2(contents.error.isEmpty(), qPrintable(contents.error));
+    QCOMPARE(contents.bitmaps.size(), 1);
+    const DrawnBitmap& bitmap = contents.bitmaps.first();
+    QCOMPARE(bitmap.rasterOperation, 0x00CC0020u); // SRCCOPY
+    const QImage& image = bitmap.image;
+    const auto colourAt = [&image](double x, double y) {
+        return image.pixel(qMin(image.width() - 1, int(x * image.width())),
+                           qMin(image.height() - 1, int(y * image.height())));
+    };
+
+    if (drawing == QLatin1String("gradient rectangle")) {
+        QVERIFY2(contents.rectangles.isEmpty() && contents.polygons.isEmpty(),
+                 "the gradient was painted in one colour");
+        QCOMPARE(bitmap.target, GradientBox);
+        const QRgb left = colourAt(0, 0.5);
+        const QRgb right = colourAt(0.99, 0.5);
+        QVERIFY2(qRed(left) > 200 && qBlue(left) < 60, qPrintable(QColor(left).name()));
+        QVERIFY2(qBlue(right) > 200 && qRed(right) < 60, qPrintable(QColor(right).name()));
+        QVERIFY(!bitmap.clip);
+        return;
+    }
+    if (drawing == QLatin1String("faint image")) {
+        // Mostly opaque, so shown whole, in its colour blended onto white.
+        QCOMPARE(bitmap.target, ImagePlace);
+        QVERIFY(!bitmap.clip);
+        const QRgb colour = colourAt(0.5, 0.5);
+        QVERIFY2(qAbs(qRed(colour) - 63) <= 1 && qAbs(qGreen(colour) - 63) <= 1 && qBlue(colour) == 255,
+                 qPrintable(QColor(colour).name()));
+        return;
+    }
+    QCOMPARE(colourAt(0.1, 0.5), green.rgb());
+    if (drawing == QLatin1String("pixmap")) {
+        QCOMPARE(bitmap.target, ImagePlace);
+        QCOMPARE(image.size(), ImagePlace.size());
+        QCOMPARE(colourAt(0.9, 0.9), green.rgb());
+        QVERIFY(!bitmap.clip);
+    } else if (drawing == QLatin1String("scaled pixmap")) {
+        // The bitmap keeps its own pixels and is stretched over its place.
+        QCOMPARE(bitmap.target, QRect(ImagePlace.topLeft(), ImagePlace.size() * 2));
+        QCOMPARE(image.size(), ImagePlace.size());
+    } else if (drawing == QLatin1String("turned pixmap")) {
+        QCOMPARE(bitmap.target, QRect(ImagePlace.left() - ImagePlace.height(), ImagePlace.top(),
+                                      ImagePlace.height(), ImagePlace.width()));
+        QCOMPARE(colourAt(0.9, 0.9), green.rgb());
+    } else {
+        // Shown where it is opaque only: the transparent half is clipped away.
+        QCOMPARE(bitmap.target, ImagePlace);
+        QCOMPARE(bitmap.clip, QRegion(QRect(ImagePlace.topLeft(), QSize(10, 10))));
+    }
+}
+
+void TestMetafile::imagesReachConverter_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("emf") << QStringLiteral("emf");
+    QTest::newRow("wmf") << QStringLiteral("wmf");
+}
+
+void TestMetafile::imagesReachConverter()
+{
+    QFETCH(QString, format);
+    const QByteArray file = paintToBytes(format, 96, [](QPainter& painter) {
+        // A background, as a chart has: libwmf sizes a picture by what is drawn in it.
+        painter.fillRect(QRect(QPoint(0, 0), SceneSize), Qt::white);
+        QLinearGradient gradient(GradientBox.topLeft(), GradientBox.topRight());
+        gradient.setColorAt(0, Qt::red);
+        gradient.setColorAt(1, Qt::blue);
+        painter.fillRect(GradientBox, gradient);
+    });
+    QTemporaryDir dir;
+    const QString failure = convertToSvg(format, file, dir);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QFile svg(dir.filePath(QStringLiteral("picture.svg")));
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    QXmlStreamReader reader(&svg);
+    reader.setNamespaceProcessing(false); // libwmf leaves the xlink prefix undeclared
+    QImage rendered;
+    QRectF place;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != QLatin1String("image"))
+            continue;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        place = QRectF(attributes.value(QLatin1String("x")).toDouble(),
+                       attributes.value(QLatin1String("y")).toDouble(),
+                       attributes.value(QLatin1String("width")).toDouble(),
+                       attributes.value(QLatin1String("height")).toDouble());
+        const QString reference = attributes.value(QLatin1String("xlink:href")).toString();
+        static const QString inlinePng = QStringLiteral("data:image/png;base64,");
+        if (reference.startsWith(inlinePng))
+            rendered.loadFromData(QByteArray::fromBase64(reference.mid(inlinePng.size()).toLatin1()), "PNG");
+    }
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    QVERIFY2(!rendered.isNull(), "the converted picture has no readable image");
+    QVERIFY2(qAbs(place.x() - GradientBox.x()) <= 1.5 && qAbs(place.y() - GradientBox.y()) <= 1.5 &&
+                 qAbs(place.width() - GradientBox.width()) <= 1.5,
+             qPrintable(QStringLiteral("image placed at %1,%2 %3x%4")
+                            .arg(place.x())
+                            .arg(place.y())
+                            .arg(place.width())
+                            .arg(place.height())));
+    const QRgb left = rendered.pixel(0, rendered.height() / 2);
+    const QRgb right = rendered.pixel(rendered.width() - 1, rendered.height() / 2);
+    QVERIFY2(qRed(left) > 200 && qBlue(left) < 60, qPrintable(QColor(left).name()));
+    QVERIFY2(qBlue(right) > 200 && qRed(right) < 60, qPrintable(QColor(right).name()));
+}
+
+void TestMetafile::translucentColoursStayShapes_data()
+{
+    imagesReachConverter_data();
+}
+
+void TestMetafile::translucentColoursStayShapes()
+{
+    // A chart draws its plot area with an invisible pen: that must stay a rectangle, not
+    // become a bitmap of the whole area.
+    QFETCH(QString, format);
+    const QByteArray file = paintToBytes(format, 96, [](QPainter& painter) {
+        painter.setPen(Qt::transparent);
+        painter.setBrush(QColor(0, 0, 255, 128));
+        painter.drawRect(GradientBox);
+    });
+    const MetafileContents contents = walk(format, file);
+    QVERIFY2(contents.error.isEmpty(), qPrintable(contents.error));
+    QVERIFY(contents.bitmaps.isEmpty());
+    QCOMPARE(contents.rectangles.size(), 1);
+    QCOMPARE(contents.rectangles.first().pen.style, 5); // no outline
+    QCOMPARE(contents.rectangles.first().brush.color, qRgb(127, 127, 255));
 }
 
 QTEST_MAIN(TestMetafile)
