@@ -1,7 +1,8 @@
 #include "TableFile.h"
 
+#include "WholeFile.h"
+
 #include <QDir>
-#include <QSaveFile>
 #include <stdexcept>
 
 namespace {
@@ -18,10 +19,10 @@ namespace {
 void saveTableToFile(const QString& fileName, ExportFormat format, const ExportTable& table)
 {
     const std::unique_ptr<TableWriter> writer = TableWriter::create(format);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    WholeFile file(fileName);
+    if (!file.open())
         fail(fileName, file.errorString());
-    // An exception leaves the file uncommitted: QSaveFile then drops what was written.
+    // An exception leaves the file uncommitted: the new file is then dropped.
     writer->write(table, file);
     if (!file.commit())
         fail(fileName, file.errorString());
