@@ -22,8 +22,12 @@ void saveTableToFile(const QString& fileName, ExportFormat format, const ExportT
     WholeFile file(fileName);
     if (!file.open())
         fail(fileName, file.errorString());
-    // An exception leaves the file uncommitted: the new file is then dropped.
-    writer->write(table, file);
+    // A failed write leaves the file uncommitted: the new file is then dropped.
+    try {
+        writer->write(table, file);
+    } catch (const std::runtime_error& error) {
+        fail(fileName, file.failed() ? file.errorString() : QString::fromUtf8(error.what()));
+    }
     if (!file.commit())
         fail(fileName, file.errorString());
 }

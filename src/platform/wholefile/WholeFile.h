@@ -30,6 +30,8 @@ public:
     // Puts the new file in place of the old one; false, and the old file untouched, when
     // anything failed on the way.
     bool commit();
+    // Whether anything failed since open(); errorString() says what.
+    bool failed() const { return m_failed; }
     // Drops what was written; the old file stays.
     void cancel();
 
