@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QWidget>
+
 #include <memory>
 #include <stdexcept>
 
