@@ -159,15 +159,18 @@ QStringList physicalLines(const QByteArray& text, bool& ownForm)
 {
     if (text.startsWith("\xff\xfe")) {
         ownForm = false;
-        QStringDecoder utf16(QStringDecoder::Utf16LE);
+        QStringDecoder utf16(QStringDecoder::Utf16LE, QStringDecoder::Flag::ConvertInitialBom);
         return QString(utf16.decode(QByteArrayView(text).sliced(2))).split(u'\n');
     }
     const QByteArray body = text.startsWith("\xef\xbb\xbf") ? text.mid(3) : text;
+    // A byte-order mark inside the text is a character like any other.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QStringDecoder windows1251("windows-1251");
     QStringList lines;
     for (const QByteArray& line : body.split('\n')) {
         if (QByteArrayView(line).isValidUtf8()) {
-            lines.append(QString::fromUtf8(line));
+            lines.append(utf8.decode(line));
             continue;
         }
         ownForm = false;
@@ -176,26 +179,42 @@ QStringList physicalLines(const QByteArray& text, bool& ownForm)
     return lines;
 }
 
-// The lines trimmed and joined where a line ends in a backslash (the editor's wrapped hex data).
-QStringList logicalLines(const QStringList& physical)
+// A line as read: the physical lines trimmed and joined where a line ends in a backslash (the
+// editor's wrapped hex data), and the same physical lines as they were, to write back a line
+// that cannot be read so that it reads the same way again.
+struct LogicalLine
 {
-    QStringList lines;
+    QString text;
+    QString raw;
+};
+
+QList<LogicalLine> logicalLines(const QStringList& physical)
+{
+    QList<LogicalLine> lines;
     lines.reserve(physical.size());
-    QString pending;
+    LogicalLine pending;
     bool continued = false;
     for (QString line : physical) {
         line = line.trimmed();
+        if (continued)
+            pending.raw += u'\n';
+        pending.raw += line;
         if (line.endsWith(u'\\') && !line.startsWith(u'[')) {
-            pending += line.chopped(1);
+            pending.text += line.chopped(1);
             continued = true;
             continue;
         }
-        lines.append(pending + line);
-        pending.clear();
+        pending.text = (pending.text + line).trimmed();
+        lines.append(pending);
+        pending = {};
         continued = false;
     }
-    if (continued)
+    if (continued) {
+        // Cut short at the end: written back, a line of its own keeps it from joining the next.
+        pending.text = pending.text.trimmed();
+        pending.raw += u'\n';
         lines.append(pending);
+    }
     return lines;
 }
 
@@ -244,7 +263,7 @@ QString valueLine(const RegistryHive::Value& value)
 RegistryHive RegistryHive::parse(const QByteArray& text, bool* ownForm)
 {
     bool own = true;
-    const QStringList lines = logicalLines(physicalLines(text, own));
+    const QList<LogicalLine> lines = logicalLines(physicalLines(text, own));
     RegistryHive hive;
     qsizetype current = -1;
     bool foreignKey = false; // under a key line that could not be read
@@ -254,7 +273,8 @@ RegistryHive RegistryHive::parse(const QByteArray& text, bool* ownForm)
     };
     bool headerSeen = false;
     bool anyLine = false;
-    for (const QString& line : lines) {
+    for (const LogicalLine& logical : lines) {
+        const QString& line = logical.text;
         if (line.isEmpty() || line.startsWith(u';'))
             continue;
         if (!anyLine) {
@@ -272,14 +292,14 @@ RegistryHive RegistryHive::parse(const QByteArray& text, bool* ownForm)
             if (path)
                 current = hive.addKey(*path);
             else
-                keep(line);
+                keep(logical.raw);
             continue;
         }
         const std::optional<Value> value = current >= 0 && !foreignKey ? readValueLine(line) : std::nullopt;
         if (value)
             hive.m_keys[current].set(*value);
         else
-            keep(line);
+            keep(logical.raw);
     }
     if (ownForm)
         *ownForm = own && (headerSeen || !anyLine);

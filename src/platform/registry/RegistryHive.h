@@ -45,7 +45,8 @@ public:
         // value was so already.
         bool set(Value value);
 
-        // Lines met under this key that could not be read, written back after its values.
+        // Lines met under this key that could not be read, as they were (a wrapped line with its
+        // breaks), written back after its values.
         QStringList keptLines;
 
     private:
