@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the settings file reader; what it accepts must write back to a text
-// that reads as the same hive.
+// Feeds arbitrary bytes to the settings file reader. Every text reads, lines that cannot be read
+// are kept, and what is written back must read as a hive that writes the very same text again.
 #include "RegistryHive.h"
 
 #include <QBuffer>
@@ -8,14 +8,12 @@
 
 namespace {
 
-bool sameHive(const RegistryHive& a, const RegistryHive& b)
+QByteArray written(const RegistryHive& hive)
 {
-    if (a.keys.size() != b.keys.size())
-        return false;
-    for (qsizetype i = 0; i < a.keys.size(); ++i)
-        if (a.keys.at(i).path != b.keys.at(i).path || a.keys.at(i).values != b.keys.at(i).values)
-            return false;
-    return true;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    hive.write(buffer);
+    return buffer.data();
 }
 
 } // namespace
@@ -23,14 +21,8 @@ bool sameHive(const RegistryHive& a, const RegistryHive& b)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const std::optional<RegistryHive> hive = RegistryHive::parse(text);
-    if (!hive)
-        return 0;
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    hive->write(buffer);
-    const std::optional<RegistryHive> again = RegistryHive::parse(buffer.data());
-    if (!again || !sameHive(*hive, *again))
+    const QByteArray once = written(RegistryHive::parse(text));
+    if (written(RegistryHive::parse(once)) != once)
         std::abort();
     return 0;
 }

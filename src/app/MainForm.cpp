@@ -138,6 +138,8 @@ void TfmMain::buildLayout()
     m_pageTabs = new PageTabBar(pc, this);
     m_pageTabs->setObjectName(QStringLiteral("pcTabs"));
     m_pageTabs->setAccessibleName(QStringLiteral("Страницы"));
+    // The window opens with the page tabs in focus, the first stop of its keyboard order.
+    m_pageTabs->setFocus();
 
     auto* paOne = new QWidget(this);
     paOne->setObjectName(QStringLiteral("paOne"));
@@ -206,6 +208,8 @@ void TfmMain::FormCreate()
     tray->TrayIcon->setToolTip(windowTitle());
     board->templateRow()->hide();
     taValuta.open(m_archiveFolder);
+    if (!taValuta.conversionError().isEmpty())
+        KovridaApplication::showError(taValuta.conversionError());
     cbValuta->setCurrentIndex(0);
 
     m_registry = std::make_unique<Registry>();

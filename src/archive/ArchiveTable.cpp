@@ -2,11 +2,11 @@
 
 #include "Catalogue.h"
 #include "PrivateFolder.h"
+#include "WholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -21,21 +21,6 @@ namespace {
 [[noreturn]] void fail(const QString& message)
 {
     throw std::runtime_error(message.toStdString());
-}
-
-// Replaces `target` by a copy of `source` in one step: a crash leaves one or the other whole.
-bool replaceWithCopy(const QString& source, const QString& target)
-{
-    QFile in(source);
-    QSaveFile out(target);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray buffer;
-    while (!(buffer = in.read(1 << 20)).isEmpty()) {
-        if (out.write(buffer) != buffer.size())
-            return false;
-    }
-    return in.error() == QFile::NoError && out.commit();
 }
 
 } // namespace
@@ -58,6 +43,7 @@ QByteArray ArchiveTable::keyText(int valutaId, QDate date)
 bool ArchiveTable::open(const QString& folder)
 {
     close();
+    m_conversionError.clear();
     m_folder = QDir(folder).absolutePath() + u'/';
     try {
         openTable();
@@ -90,22 +76,48 @@ void ArchiveTable::openTable()
 
 void ArchiveTable::convertToLevel4()
 {
+    // Nothing old is touched until the new table is whole on the disk: the copy is written and
+    // checked in the temporary folder, then put in place of the table in one step. On any
+    // failure the level-7 table stays as it was and is used for this run; the conversion is
+    // tried again at the next start.
     const QString temporary = GetTempDir() + ConversionFileName;
-    {
-        QSaveFile copy(temporary);
-        if (!copy.open(QIODevice::WriteOnly))
-            fail(QStringLiteral("Не удалось создать файл «%1».").arg(temporary));
-        m_table.copyTo(copy);
-        if (!copy.commit())
-            fail(QStringLiteral("Не удалось записать файл «%1».").arg(temporary));
+    QString error;
+    try {
+        writeLevel4Copy(temporary);
+    } catch (const std::exception& failure) {
+        error = QString::fromUtf8(failure.what());
     }
-    m_table.close();
-    QFile::remove(m_folder + IndexName);
-    // When the copy cannot replace the table, the old table is opened again and used as it is;
-    // the conversion is tried again at the next start.
-    replaceWithCopy(temporary, m_folder + FileName);
+    if (error.isEmpty()) {
+        m_table.close();
+        WholeFile table(m_folder + FileName);
+        if (table.open() && table.copyFrom(temporary) && table.commit())
+            QFile::remove(m_folder + IndexName);
+        else
+            error = QStringLiteral("Не удалось записать файл «%1»: %2").arg(FileName, table.errorString());
+    }
     QFile::remove(temporary);
-    openTable();
+    if (!error.isEmpty())
+        m_conversionError =
+            QStringLiteral("Архив курсов «%1» не удалось перевести в формат dBase IV. %2\n"
+                           "Архив оставлен как был; перевод будет повторён при следующем запуске.")
+                .arg(QDir::toNativeSeparators(m_folder + FileName), error);
+    if (!m_table.isActive())
+        openTable();
+}
+
+void ArchiveTable::writeLevel4Copy(const QString& fileName)
+{
+    WholeFile copy(fileName);
+    if (!copy.open())
+        fail(QStringLiteral("Не удалось создать файл «%1»: %2").arg(fileName, copy.errorString()));
+    const quint32 records = m_table.copyTo(copy);
+    if (!copy.commit())
+        fail(QStringLiteral("Не удалось записать файл «%1»: %2").arg(fileName, copy.errorString()));
+    // Read back: a level-4 table holding every record copied.
+    DbfTable check;
+    check.open(fileName, false);
+    if (check.tableLevel() != 4 || check.physicalRecordCount() != records)
+        fail(QStringLiteral("Файл «%1» записан не полностью.").arg(fileName));
 }
 
 void ArchiveTable::close()

@@ -30,8 +30,14 @@ public:
     static bool isRate(double curs);
 
     // Opens the archive in `folder` (the program file's folder). False when it could not be
-    // opened, created or converted; the table is then closed.
+    // opened or created; the table is then closed. A level-7 table that cannot be converted
+    // stays as it was and open for the run, and conversionError() says why.
     bool open(const QString& folder);
+    // Why the last open() could not convert a level-7 table, for the user; empty otherwise.
+    QString conversionError() const { return m_conversionError; }
+    // Why the index lives in memory only for this run (its file cannot be written), for a
+    // status line; empty while the index file is kept current.
+    QString indexWarning() const { return m_table.indexWarning(); }
     void close();
     bool isOpen() const { return m_table.isActive(); }
     int tableLevel() const { return m_table.tableLevel(); }
@@ -69,8 +75,12 @@ private:
     bool locate(int index, QDate date, bool wholeDay);
     void openTable();
     void convertToLevel4();
+    // Writes every live record into a new level-4 table file and reads it back; throws when
+    // that fails.
+    void writeLevel4Copy(const QString& fileName);
 
     QString m_folder;
+    QString m_conversionError;
     DbfTable m_table;
     int m_valutaIdField = -1;
     int m_cursDateField = -1;

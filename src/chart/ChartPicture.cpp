@@ -2,6 +2,7 @@
 
 #include "EmfGenerator.h"
 #include "RateChartView.h"
+#include "WholeFile.h"
 #include "WmfGenerator.h"
 
 #include <QBuffer>
@@ -10,7 +11,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QWidget>
 
 #include <memory>
@@ -85,12 +85,12 @@ void write(QWidget& view, PictureFormat format, QIODevice& device)
 
 void saveToFile(QWidget& view, PictureFormat format, const QString& fileName)
 {
-    QSaveFile file(fileName);
+    WholeFile file(fileName);
     const auto failure = [&fileName](const QString& reason) {
         fail(QStringLiteral("Не удалось сохранить файл «%1»: %2")
                  .arg(QDir::toNativeSeparators(fileName), reason));
     };
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open())
         failure(file.errorString());
     try {
         write(view, format, file);

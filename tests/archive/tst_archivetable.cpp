@@ -1,13 +1,17 @@
 #include "ArchiveFixture.h"
 #include "ArchiveTable.h"
 #include "Level7Table.h"
+#include "SmallDisk.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <limits>
 #include <stdexcept>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +33,49 @@ const int aud = indexOfValutaId(36);
 const int idZero = indexOfValutaId(0);
 const int idMinusOne = indexOfValutaId(-1);
 
+QByteArray rateRecord(int id, QDate date, double curs)
+{
+    return ' ' + QByteArray::number(id, 'f', 9).rightJustified(18) + date.toString("yyyyMMdd").toLatin1() +
+           QByteArray::number(curs, 'f', 9).rightJustified(18);
+}
+
+// A level-7 archive of `count` daily US dollar rates from 1 January 2007.
+QByteArray level7Archive(int count)
+{
+    QList<QByteArray> records;
+    for (int day = 0; day < count; ++day)
+        records.append(rateRecord(840, QDate(2007, 1, 1).addDays(day), 26 + day / 1000.0));
+    return Level7Table::bytes({{"VALUTAID", 'N', 18, 9}, {"CURSDATE", 'D', 8, 0}, {"CURS", 'N', 18, 9}},
+                              records);
+}
+
+// Makes a file read-only for everyone, root included (a read-only bind mount over it), or by
+// its mode where the mount is not allowed; undone at the end.
+class ReadOnlyFile
+{
+public:
+    explicit ReadOnlyFile(const QString& path) : m_path(QFile::encodeName(path))
+    {
+        m_mounted = mount(m_path.constData(), m_path.constData(), nullptr, MS_BIND, nullptr) == 0;
+        if (m_mounted)
+            mount(nullptr, m_path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr);
+        else
+            QFile::setPermissions(path, QFileDevice::ReadOwner);
+    }
+    ~ReadOnlyFile()
+    {
+        if (m_mounted)
+            umount2(m_path.constData(), MNT_DETACH);
+        QFile::setPermissions(QFile::decodeName(m_path), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    // Whether even this process cannot write it.
+    bool holds() const { return m_mounted || geteuid() != 0; }
+
+private:
+    QByteArray m_path;
+    bool m_mounted = false;
+};
+
 } // namespace
 
 class TestArchiveTable : public QObject
@@ -49,6 +96,10 @@ private slots:
     void walkEditAndDeleteOfOneCurrency();
     void refusesWhatIsNotARate_data();
     void refusesWhatIsNotARate();
+    void level7TableStaysWhenItsCopyCannotBeWritten_data();
+    void level7TableStaysWhenItsCopyCannotBeWritten();
+    void unwritableIndexIsKeptInMemory_data();
+    void unwritableIndexIsKeptInMemory();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -280,6 +331,102 @@ void TestArchiveTable::refusesWhatIsNotARate()
     QVERIFY(!archive.LocateCurs(usd, QDate(2007, 3, 7)));
     QVERIFY(archive.LocateCurs(usd, QDate(2007, 3, 6)));
     QCOMPARE(archive.curs(), 26.1);
+}
+
+void TestArchiveTable::level7TableStaysWhenItsCopyCannotBeWritten_data()
+{
+    QTest::addColumn<bool>("temporaryDiskFull"); // else the archive's disk is full
+    QTest::newRow("temporary folder's disk full") << true;
+    QTest::newRow("archive folder's disk full") << false;
+}
+
+void TestArchiveTable::level7TableStaysWhenItsCopyCannotBeWritten()
+{
+    QFETCH(bool, temporaryDiskFull);
+    SmallDisk disk;
+    SMALL_DISK_OR_SKIP(disk);
+    const QString folder = temporaryDiskFull ? m_dir->path() : disk.path();
+    const QString temporaryRoot = temporaryDiskFull ? disk.path() : m_temp->path();
+    const QString temporary = temporaryRoot + QStringLiteral("/kovrida-%1/").arg(getuid());
+    qputenv("TMPDIR", QFile::encodeName(temporaryRoot));
+    QVERIFY(QDir().mkpath(temporary)); // the program's own temporary folder is there already
+    const QByteArray level7 = level7Archive(300);
+    writeAll(folder + "/Valuta.DBF", level7);
+    QVERIFY(disk.fill());
+
+    ArchiveTable archive;
+    QVERIFY(archive.open(folder));
+    QCOMPARE(archive.tableLevel(), 7);
+    QVERIFY2(archive.conversionError().contains("Valuta.DBF"), qPrintable(archive.conversionError()));
+    QVERIFY(readAll(folder + "/Valuta.DBF") == level7);
+    QVERIFY(!QFile::exists(temporary + "TMP.dbf"));
+    // The old table serves the run.
+    for (int day = 0; day < 300; day += 7) {
+        QVERIFY(archive.LocateCurs(usd, QDate(2007, 1, 1).addDays(day)));
+        QCOMPARE(archive.curs(), 26 + day / 1000.0);
+    }
+    archive.close();
+
+    // With room again, the next start converts it.
+    disk.release();
+    QVERIFY(archive.open(folder));
+    qputenv("TMPDIR", QFile::encodeName(m_temp->path()));
+    QCOMPARE(archive.tableLevel(), 4);
+    QCOMPARE(archive.conversionError(), QString());
+    QCOMPARE(archive.table().physicalRecordCount(), 300u);
+    QVERIFY(archive.LocateCurs(usd, QDate(2007, 1, 1).addDays(299)));
+}
+
+void TestArchiveTable::unwritableIndexIsKeptInMemory_data()
+{
+    QTest::addColumn<bool>("folder"); // a folder in the index file's place, else a read-only file
+    QTest::newRow("folder-shaped index") << true;
+    QTest::newRow("read-only index") << false;
+}
+
+void TestArchiveTable::unwritableIndexIsKeptInMemory()
+{
+    QFETCH(bool, folder);
+    {
+        ArchiveTable archive;
+        QVERIFY(archive.open(m_dir->path()));
+        for (int day = 0; day < 40; ++day)
+            storeRate(archive, 840, QDate(2007, 1, 1).addDays(day), 26 + day / 100.0);
+        QCOMPARE(archive.indexWarning(), QString());
+    }
+    const QString index = m_folder + "VALUTA.CDX";
+    std::unique_ptr<ReadOnlyFile> readOnly;
+    if (folder) {
+        QVERIFY(QFile::remove(index));
+        QVERIFY(QDir().mkdir(index));
+    } else {
+        readOnly = std::make_unique<ReadOnlyFile>(index);
+        if (!readOnly->holds())
+            QSKIP("a file cannot be made read-only for root here (no bind mount)");
+    }
+    {
+        ArchiveTable archive;
+        QVERIFY(archive.open(m_dir->path()));
+        QVERIFY2(archive.indexWarning().contains("VALUTA.CDX"), qPrintable(archive.indexWarning()));
+        QVERIFY(archive.LocateCurs(usd, QDate(2007, 1, 20)));
+        QCOMPARE(archive.curs(), 26.19);
+        storeRate(archive, 978, QDate(2007, 2, 1), 34.5);
+        QVERIFY(archive.LocateCurs(indexOfValutaId(978), QDate(2007, 2, 1)));
+        QVERIFY(archive.LocateCurs(usd, QDate(2007, 1, 3)));
+        archive.deleteRecord();
+        QVERIFY(!archive.LocateCurs(usd, QDate(2007, 1, 3)));
+    }
+    // Once the index can be written again, it is rebuilt with every change of that run.
+    readOnly.reset();
+    if (folder)
+        QVERIFY(QDir().rmdir(index));
+    ArchiveTable archive;
+    QVERIFY(archive.open(m_dir->path()));
+    QVERIFY(archive.table().indexRebuilt());
+    QCOMPARE(archive.indexWarning(), QString());
+    QVERIFY(archive.LocateCurs(indexOfValutaId(978), QDate(2007, 2, 1)));
+    QVERIFY(!archive.LocateCurs(usd, QDate(2007, 1, 3)));
+    QVERIFY(archive.LocateCurs(usd, QDate(2007, 1, 4)));
 }
 
 QTEST_GUILESS_MAIN(TestArchiveTable)

@@ -1,10 +1,11 @@
 #include "AutoStart.h"
 
+#include "WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 namespace {
 
@@ -137,8 +138,8 @@ bool AutoStart::write(const QString& programPath) const
 {
     if (!QDir().mkpath(QFileInfo(m_fileName).absolutePath()))
         return false;
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    WholeFile file(m_fileName);
+    if (!file.open())
         return false;
     const QString text = QStringLiteral("[Desktop Entry]\n"
                                         "Type=Application\n"

@@ -1,9 +1,9 @@
 #include "DbfIndex.h"
 
 #include "LittleEndianBytes.h"
+#include "WholeFile.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -27,12 +27,6 @@ quint64 hashBytes(const char* data, qint64 size, quint64 hash = HashSeed)
         hash *= 0x100000001b3ull;
     }
     return hash;
-}
-
-[[noreturn]] void writeFailed(const QString& fileName)
-{
-    throw std::runtime_error(
-        QStringLiteral("Не удалось записать индекс «%1».").arg(QFileInfo(fileName).fileName()).toStdString());
 }
 
 } // namespace
@@ -152,7 +146,10 @@ bool DbfIndex::load(const QString& fileName, const DbfTableState& table)
     if (m_logCount > 1024 + m_sorted.size() / 8) {
         // Merge the log into a new sorted run, so that loading stays one pass over a flat array.
         m_sorted = entriesInOrder();
-        writeWhole(fileName);
+        if (!writeWhole(fileName).isEmpty()) {
+            close();
+            return false;
+        }
     }
     if (!m_file.open(fileName, true)) {
         close();
@@ -167,40 +164,54 @@ void DbfIndex::build(const QString& fileName, std::vector<Entry> entries, const 
     std::sort(entries.begin(), entries.end());
     m_table = table;
     m_sorted = std::move(entries);
-    writeWhole(fileName);
-    if (!m_file.open(fileName, true)) {
-        close();
-        writeFailed(fileName);
-    }
+    QString reason = writeWhole(fileName);
+    if (reason.isEmpty() && !m_file.open(fileName, true))
+        reason = m_file.errorString();
+    if (!reason.isEmpty())
+        keepInMemory(fileName, reason);
 }
 
-void DbfIndex::writeWhole(const QString& fileName)
+void DbfIndex::keepInMemory(const QString& fileName, const QString& reason)
+{
+    m_file.close();
+    m_writeFailed = true;
+    m_warning = QStringLiteral("Индекс «%1» не удалось записать (%2): он ведётся в памяти до конца работы "
+                               "программы и будет построен заново при следующем запуске.")
+                    .arg(QFileInfo(fileName).fileName(), reason);
+}
+
+QByteArray DbfIndex::sortedPiece(size_t first, size_t count) const
+{
+    QByteArray piece(qsizetype(count) * m_stride, Qt::Uninitialized);
+    for (size_t i = 0; i < count; ++i) {
+        const Entry& sorted = m_sorted[first + i];
+        putEntry(sorted, m_keyLength, sorted.recordNumber, piece.data() + qsizetype(i) * m_stride);
+    }
+    return piece;
+}
+
+QString DbfIndex::writeWhole(const QString& fileName)
 {
     m_added.clear();
     m_removed.clear();
     m_logCount = 0;
     m_logHash = HashSeed;
-    m_sortedHash = HashSeed;
-
-    // The sorted run goes out in pieces; the header, which holds its checksum, comes last.
     m_file.close();
-    QSaveFile file(fileName);
-    bool ok = file.open(QIODevice::WriteOnly) && file.write(headerBytes(false)) == HeaderSize;
+
+    // The header holds the checksum of the sorted run: one pass computes it, the next writes.
     const size_t chunk = size_t(ReadChunkBytes / m_stride);
-    QByteArray piece;
-    for (size_t first = 0; ok && first < m_sorted.size(); first += chunk) {
-        const size_t count = qMin(chunk, m_sorted.size() - first);
-        piece.resize(qsizetype(count) * m_stride);
-        for (size_t i = 0; i < count; ++i) {
-            const Entry& sorted = m_sorted[first + i];
-            putEntry(sorted, m_keyLength, sorted.recordNumber, piece.data() + qsizetype(i) * m_stride);
-        }
+    m_sortedHash = HashSeed;
+    for (size_t first = 0; first < m_sorted.size(); first += chunk) {
+        const QByteArray piece = sortedPiece(first, qMin(chunk, m_sorted.size() - first));
         m_sortedHash = hashBytes(piece.constData(), piece.size(), m_sortedHash);
-        ok = file.write(piece) == piece.size();
     }
-    ok = ok && file.seek(0) && file.write(headerBytes(false)) == HeaderSize && file.commit();
-    if (!ok)
-        writeFailed(fileName);
+    WholeFile file(fileName);
+    if (!file.open())
+        return file.errorString();
+    file.write(headerBytes(false));
+    for (size_t first = 0; !file.failed() && first < m_sorted.size(); first += chunk)
+        file.write(sortedPiece(first, qMin(chunk, m_sorted.size() - first)));
+    return file.commit() ? QString() : file.errorString();
 }
 
 void DbfIndex::close()
@@ -215,6 +226,7 @@ void DbfIndex::close()
     m_sortedHash = m_logHash = HashSeed;
     m_table = {};
     m_writeFailed = false;
+    m_warning.clear();
 }
 
 std::optional<quint32> DbfIndex::find(const char* key) const
@@ -291,9 +303,8 @@ void DbfIndex::beginUpdate()
     const QByteArray updating = headerBytes(true);
     try {
         m_file.writeAt(0, updating.constData(), HeaderSize);
-    } catch (...) {
-        m_writeFailed = true;
-        throw;
+    } catch (const std::exception& error) {
+        keepInMemory(m_file.fileName(), QString::fromUtf8(error.what()));
     }
 }
 
@@ -325,8 +336,7 @@ void DbfIndex::endUpdate(const DbfTableState& table)
         m_table = table;
         const QByteArray clean = headerBytes(false);
         m_file.writeAt(0, clean.constData(), HeaderSize);
-    } catch (...) {
-        m_writeFailed = true;
-        throw;
+    } catch (const std::exception& error) {
+        keepInMemory(m_file.fileName(), QString::fromUtf8(error.what()));
     }
 }

@@ -25,6 +25,10 @@ struct DbfTableState
 // and checksums of both parts; a change to the table starts by marking the header as being
 // updated and ends by writing it clean. A file that is missing, damaged, left mid-update or
 // made for another state of the table does not load and is built anew from the records.
+//
+// The index is the program's own and can always be rebuilt, so a file that cannot be written
+// (read-only, a folder in its place, a full disk) never stops the table: the index then lives
+// in memory for the rest of the run, warning() says so, and the next open builds it anew.
 class DbfIndex
 {
 public:
@@ -46,7 +50,8 @@ public:
     // Loads the file when it is sound and agrees with `table`; false otherwise (the caller then
     // builds it). A log grown large against the sorted run is merged into a new file.
     bool load(const QString& fileName, const DbfTableState& table);
-    // Sorts the entries of all live records and writes a new file; throws when it cannot.
+    // Sorts the entries of all live records and writes a new file; when it cannot be written,
+    // the index lives in memory only.
     void build(const QString& fileName, std::vector<Entry> entries, const DbfTableState& table);
     void close();
 
@@ -57,19 +62,25 @@ public:
     qsizetype size() const;
 
     // A change of the table: beginUpdate() before its bytes are written, then the key changes,
-    // then endUpdate() with the table's new state. Throws when the file cannot be written.
+    // then endUpdate() with the table's new state. A failed write of the file leaves the index
+    // in memory only.
     void beginUpdate();
     void add(const char* key, quint32 recordNumber);
     void remove(const char* key, quint32 recordNumber);
     void endUpdate(const DbfTableState& table);
+
+    // Why the index lives in memory only, for the user; empty while its file is kept current.
+    QString warning() const { return m_warning; }
 
 private:
     QByteArray headerBytes(bool updating) const;
     void logChange(const Entry& entry, bool removal);
     void applyAdd(const Entry& entry);
     void applyRemove(const Entry& entry);
-    // Writes m_sorted as the whole file, with an empty log.
-    void writeWhole(const QString& fileName);
+    // Writes m_sorted as the whole file, with an empty log; the reason when it cannot.
+    QString writeWhole(const QString& fileName);
+    QByteArray sortedPiece(size_t first, size_t count) const;
+    void keepInMemory(const QString& fileName, const QString& reason);
     bool readWhole(const QString& fileName, const DbfTableState& table);
     std::vector<Entry> entriesInOrder() const;
 
@@ -85,5 +96,6 @@ private:
     quint64 m_sortedHash = 0;
     quint64 m_logHash = 0;
     QByteArray m_pendingLog;
-    bool m_writeFailed = false;
+    bool m_writeFailed = false; // the file is no longer written
+    QString m_warning;
 };

@@ -503,7 +503,7 @@ void DbfTable::deleteRecord()
 
 // ---- copy
 
-void DbfTable::copyTo(QIODevice& device)
+quint32 DbfTable::copyTo(QIODevice& device)
 {
     if (!isActive())
         fail(QStringLiteral("Таблица не открыта."));
@@ -524,4 +524,5 @@ void DbfTable::copyTo(QIODevice& device)
         writer.writeRecord(record.constData() + 1);
     }
     writer.finish();
+    return quint32(order.size());
 }

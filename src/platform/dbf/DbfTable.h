@@ -53,12 +53,14 @@ public:
     quint32 physicalRecordCount() const { return m_header.recordCount; }
 
     // Uses the index file over `expression`, building it from the records when it is missing,
-    // damaged or made for another state of the table. Throws when it can be neither used nor
-    // built.
+    // damaged or made for another state of the table; when it cannot be written, the index is
+    // kept in memory (see indexWarning()). Throws when the expression does not fit the fields.
     void openIndex(const QString& indexFileName, const QString& expression);
     bool hasIndex() const { return m_index != nullptr; }
     // Whether openIndex() had to build the index file from the records.
     bool indexRebuilt() const { return m_indexRebuilt; }
+    // Why the index lives in memory only for this run; empty when its file is kept current.
+    QString indexWarning() const { return m_index ? m_index->warning() : QString(); }
     int keyLength() const;
     // Moves to the first record (in index order) whose key equals `key` exactly; false, and the
     // cursor stays, when there is none.
@@ -104,8 +106,9 @@ public:
     void deleteRecord();
 
     // Writes every live record, in index order when there is an index, into a new level-4
-    // table on `device` with the same fields. Throws when a field has no level-4 form.
-    void copyTo(QIODevice& device);
+    // table on `device` with the same fields, and returns their number. Throws when a field
+    // has no level-4 form or a write fails.
+    quint32 copyTo(QIODevice& device);
 
 private:
     const DbfField& field(int index) const;

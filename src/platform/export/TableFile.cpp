@@ -1,7 +1,8 @@
 #include "TableFile.h"
 
+#include "WholeFile.h"
+
 #include <QDir>
-#include <QSaveFile>
 #include <stdexcept>
 
 namespace {
@@ -18,11 +19,15 @@ namespace {
 void saveTableToFile(const QString& fileName, ExportFormat format, const ExportTable& table)
 {
     const std::unique_ptr<TableWriter> writer = TableWriter::create(format);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    WholeFile file(fileName);
+    if (!file.open())
         fail(fileName, file.errorString());
-    // An exception leaves the file uncommitted: QSaveFile then drops what was written.
-    writer->write(table, file);
+    // A failed write leaves the file uncommitted: the new file is then dropped.
+    try {
+        writer->write(table, file);
+    } catch (const std::runtime_error& error) {
+        fail(fileName, file.failed() ? file.errorString() : QString::fromUtf8(error.what()));
+    }
     if (!file.commit())
         fail(fileName, file.errorString());
 }

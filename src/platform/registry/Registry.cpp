@@ -1,24 +1,28 @@
 #include "Registry.h"
 
+#include "WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
 // A settings file larger than this is not a settings file of the program.
 constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
 
-RegistryHive readHive(const QString& fileName)
+// The hive in the file; `ownForm` false when the file is there but was not read whole in the
+// program's own form.
+RegistryHive readHive(const QString& fileName, bool& ownForm)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
+    ownForm = !file.exists();
+    if (ownForm || !file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
         return {};
     const QByteArray text = file.read(kMaxFileSize + 1);
-    if (text.size() > kMaxFileSize)
+    if (text.size() > kMaxFileSize || file.error() != QFileDevice::NoError)
         return {};
-    return RegistryHive::parse(text).value_or(RegistryHive());
+    return RegistryHive::parse(text, &ownForm);
 }
 
 // "\Software\Kervalon\Kovrida" as "Software\Kervalon\Kovrida"; empty when a part is empty.
@@ -48,7 +52,7 @@ QString Registry::defaultFileName()
     return config + QStringLiteral("/Kervalon/Kovrida.reg");
 }
 
-Registry::Registry(const QString& fileName) : m_fileName(fileName), m_hive(readHive(fileName))
+Registry::Registry(const QString& fileName) : m_fileName(fileName), m_hive(readHive(fileName, m_readWhole))
 {
 }
 
@@ -87,7 +91,7 @@ const RegistryHive::Value* Registry::find(const QString& name) const
 {
     if (!m_currentKey)
         return nullptr;
-    return RegistryHive::findValue(m_hive.keys.at(*m_currentKey), name);
+    return m_hive.key(*m_currentKey).find(name);
 }
 
 std::optional<quint32> Registry::ReadInteger(const QString& name) const
@@ -147,18 +151,9 @@ bool Registry::write(const QString& name, RegistryHive::Value value)
         m_saveChecked = canSave();
     if (!*m_saveChecked)
         return false;
-    RegistryHive::Key& key = m_hive.keys[*m_currentKey];
-    RegistryHive::Value* existing = RegistryHive::findValue(key, name);
-    if (existing) {
-        value.name = existing->name;
-        if (*existing == value)
-            return true;
-        *existing = value;
-    } else {
-        value.name = name;
-        key.values.append(value);
-    }
-    m_dirty = true;
+    value.name = name;
+    if (m_hive.key(*m_currentKey).set(std::move(value)))
+        m_dirty = true;
     return true;
 }
 
@@ -166,11 +161,8 @@ bool Registry::canSave() const
 {
     if (!QDir().mkpath(QFileInfo(m_fileName).absolutePath()))
         return false;
-    QSaveFile probe(m_fileName);
-    if (!probe.open(QIODevice::WriteOnly))
-        return false;
-    probe.cancelWriting();
-    return true;
+    WholeFile probe(m_fileName);
+    return probe.open(); // dropped unwritten
 }
 
 bool Registry::flush()
@@ -179,12 +171,19 @@ bool Registry::flush()
         return true;
     if (!QDir().mkpath(QFileInfo(m_fileName).absolutePath()))
         return false;
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    // A file that was not read whole is kept beside before it is first replaced.
+    if (!m_readWhole && QFileInfo::exists(m_fileName)) {
+        WholeFile backup(m_fileName + QStringLiteral(".bak"));
+        if (!backup.open() || !backup.copyFrom(m_fileName) || !backup.commit())
+            return false;
+    }
+    WholeFile file(m_fileName);
+    if (!file.open())
         return false;
     m_hive.write(file);
     if (!file.commit())
         return false;
+    m_readWhole = true;
     m_dirty = false;
     return true;
 }

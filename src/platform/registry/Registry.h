@@ -16,10 +16,13 @@
 //   "Delta"=hex:00,00,00,00,00,00,24,40
 //   "RunnerFontName"="MS Sans Serif"
 //
-// The file is read once, when the object is made; a missing, unreadable or damaged file reads as
-// an empty hive, without a message, and stays as it is until something is written. Keys and
-// value names compare without regard to case, as in the registry. Values and keys the program
-// does not know are kept when the file is saved.
+// The file is read once, when the object is made, line by line: every line that can be read is
+// read, in the program's UTF-8 form or in the registry editor's own encodings; lines that
+// cannot be read, values and keys the program does not know are all kept when the file is
+// saved. A file that is missing or cannot be read at all reads as an empty hive, without a
+// message. Before a file that was not read whole in the program's own form is first replaced,
+// it is copied beside as "<name>.bak"; when that copy fails, the file is not replaced. Keys and
+// value names compare without regard to case, as in the registry.
 //
 // Writes collect in memory and the file is saved whole (write, then rename) when the key is
 // closed, so closing after some hundred writes saves once. The first write after a key is opened
@@ -69,6 +72,7 @@ private:
     bool canSave() const;
 
     QString m_fileName;
+    bool m_readWhole = true; // the file, when there, was read whole in the program's own form
     RegistryHive m_hive;
     std::optional<qsizetype> m_currentKey;
     std::optional<bool> m_saveChecked; // whether the file can be saved, checked once per open key

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QStringList>
+#include <optional>
 
 namespace {
 
@@ -151,27 +152,69 @@ std::optional<RegistryHive::Value> readValueLine(const QString& line)
     return value;
 }
 
-// The physical lines joined where a line ends in a backslash (the editor's wrapped hex data).
-QStringList logicalLines(const QString& text)
+// The lines of the text, decoded. UTF-16LE when it starts with its byte-order mark; otherwise each
+// line is UTF-8 when it reads as UTF-8 and windows-1251 (the registry editor's REGEDIT4 form on
+// a Russian system) when it does not. `ownForm` is cleared when anything was not UTF-8.
+QStringList physicalLines(const QByteArray& text, bool& ownForm)
 {
+    if (text.startsWith("\xff\xfe")) {
+        ownForm = false;
+        QStringDecoder utf16(QStringDecoder::Utf16LE, QStringDecoder::Flag::ConvertInitialBom);
+        return QString(utf16.decode(QByteArrayView(text).sliced(2))).split(u'\n');
+    }
+    const QByteArray body = text.startsWith("\xef\xbb\xbf") ? text.mid(3) : text;
+    // A byte-order mark inside the text is a character like any other.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder windows1251("windows-1251");
     QStringList lines;
-    QString pending;
+    for (const QByteArray& line : body.split('\n')) {
+        if (QByteArrayView(line).isValidUtf8()) {
+            lines.append(utf8.decode(line));
+            continue;
+        }
+        ownForm = false;
+        lines.append(windows1251.isValid() ? QString(windows1251.decode(line)) : QString::fromLatin1(line));
+    }
+    return lines;
+}
+
+// A line as read: the physical lines trimmed and joined where a line ends in a backslash (the
+// editor's wrapped hex data), and the same physical lines as they were, to write back a line
+// that cannot be read so that it reads the same way again.
+struct LogicalLine
+{
+    QString text;
+    QString raw;
+};
+
+QList<LogicalLine> logicalLines(const QStringList& physical)
+{
+    QList<LogicalLine> lines;
+    lines.reserve(physical.size());
+    LogicalLine pending;
     bool continued = false;
-    for (QString line : text.split(u'\n')) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+    for (QString line : physical) {
         line = line.trimmed();
+        if (continued)
+            pending.raw += u'\n';
+        pending.raw += line;
         if (line.endsWith(u'\\') && !line.startsWith(u'[')) {
-            pending += line.chopped(1);
+            pending.text += line.chopped(1);
             continued = true;
             continue;
         }
-        lines.append(pending + line);
-        pending.clear();
+        pending.text = (pending.text + line).trimmed();
+        lines.append(pending);
+        pending = {};
         continued = false;
     }
-    if (continued)
+    if (continued) {
+        // Cut short at the end: written back, a line of its own keeps it from joining the next.
+        pending.text = pending.text.trimmed();
+        pending.raw += u'\n';
         lines.append(pending);
+    }
     return lines;
 }
 
@@ -217,70 +260,80 @@ QString valueLine(const RegistryHive::Value& value)
 
 } // namespace
 
-std::optional<RegistryHive> RegistryHive::parse(const QByteArray& text)
+RegistryHive RegistryHive::parse(const QByteArray& text, bool* ownForm)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = decoder.decode(text);
-    if (decoder.hasError())
-        return std::nullopt;
-    if (decoded.startsWith(QChar(0xFEFF)))
-        decoded.remove(0, 1);
-
+    bool own = true;
+    const QList<LogicalLine> lines = logicalLines(physicalLines(text, own));
     RegistryHive hive;
-    const QStringList lines = logicalLines(decoded);
-    if (lines.isEmpty() || lines.first() != QLatin1String("REGEDIT4"))
-        return std::nullopt;
     qsizetype current = -1;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString& line = lines.at(i);
+    bool foreignKey = false; // under a key line that could not be read
+    const auto keep = [&](const QString& line) {
+        own = false;
+        (current >= 0 ? hive.m_keys[current].keptLines : hive.keptLines).append(line);
+    };
+    bool headerSeen = false;
+    bool anyLine = false;
+    for (const LogicalLine& logical : lines) {
+        const QString& line = logical.text;
         if (line.isEmpty() || line.startsWith(u';'))
             continue;
+        if (!anyLine) {
+            anyLine = true;
+            if (line == QLatin1String("REGEDIT4") ||
+                line == QLatin1String("Windows Registry Editor Version 5.00")) {
+                headerSeen = true;
+                own = own && line == QLatin1String("REGEDIT4");
+                continue;
+            }
+        }
         if (line.startsWith(u'[')) {
             const std::optional<QString> path = readKeyLine(line);
-            if (!path)
-                return std::nullopt;
-            current = hive.addKey(*path);
+            foreignKey = !path;
+            if (path)
+                current = hive.addKey(*path);
+            else
+                keep(logical.raw);
             continue;
         }
-        const std::optional<Value> value = current >= 0 ? readValueLine(line) : std::nullopt;
-        if (!value)
-            return std::nullopt;
-        Key& key = hive.keys[current];
-        if (Value* existing = findValue(key, value->name))
-            *existing = *value;
+        const std::optional<Value> value = current >= 0 && !foreignKey ? readValueLine(line) : std::nullopt;
+        if (value)
+            hive.m_keys[current].set(*value);
         else
-            key.values.append(*value);
+            keep(logical.raw);
     }
+    if (ownForm)
+        *ownForm = own && (headerSeen || !anyLine);
     return hive;
 }
 
 void RegistryHive::write(QIODevice& device) const
 {
     QString text = QStringLiteral("REGEDIT4\n");
-    for (const Key& key : keys) {
-        text += QStringLiteral("\n[") + kRoot + (key.path.isEmpty() ? QString() : u'\\' + key.path) +
+    for (const QString& line : keptLines)
+        text += line + u'\n';
+    for (const Key& key : m_keys) {
+        text += QStringLiteral("\n[") + kRoot + (key.path().isEmpty() ? QString() : u'\\' + key.path()) +
                 QStringLiteral("]\n");
-        for (const Value& value : key.values)
+        for (const Value& value : key.values())
             text += valueLine(value) + u'\n';
+        for (const QString& line : key.keptLines)
+            text += line + u'\n';
     }
     device.write(text.toUtf8());
 }
 
 qsizetype RegistryHive::findKey(const QString& path) const
 {
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        if (sameName(keys.at(i).path, path))
-            return i;
-    return -1;
+    return m_keyPositions.value(path.toCaseFolded(), -1);
 }
 
 bool RegistryHive::keyExists(const QString& path) const
 {
-    if (path.isEmpty() && !keys.isEmpty())
+    if (path.isEmpty() && !m_keys.isEmpty())
         return true;
     const QString prefix = path + u'\\';
-    for (const Key& key : keys)
-        if (sameName(key.path, path) || key.path.startsWith(prefix, Qt::CaseInsensitive))
+    for (const Key& key : m_keys)
+        if (sameName(key.path(), path) || key.path().startsWith(prefix, Qt::CaseInsensitive))
             return true;
     return false;
 }
@@ -290,19 +343,30 @@ qsizetype RegistryHive::addKey(const QString& path)
     const qsizetype index = findKey(path);
     if (index >= 0)
         return index;
-    keys.append(Key{path, {}});
-    return keys.size() - 1;
+    m_keyPositions.insert(path.toCaseFolded(), m_keys.size());
+    m_keys.append(Key(path));
+    return m_keys.size() - 1;
 }
 
-RegistryHive::Value* RegistryHive::findValue(Key& key, const QString& name)
+const RegistryHive::Value* RegistryHive::Key::find(const QString& name) const
 {
-    for (Value& value : key.values)
-        if (sameName(value.name, name))
-            return &value;
-    return nullptr;
+    const auto position = m_positions.constFind(name.toCaseFolded());
+    return position == m_positions.cend() ? nullptr : &m_values.at(*position);
 }
 
-const RegistryHive::Value* RegistryHive::findValue(const Key& key, const QString& name)
+bool RegistryHive::Key::set(Value value)
 {
-    return findValue(const_cast<Key&>(key), name);
+    const QString folded = value.name.toCaseFolded();
+    const auto position = m_positions.constFind(folded);
+    if (position == m_positions.cend()) {
+        m_positions.insert(folded, m_values.size());
+        m_values.append(std::move(value));
+        return true;
+    }
+    Value& existing = m_values[*position];
+    value.name = existing.name;
+    if (existing == value)
+        return false;
+    existing = std::move(value);
+    return true;
 }

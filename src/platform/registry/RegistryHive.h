@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QIODevice>
 #include <QList>
 #include <QString>
-#include <optional>
+#include <QStringList>
 
 // The keys and values of a settings hive and their REGEDIT4 text form. Key paths are given
 // below HKEY_CURRENT_USER, without a leading backslash ("Software\Kervalon\Kovrida"; "" for the
@@ -30,28 +31,55 @@ public:
         bool operator==(const Value&) const = default;
     };
 
-    struct Key
+    class Key
     {
-        QString path;
-        QList<Value> values;
+    public:
+        explicit Key(const QString& path = QString()) : m_path(path) {}
+
+        const QString& path() const { return m_path; }
+        // In the order first met.
+        const QList<Value>& values() const { return m_values; }
+        // The value of this name, or nullptr.
+        const Value* find(const QString& name) const;
+        // Sets the value of its name, keeping the spelling of the name first met; false when the
+        // value was so already.
+        bool set(Value value);
+
+        // Lines met under this key that could not be read, as they were (a wrapped line with its
+        // breaks), written back after its values.
+        QStringList keptLines;
+
+    private:
+        QString m_path;
+        QList<Value> m_values;
+        QHash<QString, qsizetype> m_positions; // case-folded name -> index in m_values
     };
 
-    // Reads the text form. Empty when the text is damaged anywhere: not UTF-8, no "REGEDIT4"
-    // first line, a line that is neither a key, a value, a comment nor blank, a value before
-    // the first key, another root than HKEY_CURRENT_USER, or a value that does not read.
-    static std::optional<RegistryHive> parse(const QByteArray& text);
-    // Writes the text form; long binary values are wrapped as the registry editor does.
+    // Reads the text form line by line; lines that cannot be read are kept as they are (as
+    // text) where they stand, and so are the lines under a key of another root. The text may be
+    // UTF-8, the program's own form, or what the registry editor writes: windows-1251 after
+    // "REGEDIT4", or UTF-16LE with its byte-order mark after "Windows Registry Editor Version
+    // 5.00". `ownForm` tells whether the text was the program's own form read whole: UTF-8
+    // after "REGEDIT4", every line read (or no text at all).
+    static RegistryHive parse(const QByteArray& text, bool* ownForm = nullptr);
+    // Writes the text form (UTF-8 after "REGEDIT4"); long binary values are wrapped as the
+    // registry editor does.
     void write(QIODevice& device) const;
 
+    qsizetype keyCount() const { return m_keys.size(); }
+    Key& key(qsizetype index) { return m_keys[index]; }
+    const Key& key(qsizetype index) const { return m_keys.at(index); }
     // The index of the key with this path, or -1.
     qsizetype findKey(const QString& path) const;
     // Whether the key is there, written itself or implied by a key below it.
     bool keyExists(const QString& path) const;
     // The index of the key with this path, added at the end when missing.
     qsizetype addKey(const QString& path);
-    // The value of this name in a key, or nullptr.
-    static Value* findValue(Key& key, const QString& name);
-    static const Value* findValue(const Key& key, const QString& name);
 
-    QList<Key> keys;
+    // Lines before the first key that could not be read, written back after the first line.
+    QStringList keptLines;
+
+private:
+    QList<Key> m_keys;
+    QHash<QString, qsizetype> m_keyPositions; // case-folded path -> index in m_keys
 };

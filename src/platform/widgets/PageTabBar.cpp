@@ -37,6 +37,8 @@ PageTabBar::PageTabBar(QTabWidget* pages, QWidget* parent) : QWidget(parent), m_
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     m_pages->tabBar()->hide();
+    // The hidden bar is the tab widget's focus proxy; the keyboard reaches the tabs here instead.
+    m_pages->setFocusPolicy(Qt::NoFocus);
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
         refresh();
         if (QAccessible::isActive() && index >= 0) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -47,8 +48,12 @@ private slots:
     void opensKeys();
     void keepsWhatItDoesNotKnow();
     void savesOnlyAtCloseAndOnlyChanges();
-    void damagedFileReadsAsNoSettings_data();
-    void damagedFileReadsAsNoSettings();
+    void badLinesAreKeptAndTheFileBackedUp_data();
+    void badLinesAreKeptAndTheFileBackedUp();
+    void readsTheRegistryEditorsEncodings_data();
+    void readsTheRegistryEditorsEncodings();
+    void fileNotReadIsNeverReplacedWithoutACopy();
+    void readsManyValuesAndKeys();
     void failedSaveFailsTheFirstWrite();
     void refusesLineBreaks();
     void defaultFileNameFollowsXdg();
@@ -227,52 +232,154 @@ void TestRegistry::savesOnlyAtCloseAndOnlyChanges()
     QCOMPARE(readAll(file()), kHeader + "\"Width\"=dword:000001f4\n");
 }
 
-void TestRegistry::damagedFileReadsAsNoSettings_data()
+void TestRegistry::badLinesAreKeptAndTheFileBackedUp_data()
 {
     QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("kept"); // a line written back as it was
+    QTest::addColumn<bool>("hasWidth");
 
     const QByteArray good = kHeader + "\"Width\"=dword:000001a9\n";
-    QTest::newRow("no header") << good.mid(9);
-    QTest::newRow("other header") << "Windows Registry Editor Version 5.00\n" + good.mid(9);
-    QTest::newRow("stray line") << good + "Height=293\n";
-    QTest::newRow("dword too long") << good + "\"Height\"=dword:000000125\n";
-    QTest::newRow("dword not hex") << good + "\"Height\"=dword:0000012x\n";
-    QTest::newRow("byte not hex") << good + "\"Delta\"=hex:00,0g\n";
-    QTest::newRow("byte too long") << good + "\"Delta\"=hex:000\n";
-    QTest::newRow("trailing comma") << good + "\"Delta\"=hex:00,\n";
-    QTest::newRow("unknown type") << good + "\"Delta\"=qword:00\n";
-    QTest::newRow("unterminated string") << good + "\"Name\"=\"Arial\n";
-    QTest::newRow("text after string") << good + "\"Name\"=\"Arial\" x\n";
-    QTest::newRow("unknown escape") << good + "\"Name\"=\"C:\\Temp\"\n";
-    QTest::newRow("deletion") << good + "\"Width\"=-\n";
-    QTest::newRow("value before key") << "REGEDIT4\n\"Width\"=dword:1\n" + good.mid(9);
-    QTest::newRow("other root") << good + "[HKEY_LOCAL_MACHINE\\Software]\n";
-    QTest::newRow("empty key part") << good + "[HKEY_CURRENT_USER\\Software\\\\X]\n";
-    QTest::newRow("unclosed key") << good + "[HKEY_CURRENT_USER\\Software\n";
-    QTest::newRow("not UTF-8") << good + "\"Name\"=\"\xcf\xf0\xe8\xec\xe5\xf0\"\n";
-    QTest::newRow("binary garbage") << QByteArray("\x00\x01\x02REGEDIT4", 11);
-    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("no header") << good.mid(9) << QByteArray() << true;
+    QTest::newRow("stray line") << good + "Height=293\n" << QByteArray("Height=293") << true;
+    QTest::newRow("dword too long") << good + "\"Height\"=dword:000000125\n"
+                                    << QByteArray("\"Height\"=dword:000000125") << true;
+    QTest::newRow("dword not hex") << good + "\"Height\"=dword:0000012x\n"
+                                   << QByteArray("\"Height\"=dword:0000012x") << true;
+    QTest::newRow("byte not hex") << good + "\"Delta\"=hex:00,0g\n"
+                                  << QByteArray("\"Delta\"=hex:00,0g") << true;
+    QTest::newRow("byte too long") << good + "\"Delta\"=hex:000\n" << QByteArray("\"Delta\"=hex:000") << true;
+    QTest::newRow("trailing comma") << good + "\"Delta\"=hex:00,\n"
+                                    << QByteArray("\"Delta\"=hex:00,") << true;
+    QTest::newRow("unknown type") << good + "\"Delta\"=qword:00\n"
+                                  << QByteArray("\"Delta\"=qword:00") << true;
+    QTest::newRow("unterminated string") << good + "\"Name\"=\"Arial\n"
+                                         << QByteArray("\"Name\"=\"Arial") << true;
+    QTest::newRow("text after string") << good + "\"Name\"=\"Arial\" x\n"
+                                       << QByteArray("\"Name\"=\"Arial\" x") << true;
+    QTest::newRow("unknown escape") << good + "\"Name\"=\"C:\\Temp\"\n"
+                                    << QByteArray("\"Name\"=\"C:\\Temp\"") << true;
+    QTest::newRow("deletion") << good + "\"Visible840\"=-\n" << QByteArray("\"Visible840\"=-") << true;
+    QTest::newRow("value before key")
+        << "REGEDIT4\n\"Width\"=dword:1\n" + good.mid(9) << QByteArray("\"Width\"=dword:1") << true;
+    QTest::newRow("values of another root")
+        << good + "[HKEY_LOCAL_MACHINE\\Software]\n\"Width\"=dword:00000001\n"
+        << QByteArray("[HKEY_LOCAL_MACHINE\\Software]\n\"Width\"=dword:00000001") << true;
+    QTest::newRow("empty key part") << good + "[HKEY_CURRENT_USER\\Software\\\\X]\n"
+                                    << QByteArray("[HKEY_CURRENT_USER\\Software\\\\X]") << true;
+    QTest::newRow("unclosed key") << good + "[HKEY_CURRENT_USER\\Software\n"
+                                  << QByteArray("[HKEY_CURRENT_USER\\Software") << true;
+    QTest::newRow("binary garbage") << QByteArray("\x01\x02REGEDIT4", 10) << QByteArray("\x01\x02REGEDIT4")
+                                    << false;
 }
 
-void TestRegistry::damagedFileReadsAsNoSettings()
+void TestRegistry::badLinesAreKeptAndTheFileBackedUp()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, kept);
+    QFETCH(bool, hasWidth);
+    QDir().mkpath(m_dir->filePath(QStringLiteral("Kervalon")));
+    writeAll(file(), text);
+    {
+        Registry registry(file());
+        QCOMPARE(registry.OpenKey(kKey, false), hasWidth);
+        QCOMPARE(registry.ReadInteger(QStringLiteral("Width")),
+                 hasWidth ? std::optional<quint32>(425) : std::nullopt);
+        QVERIFY(registry.CloseKey());
+        QVERIFY(!QFile::exists(file() + ".bak")); // nothing written: nothing replaced
+        QVERIFY(registry.OpenKey(kKey, true));
+        QVERIFY(registry.WriteInteger(QStringLiteral("Height"), 293));
+        QVERIFY(registry.CloseKey());
+    }
+    QCOMPARE(readAll(file() + ".bak"), text);
+    const QByteArray saved = readAll(file());
+    QVERIFY2(saved.contains(kept + '\n'), saved.constData());
+    Registry again(file());
+    QVERIFY(again.OpenKey(kKey, false));
+    QCOMPARE(again.ReadInteger(QStringLiteral("Width")),
+             hasWidth ? std::optional<quint32>(425) : std::nullopt);
+    QCOMPARE(again.ReadInteger(QStringLiteral("Height")), 293u);
+}
+
+void TestRegistry::readsTheRegistryEditorsEncodings_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    const QString lines = QStringLiteral("\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kervalon\\Kovrida]\r\n"
+                                         "\"RunnerFontName\"=\"Ариал\"\r\n\"Width\"=dword:000001a9\r\n");
+    QStringEncoder windows1251("windows-1251");
+    QTest::newRow("windows-1251 REGEDIT4")
+        << QByteArray(windows1251.encode(QStringLiteral("REGEDIT4") + lines));
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    QTest::newRow("UTF-16 version 5.00")
+        << QByteArray(utf16.encode(QStringLiteral("Windows Registry Editor Version 5.00") + lines));
+}
+
+void TestRegistry::readsTheRegistryEditorsEncodings()
 {
     QFETCH(QByteArray, text);
     QDir().mkpath(m_dir->filePath(QStringLiteral("Kervalon")));
     writeAll(file(), text);
     {
         Registry registry(file());
-        QVERIFY(!registry.OpenKey(kKey, false));
-        QVERIFY(!registry.ReadInteger(QStringLiteral("Width")));
+        QVERIFY(registry.OpenKey(kKey, false));
+        QCOMPARE(registry.ReadString(QStringLiteral("RunnerFontName")), QStringLiteral("Ариал"));
+        QCOMPARE(registry.ReadInteger(QStringLiteral("Width")), 425u);
+        QVERIFY(registry.WriteInteger(QStringLiteral("Width"), 500));
         QVERIFY(registry.CloseKey());
     }
-    QCOMPARE(readAll(file()), text);
+    // Saved in the program's own form; the editor's file is kept beside.
+    QCOMPARE(readAll(file() + ".bak"), text);
+    QCOMPARE(readAll(file()), kHeader + "\"RunnerFontName\"=\"Ариал\"\n\"Width\"=dword:000001f4\n");
+}
+
+void TestRegistry::fileNotReadIsNeverReplacedWithoutACopy()
+{
+    QDir().mkpath(m_dir->filePath(QStringLiteral("Kervalon")));
+    // Past the size of any settings file: not read at all.
+    const QByteArray huge = kHeader + "\"Width\"=dword:000001a9\n" + QByteArray(17 * 1024 * 1024, ';');
+    writeAll(file(), huge);
     {
+        // The copy cannot be made: a folder stands in its place. The file is left alone.
+        QVERIFY(QDir().mkpath(file() + ".bak"));
         Registry registry(file());
+        QVERIFY(!registry.OpenKey(kKey, false));
         QVERIFY(registry.OpenKey(kKey, true));
         QVERIFY(registry.WriteInteger(QStringLiteral("Height"), 293));
+        QVERIFY(!registry.CloseKey());
+        QVERIFY(readAll(file()) == huge);
+        QVERIFY(QDir().rmdir(file() + ".bak"));
+        QVERIFY(registry.CloseKey()); // the changes stayed pending
+    }
+    QVERIFY(readAll(file() + ".bak") == huge);
+    QCOMPARE(readAll(file()), kHeader + "\"Height\"=dword:00000125\n");
+}
+
+void TestRegistry::readsManyValuesAndKeys()
+{
+    // Reading is linear in the number of values: a quadratic reader takes minutes here.
+    constexpr int count = 80000;
+    QByteArray text = kHeader;
+    for (int i = 0; i < count; ++i)
+        text += "\"Value" + QByteArray::number(i) + "\"=dword:" + QByteArray::number(i, 16) + '\n';
+    for (int i = 0; i < count / 10; ++i)
+        text += "[HKEY_CURRENT_USER\\Software\\Other\\Key" + QByteArray::number(i) + "]\n\"A\"=\"b\"\n";
+    QDir().mkpath(m_dir->filePath(QStringLiteral("Kervalon")));
+    writeAll(file(), text);
+    {
+        Registry registry(file());
+        QVERIFY(registry.OpenKey(kKey, false));
+        QCOMPARE(registry.ReadInteger(QStringLiteral("value0")), 0u);
+        QCOMPARE(registry.ReadInteger(QStringLiteral("VALUE79999")), 79999u);
+        QVERIFY(registry.WriteInteger(QStringLiteral("Value40000"), 1));
+        QVERIFY(registry.OpenKey(QStringLiteral("\\Software\\Other\\Key7999"), false));
+        QCOMPARE(registry.ReadString(QStringLiteral("a")), QStringLiteral("b"));
         QVERIFY(registry.CloseKey());
     }
-    QCOMPARE(readAll(file()), kHeader + "\"Height\"=dword:00000125\n");
+    QVERIFY(!QFile::exists(file() + ".bak"));
+    QByteArray expected = text;
+    expected.replace("\"Value40000\"=dword:9c40", "\"Value40000\"=dword:00000001");
+    const QByteArray saved = readAll(file());
+    QCOMPARE(saved.count('\n'), expected.count('\n') + count / 10); // a blank line before each key
+    QVERIFY(saved.contains("\"Value40000\"=dword:00000001\n\"Value40001\"=dword:00009c41\n"));
 }
 
 void TestRegistry::failedSaveFailsTheFirstWrite()

@@ -99,7 +99,8 @@ void TestPageTabBar::clickShowsPage()
 
 void TestPageTabBar::keysMoveBetweenPages()
 {
-    m_bar->setFocus();
+    // Tab reaches the tabs, not the hidden bar of the tab widget.
+    QTest::keyClick(m_window.get(), Qt::Key_Tab);
     QVERIFY(m_bar->hasFocus());
     QTest::keyClick(m_bar, Qt::Key_Right);
     QCOMPARE(m_pages->currentIndex(), 1);

@@ -1,0 +1,63 @@
+#include "Clock.h"
+#include "KovridaApplication.h"
+#include "Level7Table.h"
+#include "MainForm.h"
+#include "ModalAnswers.h"
+#include "SmallDisk.h"
+#include "UserSandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <unistd.h>
+
+// A level-7 archive that cannot be converted at start (the temporary folder's disk is full):
+// the main window opens, the user is told in the error box, and the archive stays as it was.
+class TestConversionError : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void failedConversionIsShownAndTheArchiveKept();
+};
+
+void TestConversionError::failedConversionIsShownAndTheArchiveKept()
+{
+    UserSandbox sandbox;
+    SmallDisk disk;
+    SMALL_DISK_OR_SKIP(disk);
+    Clock::setToday(QDate(2007, 3, 7));
+    qputenv("TMPDIR", QFile::encodeName(disk.path()));
+    QVERIFY(QDir().mkpath(disk.filePath(QStringLiteral("kovrida-%1").arg(getuid()))));
+    QList<QByteArray> records;
+    for (int day = 0; day < 200; ++day)
+        records.append(' ' + QByteArray("840.000000000").rightJustified(18) +
+                       QDate(2006, 1, 1).addDays(day).toString("yyyyMMdd").toLatin1() +
+                       QByteArray("26.500000000").rightJustified(18));
+    const QByteArray level7 = Level7Table::bytes(
+        {{"VALUTAID", 'N', 18, 9}, {"CURSDATE", 'D', 8, 0}, {"CURS", 'N', 18, 9}}, records);
+    {
+        QFile file(sandbox.filePath(QStringLiteral("Valuta.DBF")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(level7), level7.size());
+    }
+    QVERIFY(disk.fill());
+
+    QString shown;
+    ModalAnswers::answerMessageBox(QMessageBox::Ok, &shown);
+    TfmMain window({}, sandbox.path());
+    QVERIFY2(shown.contains(QStringLiteral("Valuta.DBF")), qPrintable(shown));
+    QVERIFY(shown.contains(QStringLiteral("оставлен как был")));
+    QFile file(sandbox.filePath(QStringLiteral("Valuta.DBF")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == level7);
+}
+
+int main(int argc, char** argv)
+{
+    KovridaApplication application(argc, argv);
+    TestConversionError test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_conversionerror.moc"

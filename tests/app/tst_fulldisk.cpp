@@ -1,0 +1,151 @@
+#include "AutoStart.h"
+#include "ChartPicture.h"
+#include "Registry.h"
+#include "SmallDisk.h"
+#include "TableFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <stdexcept>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+ExportTable rates()
+{
+    ExportTable table;
+    table.caption = QStringLiteral("Доллар США");
+    table.columns = {{QStringLiteral("Дата"), {}}, {QStringLiteral("Курс"), {}}};
+    for (int day = 0; day < 2000; ++day)
+        table.rows.append({ExportCell::date(QDate(2001, 1, 1).addDays(day), QStringLiteral("01.01.2001")),
+                           ExportCell::number(28.5 + day / 100.0, QStringLiteral("28,5"))});
+    return table;
+}
+
+// An old settings file in the program's own form, read whole.
+QByteArray oldSettings()
+{
+    QByteArray text = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kervalon\\Kovrida]\n";
+    for (int i = 1; i <= 122; ++i)
+        text += "\"Visible" + QByteArray::number(i) + "\"=dword:00000000\n";
+    return text;
+}
+
+} // namespace
+
+// Every kind of file the program replaces, saved onto a full disk: the save fails, says so
+// where it has words for the user, and the old file stays byte for byte; with room again the
+// same save goes through.
+class TestFullDisk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void oldFileStaysWhenTheDiskIsFull_data();
+    void oldFileStaysWhenTheDiskIsFull();
+
+private:
+    // Saves the kind of file; false with the message for the user (when the kind has one).
+    bool save(const QString& kind, const QString& fileName, QString& message);
+};
+
+bool TestFullDisk::save(const QString& kind, const QString& fileName, QString& message)
+{
+    if (kind == QLatin1String("settings")) {
+        Registry registry(fileName);
+        if (!registry.OpenKey(QStringLiteral("\\Software\\Kervalon\\Kovrida"), true))
+            return false;
+        for (int i = 1; i <= 122; ++i)
+            if (!registry.WriteInteger(QStringLiteral("Visible%1").arg(i), 1))
+                return false;
+        return registry.CloseKey();
+    }
+    if (kind == QLatin1String("autostart"))
+        return AutoStart(fileName).write(QStringLiteral("/opt/Курсы валют/kovrida"));
+    try {
+        QLabel view(QStringLiteral("Курс доллара США"));
+        view.resize(300, 200);
+        if (kind == QLatin1String("export TXT"))
+            saveTableToFile(fileName, ExportFormat::Text, rates());
+        else if (kind == QLatin1String("export XLS"))
+            saveTableToFile(fileName, ExportFormat::Xls, rates());
+        else if (kind == QLatin1String("chart BMP"))
+            ChartPicture::saveToFile(view, PictureFormat::Bmp, fileName);
+        else if (kind == QLatin1String("chart EMF"))
+            ChartPicture::saveToFile(view, PictureFormat::Emf, fileName);
+        else
+            ChartPicture::saveToFile(view, PictureFormat::Wmf, fileName);
+    } catch (const std::runtime_error& error) {
+        message = QString::fromUtf8(error.what());
+        return false;
+    }
+    return true;
+}
+
+void TestFullDisk::oldFileStaysWhenTheDiskIsFull_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<bool>("told"); // whether the failure comes with a message
+
+    QTest::newRow("settings") << "settings"
+                              << "Kovrida.reg" << oldSettings() << false;
+    QTest::newRow("autostart entry")
+        << "autostart"
+        << "Kovrida.desktop" << QByteArray("[Desktop Entry]\nType=Application\nExec=/usr/bin/kovrida /g /m\n")
+        << false;
+    QTest::newRow("export TXT") << "export TXT"
+                                << "rates.txt" << QByteArray(3000, 't') << true;
+    QTest::newRow("export XLS") << "export XLS"
+                                << "rates.xls" << QByteArray(3000, 'x') << true;
+    QTest::newRow("chart BMP") << "chart BMP"
+                               << "chart.bmp" << QByteArray(3000, 'b') << true;
+    QTest::newRow("chart EMF") << "chart EMF"
+                               << "chart.emf" << QByteArray(3000, 'e') << true;
+    QTest::newRow("chart WMF") << "chart WMF"
+                               << "chart.wmf" << QByteArray(3000, 'w') << true;
+}
+
+void TestFullDisk::oldFileStaysWhenTheDiskIsFull()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, old);
+    QFETCH(bool, told);
+    SmallDisk disk;
+    SMALL_DISK_OR_SKIP(disk);
+    const QString fileName = disk.filePath(name);
+    {
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(old), old.size());
+    }
+    QVERIFY(disk.fill());
+
+    QString message;
+    QVERIFY(!save(kind, fileName, message));
+    if (told)
+        QVERIFY2(message.contains(name), qPrintable(message));
+    QCOMPARE(readAll(fileName), old);
+    // Nothing half-written is left beside it either.
+    QStringList left = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    QStringList expected{name, SmallDisk::FillerName};
+    expected.sort();
+    QCOMPARE(left, expected);
+
+    disk.release();
+    QVERIFY2(save(kind, fileName, message), qPrintable(message));
+    QVERIFY(readAll(fileName) != old);
+}
+
+QTEST_MAIN(TestFullDisk)
+#include "tst_fulldisk.moc"
