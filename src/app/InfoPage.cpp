@@ -1,25 +1,22 @@
 #include "InfoPage.h"
 
 #include "Contacts.h"
+#include "LinkLabel.h"
 
 #include <QDesktopServices>
-#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 
-QLabel* linkLabel(const QString& text, const QString& hint, const char* name, QWidget* parent)
+LinkLabel* linkLabel(const QString& text, const QString& hint, const char* name, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new LinkLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setToolTip(hint);
-    label->setCursor(Qt::PointingHandCursor);
-    label->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
-    label->setFocusPolicy(Qt::NoFocus);
+    label->setAccessibleDescription(hint);
     return label;
 }
 
@@ -62,8 +59,8 @@ InfoPage::InfoPage(const QString& windowCaption, QWidget* parent) : QFrame(paren
                        this);
     laURL = linkLabel(QString::fromUtf8(Contacts::WebAddress), QStringLiteral("Посетить домашнюю страницу"), "laURL",
                       this);
-    Label5->installEventFilter(this);
-    laURL->installEventFilter(this);
+    connect(Label5, &LinkLabel::activated, this, &InfoPage::Label5Click);
+    connect(laURL, &LinkLabel::activated, this, &InfoPage::laURLClick);
 
     auto* contacts = new QGridLayout;
     contacts->setHorizontalSpacing(2);
@@ -99,16 +96,4 @@ void InfoPage::Label5Click()
 void InfoPage::laURLClick()
 {
     QDesktopServices::openUrl(QUrl(laURL->text()));
-}
-
-bool InfoPage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        if (watched == Label5)
-            Label5Click();
-        else if (watched == laURL)
-            laURLClick();
-    }
-    return QFrame::eventFilter(watched, event);
 }

@@ -2,7 +2,7 @@
 
 #include <QFrame>
 
-class QLabel;
+class LinkLabel;
 
 // The information page: the command-line help and the maker's contacts with two links.
 class InfoPage : public QFrame
@@ -13,8 +13,8 @@ public:
     // `windowCaption` goes into the subject of the e-mail link.
     InfoPage(const QString& windowCaption, QWidget* parent);
 
-    QLabel* Label5; // e-mail link
-    QLabel* laURL;  // web link
+    LinkLabel* Label5; // e-mail link
+    LinkLabel* laURL;  // web link
 
     void Label5Click();
     void laURLClick();
@@ -23,7 +23,5 @@ public:
     QString mailLink() const;
 
 private:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
     QString m_windowCaption;
 };

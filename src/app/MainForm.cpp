@@ -21,6 +21,7 @@
 #include "SaveDialog.h"
 #include "TrayController.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -75,6 +76,15 @@ QColor presentationColour(RatePresentation::Colour colour, const QPalette& palet
     return palette.color(QPalette::WindowText);
 }
 
+// Screen readers take the main window for an application frame, as they do other programs'
+// main windows, rather than for a bare client area.
+QAccessibleInterface* mainWindowAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TfmMain") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 TfmMain::TfmMain(const QStringList& arguments, const QString& archiveFolder, QWidget* parent)
@@ -100,8 +110,15 @@ TfmMain::~TfmMain()
 
 void TfmMain::buildLayout()
 {
+    static const bool accessibleFactoryInstalled = [] {
+        QAccessible::installFactory(mainWindowAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleFactoryInstalled);
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QString::fromUtf8(Caption));
+    // Minimised, Qt would name the window by its empty icon text.
+    setAccessibleName(windowTitle());
     setMinimumSize(MinimumWidth, MinimumHeight);
 
     pc = new QTabWidget(this);
@@ -147,6 +164,7 @@ void TfmMain::buildLayout()
     paOne->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     edDate = new DateEdit(paOne);
     edDate->setObjectName(QStringLiteral("edDate"));
+    edDate->setAccessibleName(QStringLiteral("Дата курсов"));
     edDate->setMinimumWidth(102);
     btOk = columnButton(ActionCaptions[0], "btOk", paOne);
     btOk->setDefault(true);

@@ -19,6 +19,7 @@ RatesBoard::RatesBoard(ValutaSlots& valuta, QWidget* parent) : QFrame(parent), m
 
     m_paAll = new QScrollArea(this);
     m_paAll->setObjectName(QStringLiteral("paAll"));
+    m_paAll->setAccessibleName(QStringLiteral("Курсы валют"));
     m_paAll->setFrameShape(QFrame::NoFrame);
     m_paAll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_content = new QWidget;

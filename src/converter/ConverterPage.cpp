@@ -104,6 +104,13 @@ void ConverterPage::buildLayout()
         numberEdit("edSumma", QStringLiteral("Итого с наценкой"), CurrencyConverter::InitialFormat, this);
     edSumma->setReadOnly(true);
     laDelta->setBuddy(edSumma);
+    // On Linux screen readers name a combo box by the label it is the buddy of, not by its own
+    // accessible name (that is its current item): each list gets a label that is never shown.
+    for (QComboBox* list : {cbFrom, cbInto}) {
+        auto* caption = new QLabel(list->accessibleName(), this);
+        caption->setBuddy(list);
+        caption->hide();
+    }
     for (QWidget* markupField : std::initializer_list<QWidget*>{edDelta, laDelta, edSumma})
         markupField->hide();
 

@@ -59,6 +59,7 @@ TfmRunner::TfmRunner(const RunnerLine& line, Registry& registry, const QString& 
 {
     setObjectName(QStringLiteral("fmRunner"));
     setWindowTitle(QStringLiteral("Бегущая строка"));
+    setAccessibleName(windowTitle());
     setAttribute(Qt::WA_ShowWithoutActivating);
     // The see-through level needs a window whose pixels can be transparent.
     setAttribute(Qt::WA_TranslucentBackground);
@@ -290,6 +291,10 @@ void TfmRunner::paintEvent(QPaintEvent*)
         ScrollStarted = true;
     }
     ScrollPos = m_painter.paint(painter, size(), ScrollPos);
+    // Screen readers read the line as text; it changes only when the rates or the watch list do.
+    const QString line = m_painter.lineText();
+    if (line != accessibleDescription())
+        setAccessibleDescription(line);
 }
 
 void TfmRunner::mousePressEvent(QMouseEvent* event)

@@ -86,6 +86,20 @@ void RunnerPainter::collectPieces()
     }
 }
 
+QString RunnerPainter::lineText() const
+{
+    QStringList texts;
+    for (const Piece& piece : m_pieces) {
+        if (piece.text != &Separator)
+            texts.append(*piece.text);
+        else if (!texts.isEmpty())
+            texts.append(QStringLiteral(" | "));
+    }
+    if (!texts.isEmpty() && texts.last() == QStringLiteral(" | "))
+        texts.removeLast();
+    return texts.join(QString()).simplified();
+}
+
 int RunnerPainter::paint(QPainter& painter, QSize clientSize, int scrollPos)
 {
     measure(painter.device());

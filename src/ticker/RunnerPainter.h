@@ -35,6 +35,9 @@ public:
     // otherwise `scrollPos`.
     int paint(QPainter& painter, QSize clientSize, int scrollPos);
 
+    // One copy of the line as plain text, as it was last painted: what screen readers read.
+    QString lineText() const;
+
 private:
     struct Piece
     {

@@ -3,6 +3,7 @@
 #include "RunnerFontDialog.h"
 #include "RunnerForm.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -41,6 +42,7 @@ private slots:
     void onlyLeftStored();
     void settingsWrittenAtDestruction();
     void scrollsOnePixelPerTick();
+    void screenReaderReadsTheLine();
     void speeds();
     void onTopFollowsTheCheckMark();
     void edgeStrips();
@@ -171,6 +173,22 @@ void TestRunnerForm::scrollsOnePixelPerTick()
     window->tmRunnerTimer();
     window->tmRunnerTimer();
     QCOMPARE(window->scrollPos(), 506);
+}
+
+void TestRunnerForm::screenReaderReadsTheLine()
+{
+    m_fixture->set(31, QStringLiteral("Доллар США  28,60"), QStringLiteral("  (-0,10)"), 2);
+    auto window = makeWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->repaint();
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(window.get());
+    QCOMPARE(node->text(QAccessible::Name), QStringLiteral("Бегущая строка"));
+    QCOMPARE(node->text(QAccessible::Description),
+             QStringLiteral("Доллар США 28,60 (-0,10) | Евро 34,50 (+0,25)"));
+    // The line changes with the rates.
+    m_fixture->set(31, QString());
+    window->repaint();
+    QCOMPARE(node->text(QAccessible::Description), QStringLiteral("Евро 34,50 (+0,25)"));
 }
 
 void TestRunnerForm::speeds()
