@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     }
     QDate date(2007, 3, 10);
-    const DocumentRate daily = ReadDailyCurs(parser, fileName, 1235, date);
+    const DocumentRate daily = ReadDailyCurs(parser, fileName, QStringLiteral("R01235"), date);
     (void)rateFromValue(daily.valueText, daily.nominal);
     try {
         const DocumentRate dynamic = ReadDynamicCurs(parser, fileName, date);

@@ -13,6 +13,8 @@ private slots:
     void rows_data();
     void rows();
     void keysAreUnique();
+    void serviceIdsOfToday_data();
+    void serviceIdsOfToday();
     void namesAreGroupedByInitialInRussianOrder();
     void menuGroups();
     void firstRunSlots();
@@ -40,7 +42,10 @@ void TestCatalogue::rows_data()
     QTest::newRow("sdr") << 88 << 960 << 1589 << "СДР" << false;
     QTest::newRow("tajik id minus one") << 97 << -1 << 1670 << "Таджикский сомони" << true;
     QTest::newRow("french franc") << 112 << 250 << 1750 << "Французкий франк" << false;
-    QTest::newRow("last") << 122 << 392 << 1820 << "Японская йена" << false;
+    QTest::newRow("last original") << 122 << 392 << 1820 << "Японская йена" << false;
+    QTest::newRow("manat of today") << 123 << 944 << 1020 << "Азербайджанский манат" << true;
+    QTest::newRow("belarusian rouble of today") << 124 << 933 << 1090 << "Белорусский рубль" << false;
+    QTest::newRow("last") << 135 << 710 << 1810 << "Южноафриканский рэнд" << true;
 }
 
 void TestCatalogue::rows()
@@ -59,22 +64,71 @@ void TestCatalogue::rows()
 
 void TestCatalogue::keysAreUnique()
 {
-    QSet<int> ids, codes;
+    // Archive keys and setting names are unique over every row; a service identifier is unique
+    // over the original rows, and a later row shares one only with an older form of its currency.
+    QSet<int> ids;
+    QSet<QString> originalIds;
     int monthly = 0;
     for (int index = 0; index < ValutaCount; ++index) {
         ids.insert(valutaInfo(index).ValutaId);
-        codes.insert(valutaInfo(index).ServiceCode);
-        monthly += valutaInfo(index).Monthly ? 1 : 0;
+        if (index <= 122) {
+            originalIds.insert(valutaServiceId(index));
+            monthly += valutaInfo(index).Monthly ? 1 : 0;
+        }
     }
     QCOMPARE(ids.size(), ValutaCount);
-    QCOMPARE(codes.size(), ValutaCount);
+    QCOMPARE(originalIds.size(), 123);
     QCOMPARE(monthly, 103);
+    for (int index = 123; index < ValutaCount; ++index) {
+        QCOMPARE(QByteArray(valutaInfo(index).CharCode).size(), 3);
+        for (int older = 1; older <= 122; ++older) {
+            if (valutaServiceId(older) == valutaServiceId(index))
+                QCOMPARE(valutaName(older), valutaName(index));
+        }
+    }
+}
+
+void TestCatalogue::serviceIdsOfToday_data()
+{
+    QTest::addColumn<int>("valutaId");
+    QTest::addColumn<QString>("serviceId");
+    QTest::addColumn<QString>("charCode");
+    QTest::newRow("AZN") << 944 << "R01020A" << "AZN";
+    QTest::newRow("BYN") << 933 << "R01090B" << "BYN";
+    QTest::newRow("BGN") << 975 << "R01100" << "BGN";
+    QTest::newRow("BRL") << 986 << "R01115" << "BRL";
+    QTest::newRow("GEL") << 981 << "R01210" << "GEL";
+    QTest::newRow("PLN") << 985 << "R01565" << "PLN";
+    QTest::newRow("RON") << 946 << "R01585F" << "RON";
+    QTest::newRow("TJS") << 972 << "R01670" << "TJS";
+    QTest::newRow("TRY") << 949 << "R01700J" << "TRY";
+    QTest::newRow("TMT") << 934 << "R01710A" << "TMT";
+    QTest::newRow("UZS") << 860 << "R01717" << "UZS";
+    QTest::newRow("RSD") << 941 << "R01805F" << "RSD";
+    QTest::newRow("ZAR") << 710 << "R01810" << "ZAR";
+    QTest::newRow("old belarusian rouble stays") << 974 << "R01090" << "";
+    QTest::newRow("old turkish lira stays") << 792 << "R01700" << "";
+}
+
+void TestCatalogue::serviceIdsOfToday()
+{
+    QFETCH(int, valutaId);
+    int found = -1;
+    for (int index = 0; index < ValutaCount; ++index) {
+        if (valutaInfo(index).ValutaId == valutaId)
+            found = index;
+    }
+    QVERIFY(found > 0);
+    QFETCH(QString, serviceId);
+    QCOMPARE(valutaServiceId(found), serviceId);
+    QFETCH(QString, charCode);
+    QCOMPARE(QString::fromLatin1(valutaInfo(found).CharCode), charCode);
 }
 
 void TestCatalogue::namesAreGroupedByInitialInRussianOrder()
 {
     QString seen;
-    for (int index = 1; index < ValutaCount; ++index) {
+    for (int index = 1; index <= 122; ++index) {
         const QChar initial = valutaName(index).at(0);
         if (seen.isEmpty() || seen.back() != initial) {
             QVERIFY2(!seen.contains(initial), qPrintable(valutaName(index)));
@@ -99,7 +153,15 @@ void TestCatalogue::menuGroups()
     QCOMPARE(groups[11].caption, QStringLiteral("М..."));
     QCOMPARE(groups[0].indices.first(), 1);
     QCOMPARE(groups[0].indices.last(), 9);
-    QCOMPARE(items, 122);
+    QCOMPARE(items, ValutaCount - 1);
+    // Later rows stand in the group of their initial, by name, after an older form of the same
+    // name: the new manat follows the old one, the new Turkmen manat joins the group Н.
+    QCOMPARE(groups[0].indices.mid(0, 4), (QList<int>{1, 2, 123, 3}));
+    QCOMPARE(groups[1].indices.mid(0, 4), (QList<int>{10, 11, 124, 12}));
+    const MenuGroup& n = groups[12];
+    QCOMPARE(n.caption, QStringLiteral("Н..."));
+    QCOMPARE(n.indices, (QList<int>{74, 75, 76, 77, 78, 132, 79}));
+    QCOMPARE(groups.last().indices, (QList<int>{121, 135, 122}));
 }
 
 void TestCatalogue::firstRunSlots()
@@ -120,7 +182,7 @@ void TestCatalogue::repairOrder_data()
     QTest::newRow("valid swap stays") << QList<int>{1, 122, 122, 1} << false;
     QTest::newRow("duplicate position") << QList<int>{1, 2} << true;
     QTest::newRow("zero") << QList<int>{7, 0} << true;
-    QTest::newRow("above 122") << QList<int>{7, 200} << true;
+    QTest::newRow("above the last position") << QList<int>{7, 136} << true;
 }
 
 void TestCatalogue::repairOrder()

@@ -185,8 +185,8 @@ void TestRateLookup::dynamicDownloadFails()
         QCOMPARE(date, index == usd ? march15 : feb27);
     }
     // No daily request after a failed dynamic one.
-    QCOMPARE(m_service->requests(), (QStringList{ServicePaths::dynamic(march15, march15, 1235),
-                                                 ServicePaths::dynamic(feb27, feb28, 1375)}));
+    QCOMPARE(m_service->requests(), (QStringList{ServicePaths::dynamic(march15, march15, "R01235"),
+                                                 ServicePaths::dynamic(feb27, feb28, "R01375")}));
     QCOMPARE(m_archive.table().physicalRecordCount(), 0u);
 }
 
@@ -202,8 +202,8 @@ void TestRateLookup::onlineLookup_data()
     QTest::addColumn<bool>("stored");
     QTest::addColumn<QStringList>("requests");
 
-    const QString usdDynamic = ServicePaths::dynamic(march6, march6, 1235);
-    const QString cnyDynamic = ServicePaths::dynamic(feb27, feb28, 1375);
+    const QString usdDynamic = ServicePaths::dynamic(march6, march6, "R01235");
+    const QString cnyDynamic = ServicePaths::dynamic(feb27, feb28, "R01375");
     const QString daily6 = ServicePaths::daily(march6);
 
     QTest::newRow("found in the dynamic document")
