@@ -161,7 +161,7 @@ void TestCatalogue::menuGroups()
     const MenuGroup& n = groups[12];
     QCOMPARE(n.caption, QStringLiteral("Н..."));
     QCOMPARE(n.indices, (QList<int>{74, 75, 76, 77, 78, 132, 79}));
-    QCOMPARE(groups.last().indices, (QList<int>{121, 135, 122}));
+    QCOMPARE(groups[groups.size() - 2].indices, (QList<int>{121, 135}));
 }
 
 void TestCatalogue::firstRunSlots()
