@@ -1,9 +1,37 @@
 #include "Catalogue.h"
 #include "MenuGroups.h"
+#include "ServiceListFile.h"
+#include "ServiceQuoting.h"
 #include "ValutaSlots.h"
 
+#include <QBuffer>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+int indexOfValutaId(int valutaId)
+{
+    for (int index = 0; index < ValutaCount; ++index) {
+        if (valutaInfo(index).ValutaId == valutaId)
+            return index;
+    }
+    return -1;
+}
+
+ServiceListItem item(const QString& id, const QString& parent, int isoNum, bool daily, QDate since = {})
+{
+    ServiceListItem result;
+    result.id = id;
+    result.parentCode = parent;
+    result.isoNumCode = isoNum;
+    result.daily = daily;
+    result.since = since;
+    return result;
+}
+
+} // namespace
 
 class TestCatalogue : public QObject
 {
@@ -21,6 +49,13 @@ private slots:
     void repairOrder_data();
     void repairOrder();
     void valutaByOrderTakesLowestIndex();
+    void monthlyRuleByDate_data();
+    void monthlyRuleByDate();
+    void listTeachesWhatTableLacks();
+    void mergeKeepsWhatAnswerLacks();
+    void listFileRoundTrip();
+    void listFileRejectsOtherText_data();
+    void listFileRejectsOtherText();
 };
 
 void TestCatalogue::rows_data()
@@ -208,6 +243,135 @@ void TestCatalogue::valutaByOrderTakesLowestIndex()
     QCOMPARE(valuta.ValutaByOrder(3), 3);
     QCOMPARE(valuta.ValutaByOrder(9), 0);
     QCOMPARE(valuta.ValutaByOrder(1), 1);
+}
+
+void TestCatalogue::monthlyRuleByDate_data()
+{
+    QTest::addColumn<int>("valutaId");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<bool>("monthly");
+    QTest::newRow("dram in 2007") << 51 << QDate(2007, 3, 15) << true;
+    QTest::newRow("dram in May 2023") << 51 << QDate(2023, 5, 22) << false;
+    QTest::newRow("yuan in 2007") << 156 << QDate(2007, 3, 15) << true;
+    QTest::newRow("yuan the day before its switch") << 156 << QDate(2010, 1, 31) << true;
+    QTest::newRow("yuan from its switch") << 156 << QDate(2010, 2, 1) << false;
+    QTest::newRow("hong kong dollar in November 2023") << 344 << QDate(2023, 11, 2) << false;
+    QTest::newRow("hong kong dollar in 2007") << 344 << QDate(2007, 3, 15) << true;
+    QTest::newRow("old zloty row follows the service's zloty") << 616 << QDate(2023, 11, 2) << false;
+    QTest::newRow("new zloty row in 2007") << 985 << QDate(2007, 3, 15) << true;
+    QTest::newRow("jordanian dinar never switched") << 400 << QDate(2024, 3, 15) << true;
+    QTest::newRow("dollar always daily") << 840 << QDate(2007, 3, 15) << false;
+}
+
+void TestCatalogue::monthlyRuleByDate()
+{
+    ServiceQuoting::setListItems({});
+    QFETCH(int, valutaId);
+    QFETCH(QDate, date);
+    QFETCH(bool, monthly);
+    QCOMPARE(ServiceQuoting::monthlyOn(indexOfValutaId(valutaId), date), monthly);
+}
+
+void TestCatalogue::listTeachesWhatTableLacks()
+{
+    const int dinar = indexOfValutaId(12); // Algerian dinar, R01030, no built-in switch date
+    const int sar = indexOfValutaId(682);  // Saudi riyal, R01580
+    const QDate learned(2025, 6, 1);
+    ServiceQuoting::setListItems({item("R01030", "R01030", 12, true, learned),
+                                  item("R01580C", "R01580", 682, true, learned),
+                                  item("R01580", "R01580", 682, false),
+                                  // A built-in switch date is not moved by the list.
+                                  item("R01375", "R01375", 156, true, learned),
+                                  // An item of another parent or code is not a new identifier.
+                                  item("R01030B", "R01031", 12, true, learned)});
+    QVERIFY(ServiceQuoting::monthlyOn(dinar, learned.addDays(-1)));
+    QVERIFY(!ServiceQuoting::monthlyOn(dinar, learned));
+    QCOMPARE(ServiceQuoting::serviceIdOn(dinar, learned), QStringLiteral("R01030"));
+    QCOMPARE(ServiceQuoting::serviceIdOn(sar, learned.addDays(-1)), QStringLiteral("R01580"));
+    QCOMPARE(ServiceQuoting::serviceIdOn(sar, learned), QStringLiteral("R01580C"));
+    QVERIFY(!ServiceQuoting::monthlyOn(sar, learned));
+    QVERIFY(!ServiceQuoting::monthlyOn(indexOfValutaId(156), QDate(2010, 2, 1)));
+    ServiceQuoting::setListItems({});
+    QVERIFY(ServiceQuoting::monthlyOn(dinar, learned));
+    QCOMPARE(ServiceQuoting::serviceIdOn(sar, learned), QStringLiteral("R01580"));
+}
+
+void TestCatalogue::mergeKeepsWhatAnswerLacks()
+{
+    const QDate first(2025, 1, 10);
+    const QDate today(2025, 6, 1);
+    const QList<ServiceListItem> known{item("R01030", "R01030", 12, true, first),
+                                       item("R01080", "R01080", 48, false),
+                                       item("R01105", "R01105", 68, false)};
+    const QList<ServiceListItem> answer{item("R01030", "R01030", 12, true), item("R01080", "R01080", 48, true)};
+    const QList<ServiceListItem> merged = ServiceQuoting::merge(known, answer, today);
+    QCOMPARE(merged.size(), 3);
+    QCOMPARE(merged[0].since, first); // still daily: the day first seen stays
+    QVERIFY(merged[1].daily);
+    QCOMPARE(merged[1].since, today); // turned daily now
+    QCOMPARE(merged[2].id, QStringLiteral("R01105")); // missing from the answer, kept
+}
+
+void TestCatalogue::listFileRoundTrip()
+{
+    QTemporaryDir dir;
+    ServiceListFile copy;
+    copy.fetched = QDate(2025, 6, 1);
+    ServiceListItem manat = item("R01020A", "R01020", 944, true, QDate(2025, 5, 2));
+    manat.isoCharCode = QStringLiteral("AZN");
+    manat.name = QStringLiteral("Азербайджанский\tманат");
+    copy.items = {manat, item("R01436", "R01435", 0, false)};
+    const QString fileName = dir.filePath(QStringLiteral("sub/ServiceCurrencies.txt"));
+    QVERIFY2(copy.save(fileName), qPrintable(copy.errorString()));
+
+    ServiceListFile read;
+    QVERIFY(read.load(fileName));
+    QCOMPARE(read.fetched, copy.fetched);
+    QCOMPARE(read.items.size(), 2);
+    QCOMPARE(read.items[0].id, QStringLiteral("R01020A"));
+    QCOMPARE(read.items[0].parentCode, QStringLiteral("R01020"));
+    QCOMPARE(read.items[0].isoNumCode, 944);
+    QCOMPARE(read.items[0].isoCharCode, QStringLiteral("AZN"));
+    QCOMPARE(read.items[0].name, QStringLiteral("Азербайджанский манат"));
+    QVERIFY(read.items[0].daily);
+    QCOMPARE(read.items[0].since, QDate(2025, 5, 2));
+    QCOMPARE(read.items[1].isoNumCode, 0);
+    QVERIFY(!read.items[1].daily);
+}
+
+void TestCatalogue::listFileRejectsOtherText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("empty") << QByteArray() << false << QStringList{};
+    QTest::newRow("no header") << QByteArray("R01030\tR01030\t12\tDZD\t1\t2025-06-01\tДинар\n") << false
+                               << QStringList{};
+    QTest::newRow("bad date in header") << QByteArray("fetched\t2025-13-01\n") << false << QStringList{};
+    QTest::newRow("bad lines skipped")
+        << QByteArray("fetched\t2025-06-01\n"
+                      "R01030\tR01030\t12\tDZD\t1\t2025-06-01\tДинар\n"
+                      "R01080\tR01080\tx\tBHD\t0\t\tДинар\n"
+                      "R01105\tR01105\t68\tBOB\t1\t\tБоливиано\n"
+                      "../etc\tR01105\t68\tBOB\t0\t\tБоливиано\n"
+                      "R01115\tR01115\t986\n"
+                      "R01200\tR01200\t344\tHKD\t0\t\tДоллар\n")
+        << true << QStringList{"R01030", "R01200"};
+}
+
+void TestCatalogue::listFileRejectsOtherText()
+{
+    QFETCH(QByteArray, text);
+    QBuffer buffer(&text);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    ServiceListFile copy;
+    QFETCH(bool, read);
+    QCOMPARE(copy.read(buffer), read);
+    QStringList found;
+    for (const ServiceListItem& listed : copy.items)
+        found.append(listed.id);
+    QFETCH(QStringList, ids);
+    QCOMPARE(found, ids);
 }
 
 QTEST_APPLESS_MAIN(TestCatalogue)

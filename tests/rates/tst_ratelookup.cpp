@@ -28,7 +28,8 @@ int indexOfValutaId(int valutaId)
 }
 
 const int usd = indexOfValutaId(840); // daily, service code 1235
-const int cny = indexOfValutaId(156); // monthly, service code 1375
+const int cny = indexOfValutaId(156); // monthly, service code 1375; daily since 2010
+const int azn = indexOfValutaId(944); // the manat of today, R01020A
 const QDate march6(2007, 3, 6);
 const QDate march15(2007, 3, 15);
 const QDate feb27(2007, 2, 27);
@@ -233,6 +234,16 @@ void TestRateLookup::onlineLookup_data()
     QTest::newRow("storing fails: rate 0, found")
         << usd << march6 << QByteArray(R"({"06.03.2007": {"R01235": ["1", "1000000000000,0"]}})") << "normal"
         << true << 0.0 << march6 << false << QStringList{usdDynamic};
+
+    // The service quotes the yuan daily now: the rate of the day, not of the month's turn.
+    const QDate may22(2023, 5, 22);
+    QTest::newRow("yuan of 2023, daily")
+        << cny << may22 << QByteArray(R"({"30.04.2023": {"R01375": ["1", "11,2"]}, "22.05.2023": {"R01375": ["1", "11,5"]}})")
+        << "normal" << true << 11.5 << may22 << true << QStringList{ServicePaths::dynamic(may22, may22, "R01375")};
+    const QDate nov2(2023, 11, 2);
+    QTest::newRow("manat of today, by its suffixed identifier")
+        << azn << nov2 << QByteArray(R"({"02.11.2023": {"R01020": ["1", "1,0"], "R01020A": ["1", "54,8706"]}})")
+        << "normal" << true << 54.8706 << nov2 << true << QStringList{ServicePaths::dynamic(nov2, nov2, "R01020A")};
 }
 
 void TestRateLookup::onlineLookup()
