@@ -1,4 +1,5 @@
 #include "Catalogue.h"
+#include "CurrencyListDocument.h"
 #include "RatesService.h"
 #include "ServiceClient.h"
 #include "ServiceCurrencyList.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,6 +47,8 @@ class TestServiceCurrencyList : public QObject
 private slots:
     void initTestCase();
     void init();
+    void readsListDocument_data();
+    void readsListDocument();
     void firstFetchKeepsBothLists();
     void oncePerDay();
     void badAnswerKeepsLastGoodCopy_data();
@@ -70,6 +74,58 @@ void TestServiceCurrencyList::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     ServiceQuoting::setListItems({});
+}
+
+void TestServiceCurrencyList::readsListDocument_data()
+{
+    QTest::addColumn<QString>("body"); // what follows the XML declaration
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QStringList>("expected"); // per item: id, parent, ISO number, letter code, name
+    const QString manat = QStringLiteral(
+        "<Item ID=\"R01020A\"><Name>Азербайджанский манат</Name><EngName>Azerbaijan Manat</EngName>"
+        "<Nominal>1</Nominal><ParentCode>R01020    </ParentCode><ISO_Num_Code>944</ISO_Num_Code>"
+        "<ISO_Char_Code>AZN</ISO_Char_Code></Item>");
+    const QStringList manatFields{"R01020A", "R01020", "944", "AZN", "Азербайджанский манат"};
+    QTest::newRow("an item") << "<Valuta name=\"Foreign Currency Market Lib\">" + manat + "</Valuta>" << true
+                             << manatFields;
+    QTest::newRow("empty list") << "<Valuta name=\"Foreign Currency Market Lib\"/>" << true << QStringList{};
+    QTest::newRow("item without codes, ISO number with zeros")
+        << "<Valuta><Item ID=\"R01436\"><Name>Литовский талон</Name><ParentCode>R01435</ParentCode>"
+           "<ISO_Num_Code/><ISO_Char_Code/></Item><Item ID=\"R01010\"><ISO_Num_Code>036</ISO_Num_Code>"
+           "</Item></Valuta>"
+        << true << QStringList{"R01436", "R01435", "0", "", "Литовский талон", "R01010", "", "36", "", ""};
+    QTest::newRow("identifiers not of the service's form are skipped")
+        << "<Valuta><Item ID=\"../x\"/><Item ID=\"R01020AB\"></Item><Item ID=\"X01020\"></Item>" + manat +
+               "</Valuta>"
+        << true << manatFields;
+    QTest::newRow("another root") << "<ValCurs>Error in parameters</ValCurs>" << false << QStringList{};
+    QTest::newRow("cut short") << "<Valuta>" + manat << false << QStringList{};
+    QTest::newRow("challenge page") << "<html><body>Подождите</body></html>" << false << QStringList{};
+}
+
+void TestServiceCurrencyList::readsListDocument()
+{
+    QFETCH(QString, body);
+    QStringEncoder encoder("windows-1251");
+    const QByteArray document =
+        encoder(QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>") + body);
+    const QString fileName = m_temp.filePath(QStringLiteral("list.xml"));
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(document);
+    file.close();
+
+    const std::optional<QList<ServiceListItem>> items = ReadCurrencyList(m_parser, fileName, true);
+    QFETCH(bool, read);
+    QCOMPARE(items.has_value(), read);
+    QStringList fields;
+    for (const ServiceListItem& item : items.value_or(QList<ServiceListItem>{})) {
+        QVERIFY(item.daily);
+        fields << item.id << item.parentCode << QString::number(item.isoNumCode) << item.isoCharCode
+               << item.name;
+    }
+    QFETCH(QStringList, expected);
+    QCOMPARE(fields, expected);
 }
 
 void TestServiceCurrencyList::firstFetchKeepsBothLists()
