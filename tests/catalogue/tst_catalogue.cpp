@@ -303,7 +303,8 @@ void TestCatalogue::mergeKeepsWhatAnswerLacks()
     const QList<ServiceListItem> known{item("R01030", "R01030", 12, true, first),
                                        item("R01080", "R01080", 48, false),
                                        item("R01105", "R01105", 68, false)};
-    const QList<ServiceListItem> answer{item("R01030", "R01030", 12, true), item("R01080", "R01080", 48, true)};
+    const QList<ServiceListItem> answer{item("R01030", "R01030", 12, true),
+                                        item("R01080", "R01080", 48, true)};
     const QList<ServiceListItem> merged = ServiceQuoting::merge(known, answer, today);
     QCOMPARE(merged.size(), 3);
     QCOMPARE(merged[0].since, first); // still daily: the day first seen stays

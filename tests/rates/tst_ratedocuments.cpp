@@ -140,7 +140,8 @@ void TestRateDocuments::realDailyDocuments_data()
     QTest::newRow("euro 2023") << "daily-02.11.2023.xml" << "R01239" << "98,4365" << 1 << QDate(2023, 11, 2);
     QTest::newRow("suffixed id is another currency") << "daily-02.11.2023.xml" << "R01020" << "" << 1
                                                      << QDate(2023, 11, 2);
-    QTest::newRow("suffixed id") << "daily-02.11.2023.xml" << "R01020A" << "54,8706" << 1 << QDate(2023, 11, 2);
+    QTest::newRow("suffixed id") << "daily-02.11.2023.xml" << "R01020A" << "54,8706" << 1
+                                 << QDate(2023, 11, 2);
     QTest::newRow("error in parameters") << "daily-error-in-parameters.xml" << "R01235" << "" << 1
                                          << QDate(2020, 1, 1);
 }

@@ -238,12 +238,15 @@ void TestRateLookup::onlineLookup_data()
     // The service quotes the yuan daily now: the rate of the day, not of the month's turn.
     const QDate may22(2023, 5, 22);
     QTest::newRow("yuan of 2023, daily")
-        << cny << may22 << QByteArray(R"({"30.04.2023": {"R01375": ["1", "11,2"]}, "22.05.2023": {"R01375": ["1", "11,5"]}})")
-        << "normal" << true << 11.5 << may22 << true << QStringList{ServicePaths::dynamic(may22, may22, "R01375")};
+        << cny << may22
+        << QByteArray(R"({"30.04.2023": {"R01375": ["1", "11,2"]}, "22.05.2023": {"R01375": ["1", "11,5"]}})")
+        << "normal" << true << 11.5 << may22 << true
+        << QStringList{ServicePaths::dynamic(may22, may22, "R01375")};
     const QDate nov2(2023, 11, 2);
     QTest::newRow("manat of today, by its suffixed identifier")
         << azn << nov2 << QByteArray(R"({"02.11.2023": {"R01020": ["1", "1,0"], "R01020A": ["1", "54,8706"]}})")
-        << "normal" << true << 54.8706 << nov2 << true << QStringList{ServicePaths::dynamic(nov2, nov2, "R01020A")};
+        << "normal" << true << 54.8706 << nov2 << true
+        << QStringList{ServicePaths::dynamic(nov2, nov2, "R01020A")};
 }
 
 void TestRateLookup::onlineLookup()
