@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -126,6 +127,13 @@ void TestServiceCurrencies::everyCurrencyOfTheDocumentOnTheBoard()
     const QList<Quote> quotes = documentQuotes();
     QCOMPARE(quotes.size(), 43);
     auto window = makeWindow();
+    // The manat of today stands in the pick menu's group А beside the older one, with its code.
+    QAction* manat = window->Valuta[indexOfValutaId(944)].MenuItem;
+    QCOMPARE(manat->text(), QStringLiteral("Азербайджанский манат\tAZN"));
+    auto* group = qobject_cast<QMenu*>(manat->parent());
+    QVERIFY(group);
+    QCOMPARE(group->title(), QStringLiteral("А..."));
+    QCOMPARE(group->actions().indexOf(manat), group->actions().indexOf(window->Valuta[2].MenuItem) + 1);
     // The user switches on every currency of the document that is not on the board yet, then
     // refreshes the board.
     for (const Quote& quote : quotes) {
