@@ -24,6 +24,8 @@
 namespace {
 
 constexpr int Days = 8200;
+// The first 122 currencies of the catalogue, which make the million records.
+constexpr int Currencies = 122;
 const QDate FirstDay(2001, 1, 1);
 
 QString dataFolder()
@@ -42,7 +44,7 @@ double rateOf(int index, int day)
 void generateArchive(const QString& folder)
 {
     const QString path = folder + ArchiveTable::FileName;
-    const quint32 count = quint32(ValutaCount - 1) * Days;
+    const quint32 count = quint32(Currencies) * Days;
     {
         QFile file(path + ".new");
         if (!file.open(QIODevice::WriteOnly))
@@ -51,7 +53,7 @@ void generateArchive(const QString& folder)
         char record[44];
         for (int day = 0; day < Days; ++day) {
             const QByteArray date = FirstDay.addDays(day).toString("yyyyMMdd").toLatin1();
-            for (int index = 1; index < ValutaCount; ++index) {
+            for (int index = 1; index <= Currencies; ++index) {
                 DbfValue::formatNumber(valutaInfo(index).ValutaId, 18, 9, record);
                 memcpy(record + 18, date.constData(), 8);
                 DbfValue::formatNumber(rateOf(index, day), 18, 9, record + 26);
@@ -83,7 +85,7 @@ void generateSqlite(const QString& path)
     sqlite3_stmt* insert = nullptr;
     check(sqlite3_prepare_v2(db, "INSERT INTO valuta VALUES(?,?,?)", -1, &insert, nullptr), db);
     for (int day = 0; day < Days; ++day) {
-        for (int index = 1; index < ValutaCount; ++index) {
+        for (int index = 1; index <= Currencies; ++index) {
             sqlite3_bind_int(insert, 1, valutaInfo(index).ValutaId);
             sqlite3_bind_int64(insert, 2, FirstDay.addDays(day).toJulianDay());
             sqlite3_bind_double(insert, 3, rateOf(index, day));
@@ -103,7 +105,7 @@ void ensureData()
 {
     const QString folder = dataFolder();
     if (QFileInfo(folder + ArchiveTable::FileName).size() !=
-        32 + 3 * 32 + 1 + qint64(ValutaCount - 1) * Days * 45 + 1)
+        32 + 3 * 32 + 1 + qint64(Currencies) * Days * 45 + 1)
         generateArchive(folder);
     if (!QFile::exists(folder + "valuta.sqlite"))
         generateSqlite(folder + "valuta.sqlite");
@@ -120,7 +122,7 @@ std::vector<Probe> probes(bool hits)
     QRandomGenerator random(42);
     std::vector<Probe> list;
     for (int i = 0; i < 4096; ++i) {
-        const int index = 1 + int(random.bounded(ValutaCount - 1));
+        const int index = 1 + int(random.bounded(Currencies));
         const int day = int(random.bounded(Days));
         list.push_back({index, FirstDay.addDays(hits ? day : Days + day)});
     }

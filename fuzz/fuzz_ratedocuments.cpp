@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to both readers of rates documents, as a downloaded file would.
+// Feeds arbitrary bytes to the readers of the service's documents, as a downloaded file would.
+#include "CurrencyListDocument.h"
 #include "PrivateFolder.h"
 #include "RateDocuments.h"
 #include "XmlScanner.h"
@@ -18,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
         file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     }
+    (void)ReadCurrencyList(parser, fileName, true);
     QDate date(2007, 3, 10);
-    const DocumentRate daily = ReadDailyCurs(parser, fileName, 1235, date);
+    const DocumentRate daily = ReadDailyCurs(parser, fileName, QStringLiteral("R01235"), date);
     (void)rateFromValue(daily.valueText, daily.nominal, date);
     try {
         const DocumentRate dynamic = ReadDynamicCurs(parser, fileName, date);

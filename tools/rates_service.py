@@ -6,7 +6,14 @@ own form: an XML declaration naming windows-1251, text in windows-1251, decimal 
 ValCurs/Valute/Record structure. Quotations come from a JSON file (--rates) or, without one, from
 a generator: daily currencies are quoted Tuesday to Saturday, monthly ones on the last day of
 each month, and a daily request for a day without quotation answers with the last quotation
-before it, as the real service does.
+before it, as the real service does. Real daily documents (--daily-document, repeatable) add their
+quotations: a daily request for their date gets the document's own bytes, and dynamic requests
+find their records.
+
+/scripts/XML_valFull.asp answers the service's currency list: ?d=0 the currencies quoted daily,
+?d=1 those quoted monthly. Its items come from a TSV file in the form of currency-codes.tsv
+(--currency-codes) or from the generator's currencies; an item counts as daily when a daily
+document or the JSON file names it, or the generator quotes it daily.
 
 Fault modes (--mode): proxy (407 until the configured Basic credentials come), status404,
 status500, daily404 (404 for daily documents only), truncated (the body is cut short), hang
@@ -76,8 +83,14 @@ def decimal_comma(value):
 class Quotations:
     """Which currency is quoted on which date, with its nominal and value text."""
 
-    def __init__(self, rates_file):
+    def __init__(self, rates_file, documents=()):
         self.table = None
+        self.documents = {}  # date -> bytes of a real daily document
+        self.document_quotes = {}  # date -> {id: (nominal, value)}
+        for path in documents:
+            date, data, quotes = read_daily_document(path)
+            self.documents[date] = data
+            self.document_quotes[date] = {cid: (q[0], q[1]) for cid, q in quotes.items()}
         if rates_file:
             with open(rates_file, encoding="utf-8") as handle:
                 raw = json.load(handle)
@@ -100,14 +113,25 @@ class Quotations:
 
     def on(self, date):
         """The quotations dated exactly on this date: {id: (nominal, value)}."""
-        if self.table is not None:
-            return self.table.get(date, {})
+        if self.table is not None or self.documents:
+            quotes = dict(self.document_quotes.get(date, {}))
+            quotes.update((self.table or {}).get(date, {}))
+            return quotes
         quotes = {}
         for currency in CURRENCIES:
             quote = self._generated(currency, date)
             if quote:
                 quotes[currency[0]] = quote
         return quotes
+
+    def daily_ids(self):
+        """The identifiers quoted daily: those of the real documents and the JSON file, or else
+        the generator's daily ones."""
+        ids = {cid for quotes in self.document_quotes.values() for cid in quotes}
+        ids |= {cid for quotes in (self.table or {}).values() for cid in quotes}
+        if self.table is None and not self.documents:
+            ids |= {c[0] for c in CURRENCIES if not c[5]}
+        return ids
 
     def daily_date(self, date):
         """The date of the document the service gives for a daily request of `date`."""
@@ -122,8 +146,57 @@ def names():
     return {c[0]: c for c in CURRENCIES}
 
 
+def read_daily_document(path):
+    """The date, the bytes and the quotations of a real daily document: (date, bytes, {id: (nominal,
+    value, num, code, name)})."""
+    import xml.etree.ElementTree as ElementTree
+    data = open(path, "rb").read()
+    root = ElementTree.fromstring(data)
+    date = datetime.datetime.strptime(root.get("Date"), "%d.%m.%Y").date()
+    quotes = {}
+    for valute in root.findall("Valute"):
+        quotes[valute.get("ID")] = (valute.findtext("Nominal"), valute.findtext("Value"),
+                                    valute.findtext("NumCode"), valute.findtext("CharCode"),
+                                    valute.findtext("Name"))
+    return date, data, quotes
+
+
+def read_currency_codes(path):
+    """The items of a TSV list in the form of currency-codes.tsv, in file order."""
+    items = []
+    with open(path, encoding="utf-8") as handle:
+        header = handle.readline().rstrip("\n").split("\t")
+        for line in handle:
+            fields = dict(zip(header, line.rstrip("\n").split("\t")))
+            if fields.get("ID"):
+                items.append({key: ("" if value == "(empty)" else value) for key, value in fields.items()})
+    return items
+
+
+def escape(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+
+def currency_list_document(items, daily_ids, monthly):
+    """XML_valFull: the items quoted daily (monthly false) or the others (monthly true)."""
+    parts = [DECLARATION, '<Valuta name="Foreign Currency Market Lib">']
+    for item in sorted(items, key=lambda i: i["ID"]):
+        if (item["ID"] in daily_ids) == monthly:
+            continue
+        parts.append('<Item ID="%s"><Name>%s</Name><EngName>%s</EngName><Nominal>%s</Nominal>'
+                     '<ParentCode>%-10s</ParentCode><ISO_Num_Code>%s</ISO_Num_Code>'
+                     '<ISO_Char_Code>%s</ISO_Char_Code></Item>'
+                     % (item["ID"], escape(item.get("Name", "")), escape(item.get("EngName", "")),
+                        item.get("Nominal", "1"), item.get("ParentCode", item["ID"]),
+                        item.get("ISO_Num_Code", ""), item.get("ISO_Char_Code", "")))
+    parts.append("</Valuta>")
+    return "".join(parts)
+
+
 def daily_document(quotations, date):
     doc_date = quotations.daily_date(date)
+    if doc_date in quotations.documents:
+        return quotations.documents[doc_date]
     known = names()
     parts = [DECLARATION, '<ValCurs Date="%s" name="Foreign Currency Market">' % service_date(doc_date)]
     for cid, (nominal, value) in sorted(quotations.on(doc_date).items()):
@@ -282,6 +355,10 @@ class Handler(BaseHTTPRequestHandler):
                 last = parse_request_date(query["date_req2"][0])
                 return self.send_body(200, dynamic_document(self.server.quotations, first, last,
                                                             query["VAL_NM_RQ"][0]))
+            if path == "/scripts/XML_valFull.asp":
+                monthly = query["d"][0] == "1"
+                return self.send_body(200, currency_list_document(self.server.currency_items,
+                                                                  self.server.quotations.daily_ids(), monthly))
         except (KeyError, ValueError, IndexError):
             return self.send_body(200, ERROR_DOCUMENT)
         return self.send_body(404, "<html>Not Found</html>", "text/html")
@@ -302,6 +379,9 @@ def main():
                                         "a null nominal leaves the Nominal element out")
     parser.add_argument("--huge-size", type=int, default=50 * 1024 * 1024,
                         help="bytes of the answer in the huge mode")
+    parser.add_argument("--daily-document", action="append", default=[],
+                        help="a real daily document (windows-1251 XML) to serve for its date")
+    parser.add_argument("--currency-codes", help="TSV in the form of currency-codes.tsv for XML_valFull")
     parser.add_argument("--proxy-user", default="user")
     parser.add_argument("--proxy-password", default="secret")
     args = parser.parse_args()
@@ -311,7 +391,12 @@ def main():
     server.proxy_user = args.proxy_user
     server.proxy_password = args.proxy_password
     server.huge_size = args.huge_size
-    server.quotations = Quotations(args.rates)
+    server.quotations = Quotations(args.rates, args.daily_document)
+    if args.currency_codes:
+        server.currency_items = read_currency_codes(args.currency_codes)
+    else:
+        server.currency_items = [{"ID": c[0], "Name": c[6], "Nominal": str(c[3]), "ParentCode": c[0],
+                                  "ISO_Num_Code": str(int(c[1])), "ISO_Char_Code": c[2]} for c in CURRENCIES]
     server.requests = []
     server.lock = threading.Lock()
     print("PORT %d" % server.server_port, flush=True)

@@ -19,6 +19,7 @@
 #include "Registry.h"
 #include "RunnerForm.h"
 #include "SaveDialog.h"
+#include "ServiceListFile.h"
 #include "TrayController.h"
 
 #include <QAccessibleWidget>
@@ -93,6 +94,7 @@ TfmMain::TfmMain(const QStringList& arguments, const QString& archiveFolder, QWi
           return !KovridaApplication::isSilent() && TfmPassword::ask(credentials, this);
       }),
       lookup(taValuta, client, XmlParser),
+      currencyList(client, XmlParser),
       refresh(lookup, Valuta,
               [this](int index, const RatePresentation& presentation) { showPresentation(index, presentation); }),
       runnerLine(lookup, Valuta),
@@ -247,6 +249,7 @@ void TfmMain::FormCreate()
     calculator->setMarkup(settings.delta);
     calculator->setSummaDecimals(settings.summaDecimals);
 
+    currencyList.load(ServiceListFile::defaultFileName());
     Valuta.repairOrder();
     for (int position = 1; position < ValutaCount; ++position) {
         const int index = Valuta.ValutaByOrder(position);
@@ -304,6 +307,9 @@ void TfmMain::showAsStarted()
 
 void TfmMain::RefreshRates(bool online, bool display, QDate date)
 {
+    // The first online refresh of a day renews the service's list before the rates are asked.
+    if (online)
+        currencyList.refreshIfStale(Clock::today());
     if (refresh.RefreshRates(online, display, date))
         tmUpdate->stop();
     BuildRunnerText();

@@ -2,6 +2,7 @@
 
 #include "RatesRefresh.h"
 #include "ServiceClient.h"
+#include "ServiceCurrencyList.h"
 #include "ValutaSlots.h"
 #include "XmlScanner.h"
 #include "ArchiveTable.h"
@@ -72,6 +73,7 @@ public:
     ServiceClient client;
     ArchiveTable taValuta;
     RateLookup lookup;
+    ServiceCurrencyList currencyList; // the service's own list, kept beside the settings
     RatesRefresh refresh;
     RunnerLine runnerLine;        // the ticker's RunnerText, RunnerChange and RunnerTrend
     QPointer<TfmRunner> fmRunner; // the ticker window while there is one

@@ -2,7 +2,8 @@
 
 namespace {
 
-// Rows 1..122 stand alphabetically by name, grouped by initial letter for the pick menu.
+// Rows 1..122 stand alphabetically by name, grouped by initial letter; the rows after them were
+// added later and find their letter group by name.
 constexpr std::array<TValutaInfo, ValutaCount> rows{{
     {810, 810, "Рубль", false},
     {36, 1010, "Австралийский доллар", false},
@@ -127,6 +128,22 @@ constexpr std::array<TValutaInfo, ValutaCount> rows{{
     {230, 1800, "Эфиопский быр", true},
     {991, 1810, "Южноафриканский рэнд", true},
     {392, 1820, "Японская йена", false},
+    // Currencies of the service's daily documents of today that the rows above know only in an
+    // older form (another code, another service identifier). The older rows stay: the archive
+    // and the settings hold their history under their codes.
+    {944, 1020, "Азербайджанский манат", true, "A", "AZN"},
+    {933, 1090, "Белорусский рубль", false, "B", "BYN"},
+    {975, 1100, "Болгарский лев", true, "", "BGN"},
+    {986, 1115, "Бразильский реал", true, "", "BRL"},
+    {981, 1210, "Грузинский лари", true, "", "GEL"},
+    {985, 1565, "Польский злотый", true, "", "PLN"},
+    {946, 1585, "Румынский лей", true, "F", "RON"},
+    {972, 1670, "Таджикский сомони", true, "", "TJS"},
+    {949, 1700, "Турецкая лира", false, "J", "TRY"},
+    {934, 1710, "Новый туркменский манат", true, "A", "TMT"},
+    {860, 1717, "Узбекский сум", true, "", "UZS"},
+    {941, 1805, "Сербский динар", true, "F", "RSD"},
+    {710, 1810, "Южноафриканский рэнд", true, "", "ZAR"},
 }};
 
 } // namespace
@@ -139,4 +156,10 @@ const TValutaInfo& valutaInfo(int index)
 QString valutaName(int index)
 {
     return QString::fromUtf8(valutaInfo(index).Name);
+}
+
+QString valutaServiceId(int index)
+{
+    const TValutaInfo& info = valutaInfo(index);
+    return QStringLiteral("R0%1%2").arg(info.ServiceCode).arg(QLatin1StringView(info.ServiceSuffix));
 }

@@ -4,18 +4,23 @@
 
 #include <array>
 
-// One currency the program knows. A currency is referred to everywhere by its index 0..122 in
-// the catalogue; index 0 is the rouble, against which all rates are quoted.
+// One currency the program knows. A currency is referred to everywhere by its index in the
+// catalogue; index 0 is the rouble, against which all rates are quoted.
 struct TValutaInfo
 {
-    int ValutaId;       // ISO 4217 numeric code; key in the archive and in setting names
-    int ServiceCode;    // the rates service's number: its identifier is "R0" and this number
-    const char* Name;   // Russian display name, UTF-8
-    bool Monthly;       // quoted by the service once a month
+    int ValutaId;                   // ISO 4217 numeric code; key in the archive and in setting names
+    int ServiceCode;                // the rates service's number: its identifier is "R0" and this number
+    const char* Name;               // Russian display name, UTF-8
+    bool Monthly;                   // quoted by the service once a month, at least in its early years
+    const char* ServiceSuffix = ""; // letter the service puts after the number (R01020A), if any
+    const char* CharCode = "";      // ISO 4217 letter code, kept for the rows added for today's service
 };
 
-inline constexpr int ValutaCount = 123;
+// Rows 0..122 are the original catalogue; the ones after them came with today's service.
+inline constexpr int ValutaCount = 136;
 inline constexpr int RoubleIndex = 0;
 
 const TValutaInfo& valutaInfo(int index);
 QString valutaName(int index);
+// The service's built-in identifier of the currency: "R0", its number and its letter suffix.
+QString valutaServiceId(int index);

@@ -11,6 +11,6 @@ struct MenuGroup
     bool columnBreak = false; // the group opens the menu's second column
 };
 
-// The groups of currencies 1..122 by initial letter, in catalogue order. The 12th group begins
-// the second column.
+// The groups of every currency but the rouble by initial letter: the original rows in catalogue
+// order, later rows placed by name within their letter. The 12th group begins the second column.
 QList<MenuGroup> buildMenuGroups();

@@ -14,7 +14,7 @@ struct TValutaSlot
     QAction* MenuItem = nullptr;      // its item in the pick menu, checked while Visible
     QWidget* RowPanel = nullptr;      // its row on the board, made when first shown
     CurrencyEdit* CursEdit = nullptr; // the row's rate box
-    quint8 Order = 0;                 // board position 1..122, 1 at the top
+    quint8 Order = 0;                 // board position 1..ValutaCount - 1, 1 at the top
     QDate TodayCursDate;              // quotation date of today's rate when it is not today
     double TodayCurs = 0.0;           // the rate that goes with TodayCursDate
 };

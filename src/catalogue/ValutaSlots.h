@@ -5,7 +5,7 @@
 
 #include <array>
 
-// The slots of currencies 1..122 (index 0, the rouble, has none) and the rules over their order.
+// The slots of every currency but the rouble (index 0 has none) and the rules over their order.
 class ValutaSlots
 {
 public:
@@ -19,8 +19,8 @@ public:
     // The lowest currency index whose Order equals the position, or 0 when none has it.
     int ValutaByOrder(int position) const;
 
-    // When the orders are not a permutation of 1..122, every currency goes back to the position
-    // of its catalogue index. Returns true when it had to.
+    // When the orders are not a permutation of 1..ValutaCount - 1, every currency goes back to the
+    // position of its catalogue index. Returns true when it had to.
     bool repairOrder();
 
     int visibleCount() const;

@@ -7,6 +7,7 @@
 #include "RateLookup.h"
 #include "ServiceClient.h"
 #include "ServicePaths.h"
+#include "ServiceQuoting.h"
 
 #include <QFile>
 
@@ -61,8 +62,8 @@ void RateHistory::requestPeriod(int slot, int index, TCursList& CursList)
     // One request from the first to the last missing day, whatever lies between: the days the
     // archive had come back too and are left as the archive has them.
     const QString file = GetTempDir() + QStringLiteral("TMP.txt");
-    const QString path =
-        ServicePaths::dynamic(MissingDays.first(), MissingDays.last(), valutaInfo(index).ServiceCode);
+    const QString path = ServicePaths::dynamic(MissingDays.first(), MissingDays.last(),
+                                               ServiceQuoting::serviceIdOn(index, MissingDays.last()));
     if (!m_client.DownloadFile(path, file))
         return;
     ReadDynamicRecords(m_parser, file, [&](QDate date, const DocumentRate& record) {

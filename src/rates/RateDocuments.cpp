@@ -113,11 +113,10 @@ std::optional<double> rateFromValue(const QString& valueText, int nominal, QDate
     return rate;
 }
 
-DocumentRate ReadDailyCurs(XmlScanner& parser, const QString& fileName, int serviceCode, QDate& date)
+DocumentRate ReadDailyCurs(XmlScanner& parser, const QString& fileName, const QString& serviceId, QDate& date)
 {
     DocumentRate rate;
     bool matched = false;
-    const QString wanted = ServicePaths::currencyId(serviceCode);
     parser.loadFromFile(fileName);
     while (parser.scan()) {
         switch (parser.curPartType()) {
@@ -126,7 +125,7 @@ DocumentRate ReadDailyCurs(XmlScanner& parser, const QString& fileName, int serv
                 break;
             if (nameIs(parser, QLatin1StringView("Valute"))) {
                 const XmlScanner::Attribute& first = parser.curAttr().first();
-                if (first.name == QLatin1StringView("ID") && first.value == wanted)
+                if (first.name == QLatin1StringView("ID") && first.value == serviceId)
                     matched = true;
             } else if (nameIs(parser, QLatin1StringView("ValCurs"))) {
                 const XmlScanner::Attribute& first = parser.curAttr().first();

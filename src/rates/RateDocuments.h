@@ -15,9 +15,10 @@ struct DocumentRate
     int nominal = 1;
 };
 
-// Reads the daily document in `fileName` for the currency with this service code. `date` moves
+// Reads the daily document in `fileName` for the currency with this service identifier. `date` moves
 // to the document's date whenever its root carries a valid one, found currency or not.
-DocumentRate ReadDailyCurs(XmlScanner& parser, const QString& fileName, int serviceCode, QDate& date);
+DocumentRate ReadDailyCurs(XmlScanner& parser, const QString& fileName, const QString& serviceId,
+                           QDate& date);
 
 // Reads the first quotation of a dynamic document; `date` moves to its date. A quotation date
 // that is not a date throws std::runtime_error.

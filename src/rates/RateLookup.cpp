@@ -6,6 +6,7 @@
 #include "RateDocuments.h"
 #include "ServiceClient.h"
 #include "ServicePaths.h"
+#include "ServiceQuoting.h"
 
 #include <QFile>
 #include <exception>
@@ -27,11 +28,14 @@ bool RateLookup::GetCurs(bool online, int index, double& rate, QDate& date)
         rate = 1.0;
         return true;
     }
-    const TValutaInfo& info = valutaInfo(index);
+    // The service's identifier and the monthly rule follow the date asked for: the service has
+    // changed both for some currencies over the years.
+    const QString serviceId = ServiceQuoting::serviceIdOn(index, date);
+    const bool monthly = ServiceQuoting::monthlyOn(index, date);
 
     // The archive first. A monthly currency is looked up under the last two days of the
     // month before; the date argument moves to the first of them whatever happens later.
-    if (info.Monthly) {
+    if (monthly) {
         date = firstMonthlyDate(date);
         found = m_archive.LocateCurs(index, date) || m_archive.LocateCurs(index, date.addDays(1));
     } else {
@@ -39,7 +43,7 @@ bool RateLookup::GetCurs(bool online, int index, double& rate, QDate& date)
     }
     if (found) {
         rate = m_archive.curs();
-        if (info.Monthly)
+        if (monthly)
             date = m_archive.cursDate();
         return true;
     }
@@ -48,10 +52,10 @@ bool RateLookup::GetCurs(bool online, int index, double& rate, QDate& date)
         return false;
 
     const QDate firstDate = date;
-    const QDate lastDate = info.Monthly ? date.addDays(1) : date;
+    const QDate lastDate = monthly ? date.addDays(1) : date;
     const QString file = GetTempDir() + QStringLiteral("TMP.txt");
 
-    if (!m_client.DownloadFile(ServicePaths::dynamic(firstDate, lastDate, info.ServiceCode), file))
+    if (!m_client.DownloadFile(ServicePaths::dynamic(firstDate, lastDate, serviceId), file))
         return false;
     const DocumentRate dynamic = ReadDynamicCurs(m_parser, file, date);
     if (!dynamic.valueText.isEmpty())
@@ -62,7 +66,7 @@ bool RateLookup::GetCurs(bool online, int index, double& rate, QDate& date)
 
     if (!m_client.DownloadFile(ServicePaths::daily(firstDate), file))
         return false;
-    const DocumentRate daily = ReadDailyCurs(m_parser, file, info.ServiceCode, date);
+    const DocumentRate daily = ReadDailyCurs(m_parser, file, serviceId, date);
     if (!daily.valueText.isEmpty())
         storeResult(index, daily.valueText, daily.nominal, date, rate, found);
     QFile::remove(file);

@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "Clock.h"
 #include "RateLookup.h"
+#include "ServiceQuoting.h"
 #include "ValutaSlots.h"
 
 RatesRefresh::RatesRefresh(RateLookup& lookup, ValutaSlots& valuta, RowDisplay display)
@@ -49,7 +50,7 @@ bool RatesRefresh::ShowCurs(int index, bool online, bool display, QDate date)
 
 QDate RatesRefresh::PrevCursDate(int index, QDate date)
 {
-    if (valutaInfo(index).Monthly)
+    if (ServiceQuoting::monthlyOn(index, date))
         return QDate(date.year(), date.month(), 1).addDays(-1);
     return date.addDays(-1);
 }
@@ -58,7 +59,8 @@ std::optional<double> RatesRefresh::previousRate(RateLookup& lookup, int index, 
 {
     // A monthly quotation is filed at the end of the month before the one it serves, so the
     // lookup for its own date finds the monthly quotation just before it.
-    QDate previousDate = valutaInfo(index).Monthly ? quotationDate : PrevCursDate(index, quotationDate);
+    QDate previousDate =
+        ServiceQuoting::monthlyOn(index, quotationDate) ? quotationDate : PrevCursDate(index, quotationDate);
     double previous = 0.0;
     if (!lookup.GetCurs(false, index, previous, previousDate))
         return std::nullopt;

@@ -9,7 +9,7 @@
 class RateLookup;
 class ValutaSlots;
 
-// The line of watched rates that the ticker scrolls: per currency index 1..122 a name piece, a
+// The line of watched rates that the ticker scrolls: per currency index (rouble aside) a name piece, a
 // change piece and the trend that decides its colour. Composed from the archive only, plus the
 // quotation of today that the rates refresh remembered, so it never goes to the network.
 class RunnerLine

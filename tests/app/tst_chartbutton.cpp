@@ -55,7 +55,7 @@ void TestChartButton::opensChartOfRow()
     QTest::mouseClick(row->chartButton, Qt::LeftButton);
     QCOMPARE(caption, QStringLiteral("Диаграмма \"Доллар США\""));
     QCOMPARE(valutaIndex, 31);
-    QCOMPARE(references, 122);
+    QCOMPARE(references, 135);
     QCOMPARE(reference, QStringLiteral("Рубль"));
     QCOMPARE(start, QDate(2024, 3, 15));
     QVERIFY(!QApplication::activeModalWidget());

@@ -129,7 +129,7 @@ void TestMainForm::firstStart()
     QCOMPARE(window->windowTitle(), QStringLiteral("Kovrida v 1.64"));
     QCOMPARE(window->size(), QSize(425, 293));
     QCOMPARE(window->pc->currentWidget(), window->tsCurs);
-    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (3 из 122)"));
+    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (3 из 135)"));
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{5, 31, 32}));
     QVERIFY(!window->Valuta[1].RowPanel->isVisible());
     QVERIFY(window->pmValuta->miRunner->isChecked());
@@ -140,7 +140,7 @@ void TestMainForm::firstStart()
     QCOMPARE(ConverterPage::selectedValuta(window->calculator->cbInto), 1);
     QCOMPARE(window->calculator->summaDecimals(), 4);
     QVERIFY(!window->calculator->cbDelta->isChecked());
-    QCOMPARE(window->cbValuta->count(), 122);
+    QCOMPARE(window->cbValuta->count(), 135);
     QCOMPARE(window->cbValuta->currentText(), QStringLiteral("Австралийский доллар"));
     // Without "/g" the start-up refresh stays offline: the empty archive has nothing.
     QCOMPARE(window->Valuta[31].CursEdit->text(), QStringLiteral("(не получен)"));
@@ -238,13 +238,13 @@ void TestMainForm::closeAndReopenTemplateRow()
     QCOMPARE(window->Valuta[1].RowPanel, templateRow);
     QVERIFY(templateRow->isVisible());
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{1, 5, 31, 32}));
-    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (4 из 122)"));
+    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (4 из 135)"));
     QCOMPARE(window->board->scrollRange(), 4 * 21);
 
     QTest::mouseClick(templateRow->closeButton, Qt::LeftButton);
     QVERIFY(!templateRow->isVisible());
     QVERIFY(!window->Valuta[1].MenuItem->isChecked());
-    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (3 из 122)"));
+    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (3 из 135)"));
     QCOMPARE(window->board->scrollRange(), 3 * 21);
 
     window->Valuta[1].MenuItem->trigger();
@@ -273,7 +273,7 @@ void TestMainForm::switchingOnWithoutDateStaysOffline()
     QVERIFY(m_service->requests().isEmpty());
     QVERIFY(window->Valuta[1].RowPanel->isVisible());
     QCOMPARE(window->Valuta[1].CursEdit->text(), QStringLiteral("(не получен)"));
-    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (4 из 122)"));
+    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (4 из 135)"));
 }
 
 void TestMainForm::archiveButtonShowsArchivePage()
@@ -332,7 +332,7 @@ void TestMainForm::settingsSurviveRestart()
     QCOMPARE(window->size(), QSize(600, 400));
     QCOMPARE(ConverterPage::selectedValuta(window->calculator->cbFrom), 31);
     QCOMPARE(ConverterPage::selectedValuta(window->calculator->cbInto), 32);
-    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (4 из 122)"));
+    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (4 из 135)"));
 }
 
 void TestMainForm::archivePageFollowsTheArchive()

@@ -64,7 +64,7 @@ void TestArchivePage::loadsOneCurrencyRounded()
 {
     ArchivePage& page = *f->page;
     QVERIFY(!page.isListOpen());
-    QCOMPARE(page.cbValuta->count(), 122);
+    QCOMPARE(page.cbValuta->count(), 135);
     QCOMPARE(page.cbValuta->currentText(), QStringLiteral("Австралийский доллар"));
     f->pick(f->usd);
     QVERIFY(page.isListOpen());

@@ -1,9 +1,37 @@
 #include "Catalogue.h"
 #include "MenuGroups.h"
+#include "ServiceListFile.h"
+#include "ServiceQuoting.h"
 #include "ValutaSlots.h"
 
+#include <QBuffer>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+int indexOfValutaId(int valutaId)
+{
+    for (int index = 0; index < ValutaCount; ++index) {
+        if (valutaInfo(index).ValutaId == valutaId)
+            return index;
+    }
+    return -1;
+}
+
+ServiceListItem item(const QString& id, const QString& parent, int isoNum, bool daily, QDate since = {})
+{
+    ServiceListItem result;
+    result.id = id;
+    result.parentCode = parent;
+    result.isoNumCode = isoNum;
+    result.daily = daily;
+    result.since = since;
+    return result;
+}
+
+} // namespace
 
 class TestCatalogue : public QObject
 {
@@ -13,12 +41,21 @@ private slots:
     void rows_data();
     void rows();
     void keysAreUnique();
+    void serviceIdsOfToday_data();
+    void serviceIdsOfToday();
     void namesAreGroupedByInitialInRussianOrder();
     void menuGroups();
     void firstRunSlots();
     void repairOrder_data();
     void repairOrder();
     void valutaByOrderTakesLowestIndex();
+    void monthlyRuleByDate_data();
+    void monthlyRuleByDate();
+    void listTeachesWhatTableLacks();
+    void mergeKeepsWhatAnswerLacks();
+    void listFileRoundTrip();
+    void listFileRejectsOtherText_data();
+    void listFileRejectsOtherText();
 };
 
 void TestCatalogue::rows_data()
@@ -40,7 +77,10 @@ void TestCatalogue::rows_data()
     QTest::newRow("sdr") << 88 << 960 << 1589 << "СДР" << false;
     QTest::newRow("tajik id minus one") << 97 << -1 << 1670 << "Таджикский сомони" << true;
     QTest::newRow("french franc") << 112 << 250 << 1750 << "Французкий франк" << false;
-    QTest::newRow("last") << 122 << 392 << 1820 << "Японская йена" << false;
+    QTest::newRow("last original") << 122 << 392 << 1820 << "Японская йена" << false;
+    QTest::newRow("manat of today") << 123 << 944 << 1020 << "Азербайджанский манат" << true;
+    QTest::newRow("belarusian rouble of today") << 124 << 933 << 1090 << "Белорусский рубль" << false;
+    QTest::newRow("last") << 135 << 710 << 1810 << "Южноафриканский рэнд" << true;
 }
 
 void TestCatalogue::rows()
@@ -59,22 +99,71 @@ void TestCatalogue::rows()
 
 void TestCatalogue::keysAreUnique()
 {
-    QSet<int> ids, codes;
+    // Archive keys and setting names are unique over every row; a service identifier is unique
+    // over the original rows, and a later row shares one only with an older form of its currency.
+    QSet<int> ids;
+    QSet<QString> originalIds;
     int monthly = 0;
     for (int index = 0; index < ValutaCount; ++index) {
         ids.insert(valutaInfo(index).ValutaId);
-        codes.insert(valutaInfo(index).ServiceCode);
-        monthly += valutaInfo(index).Monthly ? 1 : 0;
+        if (index <= 122) {
+            originalIds.insert(valutaServiceId(index));
+            monthly += valutaInfo(index).Monthly ? 1 : 0;
+        }
     }
     QCOMPARE(ids.size(), ValutaCount);
-    QCOMPARE(codes.size(), ValutaCount);
+    QCOMPARE(originalIds.size(), 123);
     QCOMPARE(monthly, 103);
+    for (int index = 123; index < ValutaCount; ++index) {
+        QCOMPARE(QByteArray(valutaInfo(index).CharCode).size(), 3);
+        for (int older = 1; older <= 122; ++older) {
+            if (valutaServiceId(older) == valutaServiceId(index))
+                QCOMPARE(valutaName(older), valutaName(index));
+        }
+    }
+}
+
+void TestCatalogue::serviceIdsOfToday_data()
+{
+    QTest::addColumn<int>("valutaId");
+    QTest::addColumn<QString>("serviceId");
+    QTest::addColumn<QString>("charCode");
+    QTest::newRow("AZN") << 944 << "R01020A" << "AZN";
+    QTest::newRow("BYN") << 933 << "R01090B" << "BYN";
+    QTest::newRow("BGN") << 975 << "R01100" << "BGN";
+    QTest::newRow("BRL") << 986 << "R01115" << "BRL";
+    QTest::newRow("GEL") << 981 << "R01210" << "GEL";
+    QTest::newRow("PLN") << 985 << "R01565" << "PLN";
+    QTest::newRow("RON") << 946 << "R01585F" << "RON";
+    QTest::newRow("TJS") << 972 << "R01670" << "TJS";
+    QTest::newRow("TRY") << 949 << "R01700J" << "TRY";
+    QTest::newRow("TMT") << 934 << "R01710A" << "TMT";
+    QTest::newRow("UZS") << 860 << "R01717" << "UZS";
+    QTest::newRow("RSD") << 941 << "R01805F" << "RSD";
+    QTest::newRow("ZAR") << 710 << "R01810" << "ZAR";
+    QTest::newRow("old belarusian rouble stays") << 974 << "R01090" << "";
+    QTest::newRow("old turkish lira stays") << 792 << "R01700" << "";
+}
+
+void TestCatalogue::serviceIdsOfToday()
+{
+    QFETCH(int, valutaId);
+    int found = -1;
+    for (int index = 0; index < ValutaCount; ++index) {
+        if (valutaInfo(index).ValutaId == valutaId)
+            found = index;
+    }
+    QVERIFY(found > 0);
+    QFETCH(QString, serviceId);
+    QCOMPARE(valutaServiceId(found), serviceId);
+    QFETCH(QString, charCode);
+    QCOMPARE(QString::fromLatin1(valutaInfo(found).CharCode), charCode);
 }
 
 void TestCatalogue::namesAreGroupedByInitialInRussianOrder()
 {
     QString seen;
-    for (int index = 1; index < ValutaCount; ++index) {
+    for (int index = 1; index <= 122; ++index) {
         const QChar initial = valutaName(index).at(0);
         if (seen.isEmpty() || seen.back() != initial) {
             QVERIFY2(!seen.contains(initial), qPrintable(valutaName(index)));
@@ -99,7 +188,15 @@ void TestCatalogue::menuGroups()
     QCOMPARE(groups[11].caption, QStringLiteral("М..."));
     QCOMPARE(groups[0].indices.first(), 1);
     QCOMPARE(groups[0].indices.last(), 9);
-    QCOMPARE(items, 122);
+    QCOMPARE(items, ValutaCount - 1);
+    // Later rows stand in the group of their initial, by name, after an older form of the same
+    // name: the new manat follows the old one, the new Turkmen manat joins the group Н.
+    QCOMPARE(groups[0].indices.mid(0, 4), (QList<int>{1, 2, 123, 3}));
+    QCOMPARE(groups[1].indices.mid(0, 4), (QList<int>{10, 11, 124, 12}));
+    const MenuGroup& n = groups[12];
+    QCOMPARE(n.caption, QStringLiteral("Н..."));
+    QCOMPARE(n.indices, (QList<int>{74, 75, 76, 77, 78, 132, 79}));
+    QCOMPARE(groups[groups.size() - 2].indices, (QList<int>{121, 135}));
 }
 
 void TestCatalogue::firstRunSlots()
@@ -120,7 +217,7 @@ void TestCatalogue::repairOrder_data()
     QTest::newRow("valid swap stays") << QList<int>{1, 122, 122, 1} << false;
     QTest::newRow("duplicate position") << QList<int>{1, 2} << true;
     QTest::newRow("zero") << QList<int>{7, 0} << true;
-    QTest::newRow("above 122") << QList<int>{7, 200} << true;
+    QTest::newRow("above the last position") << QList<int>{7, 136} << true;
 }
 
 void TestCatalogue::repairOrder()
@@ -146,6 +243,136 @@ void TestCatalogue::valutaByOrderTakesLowestIndex()
     QCOMPARE(valuta.ValutaByOrder(3), 3);
     QCOMPARE(valuta.ValutaByOrder(9), 0);
     QCOMPARE(valuta.ValutaByOrder(1), 1);
+}
+
+void TestCatalogue::monthlyRuleByDate_data()
+{
+    QTest::addColumn<int>("valutaId");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<bool>("monthly");
+    QTest::newRow("dram in 2007") << 51 << QDate(2007, 3, 15) << true;
+    QTest::newRow("dram in May 2023") << 51 << QDate(2023, 5, 22) << false;
+    QTest::newRow("yuan in 2007") << 156 << QDate(2007, 3, 15) << true;
+    QTest::newRow("yuan the day before its switch") << 156 << QDate(2010, 1, 31) << true;
+    QTest::newRow("yuan from its switch") << 156 << QDate(2010, 2, 1) << false;
+    QTest::newRow("hong kong dollar in November 2023") << 344 << QDate(2023, 11, 2) << false;
+    QTest::newRow("hong kong dollar in 2007") << 344 << QDate(2007, 3, 15) << true;
+    QTest::newRow("old zloty row follows the service's zloty") << 616 << QDate(2023, 11, 2) << false;
+    QTest::newRow("new zloty row in 2007") << 985 << QDate(2007, 3, 15) << true;
+    QTest::newRow("jordanian dinar never switched") << 400 << QDate(2024, 3, 15) << true;
+    QTest::newRow("dollar always daily") << 840 << QDate(2007, 3, 15) << false;
+}
+
+void TestCatalogue::monthlyRuleByDate()
+{
+    ServiceQuoting::setListItems({});
+    QFETCH(int, valutaId);
+    QFETCH(QDate, date);
+    QFETCH(bool, monthly);
+    QCOMPARE(ServiceQuoting::monthlyOn(indexOfValutaId(valutaId), date), monthly);
+}
+
+void TestCatalogue::listTeachesWhatTableLacks()
+{
+    const int dinar = indexOfValutaId(12); // Algerian dinar, R01030, no built-in switch date
+    const int sar = indexOfValutaId(682);  // Saudi riyal, R01580
+    const QDate learned(2025, 6, 1);
+    ServiceQuoting::setListItems({item("R01030", "R01030", 12, true, learned),
+                                  item("R01580C", "R01580", 682, true, learned),
+                                  item("R01580", "R01580", 682, false),
+                                  // A built-in switch date is not moved by the list.
+                                  item("R01375", "R01375", 156, true, learned),
+                                  // An item of another parent or code is not a new identifier.
+                                  item("R01030B", "R01031", 12, true, learned)});
+    QVERIFY(ServiceQuoting::monthlyOn(dinar, learned.addDays(-1)));
+    QVERIFY(!ServiceQuoting::monthlyOn(dinar, learned));
+    QCOMPARE(ServiceQuoting::serviceIdOn(dinar, learned), QStringLiteral("R01030"));
+    QCOMPARE(ServiceQuoting::serviceIdOn(sar, learned.addDays(-1)), QStringLiteral("R01580"));
+    QCOMPARE(ServiceQuoting::serviceIdOn(sar, learned), QStringLiteral("R01580C"));
+    QVERIFY(!ServiceQuoting::monthlyOn(sar, learned));
+    QVERIFY(!ServiceQuoting::monthlyOn(indexOfValutaId(156), QDate(2010, 2, 1)));
+    ServiceQuoting::setListItems({});
+    QVERIFY(ServiceQuoting::monthlyOn(dinar, learned));
+    QCOMPARE(ServiceQuoting::serviceIdOn(sar, learned), QStringLiteral("R01580"));
+}
+
+void TestCatalogue::mergeKeepsWhatAnswerLacks()
+{
+    const QDate first(2025, 1, 10);
+    const QDate today(2025, 6, 1);
+    const QList<ServiceListItem> known{item("R01030", "R01030", 12, true, first),
+                                       item("R01080", "R01080", 48, false),
+                                       item("R01105", "R01105", 68, false)};
+    const QList<ServiceListItem> answer{item("R01030", "R01030", 12, true),
+                                        item("R01080", "R01080", 48, true)};
+    const QList<ServiceListItem> merged = ServiceQuoting::merge(known, answer, today);
+    QCOMPARE(merged.size(), 3);
+    QCOMPARE(merged[0].since, first); // still daily: the day first seen stays
+    QVERIFY(merged[1].daily);
+    QCOMPARE(merged[1].since, today); // turned daily now
+    QCOMPARE(merged[2].id, QStringLiteral("R01105")); // missing from the answer, kept
+}
+
+void TestCatalogue::listFileRoundTrip()
+{
+    QTemporaryDir dir;
+    ServiceListFile copy;
+    copy.fetched = QDate(2025, 6, 1);
+    ServiceListItem manat = item("R01020A", "R01020", 944, true, QDate(2025, 5, 2));
+    manat.isoCharCode = QStringLiteral("AZN");
+    manat.name = QStringLiteral("Азербайджанский\tманат");
+    copy.items = {manat, item("R01436", "R01435", 0, false)};
+    const QString fileName = dir.filePath(QStringLiteral("sub/ServiceCurrencies.txt"));
+    QVERIFY2(copy.save(fileName), qPrintable(copy.errorString()));
+
+    ServiceListFile read;
+    QVERIFY(read.load(fileName));
+    QCOMPARE(read.fetched, copy.fetched);
+    QCOMPARE(read.items.size(), 2);
+    QCOMPARE(read.items[0].id, QStringLiteral("R01020A"));
+    QCOMPARE(read.items[0].parentCode, QStringLiteral("R01020"));
+    QCOMPARE(read.items[0].isoNumCode, 944);
+    QCOMPARE(read.items[0].isoCharCode, QStringLiteral("AZN"));
+    QCOMPARE(read.items[0].name, QStringLiteral("Азербайджанский манат"));
+    QVERIFY(read.items[0].daily);
+    QCOMPARE(read.items[0].since, QDate(2025, 5, 2));
+    QCOMPARE(read.items[1].isoNumCode, 0);
+    QVERIFY(!read.items[1].daily);
+}
+
+void TestCatalogue::listFileRejectsOtherText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("empty") << QByteArray() << false << QStringList{};
+    QTest::newRow("no header") << QByteArray("R01030\tR01030\t12\tDZD\t1\t2025-06-01\tДинар\n") << false
+                               << QStringList{};
+    QTest::newRow("bad date in header") << QByteArray("fetched\t2025-13-01\n") << false << QStringList{};
+    QTest::newRow("bad lines skipped")
+        << QByteArray("fetched\t2025-06-01\n"
+                      "R01030\tR01030\t12\tDZD\t1\t2025-06-01\tДинар\n"
+                      "R01080\tR01080\tx\tBHD\t0\t\tДинар\n"
+                      "R01105\tR01105\t68\tBOB\t1\t\tБоливиано\n"
+                      "../etc\tR01105\t68\tBOB\t0\t\tБоливиано\n"
+                      "R01115\tR01115\t986\n"
+                      "R01200\tR01200\t344\tHKD\t0\t\tДоллар\n")
+        << true << QStringList{"R01030", "R01200"};
+}
+
+void TestCatalogue::listFileRejectsOtherText()
+{
+    QFETCH(QByteArray, text);
+    QBuffer buffer(&text);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    ServiceListFile copy;
+    QFETCH(bool, read);
+    QCOMPARE(copy.read(buffer), read);
+    QStringList found;
+    for (const ServiceListItem& listed : copy.items)
+        found.append(listed.id);
+    QFETCH(QStringList, ids);
+    QCOMPARE(found, ids);
 }
 
 QTEST_APPLESS_MAIN(TestCatalogue)

@@ -17,7 +17,7 @@ namespace {
 
 const int usd = ChartFixture::indexOfValutaId(840); // daily, R01235
 const int eur = ChartFixture::indexOfValutaId(978); // daily, R01239
-const int cny = ChartFixture::indexOfValutaId(156); // monthly, R01375
+const int jod = ChartFixture::indexOfValutaId(400); // monthly also in 2024, R01285
 
 QDate march(int day)
 {
@@ -189,7 +189,7 @@ void TestRateHistory::oneMissingDayAsksGetCurs()
     m_history->gather(usd, RoubleIndex, march(1), march(5), m_list);
 
     // GetCurs online for that day: a dynamic request naming the day twice, nothing else.
-    QCOMPARE(m_fixture->requests(), QStringList{ServicePaths::dynamic(march(3), march(3), 1235)});
+    QCOMPARE(m_fixture->requests(), QStringList{ServicePaths::dynamic(march(3), march(3), "R01235")});
     QCOMPARE(m_list.Count(), 5);
     QCOMPARE(m_list.Items(m_list.IndexOf(march(3))).Rate[0], 92.5);
     QCOMPARE(m_fixture->records(usd).size(), 5);
@@ -210,7 +210,7 @@ void TestRateHistory::missingDaysAtBothEndsMakeOneRequest()
 
     m_history->gather(usd, RoubleIndex, march(1), march(5), m_list);
 
-    QCOMPARE(m_fixture->requests(), QStringList{ServicePaths::dynamic(march(1), march(5), 1235)});
+    QCOMPARE(m_fixture->requests(), QStringList{ServicePaths::dynamic(march(1), march(5), "R01235")});
     QCOMPARE(m_history->missingDays(), QList<QDate>()); // the rouble's pass misses nothing
     const QList<Gathered> expected{
         {march(1), 81, 1}, {march(2), 92, 1}, {march(3), 93, 1}, {march(4), 94, 1}, {march(5), 85, 1}};
@@ -232,7 +232,7 @@ void TestRateHistory::periodRequestRecords()
                                             {march(4), "R01235", "0", "12,0000"},
                                             {march(6), "R01235", "1", "77,0000"}})));
     m_history->gather(usd, RoubleIndex, march(1), march(4), m_list);
-    QCOMPARE(m_fixture->requests(), QStringList{ServicePaths::dynamic(march(1), march(4), 1235)});
+    QCOMPARE(m_fixture->requests(), QStringList{ServicePaths::dynamic(march(1), march(4), "R01235")});
     const QList<Gathered> expected{
         {march(1), 25.5, 1}, {march(2), 30, 1}, {march(3), 0, 1}, {march(4), 0, 1}};
     QCOMPARE(contents(m_list), expected);
@@ -256,7 +256,7 @@ void TestRateHistory::periodRequestSkipsWhatIsNotARate()
                                             {march(10), "R01235", "1", "90,0000"}})));
     m_history->gather(usd, RoubleIndex, march(1), march(10), m_list);
     Clock::setToday(QDate());
-    QCOMPARE(m_fixture->requests(), QStringList{ServicePaths::dynamic(march(1), march(10), 1235)});
+    QCOMPARE(m_fixture->requests(), QStringList{ServicePaths::dynamic(march(1), march(10), QStringLiteral("R01235"))});
     QList<Gathered> expected;
     for (int day = 1; day <= 10; ++day)
         expected.append({march(day), day == 1 ? 81.0 : day == 9 ? 89.0 : 0.0, 1});
@@ -270,15 +270,15 @@ void TestRateHistory::monthlyCurrencyUsesQuotationDates()
 {
     // The archive holds March's quotation under 28 February: every day of the period yields it
     // under that date, which lies before the period, so no day of the period has a point.
-    m_fixture->store(cny, QDate(2024, 2, 28), 12.61);
-    m_history->gather(cny, RoubleIndex, march(5), march(7), m_list);
+    m_fixture->store(jod, QDate(2024, 2, 28), 12.61);
+    m_history->gather(jod, RoubleIndex, march(5), march(7), m_list);
     const QList<Gathered> expected{
         {QDate(2024, 2, 28), 12.61, 0}, {march(5), 0, 1}, {march(6), 0, 1}, {march(7), 0, 1}};
     QCOMPARE(contents(m_list), expected);
     QVERIFY(ChartData::points(m_list, march(5), march(7)).isEmpty());
 
     // Over the turn of the month the quotation dated inside the period is charted.
-    m_history->gather(cny, RoubleIndex, QDate(2024, 2, 28), march(1), m_list);
+    m_history->gather(jod, RoubleIndex, QDate(2024, 2, 28), march(1), m_list);
     const QList<ChartData::Point> points = ChartData::points(m_list, QDate(2024, 2, 28), march(1));
     QCOMPARE(points.size(), 1);
     QCOMPARE(points.first().date, QDate(2024, 2, 28));
@@ -290,8 +290,8 @@ void TestRateHistory::failedDownloadLeavesDaysEmpty()
     QVERIFY(m_fixture->startService({}, QStringLiteral("status404")));
     m_fixture->store(usd, march(3), 93.0);
     m_history->gather(usd, eur, march(1), march(5), m_list);
-    QCOMPARE(m_fixture->requests(), (QStringList{ServicePaths::dynamic(march(1), march(5), 1235),
-                                                 ServicePaths::dynamic(march(1), march(5), 1239)}));
+    QCOMPARE(m_fixture->requests(), (QStringList{ServicePaths::dynamic(march(1), march(5), "R01235"),
+                                                 ServicePaths::dynamic(march(1), march(5), "R01239")}));
     QCOMPARE(contents(m_list), (QList<Gathered>{{march(3), 93, 0}}));
     QCOMPARE(m_fixture->records(usd).size(), 1);
 }

@@ -32,7 +32,7 @@ const QDate today(2024, 3, 15);
 const QDate yesterday = today.addDays(-1);
 constexpr int aud = 1;  // never quoted by the service below
 constexpr int gbp = 5;  // quoted at 0 today
-constexpr int cny = 49; // quoted monthly
+constexpr int jod = 38; // quoted monthly, also in 2024
 constexpr int usd = 31;
 constexpr int eur = 32;
 
@@ -83,14 +83,14 @@ void TestConverterPage::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     Clock::setToday(today);
-    QCOMPARE(valutaInfo(cny).ValutaId, 156);
-    QVERIFY(valutaInfo(cny).Monthly);
+    QCOMPARE(valutaInfo(jod).ValutaId, 400);
+    QVERIFY(valutaInfo(jod).Monthly);
     QCOMPARE(valutaInfo(usd).ValutaId, 840);
     QCOMPARE(valutaInfo(eur).ValutaId, 978);
     QCOMPARE(valutaInfo(gbp).ValutaId, 826);
     QCOMPARE(valutaInfo(aud).ValutaId, 36);
-    // The yuan is quoted on the last day of February, the dollar on that day too.
-    const QJsonObject rates{{day(QDate(2024, 2, 29)), QJsonObject{{"R01375", QJsonArray{"1", "12,0000"}},
+    // The Jordanian dinar is quoted on the last day of February, the dollar on that day too.
+    const QJsonObject rates{{day(QDate(2024, 2, 29)), QJsonObject{{"R01285", QJsonArray{"1", "12,0000"}},
                                                                   {"R01235", QJsonArray{"1", "24,0000"}}}},
                             {day(yesterday), QJsonObject{{"R01235", QJsonArray{"1", "25,5000"}},
                                                          {"R01239", QJsonArray{"1", "27,0000"}}}},
@@ -182,7 +182,7 @@ void TestConverterPage::conversions_data()
         << usd << RoubleIndex << 1.0 << yesterday << 0 << 10.0 << "26,00"
         << "29,00" << onYesterday;
     QTest::newRow("monthly source moves the target's date")
-        << cny << usd << 10.0 << today << 4 << 0.0 << "5,00"
+        << jod << usd << 10.0 << today << 4 << 0.0 << "5,00"
         << "5,00" << QStringLiteral("Сумма на 29.02.2024");
 }
 

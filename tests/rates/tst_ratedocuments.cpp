@@ -128,7 +128,7 @@ void TestRateDocuments::dailyDocument()
     QFETCH(QByteArray, document);
     QFETCH(QString, code);
     QDate date(2007, 3, 10);
-    const DocumentRate rate = ReadDailyCurs(m_parser, write(document), code.toInt(), date);
+    const DocumentRate rate = ReadDailyCurs(m_parser, write(document), "R0" + code, date);
     QFETCH(QString, value);
     QCOMPARE(rate.valueText, value);
     QFETCH(int, nominal);
@@ -140,28 +140,29 @@ void TestRateDocuments::dailyDocument()
 void TestRateDocuments::realDailyDocuments_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<int>("serviceCode");
+    QTest::addColumn<QString>("serviceId");
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("nominal");
     QTest::addColumn<QDate>("expectedDate");
 
-    QTest::newRow("dollar 2002") << "daily-02.03.2002.xml" << 1235 << "30,9436" << 1 << QDate(2002, 3, 2);
-    QTest::newRow("belarusian rouble per 1000")
-        << "daily-02.03.2002.xml" << 1090 << "18,4290" << 1000 << QDate(2002, 3, 2);
-    QTest::newRow("euro 2023") << "daily-02.11.2023.xml" << 1239 << "98,4365" << 1 << QDate(2023, 11, 2);
-    QTest::newRow("suffixed id is another currency")
-        << "daily-02.11.2023.xml" << 1020 << "" << 1 << QDate(2023, 11, 2);
-    QTest::newRow("error in parameters")
-        << "daily-error-in-parameters.xml" << 1235 << "" << 1 << QDate(2020, 1, 1);
+    QTest::newRow("dollar 2002") << "daily-02.03.2002.xml" << "R01235" << "30,9436" << 1 << QDate(2002, 3, 2);
+    QTest::newRow("belarusian rouble per 1000") << "daily-02.03.2002.xml" << "R01090" << "18,4290" << 1000
+                                                << QDate(2002, 3, 2);
+    QTest::newRow("euro 2023") << "daily-02.11.2023.xml" << "R01239" << "98,4365" << 1 << QDate(2023, 11, 2);
+    QTest::newRow("suffixed id is another currency") << "daily-02.11.2023.xml" << "R01020" << "" << 1
+                                                     << QDate(2023, 11, 2);
+    QTest::newRow("suffixed id") << "daily-02.11.2023.xml" << "R01020A" << "54,8706" << 1
+                                 << QDate(2023, 11, 2);
+    QTest::newRow("error in parameters") << "daily-error-in-parameters.xml" << "R01235" << "" << 1
+                                         << QDate(2020, 1, 1);
 }
 
 void TestRateDocuments::realDailyDocuments()
 {
     QFETCH(QString, file);
-    QFETCH(int, serviceCode);
+    QFETCH(QString, serviceId);
     QDate date(2020, 1, 1);
-    const DocumentRate rate =
-        ReadDailyCurs(m_parser, TestPaths::data(QStringLiteral("cbr/") + file), serviceCode, date);
+    const DocumentRate rate = ReadDailyCurs(m_parser, TestPaths::data(QStringLiteral("cbr/") + file), serviceId, date);
     QFETCH(QString, value);
     QCOMPARE(rate.valueText, value);
     QFETCH(int, nominal);
@@ -255,8 +256,8 @@ void TestRateDocuments::serviceDateIgnoresLocaleOrder()
     QVERIFY(!serviceDateFromText(QString()));
 
     QDate date;
-    const DocumentRate rate =
-        ReadDailyCurs(m_parser, write(daily("05.03.2007", valute("R01235", "1", "26,25"))), 1235, date);
+    const DocumentRate rate = ReadDailyCurs(m_parser, write(daily("05.03.2007", valute("R01235", "1", "26,25"))),
+                                            "R01235", date);
     QCOMPARE(date, QDate(2007, 3, 5));
     QCOMPARE(::rateFromValue(rate.valueText, rate.nominal, date), std::optional<double>(26.25));
 }

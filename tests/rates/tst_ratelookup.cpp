@@ -29,7 +29,8 @@ int indexOfValutaId(int valutaId)
 }
 
 const int usd = indexOfValutaId(840); // daily, service code 1235
-const int cny = indexOfValutaId(156); // monthly, service code 1375
+const int cny = indexOfValutaId(156); // monthly, service code 1375; daily since 2010
+const int azn = indexOfValutaId(944); // the manat of today, R01020A
 const QDate march6(2007, 3, 6);
 const QDate march15(2007, 3, 15);
 const QDate feb27(2007, 2, 27);
@@ -189,8 +190,8 @@ void TestRateLookup::dynamicDownloadFails()
         QCOMPARE(date, index == usd ? march15 : feb27);
     }
     // No daily request after a failed dynamic one.
-    QCOMPARE(m_service->requests(), (QStringList{ServicePaths::dynamic(march15, march15, 1235),
-                                                 ServicePaths::dynamic(feb27, feb28, 1375)}));
+    QCOMPARE(m_service->requests(), (QStringList{ServicePaths::dynamic(march15, march15, "R01235"),
+                                                 ServicePaths::dynamic(feb27, feb28, "R01375")}));
     QCOMPARE(m_archive.table().physicalRecordCount(), 0u);
 }
 
@@ -206,8 +207,8 @@ void TestRateLookup::onlineLookup_data()
     QTest::addColumn<bool>("stored");
     QTest::addColumn<QStringList>("requests");
 
-    const QString usdDynamic = ServicePaths::dynamic(march6, march6, 1235);
-    const QString cnyDynamic = ServicePaths::dynamic(feb27, feb28, 1375);
+    const QString usdDynamic = ServicePaths::dynamic(march6, march6, "R01235");
+    const QString cnyDynamic = ServicePaths::dynamic(feb27, feb28, "R01375");
     const QString daily6 = ServicePaths::daily(march6);
 
     QTest::newRow("found in the dynamic document")
@@ -237,7 +238,7 @@ void TestRateLookup::onlineLookup_data()
     // Figures that are not a rate count as "not a number": no rate, nothing stored, and the
     // daily document is still asked for.
     const auto notARate = [&](const char* name, QDate asked, const QByteArray& json) {
-        const QString dynamic = ServicePaths::dynamic(asked, asked, 1235);
+        const QString dynamic = ServicePaths::dynamic(asked, asked, QStringLiteral("R01235"));
         QTest::newRow(name) << usd << asked << json << "normal" << false << 0.0 << asked << false
                             << QStringList{dynamic, ServicePaths::daily(asked)};
     };
@@ -254,6 +255,19 @@ void TestRateLookup::onlineLookup_data()
     QTest::newRow("storing fails: rate 0, found")
         << usd << march6 << QByteArray(R"({"06.03.2007": {"R01235": ["1", "1000000000000,0"]}})") << "normal"
         << true << 0.0 << march6 << false << QStringList{usdDynamic};
+
+    // The service quotes the yuan daily now: the rate of the day, not of the month's turn.
+    const QDate may22(2023, 5, 22);
+    QTest::newRow("yuan of 2023, daily")
+        << cny << may22
+        << QByteArray(R"({"30.04.2023": {"R01375": ["1", "11,2"]}, "22.05.2023": {"R01375": ["1", "11,5"]}})")
+        << "normal" << true << 11.5 << may22 << true
+        << QStringList{ServicePaths::dynamic(may22, may22, "R01375")};
+    const QDate nov2(2023, 11, 2);
+    QTest::newRow("manat of today, by its suffixed identifier")
+        << azn << nov2 << QByteArray(R"({"02.11.2023": {"R01020": ["1", "1,0"], "R01020A": ["1", "54,8706"]}})")
+        << "normal" << true << 54.8706 << nov2 << true
+        << QStringList{ServicePaths::dynamic(nov2, nov2, "R01020A")};
 }
 
 void TestRateLookup::onlineLookup()
@@ -267,6 +281,10 @@ void TestRateLookup::onlineLookup()
     QFETCH(QDate, date);
     QFETCH(bool, stored);
     QFETCH(QStringList, requests);
+    // The rows of today's currencies are asked on their own day (no quotation after today is
+    // trusted); the others on 10.03.2007.
+    if (asked.year() >= 2023)
+        Clock::setToday(asked);
     startService(json, mode);
     RateLookup lookup(m_archive, m_client, m_parser);
     QSignalSpy storedSpy(&lookup, &RateLookup::rateStored);

@@ -146,7 +146,7 @@ void TestServiceClient::downloadsDailyDocument()
     QVERIFY(m_service->isRunning());
     qputenv("KOVRIDA_RATES_URL", m_service->url().toLatin1());
     ServiceClient client({});
-    QVERIFY(download(client, ServicePaths::dynamic(QDate(2007, 2, 27), QDate(2007, 2, 28), 1375)));
+    QVERIFY(download(client, ServicePaths::dynamic(QDate(2007, 2, 27), QDate(2007, 2, 28), "R01375")));
     QVERIFY(download(client));
     const QByteArray body = fileContent();
     QVERIFY(body.startsWith("<?xml version=\"1.0\" encoding=\"windows-1251\"?><ValCurs Date=\"06.03.2007\""));

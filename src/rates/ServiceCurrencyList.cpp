@@ -1,0 +1,59 @@
+#include "ServiceCurrencyList.h"
+
+#include "CurrencyListDocument.h"
+#include "PrivateFolder.h"
+#include "ServiceClient.h"
+#include "ServiceListFile.h"
+#include "ServicePaths.h"
+#include "ServiceQuoting.h"
+
+#include <QFile>
+
+ServiceCurrencyList::ServiceCurrencyList(ServiceClient& client, XmlScanner& parser)
+    : m_client(client), m_parser(parser)
+{
+}
+
+void ServiceCurrencyList::load(const QString& fileName)
+{
+    m_fileName = fileName;
+    ServiceListFile copy;
+    copy.load(fileName);
+    m_fetched = copy.fetched;
+    ServiceQuoting::setListItems(copy.items);
+}
+
+bool ServiceCurrencyList::refreshIfStale(QDate today)
+{
+    if (m_fileName.isEmpty() || (m_fetched.isValid() && m_fetched >= today))
+        return false;
+    const QString file = GetTempDir() + QStringLiteral("TMP.txt");
+    QList<ServiceListItem> answer;
+    // The daily list last, so that an item the service names in both counts as daily.
+    for (const bool monthly : {true, false}) {
+        if (!m_client.DownloadFile(ServicePaths::currencyList(monthly), file)) {
+            m_error = QStringLiteral("Список валют не получен.");
+            return false;
+        }
+        const std::optional<QList<ServiceListItem>> items = ReadCurrencyList(m_parser, file, !monthly);
+        QFile::remove(file);
+        if (!items || (!monthly && items->isEmpty())) {
+            m_error = QStringLiteral("Список валют не прочитан.");
+            return false;
+        }
+        answer = ServiceQuoting::merge(answer, *items, today);
+    }
+
+    ServiceListFile copy;
+    copy.load(m_fileName);
+    copy.items = ServiceQuoting::merge(copy.items, answer, today);
+    copy.fetched = today;
+    // The answer serves this run even when the copy cannot be saved.
+    m_fetched = today;
+    ServiceQuoting::setListItems(copy.items);
+    if (!copy.save(m_fileName)) {
+        m_error = copy.errorString();
+        return false;
+    }
+    return true;
+}

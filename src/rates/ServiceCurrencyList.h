@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class ServiceClient;
+class XmlScanner;
+
+// The program's copy of the service's currency list, kept beside the settings: read at start,
+// fetched again by the first online refresh of a day, and handed to the lookups. Without the
+// network, or with an answer that cannot be read, the copy kept before goes on serving; an
+// answer never takes a currency away.
+class ServiceCurrencyList
+{
+public:
+    ServiceCurrencyList(ServiceClient& client, XmlScanner& parser);
+
+    // Reads the kept copy (none is fine) and hands its items to the lookups.
+    void load(const QString& fileName);
+
+    // When the copy was fetched before `today`: fetches the daily and the monthly list and,
+    // when both can be read, merges them into the copy and saves it. True when the copy was
+    // renewed (false also when the renewed copy serves this run but cannot be saved). The exceptions of
+    // ServiceClient::DownloadFile pass through.
+    bool refreshIfStale(QDate today);
+
+    QString errorString() const { return m_error; }
+
+private:
+    ServiceClient& m_client;
+    XmlScanner& m_parser;
+    QString m_fileName;
+    QDate m_fetched;
+    QString m_error;
+};
