@@ -1,5 +1,7 @@
 #include "MemoryTableModel.h"
 
+#include "ErrorBox.h"
+
 #include <QDate>
 #include <algorithm>
 #include <numeric>
@@ -223,14 +225,12 @@ bool MemoryTableModel::setData(const QModelIndex& index, const QVariant& value, 
     const QVariant old = cell;
     cell = value;
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole});
-    if (m_afterPost && !m_loading) {
-        try {
-            m_afterPost(index.row());
-        } catch (...) {
-            m_rows[index.row()][index.column()] = old;
-            emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole});
-            throw;
-        }
+    // Views call this from their own code, which no exception may cross: a failed post is shown
+    // here and the old value comes back.
+    if (m_afterPost && !m_loading && !ErrorBox::guard([&] { m_afterPost(index.row()); })) {
+        m_rows[index.row()][index.column()] = old;
+        emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole});
+        return false;
     }
     return true;
 }
@@ -246,6 +246,5 @@ bool MemoryTableModel::removeRows(int row, int count, const QModelIndex& parent)
         return false;
     QList<int> rows(count);
     std::iota(rows.begin(), rows.end(), row);
-    deleteRows(rows);
-    return true;
+    return ErrorBox::guard([&] { deleteRows(rows); });
 }
