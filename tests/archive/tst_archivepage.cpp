@@ -229,7 +229,9 @@ void TestArchivePage::keysWithoutTextAreNotSearched()
     ArchivePage& page = *f->page;
     f->pick(f->usd);
     QTest::keyClicks(page.dbArchive, QStringLiteral("1"));
-    for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_Insert, Qt::Key_F5, Qt::Key_Pause})
+    // Delete comes with the text "\x7f", as the keyboard gives it.
+    QTest::sendKeyEvent(QTest::Click, page.dbArchive, Qt::Key_Delete, QString(QChar(0x7f)), Qt::NoModifier);
+    for (const Qt::Key key : {Qt::Key_Insert, Qt::Key_F5, Qt::Key_Pause})
         QTest::keyClick(page.dbArchive, key);
     QCOMPARE(page.SearchText, QStringLiteral("1"));
     QCOMPARE(page.panelText(0), QStringLiteral("Поиск: 1"));

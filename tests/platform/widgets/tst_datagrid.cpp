@@ -483,8 +483,9 @@ void TestDataGrid::keyHandlerAndTitleClicks()
     m_grid->setCurrentIndex(m_model->index(0, 0));
     QTest::keyClicks(m_grid, QStringLiteral("0x"));
     QTest::keyClick(m_grid, Qt::Key_Backspace);
-    // Keys without printable text are not typed characters.
-    for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_Insert, Qt::Key_F5, Qt::Key_Home})
+    // Keys without printable text are not typed characters; Delete comes with the text "\x7f".
+    QTest::sendKeyEvent(QTest::Click, m_grid, Qt::Key_Delete, QString(QChar(0x7f)), Qt::NoModifier);
+    for (const Qt::Key key : {Qt::Key_Insert, Qt::Key_F5, Qt::Key_Home})
         QTest::keyClick(m_grid, key);
     QTest::keyClick(m_grid, Qt::Key_Tab);
     QCOMPARE(taken, QStringLiteral("0x\b"));
