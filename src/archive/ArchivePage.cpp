@@ -455,10 +455,12 @@ void ArchivePage::acCopyExecute()
 {
     if (!taArchive->isActive())
         return;
-    const WaitCursor wait;
-    if (dbArchive->selectedRows().isEmpty())
-        dbArchive->addRowToSelection(dbArchive->currentRow());
-    dbArchive->copyRowsToClipboard(dbArchive->selectedRows());
+    ErrorBox::guard([this] {
+        const WaitCursor wait;
+        if (dbArchive->selectedRows().isEmpty())
+            dbArchive->addRowToSelection(dbArchive->currentRow());
+        dbArchive->copyRowsToClipboard(dbArchive->selectedRows());
+    });
 }
 
 void ArchivePage::ExportArchive()

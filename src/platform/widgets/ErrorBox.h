@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <exception>
+#include <optional>
 #include <utility>
 
 // The standard error box for an error that ended an operation: a critical message box titled
@@ -18,18 +19,27 @@ void show(const QString& message);
 void setSilent(bool silent);
 bool isSilent();
 
-// Runs `work`; an exception that ends it is shown in the box. False when it failed.
-template <typename Work> bool guard(Work&& work)
+// Runs `work`; the message of an exception that ends it, or nothing when it ran through. For
+// callers that must put things right before the box opens its own event loop.
+template <typename Work> std::optional<QString> failureOf(Work&& work)
 {
     try {
         std::forward<Work>(work)();
-        return true;
+        return std::nullopt;
     } catch (const std::exception& error) {
-        show(QString::fromUtf8(error.what()));
+        return QString::fromUtf8(error.what());
     } catch (...) {
-        show(QStringLiteral("Неизвестная ошибка."));
+        return QStringLiteral("Неизвестная ошибка.");
     }
-    return false;
+}
+
+// Runs `work`; an exception that ends it is shown in the box. False when it failed.
+template <typename Work> bool guard(Work&& work)
+{
+    const std::optional<QString> failure = failureOf(std::forward<Work>(work));
+    if (failure)
+        show(*failure);
+    return !failure;
 }
 
 } // namespace ErrorBox

@@ -225,14 +225,18 @@ bool MemoryTableModel::setData(const QModelIndex& index, const QVariant& value, 
     const QVariant old = cell;
     cell = value;
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole});
-    // Views call this from their own code, which no exception may cross: a failed post is shown
-    // here and the old value comes back.
-    if (m_afterPost && !m_loading && !ErrorBox::guard([&] { m_afterPost(index.row()); })) {
-        m_rows[index.row()][index.column()] = old;
-        emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole});
-        return false;
-    }
-    return true;
+    if (!m_afterPost || m_loading)
+        return true;
+    // Views call this from their own code, which no exception may cross: after a failed post the
+    // old value comes back, and only then is the error shown (the box runs events, which may
+    // change the table).
+    const std::optional<QString> failure = ErrorBox::failureOf([&] { m_afterPost(index.row()); });
+    if (!failure)
+        return true;
+    m_rows[index.row()][index.column()] = old;
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole});
+    ErrorBox::show(*failure);
+    return false;
 }
 
 bool MemoryTableModel::insertRows(int, int, const QModelIndex&)
