@@ -64,7 +64,7 @@ inline void answerMessageBox(QMessageBox::StandardButton button, QString* text =
 // dialog) have closed, and keeps its text.
 inline void answerNextMessageBox(QMessageBox::StandardButton button, QString* text = nullptr)
 {
-    auto* poll = new QTimer;
+    auto* poll = new QTimer(qApp);
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, [=] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
