@@ -1,15 +1,9 @@
 #include "KovridaApplication.h"
 
+#include "ErrorBox.h"
+
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QMessageBox>
-
-#include <cstdio>
-#include <exception>
-
-namespace {
-bool silentRun = false;
-}
 
 KovridaApplication::KovridaApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -20,29 +14,24 @@ KovridaApplication::KovridaApplication(int& argc, char** argv) : QApplication(ar
 
 bool KovridaApplication::notify(QObject* receiver, QEvent* event)
 {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception& error) {
-        showError(QString::fromUtf8(error.what()));
-    }
-    return false;
+    // The last guard only: errors are caught where Qt enters our code, before they could reach
+    // Qt's own code.
+    bool handled = false;
+    ErrorBox::guard([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
 }
 
 void KovridaApplication::setSilent(bool silent)
 {
-    silentRun = silent;
+    ErrorBox::setSilent(silent);
 }
 
 bool KovridaApplication::isSilent()
 {
-    return silentRun;
+    return ErrorBox::isSilent();
 }
 
 void KovridaApplication::showError(const QString& message)
 {
-    if (silentRun) {
-        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-        return;
-    }
-    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Kovrida"), message);
+    ErrorBox::show(message);
 }

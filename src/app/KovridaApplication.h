@@ -3,8 +3,9 @@
 #include <QApplication>
 #include <QTranslator>
 
-// The application object. An error that escapes an event handler ends that event only and is
-// shown in the standard error box. Qt's own texts (dialog buttons, the file dialog) are Russian
+// The application object. Errors are caught where Qt enters the program's code and shown in the
+// standard error box (ErrorBox); one that still escapes an event ends that event only and is
+// shown there too, as a last guard. Qt's own texts (dialog buttons, the file dialog) are Russian
 // like the rest of the program.
 class KovridaApplication : public QApplication
 {
@@ -15,8 +16,7 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // The standard error box for an error that ended an operation. In the silent run nobody
-    // could close a box: the message goes to standard error instead.
+    // The standard error box (ErrorBox::show).
     static void showError(const QString& message);
 
     // The silent run ("/h") shows no window and asks nothing.

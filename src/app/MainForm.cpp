@@ -9,6 +9,7 @@
 #include "CurrencyEdit.h"
 #include "DateEdit.h"
 #include "DiagForm.h"
+#include "ErrorBox.h"
 #include "InfoPage.h"
 #include "KovridaApplication.h"
 #include "MainSettings.h"
@@ -366,10 +367,12 @@ void TfmMain::btOkClick()
         edDate->setFocus();
         return;
     }
-    if (pc->currentWidget() == tsCurs)
-        RefreshRates(true, true, date);
-    else
-        calculator->Recalculate(date);
+    ErrorBox::guard([&] {
+        if (pc->currentWidget() == tsCurs)
+            RefreshRates(true, true, date);
+        else
+            calculator->Recalculate(date);
+    });
 }
 
 void TfmMain::btValutaClick()
@@ -383,7 +386,7 @@ void TfmMain::MenuItemClick(int index)
     Valuta[index].Visible = visible;
     if (visible) {
         board->AddValutaRow(index);
-        ShowCurs(index, true, true, edDate->date());
+        ErrorBox::guard([&] { ShowCurs(index, true, true, edDate->date()); });
     } else {
         board->hideRow(index);
     }
@@ -395,7 +398,10 @@ void TfmMain::BuildRunnerText()
 {
     if (!pmValuta->miRunner->isChecked())
         return;
-    if (!runnerLine.BuildRunnerText())
+    bool hasText = false;
+    if (!ErrorBox::guard([&] { hasText = runnerLine.BuildRunnerText(); }))
+        return;
+    if (!hasText)
         delete fmRunner;
     else if (!fmRunner)
         fmRunner = new TfmRunner(runnerLine, *m_registry, QString::fromLatin1(MainSettings::Key),
@@ -434,10 +440,12 @@ void TfmMain::edDateAcceptDate(QDate date)
 {
     if (!date.isValid())
         return;
-    if (pc->currentWidget() == tsCurs)
-        RefreshRates(true, true, date);
-    else if (pc->currentWidget() == tsCalc)
-        calculator->Recalculate(date);
+    ErrorBox::guard([&] {
+        if (pc->currentWidget() == tsCurs)
+            RefreshRates(true, true, date);
+        else if (pc->currentWidget() == tsCalc)
+            calculator->Recalculate(date);
+    });
 }
 
 void TfmMain::edDateChange()
@@ -454,7 +462,7 @@ void TfmMain::ExportArchive()
 void TfmMain::tmUpdateTimer()
 {
     const QDate today = Clock::today();
-    RefreshRates(true, edDate->date() == today, today);
+    ErrorBox::guard([&] { RefreshRates(true, edDate->date() == today, today); });
 }
 
 void TfmMain::Button1Click()

@@ -5,6 +5,7 @@
 #include "Catalogue.h"
 #include "Clock.h"
 #include "DataGrid.h"
+#include "ErrorBox.h"
 #include "FormatFloat.h"
 #include "MemoryTableModel.h"
 #include "SaveDialog.h"
@@ -111,7 +112,9 @@ void ArchivePage::buildActions()
     acDel = action("acDel", "Удалить", ArchiveIcons::remove(), QKeySequence(Qt::CTRL | Qt::Key_Delete), this);
     connect(acCopy, &QAction::triggered, this, &ArchivePage::acCopyExecute);
     connect(acSelectAll, &QAction::triggered, this, &ArchivePage::acSelectAllExecute);
-    connect(acEdit, &QAction::triggered, this, &ArchivePage::acEditExecute);
+    // Edit mode follows the check mark however it changed: a click, the shortcut, a screen
+    // reader's toggle of the tool button.
+    connect(acEdit, &QAction::toggled, this, &ArchivePage::setEditMode);
     connect(acDel, &QAction::triggered, this, &ArchivePage::acDelExecute);
 
     pmArchive = new QMenu(this);
@@ -160,6 +163,10 @@ void ArchivePage::buildLayout()
     ToolBar1->addAction(acSelectAll);
     ToolBar1->addSeparator();
     ToolBar1->addAction(acEdit);
+    // A tool button toggled by itself (through the accessibility interface) does not pass the
+    // change on to its action; here it does.
+    if (auto* editButton = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(acEdit)))
+        connect(editButton, &QToolButton::toggled, acEdit, &QAction::setChecked);
     ToolBar1->addSeparator();
     ToolBar1->addAction(acDel);
     ToolBar1->addSeparator();
@@ -249,7 +256,8 @@ void ArchivePage::cbValutaClick()
     if (acEdit->isChecked())
         acEditExecute();
     const int index = cbValuta->currentData().toInt();
-    {
+    // An archive that cannot be read ends the load with its message; the rows read so far show.
+    ErrorBox::guard([&] {
         const WaitCursor wait;
         m_valutaIndex = index;
         taArchive->beginLoad();
@@ -267,7 +275,7 @@ void ArchivePage::cbValutaClick()
         taArchive->sort(taArchive->fieldIndex(SortField),
                         SortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
         locateDate(m_shownDate ? m_shownDate() : QDate());
-    }
+    });
     UpdateArchiveStatus();
 }
 
@@ -364,16 +372,17 @@ void ArchivePage::tmSearchTimer()
 
 void ArchivePage::acEditExecute()
 {
-    if (!dbArchive->isEditing()) {
-        acEdit->setChecked(true);
-        dbArchive->setEditing(true);
+    acEdit->toggle();
+}
+
+void ArchivePage::setEditMode(bool on)
+{
+    if (on == dbArchive->isEditing())
         return;
-    }
     // A rate being typed is posted, and so written through, before the grid turns read-only.
-    if (taArchive->isActive())
+    if (!on && taArchive->isActive())
         dbArchive->submitEdit();
-    acEdit->setChecked(false);
-    dbArchive->setEditing(false);
+    dbArchive->setEditing(on);
 }
 
 void ArchivePage::taArchiveAfterPost(int row)
@@ -428,14 +437,11 @@ void ArchivePage::acDelExecute()
         if (m_slots[m_valutaIndex].Visible)
             emit watchedRatesChanged();
     };
-    try {
+    // What was deleted before a failure stays deleted and is shown so; the failure is reported.
+    ErrorBox::guard([&] {
         const WaitCursor wait;
         taArchive->deleteRows(rows);
-    } catch (...) {
-        // What was deleted before the failure stays deleted and is shown so.
-        finish();
-        throw;
-    }
+    });
     finish();
 }
 
@@ -449,13 +455,20 @@ void ArchivePage::acCopyExecute()
 {
     if (!taArchive->isActive())
         return;
-    const WaitCursor wait;
-    if (dbArchive->selectedRows().isEmpty())
-        dbArchive->addRowToSelection(dbArchive->currentRow());
-    dbArchive->copyRowsToClipboard(dbArchive->selectedRows());
+    ErrorBox::guard([this] {
+        const WaitCursor wait;
+        if (dbArchive->selectedRows().isEmpty())
+            dbArchive->addRowToSelection(dbArchive->currentRow());
+        dbArchive->copyRowsToClipboard(dbArchive->selectedRows());
+    });
 }
 
 void ArchivePage::ExportArchive()
+{
+    ErrorBox::guard([this] { exportToFile(); });
+}
+
+void ArchivePage::exportToFile()
 {
     static const struct
     {
@@ -472,12 +485,12 @@ void ArchivePage::ExportArchive()
     const int position = m_saveDialog.filterIndex();
     if (position < 1 || position > int(std::size(kinds)))
         return;
-    const QString extension = QString::fromLatin1(kinds[position - 1].extension);
-    QString fileName = m_saveDialog.fileName();
-    if (fileName.right(3).compare(extension, Qt::CaseInsensitive) != 0) {
-        fileName += u'.' + extension;
-        m_saveDialog.setFileName(fileName);
-    }
+    const QString fileName =
+        m_saveDialog.completedFileName(QString::fromLatin1(kinds[position - 1].extension), this);
+    if (fileName.isEmpty())
+        return;
+    // The dialog proposes the completed name next time.
+    m_saveDialog.setFileName(fileName);
     if (!taArchive->isActive())
         throw std::runtime_error("Список курсов не загружен: выберите валюту.");
     const WaitCursor wait;

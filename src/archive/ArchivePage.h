@@ -76,10 +76,12 @@ public slots:
     // Type-to-search; true when the key was taken.
     bool dbArchiveKeyPress(QChar key);
     void tmSearchTimer();
+    // Toggles edit mode (the check mark of acEdit).
     void acEditExecute();
     void acDelExecute();
     void acSelectAllExecute();
     void acCopyExecute();
+    // Saves every row to a file; a failure is shown in the error box.
     void ExportArchive();
     void ToolButton8Click();
     // A rate of the currency with this catalogue index was stored: the list of that currency is
@@ -94,6 +96,9 @@ signals:
 
 private:
     void buildLayout();
+    // Edit mode on or off, as acEdit's check mark says.
+    void setEditMode(bool on);
+    void exportToFile();
     void buildActions();
     void searchFor(int column);
     void taArchiveAfterPost(int row);

@@ -9,12 +9,14 @@
 #include "Clock.h"
 #include "DateEdit.h"
 #include "DiagSaveForm.h"
+#include "ErrorBox.h"
 #include "RateChartView.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -173,7 +175,8 @@ void TfmDiag::Button2Click()
     const QDate last = edEndDate->date();
 
     QList<ChartData::Point> points;
-    {
+    // A failed download or archive ends the request with its message; the chart stays hidden.
+    const bool gathered = ErrorBox::guard([&] {
         BusyCursor busy;
         btPrint->setEnabled(false);
         btSave->setEnabled(false);
@@ -182,8 +185,10 @@ void TfmDiag::Button2Click()
         CursList.Clear();
         m_history.gather(ValutaIndex, reference, first, last, CursList);
         points = ChartData::points(CursList, first, last);
-        CursList.Clear();
-    }
+    });
+    CursList.Clear();
+    if (!gathered)
+        return;
     if (points.isEmpty()) {
         QMessageBox::warning(this, MessageTitle, QStringLiteral("Нет данных для построения диаграммы"));
         return;
@@ -210,17 +215,10 @@ void TfmDiag::btPrintClick()
     PrintDialog.setOption(QAbstractPrintDialog::PrintPageRange, false); // the chart is one page
     if (PrintDialog.exec() != QDialog::Accepted)
         return;
-    QString failure;
-    {
+    ErrorBox::guard([this] {
         BusyCursor busy;
-        try {
-            ChartPicture::print(*chRate, *m_printer);
-        } catch (const std::exception& error) {
-            failure = QString::fromUtf8(error.what());
-        }
-    }
-    if (!failure.isEmpty())
-        QMessageBox::critical(this, MessageTitle, failure);
+        ChartPicture::print(*chRate, *m_printer);
+    });
 }
 
 void TfmDiag::btSaveClick()
@@ -234,10 +232,12 @@ void TfmDiag::btSaveClick()
         format = dialog.format();
         toFile = dialog.toFile();
     }
-    if (toFile)
-        saveToFile(format);
-    else
-        QApplication::clipboard()->setMimeData(ChartPicture::mimeData(*chRate, format));
+    ErrorBox::guard([&] {
+        if (toFile)
+            saveToFile(format);
+        else
+            QApplication::clipboard()->setMimeData(ChartPicture::mimeData(*chRate, format));
+    });
 }
 
 void TfmDiag::saveToFile(PictureFormat format)
@@ -248,14 +248,8 @@ void TfmDiag::saveToFile(PictureFormat format)
         return;
     // The file type left selected decides the format, whatever the radio group said.
     format = PictureFormat(m_saveDialog.filterIndex() - 1);
-    const QString chosen = m_saveDialog.fileName();
-    const QString fileName = PictureFormats::fileNameWithExtension(chosen, format);
-    // The file dialog asked about the name as typed; a name that gained its extension is asked
-    // about here, so that no file is replaced unasked.
-    if (fileName != chosen && QFileInfo::exists(fileName) &&
-        QMessageBox::question(this, MessageTitle,
-                              QStringLiteral("Файл «%1» уже существует.\nЗаменить его?")
-                                  .arg(QDir::toNativeSeparators(fileName))) != QMessageBox::Yes)
+    const QString fileName = m_saveDialog.completedFileName(PictureFormats::extension(format), this);
+    if (fileName.isEmpty())
         return;
     BusyCursor busy;
     ChartPicture::saveToFile(*chRate, format, fileName);

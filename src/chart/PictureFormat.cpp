@@ -29,12 +29,4 @@ QString dialogFilter()
     return parts.join(u'|');
 }
 
-QString fileNameWithExtension(const QString& fileName, PictureFormat format)
-{
-    const QString suffix = extension(format);
-    if (fileName.right(3).compare(suffix, Qt::CaseInsensitive) == 0)
-        return fileName;
-    return fileName + u'.' + suffix;
-}
-
 } // namespace PictureFormats

@@ -14,8 +14,5 @@ QString nameFilter(PictureFormat format);
 QString dialogFilter();
 // "bmp", "emf" or "wmf".
 QString extension(PictureFormat format);
-// The file name with "." and the extension appended unless its last three characters already
-// are the extension, whatever their case. Only those three are compared, not a dot before them.
-QString fileNameWithExtension(const QString& fileName, PictureFormat format);
 
 } // namespace PictureFormats

@@ -61,6 +61,7 @@ private slots:
     void switchingOnWithoutDateStaysOffline();
     void archiveButtonShowsArchivePage();
     void actionButtonWithoutDate();
+    void failedRefreshIsShownAndWindowGoesOn();
     void pagesSetActionCaption();
     void settingsSurviveRestart();
     void archivePageFollowsTheArchive();
@@ -301,6 +302,38 @@ void TestMainForm::actionButtonWithoutDate()
     QCOMPARE(message, QStringLiteral("Не введена дата"));
     QVERIFY(m_service->requests().isEmpty());
     QCOMPARE(window->focusWidget(), window->edDate);
+}
+
+void TestMainForm::failedRefreshIsShownAndWindowGoesOn()
+{
+    auto window = makeWindow();
+    // A service behind a proxy that wants credentials; the user refuses to give them.
+    RatesService proxy({QStringLiteral("--mode"), QStringLiteral("proxy")});
+    QVERIFY(proxy.isRunning());
+    proxy.publish();
+    QString shown;
+    auto* answers = new QTimer(window.get());
+    answers->setInterval(10);
+    connect(answers, &QTimer::timeout, [&shown, answers] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            shown = box->text();
+            answers->stop();
+            box->accept();
+        } else if (auto* password = qobject_cast<QDialog*>(modal);
+                   password && password->objectName() == QLatin1String("fmPassword")) {
+            password->reject();
+        }
+    });
+    answers->start();
+    QTest::mouseClick(window->btOk, Qt::LeftButton);
+    m_service->publish();
+    QTRY_COMPARE(shown, QStringLiteral("Невозможно установить соединение."));
+
+    // The window goes on: the next click fetches the rates.
+    QTest::mouseClick(window->btOk, Qt::LeftButton);
+    QVERIFY(!m_service->requests().isEmpty());
+    QCOMPARE(window->Valuta[31].CursEdit->value(), 28.6123);
 }
 
 void TestMainForm::pagesSetActionCaption()

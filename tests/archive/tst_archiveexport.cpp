@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QToolButton>
-#include <stdexcept>
 
 using namespace ModalAnswers;
 
@@ -191,20 +190,24 @@ void TestArchiveExport::cancelSavesNothing()
 
 void TestArchiveExport::replacingAFileIsAsked_data()
 {
+    QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("replace");
-    QTest::newRow("yes: replaced") << true;
-    QTest::newRow("no: kept") << false;
+    QTest::newRow("named whole, yes: replaced") << "old.txt" << true;
+    QTest::newRow("named whole, no: kept") << "old.txt" << false;
+    QTest::newRow("extension added, yes: replaced") << "old" << true;
+    QTest::newRow("extension added, no: kept") << "old" << false;
 }
 
 void TestArchiveExport::replacingAFileIsAsked()
 {
+    QFETCH(QString, typed);
     QFETCH(bool, replace);
     const QString file = path(QStringLiteral("old.txt"));
     QVERIFY(ExportFixture::saveBytes(file, "old"));
     f->pick(f->eur);
     QString question;
-    answerFileDialog(1, file);
-    answerMessageBox(replace ? QMessageBox::Yes : QMessageBox::No, &question);
+    answerFileDialog(1, path(typed));
+    answerNextMessageBox(replace ? QMessageBox::Yes : QMessageBox::No, &question);
     f->page->ExportArchive();
     QCOMPARE(question, QStringLiteral("Файл «%1» уже существует.\nЗаменить его?").arg(file));
     QCOMPARE(contents(file),
@@ -224,11 +227,20 @@ void TestArchiveExport::unwritableFileChangesNothing()
     prepareDollar();
     const QString target = path(QStringLiteral("missing/rates.txt"));
     answerFileDialog(1, target);
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, f->page->ExportArchive());
+    QString shown;
+    answerNextMessageBox(QMessageBox::Ok, &shown);
+    QTest::mouseClick(f->page->ToolButton8, Qt::LeftButton);
+    QVERIFY2(shown.startsWith(QStringLiteral("Не удалось сохранить файл «%1»").arg(target)),
+             qPrintable(shown));
     QVERIFY(!QFile::exists(target));
     QCOMPARE(f->page->taArchive->rowCount(), 4);
     QCOMPARE(f->page->dbArchive->selectedRows().size(), 3);
     QCOMPARE(f->archived(f->usd, QDate(2026, 12, 14)), 28.123456789);
+
+    // The page goes on working: the next save does its work.
+    answerFileDialog(1, path(QStringLiteral("rates.txt")));
+    QTest::mouseClick(f->page->ToolButton8, Qt::LeftButton);
+    QVERIFY(QFile::exists(path(QStringLiteral("rates.txt"))));
 }
 
 void TestArchiveExport::closedListIsNotSaved()
@@ -236,7 +248,10 @@ void TestArchiveExport::closedListIsNotSaved()
     f->pick(f->usd);
     f->page->rateStored(f->usd);
     answerFileDialog(1, path(QStringLiteral("closed")));
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, f->page->ExportArchive());
+    QString shown;
+    answerNextMessageBox(QMessageBox::Ok, &shown);
+    f->page->ExportArchive();
+    QCOMPARE(shown, QStringLiteral("Список курсов не загружен: выберите валюту."));
     QVERIFY(!QFile::exists(path(QStringLiteral("closed.txt"))));
 }
 

@@ -2,6 +2,8 @@
 #include "DataGridDelegate.h"
 #include "ModalAnswers.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -9,6 +11,8 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 using namespace ModalAnswers;
 
@@ -36,11 +40,17 @@ private slots:
     void search_data();
     void search();
     void searchEndsAfterTwoSeconds();
+    void keysWithoutTextAreNotSearched();
     void editWritesThrough();
+    void failedEditShownAndEditingGoesOn();
+    void editModeFollowsTheButton_data();
+    void editModeFollowsTheButton();
     void pendingEditPostedBeforeReload();
     void deleteCurrentRow();
     void deleteSeveralAndRefuse();
     void copySelectedRows();
+    void commandsTakeTheCurrentRowNotAnOldOne_data();
+    void commandsTakeTheCurrentRowNotAnOldOne();
     void storedRateClosesList();
 
 private:
@@ -214,6 +224,22 @@ void TestArchivePage::searchEndsAfterTwoSeconds()
     QCOMPARE(f->currentDate(), QDate(2026, 12, 14));
 }
 
+void TestArchivePage::keysWithoutTextAreNotSearched()
+{
+    ArchivePage& page = *f->page;
+    f->pick(f->usd);
+    QTest::keyClicks(page.dbArchive, QStringLiteral("1"));
+    // Delete comes with the text "\x7f", as the keyboard gives it.
+    QTest::sendKeyEvent(QTest::Click, page.dbArchive, Qt::Key_Delete, QString(QChar(0x7f)), Qt::NoModifier);
+    for (const Qt::Key key : {Qt::Key_Insert, Qt::Key_F5, Qt::Key_Pause})
+        QTest::keyClick(page.dbArchive, key);
+    QCOMPARE(page.SearchText, QStringLiteral("1"));
+    QCOMPARE(page.panelText(0), QStringLiteral("Поиск: 1"));
+    // The search goes on matching: "14" is 14.12.2026.
+    QTest::keyClicks(page.dbArchive, QStringLiteral("4"));
+    QCOMPARE(f->currentDate(), QDate(2026, 12, 14));
+}
+
 void TestArchivePage::editWritesThrough()
 {
     ArchivePage& page = *f->page;
@@ -266,6 +292,80 @@ void TestArchivePage::editWritesThrough()
     QCOMPARE(f->archived(f->manat, QDate(2026, 11, 30)), 20.75);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(f->valuta[f->usd].TodayCurs, 30.25);
+}
+
+void TestArchivePage::failedEditShownAndEditingGoesOn()
+{
+    ArchivePage& page = *f->page;
+    const QDate day(2026, 12, 14);
+    f->pick(f->usd);
+    QTest::keyClick(f->window.get(), Qt::Key_E, Qt::ControlModifier);
+    page.dbArchive->setCurrentIndex(page.taArchive->index(f->rowOf(day), 1));
+    // Types a rate over the old one and ends with `key`.
+    const auto type = [&page](const QString& text, Qt::Key key) {
+        QTest::keyClick(page.dbArchive, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(page.dbArchive->gridDelegate()->openEditor());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, key);
+    };
+
+    // Too wide for the archive's N 18.9 field: the error is shown, the old rate stays.
+    QString shown;
+    type(QStringLiteral("123456789"), Qt::Key_Return);
+    answerMessageBox(QMessageBox::Ok, &shown);
+    QTRY_VERIFY(!shown.isEmpty());
+    QVERIFY2(shown.contains(QStringLiteral("не помещается")), qPrintable(shown));
+    QCOMPARE(f->archived(f->usd, day), 28.123456789);
+    QCOMPARE(f->shown().at(f->rowOf(day)), row("14.12.2026", "28,12345679 р."));
+    QTRY_VERIFY(!page.dbArchive->isCellEditorOpen());
+
+    // The next edit is saved, and Enter and Escape close the editor.
+    type(QStringLiteral("31"), Qt::Key_Return);
+    QTRY_COMPARE(f->archived(f->usd, day), 31.0);
+    QTRY_VERIFY(!page.dbArchive->isCellEditorOpen());
+    type(QStringLiteral("32"), Qt::Key_Escape);
+    QTRY_VERIFY(!page.dbArchive->isCellEditorOpen());
+    QCOMPARE(f->archived(f->usd, day), 31.0);
+    QCOMPARE(f->shown().at(f->rowOf(day)), row("14.12.2026", "31 р."));
+}
+
+void TestArchivePage::editModeFollowsTheButton_data()
+{
+    QTest::addColumn<bool>("throughAccessibility");
+    QTest::newRow("a screen reader toggles the tool button") << true;
+    QTest::newRow("the action is checked from code") << false;
+}
+
+void TestArchivePage::editModeFollowsTheButton()
+{
+    QFETCH(bool, throughAccessibility);
+    ArchivePage& page = *f->page;
+    f->pick(f->usd);
+    auto* button = qobject_cast<QToolButton*>(page.ToolBar1->widgetForAction(page.acEdit));
+    QVERIFY(button);
+    const auto toggle = [&](bool on) {
+        if (!throughAccessibility) {
+            page.acEdit->setChecked(on);
+            return;
+        }
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(accessible && accessible->actionInterface());
+        QVERIFY(accessible->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::toggleAction()));
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    for (const bool on : {true, false, true}) {
+        toggle(on);
+        QCOMPARE(button->isChecked(), on);
+        QCOMPARE(page.acEdit->isChecked(), on);
+        QCOMPARE(page.dbArchive->isEditing(), on);
+    }
+    // A click on the pressed button leaves edit mode as well.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!page.acEdit->isChecked());
+    QVERIFY(!page.dbArchive->isEditing());
 }
 
 void TestArchivePage::pendingEditPostedBeforeReload()
@@ -329,7 +429,10 @@ void TestArchivePage::deleteSeveralAndRefuse()
     QCOMPARE(page.taArchive->rowCount(), 4);
     QCOMPARE(page.dbArchive->selectedRows(), QList<int>{f->rowOf(QDate(2026, 12, 13))});
 
+    // A plain click only moves the cursor; Ctrl+clicks select.
     f->clickRow(0);
+    QVERIFY(page.dbArchive->selectedRows().isEmpty());
+    f->clickRow(0, Qt::ControlModifier);
     f->clickRow(2, Qt::ControlModifier);
     QCOMPARE(page.dbArchive->selectedRows(), (QList<int>{0, 2}));
     answerMessageBox(QMessageBox::No, &question);
@@ -360,7 +463,7 @@ void TestArchivePage::copySelectedRows()
     f->pick(f->usd);
     f->clickTitle(1);
     f->clickTitle(1); // by rate, downwards
-    f->clickRow(3);
+    f->clickRow(3, Qt::ControlModifier);
     f->clickRow(1, Qt::ControlModifier);
     QTest::keyClick(f->window.get(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(),
@@ -371,6 +474,55 @@ void TestArchivePage::copySelectedRows()
     page.locateDate(QDate(2026, 2, 15));
     page.acCopy->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Дата\tКурс\r\n15.02.2026\t31,5 р."));
+}
+
+void TestArchivePage::commandsTakeTheCurrentRowNotAnOldOne_data()
+{
+    QTest::addColumn<bool>("byClick");  // else by a cursor key
+    QTest::addColumn<bool>("bySearch"); // else by the main window's date box
+    QTest::addColumn<bool>("deleting"); // else copying
+    QTest::newRow("click, search, delete") << true << true << true;
+    QTest::newRow("cursor key, date box, delete") << false << false << true;
+    QTest::newRow("click, date box, copy") << true << false << false;
+    QTest::newRow("cursor key, search, copy") << false << true << false;
+}
+
+void TestArchivePage::commandsTakeTheCurrentRowNotAnOldOne()
+{
+    QFETCH(bool, byClick);
+    QFETCH(bool, bySearch);
+    QFETCH(bool, deleting);
+    ArchivePage& page = *f->page;
+    f->pick(f->usd); // by date: 10.01, 15.02, 13.12 (the cursor), 14.12
+    const QDate old(2026, 2, 15);
+    const QDate current(2026, 12, 14);
+    if (byClick)
+        f->clickRow(f->rowOf(old));
+    else
+        QTest::keyClick(page.dbArchive, Qt::Key_Up);
+    QCOMPARE(f->currentDate(), old);
+    if (bySearch)
+        QTest::keyClicks(page.dbArchive, QStringLiteral("14.12"));
+    else
+        page.locateDate(current);
+    QCOMPARE(f->currentDate(), current);
+    // The row left behind is not painted as selected.
+    QVERIFY(page.dbArchive->selectedRows().isEmpty());
+    QCOMPARE(DataGridDelegate::colours(*page.dbArchive, page.taArchive->index(f->rowOf(old), 0)).background,
+             QColor());
+
+    if (deleting) {
+        answerMessageBox(QMessageBox::Yes);
+        QTest::keyClick(f->window.get(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(f->archived(f->usd, current), -1.0);
+        QCOMPARE(f->archived(f->usd, old), 31.5);
+        QCOMPARE(f->rowOf(current), -1);
+        QVERIFY(f->rowOf(old) >= 0);
+    } else {
+        QTest::keyClick(f->window.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("Дата\tКурс\r\n14.12.2026\t28,12345679 р."));
+    }
 }
 
 void TestArchivePage::storedRateClosesList()

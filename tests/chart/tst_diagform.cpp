@@ -139,6 +139,8 @@ private slots:
     void periodMessages_data();
     void periodMessages();
     void saveFollowsFileDialogFilter();
+    void replacingACompletedNameIsAsked();
+    void failedRequestIsShownAndWindowGoesOn();
     void metafileReadByOtherPrograms_data();
     void metafileReadByOtherPrograms();
     void clipboardGetsChosenFormat_data();
@@ -357,6 +359,70 @@ void TestDiagForm::saveFollowsFileDialogFilter()
     const QImage image = reader.read();
     QCOMPARE(image.size(), m_diag->chRate->size());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("report.bmp")});
+}
+
+void TestDiagForm::replacingACompletedNameIsAsked()
+{
+    makeChart();
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("report.bmp"));
+    QFile old(saved);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    // Saves as "report" with the BMP type, which names the existing report.bmp.
+    const auto save = [&](QMessageBox::StandardButton answer, QString* question) {
+        whenModal<TfmDiagSave>([&, answer, question](TfmDiagSave* dialog) {
+            dialog->saveToButtons->buttons().last()->click();
+            whenModal<QFileDialog>([&, answer, question](QFileDialog* files) {
+                files->setDirectory(dir.path());
+                files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                    ->setText(QStringLiteral("report"));
+                whenModal<QMessageBox>([answer, question](QMessageBox* box) {
+                    *question = box->text();
+                    box->button(answer)->click();
+                });
+                QMetaObject::invokeMethod(files, "accept");
+            });
+            dialog->Button1->click();
+        });
+        m_diag->btSave->click();
+    };
+    QString question;
+    save(QMessageBox::No, &question);
+    QCOMPARE(question, QStringLiteral("Файл «%1» уже существует.\nЗаменить его?").arg(saved));
+    QCOMPARE(readFile(saved), QByteArray("old"));
+    question.clear();
+    save(QMessageBox::Yes, &question);
+    QVERIFY(!question.isEmpty());
+    QCOMPARE(QImageReader(saved).format(), QByteArray("bmp"));
+}
+
+void TestDiagForm::failedRequestIsShownAndWindowGoesOn()
+{
+    // The service asks for proxy credentials, which this window's client has none to give.
+    QVERIFY(m_fixture->startService({}, QStringLiteral("proxy")));
+    m_diag->edStartDate->setDate(march(1));
+    m_diag->edEndDate->setDate(march(2));
+    m_diag->edEndDate->setFocus();
+    QString shown;
+    whenModal<QMessageBox>([&shown](QMessageBox* box) {
+        shown = box->text();
+        box->accept();
+    });
+    // Enter in the date box presses the window's default button, "Получить курсы".
+    QTest::keyClick(m_diag->edEndDate, Qt::Key_Return);
+    QTRY_COMPARE(shown, QStringLiteral("Невозможно установить соединение."));
+    QVERIFY(!m_diag->chRate->isVisible());
+    QVERIFY(!m_diag->btSave->isEnabled());
+
+    // The window goes on: with the service answering, the same keys make the chart.
+    QVERIFY(m_fixture->startService({}));
+    for (int day : {1, 2})
+        m_fixture->store(usd, march(day), 90.0 + day);
+    m_diag->edEndDate->setFocus();
+    QTest::keyClick(m_diag->edEndDate, Qt::Key_Return);
+    QTRY_VERIFY(m_diag->chRate->isVisible());
+    QVERIFY(m_diag->btSave->isEnabled());
 }
 
 void TestDiagForm::metafileReadByOtherPrograms_data()

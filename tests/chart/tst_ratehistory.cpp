@@ -3,7 +3,6 @@
 #include "ChartFixture.h"
 #include "Clock.h"
 #include "CursList.h"
-#include "PictureFormat.h"
 #include "RateHistory.h"
 #include "ServicePaths.h"
 
@@ -88,8 +87,6 @@ private slots:
     void closedArchiveStillCharts();
     void cancelledCredentialsEndTheGathering();
     void chartPointsSkipDaysWithoutBothRates();
-    void fileNameExtension_data();
-    void fileNameExtension();
 
 private:
     std::unique_ptr<ChartFixture> m_fixture;
@@ -335,26 +332,6 @@ void TestRateHistory::chartPointsSkipDaysWithoutBothRates()
     QCOMPARE(ChartData::title(QStringLiteral("Диаграмма \"Доллар США\""), QStringLiteral("Евро"),
                               QStringLiteral("01.03.2024"), QStringLiteral("05.03.2024")),
              QStringLiteral("Диаграмма \"Доллар США\"/\"Евро\" за период с 01.03.2024 по 05.03.2024"));
-}
-
-void TestRateHistory::fileNameExtension_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("format");
-    QTest::addColumn<QString>("saved");
-    QTest::newRow("no extension") << "/tmp/report" << int(PictureFormat::Bmp) << "/tmp/report.bmp";
-    QTest::newRow("letters without a dot") << "/tmp/reportbmp" << int(PictureFormat::Bmp) << "/tmp/reportbmp";
-    QTest::newRow("upper case") << "/tmp/report.EMF" << int(PictureFormat::Emf) << "/tmp/report.EMF";
-    QTest::newRow("another format's extension")
-        << "/tmp/report.emf" << int(PictureFormat::Wmf) << "/tmp/report.emf.wmf";
-}
-
-void TestRateHistory::fileNameExtension()
-{
-    QFETCH(QString, name);
-    QFETCH(int, format);
-    QFETCH(QString, saved);
-    QCOMPARE(PictureFormats::fileNameWithExtension(name, PictureFormat(format)), saved);
 }
 
 QTEST_GUILESS_MAIN(TestRateHistory)

@@ -60,4 +60,23 @@ inline void answerMessageBox(QMessageBox::StandardButton button, QString* text =
     });
 }
 
+// Presses `button` in the next message box, which may come after other modal windows (a file
+// dialog) have closed, and keeps its text.
+inline void answerNextMessageBox(QMessageBox::StandardButton button, QString* text = nullptr)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (text)
+            *text = box->text();
+        box->button(button)->click();
+    });
+    poll->start();
+}
+
 } // namespace ModalAnswers

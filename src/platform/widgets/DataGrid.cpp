@@ -98,7 +98,10 @@ void DataGrid::setCurrentRow(int row)
     if (!model() || row < 0 || row >= model()->rowCount())
         return;
     const QModelIndex target = model()->index(row, std::min(m_column, model()->columnCount() - 1));
-    selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+    // Through the view, so that a selection made next with Shift starts from this row.
+    m_movingCursorOnly = true;
+    setCurrentIndex(target);
+    m_movingCursorOnly = false;
     scrollTo(target);
 }
 
@@ -165,15 +168,31 @@ void DataGrid::copyRowsToClipboard(const QList<int>& rows) const
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
+QChar DataGrid::typedCharacter(const QKeyEvent& event)
+{
+    switch (event.key()) {
+    case Qt::Key_Backspace:
+        return u'\b';
+    case Qt::Key_Tab:
+        return u'\t';
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return u'\r';
+    case Qt::Key_Escape:
+        return QChar(27);
+    default:
+        break;
+    }
+    // Delete gives the text "\x7f" and other keys other control characters: they are no text.
+    const QString text = event.text();
+    return text.size() == 1 && text.at(0).isPrint() ? text.at(0) : QChar();
+}
+
 void DataGrid::keyPressEvent(QKeyEvent* event)
 {
     if (m_keyPressHandler &&
         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-        QChar key;
-        if (event->key() == Qt::Key_Backspace)
-            key = u'\b';
-        else if (event->text().size() == 1)
-            key = event->text().at(0);
+        const QChar key = typedCharacter(*event);
         if (!key.isNull() && m_keyPressHandler(key)) {
             event->accept();
             return;
@@ -184,6 +203,20 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
 
 void DataGrid::keyboardSearch(const QString&)
 {
+}
+
+QItemSelectionModel::SelectionFlags DataGrid::selectionCommand(const QModelIndex& index,
+                                                               const QEvent* event) const
+{
+    if (m_movingCursorOnly)
+        return QItemSelectionModel::NoUpdate;
+    const QItemSelectionModel::SelectionFlags command = QTableView::selectionCommand(index, event);
+    // Where the view would replace the selection by the row under the cursor (a plain click, a
+    // cursor key, a drag), the cursor only moves: the selection is cleared and nothing selected.
+    if (command.testFlag(QItemSelectionModel::Clear) &&
+        (command & (QItemSelectionModel::Select | QItemSelectionModel::Current)))
+        return QItemSelectionModel::Clear;
+    return command;
 }
 
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)

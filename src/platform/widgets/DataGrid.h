@@ -8,9 +8,13 @@
 class DataGridDelegate;
 
 // A grid over a table model, drawn and worked like a database grid: titles that are buttons
-// with one sort marker, no row headers and no lines, whole rows selected (Ctrl and Shift extend
-// the selection), the current row kept apart from the selection, read-only until editing is
-// switched on, and the colours of DataGridDelegate.
+// with one sort marker, no row headers and no lines, read-only until editing is switched on, and
+// the colours of DataGridDelegate.
+//
+// The current row is kept apart from the selection: a plain click or cursor move only moves the
+// cursor (and clears the selection), and only an explicit choice selects whole rows: Ctrl+click,
+// Shift+click, Shift with a cursor key, select all. What is painted as selected is exactly what
+// selectedRows() gives; a command with no row selected acts on the current row.
 //
 // Typed characters go first to a key press handler, which may take them; the grid's own
 // search by first letters is off.
@@ -53,8 +57,9 @@ public:
     // and CR LF between lines, and an HTML table for programs that paste tables.
     void copyRowsToClipboard(const QList<int>& rows) const;
 
-    // Called with each typed character (Backspace, Tab, Enter and Escape included) before the
-    // grid acts on it; returns true when it took the key.
+    // Called with each typed printable character, and with Backspace, Tab, Enter ('\r') and
+    // Escape, before the grid acts on it; returns true when it took the key. Other keys without
+    // printable text (Delete, the cursor keys) never reach it.
     void setKeyPressHandler(std::function<bool(QChar key)> handler)
     {
         m_keyPressHandler = std::move(handler);
@@ -67,11 +72,17 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyboardSearch(const QString& search) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    // The character a key press gives the key press handler, or a null one.
+    static QChar typedCharacter(const QKeyEvent& event);
+
     DataGridDelegate* m_delegate;
     bool m_editing = false;
-    int m_column = 0; // kept while the model is reset
+    bool m_movingCursorOnly = false; // setCurrentRow() leaves the selection alone
+    int m_column = 0;                // kept while the model is reset
     std::function<bool(QChar)> m_keyPressHandler;
 };

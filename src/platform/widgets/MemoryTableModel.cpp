@@ -1,5 +1,7 @@
 #include "MemoryTableModel.h"
 
+#include "ErrorBox.h"
+
 #include <QDate>
 #include <algorithm>
 #include <numeric>
@@ -223,16 +225,18 @@ bool MemoryTableModel::setData(const QModelIndex& index, const QVariant& value, 
     const QVariant old = cell;
     cell = value;
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole});
-    if (m_afterPost && !m_loading) {
-        try {
-            m_afterPost(index.row());
-        } catch (...) {
-            m_rows[index.row()][index.column()] = old;
-            emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole});
-            throw;
-        }
-    }
-    return true;
+    if (!m_afterPost || m_loading)
+        return true;
+    // Views call this from their own code, which no exception may cross: after a failed post the
+    // old value comes back, and only then is the error shown (the box runs events, which may
+    // change the table).
+    const std::optional<QString> failure = ErrorBox::failureOf([&] { m_afterPost(index.row()); });
+    if (!failure)
+        return true;
+    m_rows[index.row()][index.column()] = old;
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole});
+    ErrorBox::show(*failure);
+    return false;
 }
 
 bool MemoryTableModel::insertRows(int, int, const QModelIndex&)
@@ -246,6 +250,5 @@ bool MemoryTableModel::removeRows(int row, int count, const QModelIndex& parent)
         return false;
     QList<int> rows(count);
     std::iota(rows.begin(), rows.end(), row);
-    deleteRows(rows);
-    return true;
+    return ErrorBox::guard([&] { deleteRows(rows); });
 }

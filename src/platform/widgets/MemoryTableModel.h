@@ -22,9 +22,10 @@ struct MemoryField
 // Rows come in only while a load runs (beginLoad() ... endLoad()); any other insertion is refused
 // without a message, so a grid can never add a row. A value changed through setData() is posted
 // at once: the post handler runs after the value is stored and may write it elsewhere; when it
-// throws, the old value comes back and the error goes on. Rows leave through deleteRows(), which
-// runs the delete handler before each row goes; when it throws, that row and the rows before it
-// stay. Emptying the table at a load runs no delete handler.
+// throws, the old value comes back, the error is shown in the error box and setData() answers
+// false. Rows leave through deleteRows(), which runs the delete handler before each row goes;
+// when it throws, that row and the rows before it stay and the error goes on to the caller
+// (removeRows() shows it instead). Emptying the table at a load runs no delete handler.
 class MemoryTableModel : public QAbstractTableModel
 {
     Q_OBJECT

@@ -17,11 +17,7 @@ protected:
     void accept() override
     {
         const QString file = selectedFiles().value(0);
-        if (!file.isEmpty() && QFileInfo(file).isFile() &&
-            QMessageBox::question(this, windowTitle(),
-                                  QStringLiteral("Файл «%1» уже существует.\nЗаменить его?")
-                                      .arg(QDir::toNativeSeparators(file)),
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        if (!file.isEmpty() && !SaveDialog::mayReplace(file, this))
             return;
         QFileDialog::accept();
     }
@@ -78,4 +74,28 @@ bool SaveDialog::execute()
     if (chosen >= 0)
         m_filterIndex = chosen + 1;
     return true;
+}
+
+QString SaveDialog::withExtension(const QString& fileName, const QString& extension)
+{
+    if (fileName.right(3).compare(extension, Qt::CaseInsensitive) == 0)
+        return fileName;
+    return fileName + u'.' + extension;
+}
+
+QString SaveDialog::completedFileName(const QString& extension, QWidget* parent) const
+{
+    const QString completed = withExtension(m_fileName, extension);
+    if (completed != m_fileName && !mayReplace(completed, parent))
+        return {};
+    return completed;
+}
+
+bool SaveDialog::mayReplace(const QString& file, QWidget* parent)
+{
+    return !QFileInfo(file).isFile() ||
+           QMessageBox::question(
+               parent, Title,
+               QStringLiteral("Файл «%1» уже существует.\nЗаменить его?").arg(QDir::toNativeSeparators(file)),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }

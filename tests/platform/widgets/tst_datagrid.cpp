@@ -1,6 +1,7 @@
 #include "DataGrid.h"
 #include "DataGridDelegate.h"
 #include "MemoryTableModel.h"
+#include "ModalAnswers.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -56,6 +57,10 @@ private slots:
     void insertsOnlyWhileLoading();
     void sortKeepsCursorAndSelectionOnTheirRecords();
     void failedPostRestoresValue();
+    void failedEditShownAndEditingGoesOn();
+    void plainClickOrMoveSelectsNothing_data();
+    void plainClickOrMoveSelectsNothing();
+    void explicitSelection();
     void deleteRunsHandlerLastFirstAndStopsAtFailure();
     void cellColours_data();
     void cellColours();
@@ -168,13 +173,113 @@ void TestDataGrid::failedPostRestoresValue()
     });
     QVERIFY(m_model->setData(m_model->index(1, 1), 11.0));
     QCOMPARE(m_model->value(1, 1), QVariant(11.0));
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_model->setData(m_model->index(2, 1), 99.0));
+    // The failure does not leave the model: it is shown, and the old value comes back.
+    QString shown;
+    ModalAnswers::answerMessageBox(QMessageBox::Ok, &shown);
+    QVERIFY(!m_model->setData(m_model->index(2, 1), 99.0));
+    QCOMPARE(shown, QStringLiteral("disk full"));
     QCOMPARE(m_model->value(2, 1), QVariant(30.5));
     QCOMPARE(posted, (QList<int>{1, 2}));
     // The read-only field is never set.
     QVERIFY(!m_model->setData(m_model->index(0, 0), QDate(2030, 1, 1)));
     QVERIFY(!(m_model->flags(m_model->index(0, 0)) & Qt::ItemIsEditable));
     QVERIFY(m_model->flags(m_model->index(0, 1)) & Qt::ItemIsEditable);
+}
+
+void TestDataGrid::failedEditShownAndEditingGoesOn()
+{
+    m_model->setPostHandler([this](int row) {
+        if (m_model->value(row, 1).toDouble() > 1000)
+            throw std::runtime_error("Значение не помещается в поле.");
+    });
+    m_grid->setEditing(true);
+    // Types into a new editor of the row's number and ends with `key`. Enter posts after the
+    // key has been handled, so an answer to the error box is given after it.
+    const auto edit = [this](int row, const QString& typed, Qt::Key key) {
+        m_grid->setCurrentIndex(m_model->index(row, 1));
+        QTest::keyClick(m_grid, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(m_grid->gridDelegate()->openEditor());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, key);
+    };
+    QString shown;
+    edit(0, QStringLiteral("123456789"), Qt::Key_Return);
+    ModalAnswers::answerMessageBox(QMessageBox::Ok, &shown);
+    QTRY_COMPARE(shown, QStringLiteral("Значение не помещается в поле."));
+    QCOMPARE(m_model->value(0, 1), QVariant(30.5));
+    QTRY_VERIFY(!m_grid->isCellEditorOpen());
+
+    // The grid edits on: Enter posts and closes the next editor, Escape closes one unposted.
+    edit(1, QStringLiteral("12,5"), Qt::Key_Return);
+    QTRY_VERIFY(!m_grid->isCellEditorOpen());
+    QCOMPARE(m_model->value(1, 1), QVariant(12.5));
+    edit(2, QStringLiteral("7"), Qt::Key_Escape);
+    QTRY_VERIFY(!m_grid->isCellEditorOpen());
+    QCOMPARE(m_model->value(2, 1), QVariant(30.5));
+}
+
+void TestDataGrid::plainClickOrMoveSelectsNothing_data()
+{
+    QTest::addColumn<bool>("byMouse");
+    QTest::newRow("click") << true;
+    QTest::newRow("cursor key") << false;
+}
+
+void TestDataGrid::plainClickOrMoveSelectsNothing()
+{
+    QFETCH(bool, byMouse);
+    const auto click = [this](int row, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, modifiers,
+                          m_grid->visualRect(m_model->index(row, 0)).center());
+    };
+    m_grid->setCurrentRow(0);
+    if (byMouse) {
+        click(1);
+    } else {
+        QTest::keyClick(m_grid, Qt::Key_Down);
+    }
+    QCOMPARE(m_grid->currentRow(), 1);
+    QVERIFY(m_grid->selectedRows().isEmpty());
+
+    // The cursor jumps away (a search): the row left is neither selected nor painted so.
+    m_grid->setCurrentRow(3);
+    QVERIFY(m_grid->selectedRows().isEmpty());
+    QCOMPARE(DataGridDelegate::colours(*m_grid, m_model->index(1, 0)).background, QColor());
+    QCOMPARE(DataGridDelegate::colours(*m_grid, m_model->index(3, 0)).background, QColor(Qt::darkBlue));
+
+    // A plain click or move also clears a selection made before.
+    m_grid->addRowToSelection(0);
+    if (byMouse)
+        click(2);
+    else
+        QTest::keyClick(m_grid, Qt::Key_Up);
+    QCOMPARE(m_grid->currentRow(), 2);
+    QVERIFY(m_grid->selectedRows().isEmpty());
+}
+
+void TestDataGrid::explicitSelection()
+{
+    const auto click = [this](int row, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, modifiers,
+                          m_grid->visualRect(m_model->index(row, 0)).center());
+    };
+    click(0, Qt::ControlModifier);
+    click(2, Qt::ControlModifier);
+    QCOMPARE(m_grid->selectedRows(), (QList<int>{0, 2}));
+    click(0, Qt::ControlModifier);
+    QCOMPARE(m_grid->selectedRows(), QList<int>{2});
+
+    // Shift with a cursor key selects from the row the cursor was moved to, jumps included.
+    click(0);
+    m_grid->setCurrentRow(2);
+    QTest::keyClick(m_grid, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(m_grid->selectedRows(), (QList<int>{2, 3}));
+    click(1, Qt::ShiftModifier);
+    QCOMPARE(m_grid->selectedRows(), (QList<int>{1, 2}));
+    m_grid->selectAll();
+    QCOMPARE(m_grid->selectedRows(), (QList<int>{0, 1, 2, 3}));
 }
 
 void TestDataGrid::deleteRunsHandlerLastFirstAndStopsAtFailure()
@@ -189,6 +294,12 @@ void TestDataGrid::deleteRunsHandlerLastFirstAndStopsAtFailure()
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_model->deleteRows({0, 3, 1}));
     QCOMPARE(seen, (QList<QDate>{QDate(2024, 1, 2), QDate(2024, 1, 1)}));
     QCOMPARE(column(0), (QVariantList{QDate(2024, 1, 3), QDate(2024, 1, 1), QDate(2024, 1, 4)}));
+    // Qt's removeRows() shows the failure instead of passing it on.
+    QString shown;
+    ModalAnswers::answerMessageBox(QMessageBox::Ok, &shown);
+    QVERIFY(!m_model->removeRows(1, 1));
+    QCOMPARE(shown, QStringLiteral("locked"));
+    QCOMPARE(m_model->rowCount(), 3);
 
     seen.clear();
     m_model->setDeleteHandler([&seen, this](int row) { seen.append(m_model->value(row, 0).toDate()); });
@@ -372,6 +483,10 @@ void TestDataGrid::keyHandlerAndTitleClicks()
     m_grid->setCurrentIndex(m_model->index(0, 0));
     QTest::keyClicks(m_grid, QStringLiteral("0x"));
     QTest::keyClick(m_grid, Qt::Key_Backspace);
+    // Keys without printable text are not typed characters; Delete comes with the text "\x7f".
+    QTest::sendKeyEvent(QTest::Click, m_grid, Qt::Key_Delete, QString(QChar(0x7f)), Qt::NoModifier);
+    for (const Qt::Key key : {Qt::Key_Insert, Qt::Key_F5, Qt::Key_Home})
+        QTest::keyClick(m_grid, key);
     QTest::keyClick(m_grid, Qt::Key_Tab);
     QCOMPARE(taken, QStringLiteral("0x\b"));
     // Tab went on to the grid, which moved to the next cell.
