@@ -7,6 +7,7 @@
 #include "ArchiveTable.h"
 #include "RateLookup.h"
 #include "RunnerLine.h"
+#include "SilentRunReport.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -45,6 +46,9 @@ public:
 
     // Shows the window as the start-up left it: normal, maximised or minimised ("/m").
     void showAsStarted();
+
+    // What failed in the start-up work: the archive, and with "/g" the rates not fetched.
+    const SilentRunReport& silentRunReport() const { return m_report; }
 
     QTabWidget* pc;
     QWidget* tsCurs;
@@ -114,7 +118,8 @@ private:
     QStringList m_arguments;
     QString m_archiveFolder;
     std::unique_ptr<Registry> m_registry;
-    bool m_startMaximized = false;
+    SilentRunReport m_report;
+    bool m_reportMissingRates = false; // while the start-up refresh fetches online
     bool m_startMinimized = false;
 };
 

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <chrono>
 #include <functional>
 
 // The rates archive `taValuta`: the dBase IV table "Valuta.DBF" beside the program with one
@@ -27,9 +28,11 @@ public:
     // The index key of a currency number and a date: "%3d" then "yyyymmdd".
     static QByteArray keyText(int valutaId, QDate date);
 
-    // Opens the archive in `folder` (the program file's folder). False when it could not be
-    // opened, created or converted; the table is then closed.
-    bool open(const QString& folder);
+    // Opens the archive in `folder`. False when it could not be opened, created or converted;
+    // the table is then closed and errorString() says why. The table is locked against other
+    // writers while it is open; when another program holds it, opening waits up to `lockWait`.
+    bool open(const QString& folder, std::chrono::milliseconds lockWait = {});
+    QString errorString() const { return m_errorString; }
     void close();
     bool isOpen() const { return m_table.isActive(); }
     int tableLevel() const { return m_table.tableLevel(); }
@@ -68,6 +71,8 @@ private:
     void convertToLevel4();
 
     QString m_folder;
+    QString m_errorString;
+    std::chrono::milliseconds m_lockWait{};
     DbfTable m_table;
     int m_valutaIdField = -1;
     int m_cursDateField = -1;

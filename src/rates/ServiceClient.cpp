@@ -5,6 +5,7 @@
 #include "ServicePaths.h"
 
 #include <QSaveFile>
+#include <QUrl>
 
 #include <stdexcept>
 
@@ -36,6 +37,7 @@ void ServiceClient::setTimeouts(std::chrono::seconds connect, std::chrono::secon
 bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
 {
     BusyCursor busy;
+    m_errorString.clear();
     HttpClient connection(QString::fromLatin1(UserAgent));
     connection.setTimeouts(m_connectTimeout, m_idleTimeout);
     if (!ProxyUser.isEmpty())
@@ -79,6 +81,9 @@ bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
         throwFileError(file);
     if (status != StatusOk) {
         file.cancelWriting();
+        const QString host = QUrl(url).authority();
+        m_errorString = status == 0 ? QStringLiteral("нет ответа от сервера %1").arg(host)
+                                    : QStringLiteral("сервер %1 ответил кодом %2").arg(host).arg(status);
         return false;
     }
     if (!fileOpened && !file.open(QIODevice::WriteOnly))

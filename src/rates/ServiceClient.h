@@ -32,6 +32,9 @@ public:
     // written.
     bool DownloadFile(const QString& path, const QString& fileName);
 
+    // Why the last download failed, in words for the user; empty after one that succeeded.
+    QString errorString() const { return m_errorString; }
+
     // For tests: shorter limits than WinInet's 60 s to connect and 30 s without data.
     void setTimeouts(std::chrono::seconds connect, std::chrono::seconds idle);
 
@@ -40,6 +43,7 @@ public:
 
 private:
     CredentialsPrompt m_prompt;
+    QString m_errorString;
     std::chrono::seconds m_connectTimeout{60};
     std::chrono::seconds m_idleTimeout{30};
 };
