@@ -41,6 +41,9 @@ test -s /usr/share/man/man1/kovrida.1.gz
 test -s /usr/share/icons/hicolor/48x48/apps/kovrida.png
 
 step "running 'kovrida /h /g' as an ordinary user"
+# A system unpacked into a private temporary folder (a chroot) has a root folder that only root
+# may enter; a real system's is open to every user.
+chmod 755 /
 id rates >/dev/null 2>&1 || useradd --create-home --shell /bin/bash rates
 work=$(mktemp -d)
 chmod 755 "$work"

@@ -12,6 +12,8 @@ Fault modes (--mode): proxy (407 until the configured Basic credentials come), s
 status500, daily404 (404 for daily documents only), truncated (the body is cut short), hang (accepts and never answers), redirect (every
 document moves to another URL of this server), html (a challenge page instead of XML).
 
+--delay makes every document answer wait, so that a test can hold a program in mid-download.
+
 The first line on standard output is "PORT <n>". GET /__requests lists the document requests
 received so far, one per line; GET /__reset forgets them.
 """
@@ -189,6 +191,7 @@ class Handler(BaseHTTPRequestHandler):
         with self.server.lock:
             self.server.requests.append(path + ("?" + url.query if url.query else ""))
         mode = self.server.mode
+        time.sleep(self.server.delay)
         if mode == "hang":
             while True:
                 time.sleep(3600)
@@ -237,12 +240,15 @@ def main():
                                  "redirect", "html"])
     parser.add_argument("--rates", help="JSON file: {\"dd.mm.yyyy\": {\"R01235\": [nominal, \"value\"]}}; "
                                         "a null nominal leaves the Nominal element out")
+    parser.add_argument("--delay", type=float, default=0.0,
+                        help="seconds to wait before answering each document request")
     parser.add_argument("--proxy-user", default="user")
     parser.add_argument("--proxy-password", default="secret")
     args = parser.parse_args()
 
     server = Server(("127.0.0.1", args.port), Handler)
     server.mode = args.mode
+    server.delay = args.delay
     server.proxy_user = args.proxy_user
     server.proxy_password = args.proxy_password
     server.quotations = Quotations(args.rates)
