@@ -80,14 +80,16 @@ QColor presentationColour(RatePresentation::Colour colour, const QPalette& palet
 } // namespace
 
 TfmMain::TfmMain(const QStringList& arguments, const QString& archiveFolder, QWidget* parent)
-    : QWidget(parent), client([this](ServiceClient::Credentials& credentials) {
+    : QWidget(parent),
+      client([this](ServiceClient::Credentials& credentials) {
           return !KovridaApplication::isSilent() && TfmPassword::ask(credentials, this);
       }),
-      lookup(taValuta, client, XmlParser), refresh(lookup, Valuta,
-                                                   [this](int index, const RatePresentation& presentation) {
-                                                       showPresentation(index, presentation);
-                                                   }),
-      runnerLine(lookup, Valuta), m_arguments(arguments), m_archiveFolder(archiveFolder)
+      lookup(taValuta, client, XmlParser),
+      refresh(lookup, Valuta,
+              [this](int index, const RatePresentation& presentation) { showPresentation(index, presentation); }),
+      runnerLine(lookup, Valuta),
+      m_arguments(arguments),
+      m_archiveFolder(archiveFolder)
 {
     buildLayout();
     FormCreate();
@@ -206,9 +208,8 @@ void TfmMain::FormCreate()
     m_registry = std::make_unique<Registry>();
     edDate->setDate(Clock::today());
     const std::optional<QString> autoStartCommand = AutoStart().read();
-    pmValuta->miAutoRun->setChecked(
-        autoStartCommand &&
-        AutoStart::startsWithProgram(*autoStartCommand, QCoreApplication::applicationFilePath()));
+    pmValuta->miAutoRun->setChecked(autoStartCommand && AutoStart::startsWithProgram(
+                                                            *autoStartCommand, QCoreApplication::applicationFilePath()));
 
     MainSettings settings;
     settings.load(*m_registry, Valuta);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
 #include <fcntl.h>
 #include <unistd.h>
 

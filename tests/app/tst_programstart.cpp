@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <unistd.h>
 
 // Where the archive goes: beside the program when it is there or the folder is writable,
