@@ -58,6 +58,8 @@ bool PositionalFile::lockForWriting(std::chrono::milliseconds lockWait)
             m_file.close();
             if (!m_file.open(openMode(true)))
                 return false;
+            if (attempt <= retries)
+                continue; // the new file at once, without waiting
         } else if (errno != EWOULDBLOCK && errno != EINTR) {
             // A file system without locks: the file is used unprotected rather than not at all.
             return true;
