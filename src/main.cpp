@@ -1,9 +1,12 @@
+#include "ArchiveLocation.h"
 #include "CommandLineSwitch.h"
 #include "InstanceGuard.h"
 #include "KovridaApplication.h"
 #include "MainForm.h"
 #include "ProgramIcon.h"
+#include "SilentRunReport.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -16,6 +19,35 @@ QStringList argumentsAfterProgram(int argc, char** argv)
     return arguments;
 }
 
+QtMessageHandler qtHandler = nullptr;
+
+// A silent run runs from cron, which mails whatever reaches standard error: Qt's notes about the
+// session it runs in (no run-time folder, no window system) are not the program's errors and
+// stay quiet there. Critical and fatal messages still go out.
+void silentRunMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        qtHandler(type, context, message);
+}
+
+// Creates the main window, which does the start-up work, and destroys it at once, which does the
+// shut-down work. Each failure is one line on standard error; the exit status says what failed.
+int silentRun(int argc, char** argv, const QStringList& arguments)
+{
+    // The silent run needs no display: the window is made and destroyed off screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qtHandler = qInstallMessageHandler(silentRunMessages);
+    KovridaApplication application(argc, argv);
+    KovridaApplication::setSilent(true);
+    fmMain = new TfmMain(arguments, ArchiveLocation::folder(QCoreApplication::applicationDirPath()));
+    const SilentRunReport report = fmMain->silentRunReport();
+    delete fmMain;
+    fmMain = nullptr;
+    for (const QString& line : report.lines())
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    return report.exitCode();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -23,26 +55,19 @@ int main(int argc, char** argv)
     const QString programPath = InstanceGuard::programPath(argv[0]);
     const InstanceGuard guard(InstanceGuard::instanceName(programPath));
     if (guard.anotherCopyRuns())
-        return 1;
+        return SilentRunReport::AnotherCopyRuns;
 
     const QStringList arguments = argumentsAfterProgram(argc, argv);
-    if (FindCmdLineSwitch(arguments, QStringLiteral("h"))) {
-        // The silent run needs no display: the window is made and destroyed off screen.
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        KovridaApplication application(argc, argv);
-        KovridaApplication::setSilent(true);
-        fmMain = new TfmMain(arguments, QCoreApplication::applicationDirPath());
-        delete fmMain;
-        fmMain = nullptr;
-        return 0;
-    }
+    if (FindCmdLineSwitch(arguments, QStringLiteral("h")))
+        return silentRun(argc, argv, arguments);
 
     KovridaApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kovrida"));
     // The installed menu entry kovrida.desktop: desktops match the windows to it and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("kovrida"));
     QApplication::setWindowIcon(programIcon());
-    auto mainWindow = std::make_unique<TfmMain>(arguments, QCoreApplication::applicationDirPath());
+    auto mainWindow =
+        std::make_unique<TfmMain>(arguments, ArchiveLocation::folder(QCoreApplication::applicationDirPath()));
     fmMain = mainWindow.get();
     mainWindow->showAsStarted();
     const int exitCode = QApplication::exec();

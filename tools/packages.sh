@@ -2,6 +2,8 @@
 # every one is there, so a second run starts at once.
 
 KOVRIDA_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libcurl4-openssl-dev librsvg2-bin qt6-translations-l10n libx11-dev"
+# What `--target package` needs besides the build (dpkg-shlibdeps works out the Depends).
+KOVRIDA_PACKAGE_PACKAGES="dpkg-dev file"
 # One package a line, so that lists grow without clashing.
 KOVRIDA_TEST_PACKAGES="
 python3
@@ -17,6 +19,9 @@ libreoffice-calc-nogui
 libglib2.0-bin
 poppler-utils
 desktop-file-utils
+appstream
+dpkg-dev
+file
 xvfb
 trayer
 x11-utils

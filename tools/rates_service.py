@@ -22,6 +22,8 @@ status500, daily404 (404 for daily documents only), truncated (the body is cut s
 (a 200 answer of --huge-size bytes, announced in Content-Length), drip (a daily document sent one
 byte every half second).
 
+--delay makes every document answer wait, so that a test can hold a program in mid-download.
+
 The first line on standard output is "PORT <n>". GET /__requests lists the document requests
 received so far, one per line; GET /__reset forgets them.
 """
@@ -319,6 +321,7 @@ class Handler(BaseHTTPRequestHandler):
         with self.server.lock:
             self.server.requests.append(path + ("?" + url.query if url.query else ""))
         mode = self.server.mode
+        time.sleep(self.server.delay)
         if mode == "hang":
             while True:
                 time.sleep(3600)
@@ -382,12 +385,15 @@ def main():
     parser.add_argument("--daily-document", action="append", default=[],
                         help="a real daily document (windows-1251 XML) to serve for its date")
     parser.add_argument("--currency-codes", help="TSV in the form of currency-codes.tsv for XML_valFull")
+    parser.add_argument("--delay", type=float, default=0.0,
+                        help="seconds to wait before answering each document request")
     parser.add_argument("--proxy-user", default="user")
     parser.add_argument("--proxy-password", default="secret")
     args = parser.parse_args()
 
     server = Server(("127.0.0.1", args.port), Handler)
     server.mode = args.mode
+    server.delay = args.delay
     server.proxy_user = args.proxy_user
     server.proxy_password = args.proxy_password
     server.huge_size = args.huge_size

@@ -51,6 +51,10 @@ namespace {
 constexpr int MinimumWidth = 425;
 constexpr int MinimumHeight = 293;
 constexpr int HourMs = 3600000;
+// How long the start-up waits for an archive that another program is writing: a silent run from
+// cron outwaits another copy's fetch; a window should not keep its user waiting long.
+constexpr std::chrono::seconds SilentArchiveWait{30};
+constexpr std::chrono::seconds WindowArchiveWait{3};
 
 const char* const ActionCaptions[] = {"Получить курсы", "Пересчитать", "Сохранить", "Посетить сайт"};
 
@@ -228,7 +232,9 @@ void TfmMain::FormCreate()
 {
     tray->TrayIcon->setToolTip(windowTitle());
     board->templateRow()->hide();
-    taValuta.open(m_archiveFolder);
+    if (!taValuta.open(m_archiveFolder,
+                       KovridaApplication::isSilent() ? SilentArchiveWait : WindowArchiveWait))
+        m_report.archiveNotUsable(taValuta.errorString());
     if (!taValuta.conversionError().isEmpty())
         KovridaApplication::showError(taValuta.conversionError());
     cbValuta->setCurrentIndex(0);
@@ -246,7 +252,10 @@ void TfmMain::FormCreate()
     resize(qMax(settings.width, MinimumWidth), qMax(settings.height, MinimumHeight));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    m_startMaximized = settings.maximize;
+    // The state is kept even while the window is hidden, so that a run that never shows the
+    // window (the silent run) saves it as it was read.
+    if (settings.maximize)
+        setWindowState(windowState() | Qt::WindowMaximized);
     calculator->setMarkup(settings.delta);
     calculator->setSummaDecimals(settings.summaDecimals);
 
@@ -266,12 +275,20 @@ void TfmMain::FormCreate()
     ConverterPage::selectValuta(calculator->cbInto, settings.intoValuta);
 
     tray->watchWindow();
+    const bool online = FindCmdLineSwitch(m_arguments, QStringLiteral("g"));
+    m_reportMissingRates = online;
     try {
-        RefreshRates(FindCmdLineSwitch(m_arguments, QStringLiteral("g")), true, Clock::today());
+        RefreshRates(online, true, Clock::today());
     } catch (const std::exception& error) {
-        KovridaApplication::showError(QString::fromUtf8(error.what()));
+        m_reportMissingRates = false;
+        const QString message = QString::fromUtf8(error.what());
+        if (KovridaApplication::isSilent())
+            m_report.rateNotFetched(message);
+        else
+            KovridaApplication::showError(message);
         return;
     }
+    m_reportMissingRates = false;
     if (pmValuta->miAutoUpdate->isChecked())
         tmUpdate->start();
     m_startMinimized = FindCmdLineSwitch(m_arguments, QStringLiteral("m"));
@@ -296,12 +313,8 @@ void TfmMain::FormDestroy()
 
 void TfmMain::showAsStarted()
 {
-    if (m_startMinimized) {
-        if (m_startMaximized)
-            setWindowState(Qt::WindowMaximized);
+    if (m_startMinimized)
         tray->minimize();
-    } else if (m_startMaximized)
-        showMaximized();
     else
         show();
 }
@@ -323,6 +336,13 @@ bool TfmMain::ShowCurs(int index, bool online, bool display, QDate date)
 
 void TfmMain::showPresentation(int index, const RatePresentation& presentation)
 {
+    if (m_reportMissingRates && presentation.displayFormat == RatePresentation::NotObtainedFormat) {
+        const QString reason = client.errorString();
+        m_report.rateNotFetched(
+            QStringLiteral("Курс «%1» на %2 не получен: %3")
+                .arg(valutaName(index), edDate->date().toString(QStringLiteral("dd.MM.yyyy")),
+                     reason.isEmpty() ? QStringLiteral("в ответе сервиса его нет") : reason));
+    }
     CurrencyEdit* edit = Valuta[index].CursEdit;
     if (!edit)
         return;

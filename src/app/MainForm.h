@@ -8,6 +8,7 @@
 #include "ArchiveTable.h"
 #include "RateLookup.h"
 #include "RunnerLine.h"
+#include "SilentRunReport.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -47,6 +48,9 @@ public:
 
     // Shows the window as the start-up left it: normal, maximised or minimised ("/m").
     void showAsStarted();
+
+    // What failed in the start-up work: the archive, and with "/g" the rates not fetched.
+    const SilentRunReport& silentRunReport() const { return m_report; }
 
     QTabWidget* pc;
     QWidget* tsCurs;
@@ -119,6 +123,8 @@ private:
     std::unique_ptr<Registry> m_registry;
     PageTabBar* m_pageTabs = nullptr;
     bool m_startMaximized = false;
+    SilentRunReport m_report;
+    bool m_reportMissingRates = false; // while the start-up refresh fetches online
     bool m_startMinimized = false;
 };
 

@@ -40,17 +40,20 @@ QByteArray ArchiveTable::keyText(int valutaId, QDate date)
     return QByteArray(text, length);
 }
 
-bool ArchiveTable::open(const QString& folder)
+bool ArchiveTable::open(const QString& folder, std::chrono::milliseconds lockWait)
 {
     close();
     m_conversionError.clear();
     m_folder = QDir(folder).absolutePath() + u'/';
+    m_lockWait = lockWait;
+    m_errorString.clear();
     try {
         openTable();
         if (m_table.tableLevel() == 7)
             convertToLevel4();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        m_errorString = QString::fromUtf8(error.what());
         close();
         return false;
     }
@@ -61,7 +64,7 @@ void ArchiveTable::openTable()
     const QString path = m_folder + FileName;
     if (!QFileInfo::exists(path))
         DbfTable::create(path, fieldDefinitions());
-    m_table.open(path);
+    m_table.open(path, true, m_lockWait);
     m_valutaIdField = m_table.fieldIndex("VALUTAID");
     m_cursDateField = m_table.fieldIndex("CURSDATE");
     m_cursField = m_table.fieldIndex("CURS");

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <chrono>
 #include <functional>
 
 // The rates archive `taValuta`: the dBase IV table "Valuta.DBF" beside the program with one
@@ -29,10 +30,12 @@ public:
     // What may stand as a rate: a finite number of roubles above 0.
     static bool isRate(double curs);
 
-    // Opens the archive in `folder` (the program file's folder). False when it could not be
-    // opened or created; the table is then closed. A level-7 table that cannot be converted
-    // stays as it was and open for the run, and conversionError() says why.
-    bool open(const QString& folder);
+    // Opens the archive in `folder`. False when it could not be opened or created; the table is
+    // then closed and errorString() says why. A level-7 table that cannot be converted stays as it
+    // was and open for the run, and conversionError() says why. The table is locked against other
+    // writers while it is open; when another program holds it, opening waits up to `lockWait`.
+    bool open(const QString& folder, std::chrono::milliseconds lockWait = {});
+    QString errorString() const { return m_errorString; }
     // Why the last open() could not convert a level-7 table, for the user; empty otherwise.
     QString conversionError() const { return m_conversionError; }
     // Why the index lives in memory only for this run (its file cannot be written), for a
@@ -81,6 +84,8 @@ private:
 
     QString m_folder;
     QString m_conversionError;
+    QString m_errorString;
+    std::chrono::milliseconds m_lockWait{};
     DbfTable m_table;
     int m_valutaIdField = -1;
     int m_cursDateField = -1;

@@ -5,6 +5,8 @@
 #include "ServicePaths.h"
 
 #include <QSaveFile>
+#include <QUrl>
+
 #include <stdexcept>
 
 const char* const ServiceClient::UserAgent = "Mozilla/4.0 (compatible; MSIE 5.01; Windows NT 5.0)";
@@ -31,6 +33,7 @@ ServiceClient::ServiceClient(CredentialsPrompt prompt) : m_prompt(std::move(prom
 bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
 {
     BusyCursor busy;
+    m_errorString.clear();
     HttpClient connection(QString::fromLatin1(UserAgent));
     connection.setLimits(m_limits);
     if (!ProxyUser.isEmpty())
@@ -74,6 +77,9 @@ bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
         throwFileError(file);
     if (status != StatusOk) {
         file.cancelWriting();
+        const QString host = QUrl(url).authority();
+        m_errorString = status == 0 ? QStringLiteral("нет ответа от сервера %1").arg(host)
+                                    : QStringLiteral("сервер %1 ответил кодом %2").arg(host).arg(status);
         return false;
     }
     if (!fileOpened && !file.open(QIODevice::WriteOnly))

@@ -36,10 +36,14 @@ public:
     // Bounds of every request (see HttpClient::Limits for the defaults); tests set small ones.
     void setLimits(const HttpClient::Limits& limits) { m_limits = limits; }
 
+    // Why the last download failed, in words for the user; empty after one that succeeded.
+    QString errorString() const { return m_errorString; }
+
     QString ProxyUser;
     QString ProxyPassword;
 
 private:
     CredentialsPrompt m_prompt;
     HttpClient::Limits m_limits;
+    QString m_errorString;
 };

@@ -17,6 +17,7 @@ private slots:
     void initTestCase();
     void programAndIcons();
     void menuEntry();
+    void metainfoAndManual();
     void installedProgramRuns();
 
 private:
@@ -76,6 +77,29 @@ void TestInstall::menuEntry()
     QVERIFY2(validate.exitCode() == 0 && output.trimmed().isEmpty(), output.constData());
 }
 
+void TestInstall::metainfoAndManual()
+{
+    const QString metainfo = m_prefix + QStringLiteral("/share/metainfo/org.example.kovrida.metainfo.xml");
+    QVERIFY(QFileInfo::exists(metainfo));
+    QProcess validate;
+    validate.setProcessChannelMode(QProcess::MergedChannels);
+    validate.start(QStringLiteral("appstreamcli"), {"validate", "--no-net", "--pedantic", metainfo});
+    QVERIFY2(validate.waitForFinished(60000), "appstreamcli (appstream) is needed");
+    const QByteArray output = validate.readAll();
+    QVERIFY2(validate.exitCode() == 0 && !output.contains("W:") && !output.contains("E:") &&
+                 !output.contains("I:"),
+             output.constData());
+
+    QProcess manual;
+    manual.start(QStringLiteral("gzip"), {"-dc", m_prefix + QStringLiteral("/share/man/man1/kovrida.1.gz")});
+    QVERIFY(manual.waitForFinished(30000));
+    QCOMPARE(manual.exitCode(), 0);
+    const QByteArray page = manual.readAllStandardOutput();
+    for (const char* section : {".SH OPTIONS", ".SH FILES", ".SH ENVIRONMENT", ".SH EXIT STATUS",
+                                "KOVRIDA_RATES_URL", "http_proxy"})
+        QVERIFY2(page.contains(section), section);
+}
+
 void TestInstall::installedProgramRuns()
 {
     QTemporaryDir sandbox;
@@ -86,6 +110,8 @@ void TestInstall::installedProgramRuns()
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), sandbox.filePath(QStringLiteral("runtime")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), sandbox.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("TMPDIR"), sandbox.path());
+    // Its own home, and so its own single-copy guard beside other tests' copies.
+    env.insert(QStringLiteral("HOME"), sandbox.path());
     env.insert(QStringLiteral("KOVRIDA_RATES_URL"), QStringLiteral("http://127.0.0.1:9"));
     QProcess run;
     run.setProcessEnvironment(env);

@@ -1,3 +1,4 @@
+#include "Catalogue.h"
 #include "CommandLineSwitch.h"
 #include "RatesService.h"
 #include "TestPaths.h"
@@ -12,7 +13,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-// Starts the built program as the user would, in a sandbox of its own: private run-time,
+// Starts the built program as the user would, in a sandbox of its own: private home, run-time,
 // configuration and temporary folders, and no display unless the test asks for one.
 class TestProgramStart : public QObject
 {
@@ -29,23 +30,33 @@ private slots:
     void secondCopyExitsAtOnce();
     void copyUnderAnotherNameRuns();
     void guardVanishesWithKilledCopy();
+    void guardHoldsHoweverStarted_data();
+    void guardHoldsHoweverStarted();
     void silentRunFetchesTodaysRates();
+    void silentRunKeepsEverySetting();
+    void silentRunReportsFailures_data();
+    void silentRunReportsFailures();
+    void twoWritersKeepEveryRecord();
 
 private:
-    QProcessEnvironment environment(bool display) const;
-    int runSilently(const QString& program, const QStringList& arguments = {"/h"});
-    void startWindowed(QProcess& process, const QString& program);
+    QProcessEnvironment environment(bool display, bool runtimeVariable = true) const;
+    int runSilently(const QString& program, const QStringList& arguments = {"/h"},
+                    bool runtimeVariable = true);
+    void startWindowed(QProcess& process, const QString& program, bool runtimeVariable = true);
+    QString guardFile(const QString& programName) const;
     bool guardTaken(const QString& programName) const;
     QString copyProgram(const QString& relativePath);
+    QStringList archiveRecords(const QString& archive);
 
     std::unique_ptr<QTemporaryDir> m_sandbox;
     QByteArray m_output;
+    QByteArray m_errors;
 };
 
 void TestProgramStart::init()
 {
     m_sandbox = std::make_unique<QTemporaryDir>();
-    for (const char* dir : {"runtime", "config", "tmp"})
+    for (const char* dir : {"runtime", "config", "tmp", "home"})
         QVERIFY(QDir(m_sandbox->path()).mkdir(QString::fromLatin1(dir)));
     QFile::setPermissions(m_sandbox->filePath(QStringLiteral("runtime")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -56,10 +67,16 @@ void TestProgramStart::cleanup()
     m_sandbox.reset();
 }
 
-QProcessEnvironment TestProgramStart::environment(bool display) const
+// `runtimeVariable` false: as cron or a plain shell start it, without XDG_RUNTIME_DIR.
+QProcessEnvironment TestProgramStart::environment(bool display, bool runtimeVariable) const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_sandbox->filePath(QStringLiteral("runtime")));
+    if (runtimeVariable)
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_sandbox->filePath(QStringLiteral("runtime")));
+    else
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("HOME"), m_sandbox->filePath(QStringLiteral("home")));
+    env.remove(QStringLiteral("XDG_DATA_HOME"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_sandbox->filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("TMPDIR"), m_sandbox->filePath(QStringLiteral("tmp")));
     env.insert(QStringLiteral("KOVRIDA_RATES_URL"), QStringLiteral("http://127.0.0.1:9"));
@@ -72,25 +89,36 @@ QProcessEnvironment TestProgramStart::environment(bool display) const
     return env;
 }
 
-int TestProgramStart::runSilently(const QString& program, const QStringList& arguments)
+int TestProgramStart::runSilently(const QString& program, const QStringList& arguments, bool runtimeVariable)
 {
     QProcess process;
-    process.setProcessEnvironment(environment(false));
+    process.setProcessEnvironment(environment(false, runtimeVariable));
     process.start(program, arguments);
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
         return -1;
     }
-    m_output = process.readAllStandardOutput() + process.readAllStandardError();
+    m_errors = process.readAllStandardError();
+    m_output = process.readAllStandardOutput() + m_errors;
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// Where the sandboxed program keeps its guard: the user's /run/user/<uid> where the system has
+// one, else the private folder in its home.
+QString TestProgramStart::guardFile(const QString& programName) const
+{
+    const QString runtime = QStringLiteral("/run/user/%1").arg(getuid());
+    const QString dir = QFileInfo(runtime).isDir()
+                            ? runtime
+                            : m_sandbox->filePath(QStringLiteral("home/.cache/kovrida-%1").arg(getuid()));
+    return dir + u'/' + programName + QStringLiteral(".lock");
 }
 
 // The guard of a program name is taken when this process cannot take it itself.
 bool TestProgramStart::guardTaken(const QString& programName) const
 {
-    const QByteArray path = QFile::encodeName(m_sandbox->filePath(QStringLiteral("runtime/") + programName +
-                                                                  QStringLiteral(".lock")));
+    const QByteArray path = QFile::encodeName(guardFile(programName));
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -99,9 +127,9 @@ bool TestProgramStart::guardTaken(const QString& programName) const
     return taken;
 }
 
-void TestProgramStart::startWindowed(QProcess& process, const QString& program)
+void TestProgramStart::startWindowed(QProcess& process, const QString& program, bool runtimeVariable)
 {
-    process.setProcessEnvironment(environment(true));
+    process.setProcessEnvironment(environment(true, runtimeVariable));
     process.start(program, QStringList{});
     QVERIFY(process.waitForStarted());
     const QString name = QFileInfo(program).fileName();
@@ -203,8 +231,49 @@ void TestProgramStart::guardVanishesWithKilledCopy()
     QCOMPARE(runSilently(TestPaths::program()), 0);
 }
 
-// "/h /g" on a machine without a display, as from cron: today's rates of the watched currencies
-// reach the archive beside the program and the settings are written back.
+// Desktop and cron start the program with and without XDG_RUNTIME_DIR; either way a copy meets
+// the guard of the other.
+void TestProgramStart::guardHoldsHoweverStarted_data()
+{
+    QTest::addColumn<bool>("windowHasVariable");
+    QTest::addColumn<bool>("silentHasVariable");
+    QTest::newRow("desktop copy, run from cron") << true << false;
+    QTest::newRow("copy from a shell, run from the desktop") << false << true;
+}
+
+void TestProgramStart::guardHoldsHoweverStarted()
+{
+    QFETCH(bool, windowHasVariable);
+    QFETCH(bool, silentHasVariable);
+    QProcess first;
+    startWindowed(first, TestPaths::program(), windowHasVariable);
+    QCOMPARE(runSilently(TestPaths::program(), {"/h", "/g"}, silentHasVariable), 1);
+    QCOMPARE(m_output, QByteArray());
+    QCOMPARE(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished();
+}
+
+QStringList TestProgramStart::archiveRecords(const QString& archive)
+{
+    QProcess reader;
+    reader.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, dbfread\n"
+                        "for r in dbfread.DBF(sys.argv[1]):\n"
+                        "    print(int(r['VALUTAID']), r['CURSDATE'].isoformat(), repr(r['CURS']))\n"),
+         archive});
+    if (!reader.waitForFinished(30000) || reader.exitCode() != 0)
+        return {QStringLiteral("unreadable: ") + QString::fromUtf8(reader.readAllStandardError())};
+    QStringList records = QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    records.sort();
+    return records;
+}
+
+// "/h /g" on a machine without a display and without XDG_RUNTIME_DIR, as from cron: today's
+// rates of the watched currencies reach the archive beside the program, the settings are written
+// back, and nothing is printed.
 void TestProgramStart::silentRunFetchesTodaysRates()
 {
     QFile rates(m_sandbox->filePath(QStringLiteral("rates.json")));
@@ -218,36 +287,186 @@ void TestProgramStart::silentRunFetchesTodaysRates()
     QVERIFY(!program.isEmpty());
 
     QProcess process;
-    QProcessEnvironment env = environment(false);
+    QProcessEnvironment env = environment(false, false);
     env.insert(QStringLiteral("KOVRIDA_RATES_URL"), service.url());
     env.remove(QStringLiteral("http_proxy"));
     process.setProcessEnvironment(env);
     process.start(QStringLiteral("faketime"), {QStringLiteral("2024-03-15 10:00:00"), program, "/h", "/g"});
     QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.readAllStandardError(), QByteArray());
     QCOMPARE(process.exitCode(), 0);
 
-    QProcess reader;
-    reader.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, dbfread\n"
-                                 "for r in dbfread.DBF(sys.argv[1]):\n"
-                                 "    print(int(r['VALUTAID']), r['CURSDATE'].isoformat(), repr(r['CURS']))\n"),
-                  m_sandbox->filePath(QStringLiteral("bin/Valuta.DBF"))});
-    QVERIFY(reader.waitForFinished(30000));
-    QCOMPARE(reader.exitCode(), 0);
-    QStringList records = QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    records.sort();
-    QCOMPARE(records, (QStringList{"826 2024-03-15 116.4512", "840 2024-03-15 91.3457", "978 2024-03-15 99.0511"}));
+    QCOMPARE(archiveRecords(m_sandbox->filePath(QStringLiteral("bin/Valuta.DBF"))),
+             (QStringList{"826 2024-03-15 116.4512", "840 2024-03-15 91.3457", "978 2024-03-15 99.0511"}));
 
     QFile settings(m_sandbox->filePath(QStringLiteral("config/Kervalon/Kovrida.reg")));
     QVERIFY(settings.open(QIODevice::ReadOnly));
     const QByteArray text = settings.readAll();
     QVERIFY(text.startsWith("REGEDIT4"));
-    for (const char* value : {"\"Visible840\"=dword:00000001", "\"Visible392\"=dword:00000000",
-                              "\"Order392\"=dword:0000007a", "\"Width\"=dword:000001a9", "\"ViewRunner\"=dword:00000001"})
+    for (const char* value :
+         {"\"Visible840\"=dword:00000001", "\"Visible392\"=dword:00000000", "\"Order392\"=dword:0000007a",
+          "\"Width\"=dword:000001a9", "\"ViewRunner\"=dword:00000001"})
         QVERIFY2(text.contains(value), value);
+}
+
+namespace {
+
+// The values of a settings file by name, whatever their order and line ends.
+QMap<QString, QString> settingValues(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QMap<QString, QString> values;
+    for (QString line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        line = line.trimmed();
+        const qsizetype equals = line.indexOf(u'=');
+        if (line.startsWith(u'"') && equals > 0)
+            values.insert(line.left(equals), line.mid(equals + 1));
+    }
+    return values;
+}
+
+} // namespace
+
+// "/h" writes the settings back as it read them: every value, the window's maximised state too,
+// though the window was never shown.
+void TestProgramStart::silentRunKeepsEverySetting()
+{
+    QStringList lines{"REGEDIT4", "", "[HKEY_CURRENT_USER\\Software\\Kervalon\\Kovrida]"};
+    for (int index = 1; index < ValutaCount; ++index) {
+        const int id = valutaInfo(index).ValutaId;
+        lines << QStringLiteral("\"Visible%1\"=dword:%2")
+                     .arg(id)
+                     .arg(index % 3 == 0 ? 1 : 0, 8, 10, QChar(u'0'))
+              << QStringLiteral("\"Order%1\"=dword:%2").arg(id).arg(ValutaCount - index, 8, 16, QChar(u'0'));
+    }
+    lines << "\"ViewRunner\"=dword:00000000"
+          << "\"FromValuta\"=dword:00000005"
+          << "\"IntoValuta\"=dword:00000007"
+          << "\"AutoUpdate\"=dword:00000000"
+          << "\"Width\"=dword:00000258"
+          << "\"Height\"=dword:00000190"
+          << "\"Maximize\"=dword:00000001"
+          << "\"Delta\"=hex:00,00,00,00,00,00,04,40"
+          << "\"SummaDecimals\"=dword:00000002"
+          << "";
+    const QString fileName = m_sandbox->filePath(QStringLiteral("config/Kervalon/Kovrida.reg"));
+    QVERIFY(QDir().mkpath(QFileInfo(fileName).path()));
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+    file.close();
+    const QMap<QString, QString> before = settingValues(fileName);
+    QCOMPARE(before.size(), 2 * (ValutaCount - 1) + 9);
+
+    const QString program = copyProgram(QStringLiteral("bin/kovrida"));
+    QVERIFY(!program.isEmpty());
+    QCOMPARE(runSilently(program, {"/h"}, false), 0);
+    QCOMPARE(settingValues(fileName), before);
+}
+
+// A silent run that failed says why, one line per failure, and exits with the status of the
+// failure: 3 rates not fetched, 4 archive not usable.
+void TestProgramStart::silentRunReportsFailures_data()
+{
+    QTest::addColumn<QStringList>("serviceArguments"); // empty: no service at all
+    QTest::addColumn<QByteArray>("archive");           // written over Valuta.DBF when not empty
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no service") << QStringList{} << QByteArray() << 3 << 3
+                                << "нет ответа от сервера 127.0.0.1:9";
+    QTest::newRow("service answers 404")
+        << QStringList{"--mode", "status404"} << QByteArray() << 3 << 3 << "ответил кодом 404";
+    QTest::newRow("no quotation for the day")
+        << QStringList{"--rates", "{}"} << QByteArray() << 3 << 3 << "в ответе сервиса его нет";
+    QTest::newRow("damaged archive") << QStringList{"--mode", "status404"} << QByteArray("not a table") << 4
+                                     << 4 << "Архив курсов недоступен";
+}
+
+void TestProgramStart::silentRunReportsFailures()
+{
+    QFETCH(QStringList, serviceArguments);
+    QFETCH(QByteArray, archive);
+    QFETCH(int, exitCode);
+    QFETCH(int, lines);
+    QFETCH(QString, reason);
+    if (serviceArguments.value(0) == QLatin1String("--rates")) {
+        QFile rates(m_sandbox->filePath(QStringLiteral("rates.json")));
+        QVERIFY(rates.open(QIODevice::WriteOnly));
+        rates.write(serviceArguments.value(1).toUtf8());
+        serviceArguments[1] = rates.fileName();
+    }
+    std::unique_ptr<RatesService> service;
+    if (!serviceArguments.isEmpty()) {
+        service = std::make_unique<RatesService>(serviceArguments);
+        QVERIFY(service->isRunning());
+    }
+    const QString program = copyProgram(QStringLiteral("bin/kovrida"));
+    QVERIFY(!program.isEmpty());
+    if (!archive.isEmpty()) {
+        QFile table(m_sandbox->filePath(QStringLiteral("bin/Valuta.DBF")));
+        QVERIFY(table.open(QIODevice::WriteOnly));
+        table.write(archive);
+    }
+
+    QProcess process;
+    QProcessEnvironment env = environment(false, false);
+    if (service)
+        env.insert(QStringLiteral("KOVRIDA_RATES_URL"), service->url());
+    env.remove(QStringLiteral("http_proxy"));
+    process.setProcessEnvironment(env);
+    process.start(program, {"/h", "/g"});
+    QVERIFY(process.waitForFinished(60000));
+    const QStringList errors =
+        QString::fromLocal8Bit(process.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(process.exitCode(), exitCode);
+    QCOMPARE(errors.size(), lines);
+    QVERIFY2(errors.first().contains(reason), qPrintable(errors.join(u'\n')));
+    // Then each watched currency by name.
+    QVERIFY2(errors.last().contains(QStringLiteral("«Евро»")), qPrintable(errors.last()));
+    QVERIFY(!archive.isEmpty() || errors.first().contains(QStringLiteral("«Английский фунт»")));
+}
+
+// Two programs of other file names share one archive, one started with XDG_RUNTIME_DIR and one
+// without; while the first fetches, the second starts. Each waits for the other's archive, so
+// every record of both is there.
+void TestProgramStart::twoWritersKeepEveryRecord()
+{
+    QFile rates(m_sandbox->filePath(QStringLiteral("rates.json")));
+    QVERIFY(rates.open(QIODevice::WriteOnly));
+    rates.write(
+        R"({"14.03.2024": {"R01235": ["1", "90,5"], "R01239": ["1", "98,5"], "R01035": ["1", "115,5"]},
+                   "15.03.2024": {"R01235": ["1", "91,5"], "R01239": ["1", "99,5"], "R01035": ["1", "116,5"]}})");
+    rates.close();
+    RatesService service({"--rates", rates.fileName(), "--delay", "0.5"});
+    QVERIFY(service.isRunning());
+    const QString first = copyProgram(QStringLiteral("bin/kovrida-first"));
+    const QString second = copyProgram(QStringLiteral("bin/kovrida-second"));
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+
+    QProcess writers[2];
+    const auto start = [&](QProcess& process, const QString& program, bool runtimeVariable, const char* day) {
+        QProcessEnvironment env = environment(false, runtimeVariable);
+        env.insert(QStringLiteral("KOVRIDA_RATES_URL"), service.url());
+        env.remove(QStringLiteral("http_proxy"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral("faketime"),
+                      {"-f", QStringLiteral("@2024-03-%1 10:00:00").arg(day), program, "/h", "/g"});
+    };
+    start(writers[0], first, true, "15");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_sandbox->filePath(QStringLiteral("bin/Valuta.DBF"))), 30000);
+    start(writers[1], second, false, "14");
+    for (QProcess& process : writers) {
+        QVERIFY(process.waitForFinished(90000));
+        QCOMPARE(process.readAllStandardError(), QByteArray());
+        QCOMPARE(process.exitCode(), 0);
+    }
+    QCOMPARE(archiveRecords(m_sandbox->filePath(QStringLiteral("bin/Valuta.DBF"))),
+             (QStringList{"826 2024-03-14 115.5", "826 2024-03-15 116.5", "840 2024-03-14 90.5",
+                          "840 2024-03-15 91.5", "978 2024-03-14 98.5", "978 2024-03-15 99.5"}));
 }
 
 QTEST_GUILESS_MAIN(TestProgramStart)
 #include "tst_programstart.moc"
-

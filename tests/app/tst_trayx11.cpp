@@ -144,6 +144,8 @@ void TestTrayX11::startInTrayAndBack()
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_sandbox.filePath(QStringLiteral("runtime")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_sandbox.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("TMPDIR"), m_sandbox.path());
+    // Its own home, and so its own single-copy guard beside other tests' copies.
+    env.insert(QStringLiteral("HOME"), m_sandbox.path());
     env.insert(QStringLiteral("KOVRIDA_RATES_URL"), QStringLiteral("http://127.0.0.1:9"));
     QProcess program;
     program.setProcessEnvironment(env);

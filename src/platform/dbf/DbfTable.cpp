@@ -55,10 +55,10 @@ void DbfTable::create(const QString& fileName, const QList<DbfField>& fields)
     file.setAutoRemove(false);
 }
 
-void DbfTable::open(const QString& fileName, bool writable)
+void DbfTable::open(const QString& fileName, bool writable, std::chrono::milliseconds lockWait)
 {
     close();
-    if (!m_file.open(fileName, writable)) {
+    if (!m_file.open(fileName, writable, lockWait)) {
         const QString reason = m_file.errorString();
         m_file.close();
         fail(QStringLiteral("Не удалось открыть файл «%1»: %2").arg(shortName(fileName), reason));

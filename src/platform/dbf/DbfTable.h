@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,7 +43,9 @@ public:
     // Creates an empty level-4 table with these fields (name, type, length, decimals). Throws
     // when the file exists already or cannot be written; an existing file is never touched.
     static void create(const QString& fileName, const QList<DbfField>& fields);
-    void open(const QString& fileName, bool writable = true);
+    // A writable table is locked against other writers until it is closed; when another
+    // process holds the lock, opening waits for it up to `lockWait` and then throws.
+    void open(const QString& fileName, bool writable = true, std::chrono::milliseconds lockWait = {});
     void close();
     bool isActive() const { return m_file.isOpen(); }
     QString fileName() const { return m_file.fileName(); }

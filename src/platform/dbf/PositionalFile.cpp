@@ -1,27 +1,86 @@
 #include "PositionalFile.h"
 
 #include <QFileInfo>
+#include <QThread>
 #include <stdexcept>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
-bool PositionalFile::open(const QString& fileName, bool writable)
+namespace {
+
+constexpr std::chrono::milliseconds LockRetry{100};
+
+QIODevice::OpenMode openMode(bool writable)
+{
+    return (writable ? QIODevice::ReadWrite : QIODevice::ReadOnly) | QIODevice::Unbuffered |
+           QIODevice::ExistingOnly;
+}
+
+} // namespace
+
+bool PositionalFile::open(const QString& fileName, bool writable, std::chrono::milliseconds lockWait)
 {
     close();
     m_file.setFileName(fileName);
+    if (!m_file.open(openMode(writable)))
+        return false;
+    if (writable && !lockForWriting(lockWait)) {
+        m_file.close();
+        return false;
+    }
     m_writable = writable;
-    return m_file.open((writable ? QIODevice::ReadWrite : QIODevice::ReadOnly) | QIODevice::Unbuffered |
-                       QIODevice::ExistingOnly);
+    return true;
+}
+
+bool PositionalFile::lockForWriting(std::chrono::milliseconds lockWait)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(m_file.fileName());
+    const qint64 retries = lockWait / LockRetry;
+    for (qint64 attempt = 0;; ++attempt) {
+        if (flock(m_file.handle(), LOCK_EX | LOCK_NB) == 0) {
+            // The writer before may have replaced the file while this one waited: the lock
+            // counts only on the file that now bears the name.
+            struct stat opened{};
+            struct stat named{};
+            if (stat(name.constData(), &named) != 0) {
+                m_errorString = QStringLiteral("файл удалён другой программой");
+                return false;
+            }
+            if (fstat(m_file.handle(), &opened) == 0 && opened.st_dev == named.st_dev &&
+                opened.st_ino == named.st_ino)
+                return true;
+            m_file.close();
+            if (!m_file.open(openMode(true)))
+                return false;
+            if (attempt <= retries)
+                continue; // the new file at once, without waiting
+        } else if (errno != EWOULDBLOCK && errno != EINTR) {
+            // A file system without locks: the file is used unprotected rather than not at all.
+            return true;
+        }
+        if (attempt >= retries) {
+            m_errorString = QStringLiteral("его сейчас записывает другая программа");
+            return false;
+        }
+        QThread::msleep(static_cast<unsigned long>(LockRetry.count()));
+    }
+#else
+    Q_UNUSED(lockWait);
+    return true;
+#endif
 }
 
 void PositionalFile::close()
 {
     m_file.close();
     m_writable = false;
+    m_errorString.clear();
 }
 
 qint64 PositionalFile::size() const

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QString>
+#include <chrono>
 
 // What tells a table file's state apart from an earlier one: size and modification time.
 struct FileStamp
@@ -13,16 +14,18 @@ struct FileStamp
 };
 
 // A file read and written at given offsets, without a shared file position, each write going
-// to the system at once.
+// to the system at once. A file opened for writing holds an exclusive lock (flock) until it is
+// closed, so that no two processes write it at the same time; readers take no lock.
 class PositionalFile
 {
 public:
-    // Opens an existing file; false when it cannot be opened as asked.
-    bool open(const QString& fileName, bool writable);
+    // Opens an existing file; false when it cannot be opened as asked. For writing, waits up to
+    // `lockWait` while another process holds the lock, and fails when it still does.
+    bool open(const QString& fileName, bool writable, std::chrono::milliseconds lockWait = {});
     void close();
     bool isOpen() const { return m_file.isOpen(); }
     bool isWritable() const { return m_writable; }
-    QString errorString() const { return m_file.errorString(); }
+    QString errorString() const { return m_errorString.isEmpty() ? m_file.errorString() : m_errorString; }
     QString fileName() const { return m_file.fileName(); }
     // The underlying device, for sequential reads of the header.
     QFile& device() { return m_file; }
@@ -35,6 +38,9 @@ public:
     void writeAt(qint64 offset, const char* data, qint64 length);
 
 private:
+    bool lockForWriting(std::chrono::milliseconds lockWait);
+
     mutable QFile m_file;
+    QString m_errorString;
     bool m_writable = false;
 };

@@ -27,7 +27,7 @@ QString lockFileName(const QString& programFileName)
 
 InstanceGuard::InstanceGuard(const QString& programFileName)
 {
-    const QString dir = PrivateFolder::runtimeDir();
+    const QString dir = PrivateFolder::lockDir();
     if (dir.isEmpty())
         return;
     const QByteArray path = QFile::encodeName(dir + lockFileName(programFileName));

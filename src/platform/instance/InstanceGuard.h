@@ -2,9 +2,10 @@
 
 #include <QString>
 
-// Keeps a second copy of the same program file from running in the same logon. The guard is an
-// exclusive lock on a file named after the program's file name in the user's run-time folder;
-// the kernel drops the lock when the process ends, however it ends.
+// Keeps a second copy of the same program file from running for the same user, however each was
+// started. The guard is an exclusive lock on a file named after the program's file name in the
+// user's lock folder (PrivateFolder::lockDir); the kernel drops the lock when the process ends,
+// however it ends.
 class InstanceGuard
 {
 public:

@@ -61,17 +61,15 @@ QString PrivateFolder::tempDir()
     return dir;
 }
 
-QString PrivateFolder::runtimeDir()
+QString PrivateFolder::lockDir()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty()) {
-        struct stat st{};
-        const QByteArray native = QFile::encodeName(runtime);
-        if (lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
-            (st.st_mode & 0077) == 0)
-            return withSlash(runtime);
-    }
-    return tempDir();
+    const QString runtime = QStringLiteral("/run/user/%1").arg(getuid());
+    struct stat st{};
+    const QByteArray native = QFile::encodeName(runtime);
+    if (lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+        (st.st_mode & 0077) == 0)
+        return withSlash(runtime);
+    return homeFallback();
 }
 
 QString GetTempDir()

@@ -14,8 +14,11 @@ public:
     // The folder for the program's temporary files, ending in '/'.
     static QString tempDir();
 
-    // The user's run-time folder ($XDG_RUNTIME_DIR), else a private folder; ends in '/'.
-    static QString runtimeDir();
+    // The folder of the user's run-time locks, ending in '/': the same for every process of the
+    // user however it was started (a desktop session, cron, a plain shell), so it depends on no
+    // session variable. The user's run-time folder /run/user/<uid> when the system keeps one,
+    // else a private folder in the home folder; empty when neither is safe.
+    static QString lockDir();
 };
 
 // The temporary folder of the program, ending in a path separator.

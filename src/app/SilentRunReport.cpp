@@ -1,0 +1,20 @@
+#include "SilentRunReport.h"
+
+void SilentRunReport::archiveNotUsable(const QString& reason)
+{
+    m_archiveNotUsable = true;
+    m_lines.append(QStringLiteral("Архив курсов недоступен: %1").arg(reason));
+}
+
+void SilentRunReport::rateNotFetched(const QString& reason)
+{
+    m_ratesNotFetched = true;
+    m_lines.append(reason);
+}
+
+int SilentRunReport::exitCode() const
+{
+    if (m_archiveNotUsable)
+        return ArchiveNotUsable;
+    return m_ratesNotFetched ? RatesNotFetched : Success;
+}

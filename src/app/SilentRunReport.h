@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What went wrong in a silent run ("/h"), for standard error and the exit status: a run from
+// cron must tell a failure from a good run without anyone reading a window.
+class SilentRunReport
+{
+public:
+    // Exit statuses of the program. Another running copy is reported before any of this.
+    enum ExitCode
+    {
+        Success = 0,
+        AnotherCopyRuns = 1,
+        RatesNotFetched = 3,
+        ArchiveNotUsable = 4,
+    };
+
+    void archiveNotUsable(const QString& reason);
+    void rateNotFetched(const QString& reason);
+
+    // One line per failure, in the order they happened.
+    const QStringList& lines() const { return m_lines; }
+    // An archive that cannot be used outweighs missing rates: nothing could be kept at all.
+    int exitCode() const;
+
+private:
+    QStringList m_lines;
+    bool m_archiveNotUsable = false;
+    bool m_ratesNotFetched = false;
+};
