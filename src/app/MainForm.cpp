@@ -17,6 +17,7 @@
 #include "PasswordForm.h"
 #include "PickMenu.h"
 #include "RatesBoard.h"
+#include "ReadableColour.h"
 #include "Registry.h"
 #include "RunnerForm.h"
 #include "SaveDialog.h"
@@ -349,7 +350,11 @@ void TfmMain::showPresentation(int index, const RatePresentation& presentation)
     edit->setDisplayFormat(presentation.displayFormat);
     edit->setValue(presentation.value);
     QPalette palette = edit->palette();
-    palette.setColor(QPalette::Text, presentationColour(presentation.colour, QWidget::palette()));
+    // The rise, fall and stale colours stay readable on the box's background in light and dark
+    // themes alike.
+    palette.setColor(QPalette::Text,
+                     ReadableColour::readableOn(presentationColour(presentation.colour, QWidget::palette()),
+                                                palette.color(QPalette::Base)));
     edit->setPalette(palette);
     QString hint = presentation.hint;
     hint.replace(u'\r', u'\n');
