@@ -1,12 +1,12 @@
 #include "AutoStart.h"
 #include "ChartPicture.h"
+#include "RateChartView.h"
 #include "Registry.h"
 #include "SmallDisk.h"
 #include "TableFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QTest>
 #include <stdexcept>
 
@@ -70,8 +70,10 @@ bool TestFullDisk::save(const QString& kind, const QString& fileName, QString& m
     if (kind == QLatin1String("autostart"))
         return AutoStart(fileName).write(QStringLiteral("/opt/Курсы валют/kovrida"));
     try {
-        QLabel view(QStringLiteral("Курс доллара США"));
+        RateChartView view;
         view.resize(300, 200);
+        view.setData({{QDate(2001, 1, 1), 28.5}, {QDate(2001, 1, 2), 28.6}},
+                     QStringLiteral("Курс доллара США"));
         if (kind == QLatin1String("export TXT"))
             saveTableToFile(fileName, ExportFormat::Text, rates());
         else if (kind == QLatin1String("export XLS"))
