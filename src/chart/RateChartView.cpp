@@ -10,7 +10,6 @@
 #include <QLocale>
 #include <QToolTip>
 #include <QValueAxis>
-
 #include <algorithm>
 #include <cmath>
 
@@ -194,6 +193,7 @@ QString RateChartView::pointText(const ChartData::Point& point)
 void RateChartView::mouseMoveEvent(QMouseEvent* event)
 {
     QChartView::mouseMoveEvent(event);
+    m_pickedByPointer = true;
     setCurrent(nearestPoint(event->position()));
 }
 
@@ -206,27 +206,31 @@ void RateChartView::leaveEvent(QEvent* event)
 void RateChartView::keyPressEvent(QKeyEvent* event)
 {
     const int last = int(m_points.size()) - 1;
-    if (last < 0 || event->modifiers() != Qt::NoModifier) {
+    int next = -1;
+    if (last >= 0 && event->modifiers() == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Left:
+            next = m_current < 0 ? last : std::max(0, m_current - 1);
+            break;
+        case Qt::Key_Right:
+            next = m_current < 0 ? 0 : std::min(last, m_current + 1);
+            break;
+        case Qt::Key_Home:
+            next = 0;
+            break;
+        case Qt::Key_End:
+            next = last;
+            break;
+        default:
+            break;
+        }
+    }
+    if (next < 0) {
         QChartView::keyPressEvent(event);
         return;
     }
-    switch (event->key()) {
-    case Qt::Key_Left:
-        setCurrent(m_current < 0 ? last : std::max(0, m_current - 1));
-        break;
-    case Qt::Key_Right:
-        setCurrent(m_current < 0 ? 0 : std::min(last, m_current + 1));
-        break;
-    case Qt::Key_Home:
-        setCurrent(0);
-        break;
-    case Qt::Key_End:
-        setCurrent(last);
-        break;
-    default:
-        QChartView::keyPressEvent(event);
-        return;
-    }
+    m_pickedByPointer = false;
+    setCurrent(next);
     event->accept();
 }
 
@@ -235,14 +239,17 @@ void RateChartView::focusInEvent(QFocusEvent* event)
     QChartView::focusInEvent(event);
     // Reached with Tab, the chart starts on its latest point, so that something is marked and read.
     if (m_current < 0 && !m_points.isEmpty() &&
-        (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason))
+        (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)) {
+        m_pickedByPointer = false;
         setCurrent(int(m_points.size()) - 1);
+    }
 }
 
 void RateChartView::focusOutEvent(QFocusEvent* event)
 {
     QChartView::focusOutEvent(event);
-    if (!underMouse())
+    // A point the pointer rests on stays marked; one picked with the keys goes with the focus.
+    if (!m_pickedByPointer)
         setCurrent(-1);
 }
 
@@ -270,7 +277,9 @@ int RateChartView::nearestPoint(QPointF viewportPosition) const
     if (m_points.isEmpty())
         return -1;
     const QPointF inChart = chart()->mapFromScene(mapToScene(viewportPosition.toPoint()));
-    if (!chart()->plotArea().contains(inChart))
+    // The points on the edges of the plot are reached from just outside it too.
+    const double margin = 2 * MarkerRadius;
+    if (!chart()->plotArea().adjusted(-margin, -margin, margin, margin).contains(inChart))
         return -1;
     const double x = chart()->mapToValue(inChart, Series1).x();
     const auto after = std::lower_bound(

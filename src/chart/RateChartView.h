@@ -62,4 +62,5 @@ private:
     QList<ChartData::Point> m_points;
     QGraphicsEllipseItem* m_marker;
     int m_current = -1;
+    bool m_pickedByPointer = false; // whether the pointer picked the current point, not the keys
 };
