@@ -78,12 +78,9 @@ bool TestFullDisk::save(const QString& kind, const QString& fileName, QString& m
             saveTableToFile(fileName, ExportFormat::Text, rates());
         else if (kind == QLatin1String("export XLS"))
             saveTableToFile(fileName, ExportFormat::Xls, rates());
-        else if (kind == QLatin1String("chart BMP"))
-            ChartPicture::saveToFile(view, PictureFormat::Bmp, fileName);
-        else if (kind == QLatin1String("chart EMF"))
-            ChartPicture::saveToFile(view, PictureFormat::Emf, fileName);
-        else
-            ChartPicture::saveToFile(view, PictureFormat::Wmf, fileName);
+        for (const PictureFormat format : PictureFormats::all())
+            if (kind == QStringLiteral("chart ") + PictureFormats::extension(format).toUpper())
+                ChartPicture::saveToFile(view, format, fileName);
     } catch (const std::runtime_error& error) {
         message = QString::fromUtf8(error.what());
         return false;
@@ -114,6 +111,11 @@ void TestFullDisk::oldFileStaysWhenTheDiskIsFull_data()
                                << "chart.emf" << QByteArray(3000, 'e') << true;
     QTest::newRow("chart WMF") << "chart WMF"
                                << "chart.wmf" << QByteArray(3000, 'w') << true;
+    // The SVG and PDF writers leave the checks of every write to the whole-file step.
+    QTest::newRow("chart SVG") << "chart SVG"
+                               << "chart.svg" << QByteArray(3000, 's') << true;
+    QTest::newRow("chart PDF") << "chart PDF"
+                               << "chart.pdf" << QByteArray(3000, 'p') << true;
 }
 
 void TestFullDisk::oldFileStaysWhenTheDiskIsFull()
