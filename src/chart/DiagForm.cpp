@@ -34,6 +34,19 @@ namespace {
 
 const QString MessageTitle = QStringLiteral("Kovrida");
 
+struct PresetButton
+{
+    PeriodPreset preset;
+    const char* name;
+};
+
+// The ready periods in the order they stand, with the names of their buttons.
+constexpr PresetButton PresetButtons[] = {{PeriodPreset::Month, "btMonth"},
+                                          {PeriodPreset::Quarter, "btQuarter"},
+                                          {PeriodPreset::Year, "btYear"},
+                                          {PeriodPreset::FiveYears, "btFiveYears"},
+                                          {PeriodPreset::All, "btAll"}};
+
 QPushButton* bottomButton(const QString& text, const char* name, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
@@ -85,8 +98,8 @@ void TfmDiag::buildLayout()
     edEndDate = periodEdit("edEndDate", Panel3);
     auto* presets = new QHBoxLayout;
     presets->setSpacing(4);
-    for (const PeriodPreset preset : PeriodPresets::all())
-        presets->addWidget(presetButton(preset, Panel3));
+    for (const PresetButton& button : PresetButtons)
+        presets->addWidget(presetButton(button.preset, button.name, Panel3));
     presets->addStretch();
     cbValuta = new QComboBox(Panel3);
     cbValuta->setObjectName(QStringLiteral("cbValuta"));
@@ -155,11 +168,10 @@ void TfmDiag::buildLayout()
     setFixedSize(sizeHint().expandedTo(QSize(688, 453)));
 }
 
-QToolButton* TfmDiag::presetButton(PeriodPreset preset, QWidget* parent)
+QToolButton* TfmDiag::presetButton(PeriodPreset preset, const char* name, QWidget* parent)
 {
-    static const char* const names[] = {"btMonth", "btQuarter", "btYear", "btFiveYears", "btAll"};
     auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(names[int(preset)]));
+    button->setObjectName(QString::fromLatin1(name));
     button->setText(PeriodPresets::caption(preset));
     button->setToolTip(PeriodPresets::hint(preset));
     button->setAccessibleDescription(PeriodPresets::hint(preset));

@@ -62,7 +62,7 @@ public slots:
 
 private:
     void buildLayout();
-    QToolButton* presetButton(PeriodPreset preset, QWidget* parent);
+    QToolButton* presetButton(PeriodPreset preset, const char* name, QWidget* parent);
     void presetClick(PeriodPreset preset);
     void fillValutaList();
     void saveToFile(PictureFormat format);

@@ -6,12 +6,6 @@
 
 namespace PeriodPresets {
 
-QList<PeriodPreset> all()
-{
-    return {PeriodPreset::Month, PeriodPreset::Quarter, PeriodPreset::Year, PeriodPreset::FiveYears,
-            PeriodPreset::All};
-}
-
 QString caption(PeriodPreset preset)
 {
     switch (preset) {

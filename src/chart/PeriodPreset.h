@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDate>
-#include <QList>
 #include <QString>
 
 class ArchiveTable;
@@ -18,8 +17,6 @@ enum class PeriodPreset
 
 namespace PeriodPresets {
 
-// Every preset, in the order the window shows them.
-QList<PeriodPreset> all();
 // "Месяц", "Квартал", "Год", "5 лет", "Всё".
 QString caption(PeriodPreset preset);
 // What the preset's button does, for its tooltip and for screen readers.

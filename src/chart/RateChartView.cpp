@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QToolTip>
 #include <QValueAxis>
+
 #include <algorithm>
 #include <cmath>
 
@@ -49,6 +50,17 @@ int decimalsOf(double step)
            std::abs(step * std::pow(10.0, decimals) - std::round(step * std::pow(10.0, decimals))) > 1e-9)
         ++decimals;
     return decimals;
+}
+
+// "01.03.2024: 0,9010", the date and rate of a point as the tooltip shows them.
+QString pointText(const ChartData::Point& point)
+{
+    // Four decimals as the service quotes; small ratios keep four significant digits.
+    int decimals = 4;
+    if (point.value > 0 && point.value < 1)
+        decimals = std::min(10, 3 - int(std::floor(std::log10(point.value))));
+    return point.date.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(": ") +
+           QLocale().toString(point.value, 'f', decimals);
 }
 
 } // namespace
@@ -178,16 +190,6 @@ void RateChartView::renderPicture(QPainter& painter)
     m_marker->hide();
     render(&painter);
     m_marker->setVisible(marked);
-}
-
-QString RateChartView::pointText(const ChartData::Point& point)
-{
-    // Four decimals as the service quotes; small ratios keep four significant digits.
-    int decimals = 4;
-    if (point.value > 0 && point.value < 1)
-        decimals = std::min(10, 3 - int(std::floor(std::log10(point.value))));
-    return point.date.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(": ") +
-           QLocale().toString(point.value, 'f', decimals);
 }
 
 void RateChartView::mouseMoveEvent(QMouseEvent* event)

@@ -34,9 +34,6 @@ public:
     // Paints the chart as pictures and printouts show it: without the marked point.
     void renderPicture(QPainter& painter);
 
-    // "01.03.2024: 0,9010", the date and rate of a point as the tooltip shows them.
-    static QString pointText(const ChartData::Point& point);
-
     QLineSeries* Series1;
     QDateTimeAxis* dateAxis;
     QValueAxis* rateAxis;

@@ -43,6 +43,7 @@
 #include <QToolTip>
 #include <QValueAxis>
 #include <QXmlStreamReader>
+
 #include <cmath>
 
 namespace {
