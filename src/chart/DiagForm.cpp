@@ -188,7 +188,13 @@ void TfmDiag::presetClick(PeriodPreset preset)
         preset == PeriodPreset::All ? PeriodPresets::firstQuotation(m_archive, ValutaIndex) : QDate();
     edStartDate->setDate(PeriodPresets::start(preset, today, first));
     edEndDate->setDate(today);
-    Button2Click();
+    // Entered from a button's signal, so nothing may travel back through Qt: a refused proxy
+    // login ends the gathering with its message here.
+    try {
+        Button2Click();
+    } catch (const std::exception& error) {
+        QMessageBox::critical(this, MessageTitle, QString::fromUtf8(error.what()));
+    }
 }
 
 // Filled once with the window, whether or not it ever becomes active, so that the user's choice

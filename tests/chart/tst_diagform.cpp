@@ -351,6 +351,7 @@ private slots:
     void markerLeftOutOfPictures();
     void presetsFillPeriodAndDraw_data();
     void presetsFillPeriodAndDraw();
+    void presetWithRefusedCredentials();
 
 private:
     void makeChart();
@@ -976,6 +977,22 @@ void TestDiagForm::presetsFillPeriodAndDraw()
     QVERIFY(KeyboardWalk::tabTo(*m_diag, button));
     QTest::keyClick(preset, Qt::Key_Space);
     QCOMPARE(m_diag->edStartDate->text(), start);
+}
+
+void TestDiagForm::presetWithRefusedCredentials()
+{
+    // The service asks for proxy credentials and the user refuses them: the message, no chart.
+    QVERIFY(m_fixture->startService({}, QStringLiteral("proxy")));
+    QString message;
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        message = box->text();
+        box->accept();
+    });
+    QTest::mouseClick(m_diag->findChild<QToolButton*>(QStringLiteral("btMonth")), Qt::LeftButton);
+    QCOMPARE(message, QStringLiteral("Невозможно установить соединение."));
+    QVERIFY(m_diag->isVisible());
+    QVERIFY(!m_diag->chRate->isVisible());
+    QVERIFY(!m_diag->btSave->isEnabled());
 }
 
 QTEST_MAIN(TestDiagForm)
