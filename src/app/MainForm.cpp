@@ -451,7 +451,7 @@ void TfmMain::sbClick(int index)
 
 void TfmMain::sb1Click(int index, const QString& hint)
 {
-    TfmDiag diag(index, lookup, client, XmlParser, *SaveDialog1);
+    TfmDiag diag(index, taValuta, lookup, client, XmlParser, *SaveDialog1);
     diag.setWindowTitle(hint);
     diag.exec();
 }
