@@ -54,7 +54,7 @@ Page& page()
     return *thePage;
 }
 
-// A load walks the whole archive and fills, sorts and positions the grid.
+// A load reads the currency's records through the index and fills, sorts and positions the grid.
 void BM_LoadCurrency(benchmark::State& state)
 {
     ArchivePage& archivePage = *page().page;

@@ -7,6 +7,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -18,6 +19,7 @@ constexpr quint32 UpdatingFlag = 1;
 constexpr quint32 RemovalBit = 0x80000000u;
 constexpr quint64 HashSeed = 0xcbf29ce484222325ull;
 constexpr qint64 ReadChunkBytes = 256 * 1024;
+constexpr size_t SampleStep = 32;
 
 // FNV-1a, continued over consecutive pieces.
 quint64 hashBytes(const char* data, qint64 size, quint64 hash = HashSeed)
@@ -155,6 +157,7 @@ bool DbfIndex::load(const QString& fileName, const DbfTableState& table)
         close();
         return false;
     }
+    sampleSorted();
     return true;
 }
 
@@ -164,6 +167,7 @@ void DbfIndex::build(const QString& fileName, std::vector<Entry> entries, const 
     std::sort(entries.begin(), entries.end());
     m_table = table;
     m_sorted = std::move(entries);
+    sampleSorted();
     QString reason = writeWhole(fileName);
     if (reason.isEmpty() && !m_file.open(fileName, true))
         reason = m_file.errorString();
@@ -219,6 +223,8 @@ void DbfIndex::close()
     m_file.close();
     m_sorted.clear();
     m_sorted.shrink_to_fit();
+    m_samples.clear();
+    m_samples.shrink_to_fit();
     m_added.clear();
     m_removed.clear();
     m_pendingLog.clear();
@@ -229,12 +235,31 @@ void DbfIndex::close()
     m_warning.clear();
 }
 
+void DbfIndex::sampleSorted()
+{
+    m_samples.clear();
+    m_samples.reserve(m_sorted.size() / SampleStep + 1);
+    for (size_t i = 0; i < m_sorted.size(); i += SampleStep)
+        m_samples.push_back(m_sorted[i]);
+}
+
+std::vector<DbfIndex::Entry>::const_iterator DbfIndex::lowerBound(const Entry& wanted) const
+{
+    // Every sample before `next` is below `wanted` and the one at `next` is not: the entry
+    // sought lies between the two.
+    const size_t next =
+        size_t(std::lower_bound(m_samples.begin(), m_samples.end(), wanted) - m_samples.begin());
+    const auto first = m_sorted.begin() + qsizetype(next == 0 ? 0 : (next - 1) * SampleStep);
+    const auto last =
+        next == m_samples.size() ? m_sorted.end() : m_sorted.begin() + qsizetype(next * SampleStep);
+    return std::lower_bound(first, last, wanted);
+}
+
 std::optional<quint32> DbfIndex::find(const char* key) const
 {
     const Entry wanted = entry(key, 0);
     std::optional<quint32> found;
-    for (auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), wanted);
-         it != m_sorted.end() && it->sameKey(wanted); ++it) {
+    for (auto it = lowerBound(wanted); it != m_sorted.end() && it->sameKey(wanted); ++it) {
         if (m_removed.empty() || !m_removed.contains(it->recordNumber)) {
             found = it->recordNumber;
             break;
@@ -244,6 +269,31 @@ std::optional<quint32> DbfIndex::find(const char* key) const
     if (added != m_added.end() && added->sameKey(wanted) && (!found || added->recordNumber < *found))
         found = added->recordNumber;
     return found;
+}
+
+std::vector<quint32> DbfIndex::recordsWithKeyPrefix(QByteArrayView prefix) const
+{
+    // All keys with the prefix lie between it padded with the lowest bytes and with the highest.
+    const size_t length = size_t(qMin<qsizetype>(prefix.size(), m_keyLength));
+    char lowest[16] = {};
+    char highest[16];
+    memset(highest, 0xFF, sizeof highest);
+    memcpy(lowest, prefix.data(), length);
+    memcpy(highest, prefix.data(), length);
+    const Entry low = entry(lowest, 0);
+    const Entry high = entry(highest, std::numeric_limits<quint32>::max());
+    std::vector<quint32> records;
+    for (auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), low);
+         it != m_sorted.end() && !(high < *it); ++it) {
+        if (m_removed.empty() || !m_removed.contains(it->recordNumber))
+            records.push_back(it->recordNumber);
+    }
+    for (auto it = m_added.lower_bound(low); it != m_added.end() && !(high < *it); ++it)
+        records.push_back(it->recordNumber);
+    // Records are mostly appended in key order, so this is seldom more than one pass.
+    if (!std::is_sorted(records.begin(), records.end()))
+        std::sort(records.begin(), records.end());
+    return records;
 }
 
 std::vector<DbfIndex::Entry> DbfIndex::entriesInOrder() const

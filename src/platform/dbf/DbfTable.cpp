@@ -147,6 +147,28 @@ void DbfTable::forEachLiveRecord(const std::function<void(const char* record, qu
     }
 }
 
+void DbfTable::forEachRecordWithKeyPrefix(
+    const QByteArray& prefix, const std::function<void(const char* record, quint32 recordNumber)>& visit)
+{
+    if (!isActive())
+        return;
+    if (!m_index)
+        fail(QStringLiteral("У таблицы «%1» нет индекса.").arg(shortName(fileName())));
+    const qint64 length = m_header.recordLength;
+    QByteArray buffer(m_header.recordLength, Qt::Uninitialized);
+    for (quint32 number : m_index->recordsWithKeyPrefix(prefix)) {
+        const qint64 offset = m_header.recordOffset(number);
+        const char* record = m_file.view(offset, length);
+        if (!record) {
+            if (!m_file.readAt(offset, buffer.data(), length))
+                fail(QStringLiteral("Не удалось прочитать файл «%1».").arg(shortName(fileName())));
+            record = buffer.constData();
+        }
+        if (record[0] != DbfHeader::DeletedFlag)
+            visit(record, number);
+    }
+}
+
 double DbfTable::floatIn(const char* record, int index) const
 {
     const DbfField& f = field(index);
@@ -277,12 +299,17 @@ bool DbfTable::goTo(quint32 recordNumber)
         return false;
     if (m_state != State::Browse)
         post();
-    m_scratch.resize(m_header.recordLength);
-    if (!m_file.readAt(m_header.recordOffset(recordNumber), m_scratch.data(), m_scratch.size()))
-        fail(QStringLiteral("Не удалось прочитать файл «%1».").arg(shortName(fileName())));
-    if (m_scratch.at(0) == DbfHeader::DeletedFlag)
+    const qint64 offset = m_header.recordOffset(recordNumber);
+    const char* record = m_file.view(offset, m_header.recordLength);
+    if (!record) {
+        m_scratch.resize(m_header.recordLength);
+        if (!m_file.readAt(offset, m_scratch.data(), m_scratch.size()))
+            fail(QStringLiteral("Не удалось прочитать файл «%1».").arg(shortName(fileName())));
+        record = m_scratch.constData();
+    }
+    if (record[0] == DbfHeader::DeletedFlag)
         return false;
-    memcpy(m_record.data(), m_scratch.constData(), size_t(m_scratch.size()));
+    memcpy(m_record.data(), record, size_t(m_header.recordLength));
     m_recordNumber = recordNumber;
     m_eof = false;
     return true;

@@ -31,10 +31,16 @@ public:
     FileStamp stamp() const;
     // Reads exactly `length` bytes; false when fewer are there.
     bool readAt(qint64 offset, char* data, qint64 length) const;
+    // The bytes at `offset` straight from a read-only map of the file as long as it was at the
+    // open (later writes show in it), so that scattered reads need no system call; nullptr when
+    // they lie past it or the file could not be mapped: readAt() then reads them.
+    const char* view(qint64 offset, qint64 length) const;
     // Writes all bytes; throws std::runtime_error when the system refuses.
     void writeAt(qint64 offset, const char* data, qint64 length);
 
 private:
     mutable QFile m_file;
     bool m_writable = false;
+    const char* m_map = nullptr;
+    qint64 m_mapSize = 0;
 };

@@ -73,6 +73,8 @@ private slots:
     void bytesOfAnUnfinishedAppendAreNotDamage();
     void indexFollowsAppendEditAndDelete();
     void longIndexLogIsMergedAtOpen();
+    void keyPrefixWalkReadsOnlyThoseRecordsInFileOrder();
+    void locateFindsTheFirstOfManyEqualKeys();
     void indexRebuiltWhenMissingDamagedOrStale_data();
     void indexRebuiltWhenMissingDamagedOrStale();
     void level7TableIsReadAndCopiedToLevel4();
@@ -358,6 +360,83 @@ void TestDbfTable::longIndexLogIsMergedAtOpen()
     table.open(m_path);
     table.openIndex(m_indexPath, keyExpression);
     QVERIFY(!table.indexRebuilt());
+}
+
+namespace {
+
+// The record numbers and rates the walk over one currency's key prefix hands over.
+QList<QPair<quint32, double>> walkOf(DbfTable& table, int id)
+{
+    QList<QPair<quint32, double>> seen;
+    table.forEachRecordWithKeyPrefix(key(id, ""), [&](const char* record, quint32 number) {
+        seen.append({number, table.floatIn(record, 2)});
+    });
+    return seen;
+}
+
+} // namespace
+
+void TestDbfTable::keyPrefixWalkReadsOnlyThoseRecordsInFileOrder()
+{
+    DbfTable::create(m_path, rateFields);
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    appendRate(table, 840, QDate(2007, 3, 9), 1); // 0: dates out of order in the file
+    appendRate(table, 36, QDate(2007, 3, 6), 2);  // 1
+    appendRate(table, 840, QDate(2007, 3, 6), 3); // 2
+    appendRate(table, 84, QDate(2007, 3, 6), 4);  // 3: " 84" is no prefix of "840"
+    appendRate(table, 840, QDate(2007, 3, 7), 5); // 4
+    using Seen = QList<QPair<quint32, double>>;
+    QCOMPARE(walkOf(table, 840), (Seen{{0, 1}, {2, 3}, {4, 5}}));
+    table.close();
+
+    // Reopened, with the entries in the sorted run, then changed again: a deletion, a record
+    // moved to another currency, a new one, and a rate edited in place.
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    QVERIFY(!table.indexRebuilt());
+    QCOMPARE(walkOf(table, 840), (Seen{{0, 1}, {2, 3}, {4, 5}}));
+    QVERIFY(table.locateKey(key(840, "20070306")));
+    table.deleteRecord();
+    QVERIFY(table.locateKey(key(36, "20070306")));
+    table.edit();
+    table.setInteger(0, 840);
+    table.post();
+    QVERIFY(table.locateKey(key(840, "20070307")));
+    table.edit();
+    table.setFloat(2, 5.5);
+    table.post();
+    appendRate(table, 840, QDate(2007, 3, 1), 6); // 5
+    QCOMPARE(walkOf(table, 840), (Seen{{0, 1}, {1, 2}, {4, 5.5}, {5, 6}}));
+    QCOMPARE(walkOf(table, 36), Seen());
+    QCOMPARE(walkOf(table, 84), (Seen{{3, 4}}));
+}
+
+void TestDbfTable::locateFindsTheFirstOfManyEqualKeys()
+{
+    // Equal keys over more than one stretch of the sorted run, behind a smaller key.
+    DbfTable::create(m_path, rateFields);
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    for (int n = 0; n < 100; ++n)
+        appendRate(table, 840, QDate(2007, 3, 6), n);
+    appendRate(table, 36, QDate(2007, 3, 6), 100);
+    table.close();
+    QFile::remove(m_indexPath);
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    QVERIFY(table.indexRebuilt());
+    QVERIFY(table.locateKey(key(840, "20070306")));
+    QCOMPARE(table.recordNumber(), 0u);
+    table.deleteRecord();
+    QVERIFY(table.locateKey(key(840, "20070306")));
+    QCOMPARE(table.recordNumber(), 1u);
+    QVERIFY(table.locateKey(key(36, "20070306")));
+    QCOMPARE(table.recordNumber(), 100u);
+    QVERIFY(!table.locateKey(key(840, "20070307")));
+    QVERIFY(!table.locateKey(key(999, "20070306")));
 }
 
 void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale_data()
