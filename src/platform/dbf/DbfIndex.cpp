@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr char Magic[8] = {'K', 'V', 'R', 'D', 'I', 'D', 'X', '1'};
+// Files of the first form ("KVRDIDX1", checksums taken byte by byte) are built anew.
+constexpr char Magic[8] = {'K', 'V', 'R', 'D', 'I', 'D', 'X', '2'};
 constexpr int HeaderSize = 80;
 constexpr int FlagsOffset = 12;
 constexpr quint32 UpdatingFlag = 1;
@@ -31,12 +32,36 @@ quint64 hashBytes(const char* data, qint64 size, quint64 hash = HashSeed)
     return hash;
 }
 
+// The checksum of the entries: each entry's key words and stored record number mixed in turn, so
+// that it costs a few multiplications an entry rather than one a byte, and the same entries give
+// the same sum however they were read or written.
+quint64 mixEntry(quint64 hash, quint64 high, quint64 low, quint32 stored)
+{
+    for (const quint64 word : {high, low, quint64(stored)}) {
+        hash = (hash ^ word) * 0x100000001b3ull;
+        hash ^= hash >> 29;
+    }
+    return hash;
+}
+
 } // namespace
 
 DbfIndex::DbfIndex(int keyLength, const QByteArray& expression)
     : m_keyLength(keyLength), m_stride(keyLength + 4),
       m_expressionHash(hashBytes(expression.constData(), expression.size()))
 {
+    // Big-endian words: a key's bytes are the high-order ones, the bytes past it are cleared.
+    const auto keep = [](int bytes) {
+        return bytes >= 8 ? ~0ull : bytes <= 0 ? 0 : ~0ull << (64 - 8 * bytes);
+    };
+    m_highMask = keep(keyLength);
+    m_lowMask = keep(keyLength - 8);
+}
+
+DbfIndex::Entry DbfIndex::decode(const char* bytes, quint32 recordNumber) const
+{
+    return {qFromBigEndian<quint64>(bytes) & m_highMask, qFromBigEndian<quint64>(bytes + 8) & m_lowMask,
+            recordNumber};
 }
 
 DbfIndex::Entry DbfIndex::entry(const char* key, quint32 recordNumber) const
@@ -95,7 +120,8 @@ bool DbfIndex::readWhole(const QString& fileName, const DbfTableState& table)
         file.size() != HeaderSize + (qint64(sortedCount) + logCount) * m_stride)
         return false;
 
-    // Read in pieces, so that the file is never held whole beside the array made from it.
+    // Read in pieces, so that the file is never held whole beside the array made from it; each
+    // piece has room for a whole 16-byte key word past its last entry.
     m_sorted.clear();
     m_sorted.reserve(sortedCount);
     m_added.clear();
@@ -104,18 +130,18 @@ bool DbfIndex::readWhole(const QString& fileName, const DbfTableState& table)
     quint64 sortedHash = HashSeed;
     quint64 logHash = HashSeed;
     const quint32 chunk = quint32(ReadChunkBytes / m_stride);
+    QByteArray piece(qint64(chunk) * m_stride + 16, '\0');
     for (quint32 done = 0; done < sortedCount + logCount;) {
         const bool inLog = done >= sortedCount;
         const quint32 count = qMin(chunk, inLog ? sortedCount + logCount - done : sortedCount - done);
-        const QByteArray piece = file.read(qint64(count) * m_stride);
-        if (piece.size() != qint64(count) * m_stride)
+        if (file.read(piece.data(), qint64(count) * m_stride) != qint64(count) * m_stride)
             return false;
         quint64& hash = inLog ? logHash : sortedHash;
-        hash = hashBytes(piece.constData(), piece.size(), hash);
         for (quint32 i = 0; i < count; ++i) {
             const char* bytes = piece.constData() + qint64(i) * m_stride;
             const quint32 stored = qFromLittleEndian<quint32>(bytes + m_keyLength);
-            const Entry next = entry(bytes, inLog ? stored & ~RemovalBit : stored);
+            const Entry next = decode(bytes, inLog ? stored & ~RemovalBit : stored);
+            hash = mixEntry(hash, next.high, next.low, stored);
             if (next.recordNumber >= table.recordCount)
                 return false;
             if (!inLog) {
@@ -202,13 +228,11 @@ QString DbfIndex::writeWhole(const QString& fileName)
     m_logHash = HashSeed;
     m_file.close();
 
-    // The header holds the checksum of the sorted run: one pass computes it, the next writes.
+    // The header, written first, holds the checksum of the sorted run.
     const size_t chunk = size_t(ReadChunkBytes / m_stride);
     m_sortedHash = HashSeed;
-    for (size_t first = 0; first < m_sorted.size(); first += chunk) {
-        const QByteArray piece = sortedPiece(first, qMin(chunk, m_sorted.size() - first));
-        m_sortedHash = hashBytes(piece.constData(), piece.size(), m_sortedHash);
-    }
+    for (const Entry& sorted : m_sorted)
+        m_sortedHash = mixEntry(m_sortedHash, sorted.high, sorted.low, sorted.recordNumber);
     WholeFile file(fileName);
     if (!file.open())
         return file.errorString();
@@ -380,7 +404,12 @@ void DbfIndex::endUpdate(const DbfTableState& table)
     try {
         const qint64 logEnd = HeaderSize + (qint64(m_sorted.size()) + m_logCount) * m_stride;
         m_file.writeAt(logEnd, m_pendingLog.constData(), m_pendingLog.size());
-        m_logHash = hashBytes(m_pendingLog.constData(), m_pendingLog.size(), m_logHash);
+        for (qsizetype at = 0; at < m_pendingLog.size(); at += m_stride) {
+            const char* bytes = m_pendingLog.constData() + at;
+            const quint32 stored = qFromLittleEndian<quint32>(bytes + m_keyLength);
+            const Entry logged = entry(bytes, stored);
+            m_logHash = mixEntry(m_logHash, logged.high, logged.low, stored);
+        }
         m_logCount += quint32(m_pendingLog.size() / m_stride);
         m_pendingLog.clear();
         m_table = table;

@@ -76,6 +76,8 @@ public:
 
 private:
     QByteArray headerBytes(bool updating) const;
+    // The entry of key bytes followed by at least 16 - keyLength readable bytes of any value.
+    Entry decode(const char* bytes, quint32 recordNumber) const;
     void logChange(const Entry& entry, bool removal);
     void applyAdd(const Entry& entry);
     void applyRemove(const Entry& entry);
@@ -93,6 +95,8 @@ private:
     int m_keyLength;
     int m_stride;
     quint64 m_expressionHash;
+    quint64 m_highMask;
+    quint64 m_lowMask;
     PositionalFile m_file;
     std::vector<Entry> m_sorted;
     // A small copy of every SampleStep-th entry, which stays in the processor's cache: a search

@@ -448,7 +448,35 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale_data()
     QTest::newRow("table grown by another program") << "grow";
     QTest::newRow("record changed by another program") << "rewrite";
     QTest::newRow("made for another key") << "otherkey";
+    QTest::newRow("file of the first form") << "firstform";
 }
+
+namespace {
+
+// FNV-1a over bytes, the checksum of the index file's first form.
+quint64 fnv(const QByteArray& bytes)
+{
+    quint64 hash = 0xcbf29ce484222325ull;
+    for (const char byte : bytes) {
+        hash ^= uchar(byte);
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+// The same index in the first form of the file, as sound as that form's reader wants it.
+QByteArray inFirstForm(QByteArray index)
+{
+    constexpr int stride = 11 + 4;
+    const qint64 sorted = qFromLittleEndian<quint32>(index.constData() + 20);
+    index[7] = '1';
+    qToLittleEndian<quint64>(fnv(index.mid(80, sorted * stride)), index.data() + 56);
+    qToLittleEndian<quint64>(fnv(index.mid(80 + sorted * stride)), index.data() + 64);
+    qToLittleEndian<quint64>(fnv(index.left(72)), index.data() + 72);
+    return index;
+}
+
+} // namespace
 
 void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
 {
@@ -472,6 +500,8 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
         writeAll(m_indexPath, index);
     } else if (change == "truncate") {
         writeAll(m_indexPath, index.left(index.size() - 3));
+    } else if (change == "firstform") {
+        writeAll(m_indexPath, inFirstForm(index));
     } else if (change == "grow") {
         dbf.chop(1);
         dbf += rateRecord("978.000000000", "20070321", "34.000000000") + '\x1A';
