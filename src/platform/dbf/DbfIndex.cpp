@@ -44,6 +44,36 @@ quint64 mixEntry(quint64 hash, quint64 high, quint64 low, quint32 stored)
     return hash;
 }
 
+// Sorts entries given in record order. They are first spread, in that order, over buckets by
+// the key's first two bytes; a bucket whose records were appended in key order, as one
+// currency's rates by date are, is then sorted already and only the others are sorted.
+void sortEntries(std::vector<DbfIndex::Entry>& entries)
+{
+    constexpr size_t Buckets = 1 << 16;
+    if (entries.size() < Buckets) {
+        std::sort(entries.begin(), entries.end());
+        return;
+    }
+    const auto bucketOf = [](const DbfIndex::Entry& entry) { return size_t(entry.high >> 48); };
+    std::vector<size_t> starts(Buckets + 1, 0);
+    for (const DbfIndex::Entry& entry : entries)
+        ++starts[bucketOf(entry) + 1];
+    for (size_t bucket = 0; bucket < Buckets; ++bucket)
+        starts[bucket + 1] += starts[bucket];
+    std::vector<DbfIndex::Entry> spread(entries.size());
+    std::vector<size_t> next(starts.begin(), starts.end() - 1);
+    for (const DbfIndex::Entry& entry : entries)
+        spread[next[bucketOf(entry)]++] = entry;
+    entries = std::vector<DbfIndex::Entry>();
+    for (size_t bucket = 0; bucket < Buckets; ++bucket) {
+        const auto first = spread.begin() + qsizetype(starts[bucket]);
+        const auto last = spread.begin() + qsizetype(starts[bucket + 1]);
+        if (!std::is_sorted(first, last))
+            std::sort(first, last);
+    }
+    entries.swap(spread);
+}
+
 } // namespace
 
 DbfIndex::DbfIndex(int keyLength, const QByteArray& expression)
@@ -190,7 +220,7 @@ bool DbfIndex::load(const QString& fileName, const DbfTableState& table)
 void DbfIndex::build(const QString& fileName, std::vector<Entry> entries, const DbfTableState& table)
 {
     close();
-    std::sort(entries.begin(), entries.end());
+    sortEntries(entries);
     m_table = table;
     m_sorted = std::move(entries);
     sampleSorted();

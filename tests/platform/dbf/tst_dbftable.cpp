@@ -75,6 +75,7 @@ private slots:
     void longIndexLogIsMergedAtOpen();
     void keyPrefixWalkReadsOnlyThoseRecordsInFileOrder();
     void locateFindsTheFirstOfManyEqualKeys();
+    void largeIndexIsBuiltInKeyOrder();
     void indexRebuiltWhenMissingDamagedOrStale_data();
     void indexRebuiltWhenMissingDamagedOrStale();
     void level7TableIsReadAndCopiedToLevel4();
@@ -437,6 +438,54 @@ void TestDbfTable::locateFindsTheFirstOfManyEqualKeys()
     QCOMPARE(table.recordNumber(), 100u);
     QVERIFY(!table.locateKey(key(840, "20070307")));
     QVERIFY(!table.locateKey(key(999, "20070306")));
+}
+
+void TestDbfTable::largeIndexIsBuiltInKeyOrder()
+{
+    // Enough records for the build to sort by buckets of the key's first bytes: currencies
+    // sharing a bucket (840 and 843, 975 and 978), one written by ascending dates, one by
+    // descending dates, and equal keys that must stay in record order.
+    const int ids[] = {840, 36, 978, 843, 5, 975, 124};
+    constexpr int count = 70000;
+    {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        DbfWriter writer(file, rateFields, count);
+        for (int n = 0; n < count; ++n) {
+            const int id = ids[n % 7];
+            const int day = id == 975 ? (count - n) / 7 : id == 5 ? n / 70 : n / 7;
+            const QByteArray record =
+                rateRecord(QByteArray::number(id).constData(),
+                           QDate(2000, 1, 1).addDays(day).toString("yyyyMMdd").toLatin1(),
+                           QByteArray::number(n).constData())
+                    .mid(1);
+            writer.writeRecord(record.constData());
+        }
+        writer.finish();
+    }
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    QVERIFY(table.indexRebuilt());
+    QBuffer copy;
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    QCOMPARE(table.copyTo(copy), quint32(count));
+    writeAll(m_dir->filePath("copy.dbf"), copy.data());
+    DbfTable ordered;
+    ordered.open(m_dir->filePath("copy.dbf"), false);
+    QByteArray previousKey;
+    qint64 previousNumber = -1;
+    int seen = 0;
+    for (bool live = ordered.first(); live; live = ordered.next(), ++seen) {
+        const QByteArray next =
+            key(int(ordered.asInteger(0)), ordered.asDate(1).toString("yyyyMMdd").toLatin1());
+        const qint64 number = ordered.asInteger(2);
+        QVERIFY2(previousKey < next || (previousKey == next && previousNumber < number),
+                 qPrintable(QStringLiteral("record %1 after %2").arg(number).arg(previousNumber)));
+        previousKey = next;
+        previousNumber = number;
+    }
+    QCOMPARE(seen, count);
 }
 
 void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale_data()
