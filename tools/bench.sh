@@ -24,16 +24,20 @@ for records in $sizes; do
 done
 
 # `kovrida /h` makes its main window off screen, opening the archive beside the program file,
-# and exits. A copy of the program is put beside each archive; its settings go to a private home.
+# and exits. A copy of the program is put beside each archive; its settings go to a private home
+# and its single-copy lock to a private runtime folder, so that a copy running elsewhere does not
+# stop it.
 # One run first (it builds a missing index), then seven: the median wall time and the highest peak.
 measureProgram() {
     local folder=$1 label=$2 home times=() peak=0 start end kb
     home=$(mktemp -d)
+    mkdir -m 700 "$home/run"
+    local private=(env HOME="$home" XDG_RUNTIME_DIR="$home/run")
     cp -f kovrida "$folder/kovrida"
-    (cd "$folder" && HOME="$home" ./kovrida /h)
+    (cd "$folder" && "${private[@]}" ./kovrida /h 2>/dev/null)
     for _ in 1 2 3 4 5 6 7; do
         start=$(date +%s%N)
-        (cd "$folder" && HOME="$home" /usr/bin/time -f %M -o "$home/peak" ./kovrida /h)
+        (cd "$folder" && "${private[@]}" /usr/bin/time -f %M -o "$home/peak" ./kovrida /h 2>/dev/null)
         end=$(date +%s%N)
         times+=($(((end - start) / 1000000)))
         kb=$(tail -n1 "$home/peak")
