@@ -156,7 +156,18 @@ void DbfTable::forEachRecordWithKeyPrefix(
         fail(QStringLiteral("У таблицы «%1» нет индекса.").arg(shortName(fileName())));
     const qint64 length = m_header.recordLength;
     QByteArray buffer(m_header.recordLength, Qt::Uninitialized);
-    for (quint32 number : m_index->recordsWithKeyPrefix(prefix)) {
+    const std::vector<quint32> records = m_index->recordsWithKeyPrefix(prefix);
+    // The records lie far apart in the file: asking for some ahead lets their reads from
+    // memory overlap.
+    constexpr size_t Ahead = 16;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i + Ahead < records.size()) {
+            if (const char* later = m_file.view(m_header.recordOffset(records[i + Ahead]), length)) {
+                __builtin_prefetch(later);
+                __builtin_prefetch(later + length - 1);
+            }
+        }
+        const quint32 number = records[i];
         const qint64 offset = m_header.recordOffset(number);
         const char* record = m_file.view(offset, length);
         if (!record) {
