@@ -1,11 +1,18 @@
-// The rates archive on 1,000,000 records (122 currencies, 8,200 days each) against SQLite with
-// the same rows and an index on (valutaid, cursdate), measured in the same run.
+// The rates archive against SQLite holding the same rows, measured in the same run, on an archive of
+// 122 currencies with one rate a day each.
 //
-//   bench_archive [benchmark options]   the timings
-//   bench_archive --memory              peak and resident memory of an open archive, in MB
-//   bench_archive --memory-rebuild      the same when the index has to be built at the open
+//   bench_archive [--records=N] [benchmark options]   the timings (N: 1,000,000 unless given,
+//                                                     rounded up to whole tens of days)
+//   bench_archive [--records=N] --make-data           only makes the data
 //
-// The data lies in $KOVRIDA_BENCH_DATA (default: ./bench-data) and is made on the first run.
+// SQLite is set up as its best users run it for this job: the rows clustered on their key
+// (a WITHOUT ROWID table with PRIMARY KEY(valutaid, cursdate), filled in key order), the database
+// opened without the per-call mutex and with an exclusive lock held for the whole run (the archive
+// has one owner), a page cache larger than the database and read whole before the timings, and
+// prepared statements. Before any timing every lookup and every currency's rates of the archive are
+// compared with SQLite's answer; the program stops when one differs.
+//
+// The data lies in $KOVRIDA_BENCH_DATA/N/ (default: ./bench-data/N/) and is made on the first run.
 #include "ArchiveTable.h"
 #include "Catalogue.h"
 #include "DbfValue.h"
@@ -15,22 +22,26 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
-constexpr int Days = 8200;
 // The first 122 currencies of the catalogue, which make the million records.
 constexpr int Currencies = 122;
 const QDate FirstDay(2001, 1, 1);
+constexpr int Dollar = 31;
+int Days = 8200;
 
 QString dataFolder()
 {
-    const QString folder = qEnvironmentVariable("KOVRIDA_BENCH_DATA", QStringLiteral("bench-data"));
+    const QString folder = qEnvironmentVariable("KOVRIDA_BENCH_DATA", QStringLiteral("bench-data")) + u'/' +
+                           QString::number(qint64(Currencies) * Days);
     QDir().mkpath(folder);
     return QDir(folder).absolutePath() + u'/';
 }
@@ -44,7 +55,7 @@ double rateOf(int index, int day)
 void generateArchive(const QString& folder)
 {
     const QString path = folder + ArchiveTable::FileName;
-    const quint32 count = quint32(Currencies) * Days;
+    const quint32 count = quint32(Currencies) * quint32(Days);
     {
         QFile file(path + ".new");
         if (!file.open(QIODevice::WriteOnly))
@@ -73,42 +84,82 @@ void check(int status, sqlite3* db)
         throw std::runtime_error(sqlite3_errmsg(db));
 }
 
-void generateSqlite(const QString& path)
+void execute(sqlite3* db, const char* sql)
 {
+    check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db);
+}
+
+struct Row
+{
+    int valutaId;
+    qint64 day; // Julian day
+    double curs;
+    auto operator<=>(const Row&) const = default;
+};
+
+// The rows as the archive holds them: the rates are the figures read back from the table, so that
+// both sides sum the same doubles.
+std::vector<Row> archiveRows(const QString& folder)
+{
+    ArchiveTable archive;
+    if (!archive.open(folder))
+        throw std::runtime_error("cannot open the benchmark archive");
+    DbfTable& table = archive.table();
+    const int id = table.fieldIndex("VALUTAID"), date = table.fieldIndex("CURSDATE"),
+              curs = table.fieldIndex("CURS");
+    std::vector<Row> rows;
+    rows.reserve(table.physicalRecordCount());
+    table.forEachLiveRecord([&](const char* record, quint32) {
+        rows.push_back({int(table.floatIn(record, id)), table.dateIn(record, date).toJulianDay(),
+                        table.floatIn(record, curs)});
+    });
+    return rows;
+}
+
+void generateSqlite(const QString& path, const QString& folder)
+{
+    std::vector<Row> rows = archiveRows(folder);
+    std::sort(rows.begin(), rows.end());
     QFile::remove(path);
     sqlite3* db = nullptr;
     check(sqlite3_open(QFile::encodeName(path).constData(), &db), db);
-    check(sqlite3_exec(db, "CREATE TABLE valuta(valutaid INTEGER, cursdate INTEGER, curs REAL);", nullptr,
-                       nullptr, nullptr),
-          db);
-    check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+    execute(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+                "CREATE TABLE valuta(valutaid INTEGER, cursdate INTEGER, curs REAL,"
+                " PRIMARY KEY(valutaid, cursdate)) WITHOUT ROWID; BEGIN");
     sqlite3_stmt* insert = nullptr;
     check(sqlite3_prepare_v2(db, "INSERT INTO valuta VALUES(?,?,?)", -1, &insert, nullptr), db);
-    for (int day = 0; day < Days; ++day) {
-        for (int index = 1; index <= Currencies; ++index) {
-            sqlite3_bind_int(insert, 1, valutaInfo(index).ValutaId);
-            sqlite3_bind_int64(insert, 2, FirstDay.addDays(day).toJulianDay());
-            sqlite3_bind_double(insert, 3, rateOf(index, day));
-            check(sqlite3_step(insert), db);
-            sqlite3_reset(insert);
-        }
+    for (const Row& row : rows) {
+        sqlite3_bind_int(insert, 1, row.valutaId);
+        sqlite3_bind_int64(insert, 2, row.day);
+        sqlite3_bind_double(insert, 3, row.curs);
+        check(sqlite3_step(insert), db);
+        sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
-    check(sqlite3_exec(db, "COMMIT; CREATE INDEX valuta_key ON valuta(valutaid, cursdate);", nullptr, nullptr,
-                       nullptr),
-          db);
+    execute(db, "COMMIT");
     sqlite3_close(db);
 }
 
-// Made once; kept between runs while complete.
+QString sqlitePath()
+{
+    return dataFolder() + "valuta.sqlite";
+}
+
+// Made once; kept between runs while complete. The SQLite file is written last, under another
+// name first, so that a run stopped half-way makes both anew.
 void ensureData()
 {
     const QString folder = dataFolder();
-    if (QFileInfo(folder + ArchiveTable::FileName).size() !=
-        32 + 3 * 32 + 1 + qint64(Currencies) * Days * 45 + 1)
+    const bool archiveWhole = QFileInfo(folder + ArchiveTable::FileName).size() ==
+                              32 + 3 * 32 + 1 + qint64(Currencies) * Days * 45 + 1;
+    if (!archiveWhole)
         generateArchive(folder);
-    if (!QFile::exists(folder + "valuta.sqlite"))
-        generateSqlite(folder + "valuta.sqlite");
+    if (!archiveWhole || !QFile::exists(sqlitePath())) {
+        std::fprintf(stderr, "making the data of %d records in %s\n", Currencies * Days, qPrintable(folder));
+        generateSqlite(sqlitePath() + ".new", folder);
+        QFile::remove(sqlitePath());
+        QFile::rename(sqlitePath() + ".new", sqlitePath());
+    }
 }
 
 struct Probe
@@ -137,16 +188,103 @@ ArchiveTable& archive()
     return table;
 }
 
+// Opened once for the run, set up as described at the top, its pages read into the cache.
 sqlite3* database()
 {
     static sqlite3* db = [] {
         sqlite3* opened = nullptr;
-        check(sqlite3_open_v2(QFile::encodeName(dataFolder() + "valuta.sqlite").constData(), &opened,
-                              SQLITE_OPEN_READONLY, nullptr),
+        check(sqlite3_open_v2(QFile::encodeName(sqlitePath()).constData(), &opened,
+                              SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr),
               opened);
+        const qint64 cacheKiB = QFileInfo(sqlitePath()).size() / 1024 * 5 / 4 + 1024;
+        execute(opened, "PRAGMA locking_mode=EXCLUSIVE");
+        execute(opened, QByteArray("PRAGMA cache_size=-" + QByteArray::number(cacheKiB)).constData());
+        execute(opened, "SELECT count(*), sum(curs) FROM valuta");
         return opened;
     }();
     return db;
+}
+
+sqlite3_stmt* prepare(const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    check(sqlite3_prepare_v2(database(), sql, -1, &statement, nullptr), database());
+    return statement;
+}
+
+// SQLite's answers, through the statements the timings use.
+class SqliteArchive
+{
+public:
+    SqliteArchive()
+        : m_lookup(prepare("SELECT curs FROM valuta WHERE valutaid = ? AND cursdate = ?")),
+          m_range(prepare("SELECT cursdate, curs FROM valuta WHERE valutaid = ? ORDER BY cursdate"))
+    {
+    }
+    ~SqliteArchive()
+    {
+        sqlite3_finalize(m_lookup);
+        sqlite3_finalize(m_range);
+    }
+    SqliteArchive(const SqliteArchive&) = delete;
+    SqliteArchive& operator=(const SqliteArchive&) = delete;
+
+    bool lookup(int index, QDate date, double& curs)
+    {
+        sqlite3_bind_int(m_lookup, 1, valutaInfo(index).ValutaId);
+        sqlite3_bind_int64(m_lookup, 2, date.toJulianDay());
+        const bool found = sqlite3_step(m_lookup) == SQLITE_ROW;
+        if (found)
+            curs = sqlite3_column_double(m_lookup, 0);
+        sqlite3_reset(m_lookup);
+        return found;
+    }
+
+    template <typename Visit> void ratesOf(int index, Visit visit)
+    {
+        sqlite3_bind_int(m_range, 1, valutaInfo(index).ValutaId);
+        while (sqlite3_step(m_range) == SQLITE_ROW)
+            visit(sqlite3_column_int64(m_range, 0), sqlite3_column_double(m_range, 1));
+        sqlite3_reset(m_range);
+    }
+
+private:
+    sqlite3_stmt* m_lookup;
+    sqlite3_stmt* m_range;
+};
+
+// Every probe and every currency's rates, ours against SQLite's; the first difference stops the run.
+void checkAgreement()
+{
+    ArchiveTable& table = archive();
+    SqliteArchive sqlite;
+    int lookups = 0;
+    for (bool hits : {true, false}) {
+        for (const Probe& probe : probes(hits)) {
+            double theirs = 0;
+            const bool ours = table.LocateCurs(probe.index, probe.date);
+            if (ours != sqlite.lookup(probe.index, probe.date, theirs) || (ours && table.curs() != theirs) ||
+                ours != hits)
+                throw std::runtime_error(QStringLiteral("LocateCurs(%1, %2) differs from SQLite")
+                                             .arg(probe.index)
+                                             .arg(probe.date.toString(Qt::ISODate))
+                                             .toStdString());
+            ++lookups;
+        }
+    }
+    for (int index = 1; index < ValutaCount; ++index) {
+        std::vector<std::pair<qint64, double>> ours, theirs;
+        table.forEachRecordOf(
+            index, [&ours](QDate date, double curs) { ours.emplace_back(date.toJulianDay(), curs); });
+        sqlite.ratesOf(index, [&theirs](qint64 day, double curs) { theirs.emplace_back(day, curs); });
+        std::stable_sort(ours.begin(), ours.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        if (ours != theirs || int(ours.size()) != Days)
+            throw std::runtime_error(
+                QStringLiteral("the rates of currency %1 differ from SQLite's").arg(index).toStdString());
+    }
+    std::fprintf(stderr, "%d lookups and the rates of %d currencies agree with SQLite\n", lookups,
+                 Currencies);
 }
 
 void BM_LocateCurs(benchmark::State& state, bool hits)
@@ -161,75 +299,81 @@ void BM_LocateCurs(benchmark::State& state, bool hits)
             sum += table.curs();
     }
     benchmark::DoNotOptimize(sum);
-    if (hits && sum == 0)
-        state.SkipWithError("no record found");
 }
 BENCHMARK_CAPTURE(BM_LocateCurs, hit, true);
 BENCHMARK_CAPTURE(BM_LocateCurs, miss, false);
 
-void BM_SqliteIndexedLookup(benchmark::State& state, bool hits)
+void BM_SqliteLookup(benchmark::State& state, bool hits)
 {
-    sqlite3* db = database();
-    sqlite3_stmt* select = nullptr;
-    check(sqlite3_prepare_v2(db, "SELECT curs FROM valuta WHERE valutaid = ? AND cursdate = ?", -1, &select,
-                             nullptr),
-          db);
+    SqliteArchive sqlite;
     const std::vector<Probe> list = probes(hits);
     size_t i = 0;
     double sum = 0;
     for (auto _ : state) {
         const Probe& probe = list[i++ % list.size()];
-        sqlite3_bind_int(select, 1, valutaInfo(probe.index).ValutaId);
-        sqlite3_bind_int64(select, 2, probe.date.toJulianDay());
-        if (sqlite3_step(select) == SQLITE_ROW)
-            sum += sqlite3_column_double(select, 0);
-        sqlite3_reset(select);
+        double curs = 0;
+        if (sqlite.lookup(probe.index, probe.date, curs))
+            sum += curs;
     }
-    sqlite3_finalize(select);
     benchmark::DoNotOptimize(sum);
 }
-BENCHMARK_CAPTURE(BM_SqliteIndexedLookup, hit, true);
-BENCHMARK_CAPTURE(BM_SqliteIndexedLookup, miss, false);
+BENCHMARK_CAPTURE(BM_SqliteLookup, hit, true);
+BENCHMARK_CAPTURE(BM_SqliteLookup, miss, false);
 
-// What the archive page does: the whole table, keeping one currency's records.
-void BM_WalkOneCurrency(benchmark::State& state)
+// What the archive page's load asks of the archive: one currency's dates and rates.
+void BM_RatesOfOneCurrency(benchmark::State& state)
 {
     ArchiveTable& table = archive();
-    const int usd = 31;
     for (auto _ : state) {
         int kept = 0;
-        table.forEachRecordOf(usd, [&kept](QDate, double) { ++kept; });
-        if (kept != Days)
-            state.SkipWithError("wrong record count");
-    }
-}
-BENCHMARK(BM_WalkOneCurrency)->Unit(benchmark::kMillisecond);
-
-void BM_SqliteScanOneCurrency(benchmark::State& state)
-{
-    sqlite3* db = database();
-    sqlite3_stmt* select = nullptr;
-    check(sqlite3_prepare_v2(db, "SELECT cursdate, curs FROM valuta NOT INDEXED WHERE valutaid = ?", -1,
-                             &select, nullptr),
-          db);
-    for (auto _ : state) {
-        int kept = 0;
-        sqlite3_bind_int(select, 1, 840);
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            benchmark::DoNotOptimize(sqlite3_column_int64(select, 0));
-            benchmark::DoNotOptimize(sqlite3_column_double(select, 1));
+        table.forEachRecordOf(Dollar, [&kept](QDate date, double curs) {
+            benchmark::DoNotOptimize(date);
+            benchmark::DoNotOptimize(curs);
             ++kept;
-        }
-        sqlite3_reset(select);
+        });
         if (kept != Days)
             state.SkipWithError("wrong record count");
     }
-    sqlite3_finalize(select);
 }
-BENCHMARK(BM_SqliteScanOneCurrency)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RatesOfOneCurrency)->Unit(benchmark::kMicrosecond);
+
+// The same through SQLite's range query on its key.
+void BM_SqliteRatesOfOneCurrency(benchmark::State& state)
+{
+    SqliteArchive sqlite;
+    for (auto _ : state) {
+        int kept = 0;
+        sqlite.ratesOf(Dollar, [&kept](qint64 day, double curs) {
+            benchmark::DoNotOptimize(day);
+            benchmark::DoNotOptimize(curs);
+            ++kept;
+        });
+        if (kept != Days)
+            state.SkipWithError("wrong record count");
+    }
+}
+BENCHMARK(BM_SqliteRatesOfOneCurrency)->Unit(benchmark::kMicrosecond);
+
+// The opening benchmarks open the archive themselves: the shared one is closed first, as the
+// program never opens it twice.
+void BM_OpenWithIndex(benchmark::State& state)
+{
+    archive().close();
+    const QString folder = dataFolder();
+    for (auto _ : state) {
+        ArchiveTable table;
+        if (!table.open(folder) || table.table().indexRebuilt())
+            state.SkipWithError("the index was not used");
+        state.PauseTiming();
+        table.close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenWithIndex)->Unit(benchmark::kMillisecond);
 
 void BM_OpenWithMissingIndex(benchmark::State& state)
 {
+    archive().close();
     const QString folder = dataFolder();
     for (auto _ : state) {
         state.PauseTiming();
@@ -238,13 +382,17 @@ void BM_OpenWithMissingIndex(benchmark::State& state)
         state.ResumeTiming();
         if (!table.open(folder) || !table.table().indexRebuilt())
             state.SkipWithError("the index was not built");
+        state.PauseTiming();
+        table.close();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_OpenWithMissingIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Append and post of one rate into a copy of the 1,000,000-record archive.
+// Append and post of one rate into a copy of the archive.
 void BM_AppendPost(benchmark::State& state)
 {
+    archive().close();
     const QString source = dataFolder();
     const QString folder = source + "append/";
     QDir(folder).removeRecursively();
@@ -269,58 +417,39 @@ void BM_AppendPost(benchmark::State& state)
 }
 BENCHMARK(BM_AppendPost);
 
-// VmHWM (peak) and VmRSS of this process, in MB.
-QPair<double, double> memory()
+// Takes --records=N out of the arguments.
+void takeRecordCount(int& argc, char** argv)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    double peak = 0, resident = 0;
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            const QList<QByteArray> parts = line.simplified().split(' ');
-            if (parts.size() >= 2 && parts[0] == "VmHWM:")
-                peak = parts[1].toDouble() / 1024;
-            if (parts.size() >= 2 && parts[0] == "VmRSS:")
-                resident = parts[1].toDouble() / 1024;
+    for (int i = 1; i < argc; ++i) {
+        if (strncmp(argv[i], "--records=", 10) == 0) {
+            const long records = std::max(1L, std::atol(argv[i] + 10));
+            // Whole tens of days: 1,000,000 asked gives the 1,000,400 records of 8,200 days.
+            Days = int((records + Currencies * 10 - 1) / (Currencies * 10) * 10);
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            return;
         }
     }
-    return {peak, resident};
-}
-
-int measureMemory(bool rebuild)
-{
-    const QString folder = dataFolder();
-    if (rebuild)
-        QFile::remove(folder + ArchiveTable::IndexName);
-    ArchiveTable table;
-    if (!table.open(folder))
-        return 1;
-    int found = 0;
-    for (const Probe& probe : probes(true))
-        found += table.LocateCurs(probe.index, probe.date) ? 1 : 0;
-    int kept = 0;
-    table.forEachRecordOf(31, [&kept](QDate, double) { ++kept; });
-    const auto [peak, resident] = memory();
-    std::printf("open archive of %u records%s: peak %.1f MB, resident %.1f MB (%d lookups found, %d records "
-                "walked)\n",
-                table.table().physicalRecordCount(), rebuild ? ", index built at the open" : "", peak,
-                resident, found, kept);
-    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    takeRecordCount(argc, argv);
     QCoreApplication app(argc, argv);
-    if (argc == 2 && (strcmp(argv[1], "--memory") == 0 || strcmp(argv[1], "--memory-rebuild") == 0)) {
-        // The data must exist already: making it would count in the peak.
-        if (!QFile::exists(dataFolder() + ArchiveTable::FileName)) {
-            std::fprintf(stderr, "run the benchmarks first\n");
-            return 1;
+    try {
+        ensureData();
+        if (argc == 2 && strcmp(argv[1], "--make-data") == 0) {
+            std::printf("%s\n", qPrintable(dataFolder()));
+            return 0;
         }
-        return measureMemory(strcmp(argv[1], "--memory-rebuild") == 0);
+        checkAgreement();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
     }
-    ensureData();
+    benchmark::AddCustomContext("records", std::to_string(Currencies * Days));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,7 +1,7 @@
 // The archive page on the 1,000,000-record archive of bench_archive (122 currencies, 8,200 days
 // each): loading one currency into the grid, sorting it by a title click and drawing the grid.
 //
-// The data lies in $KOVRIDA_BENCH_DATA (default: ./bench-data); bench_archive makes it.
+// The data lies in $KOVRIDA_BENCH_DATA/1000400/ (default: ./bench-data/1000400/); bench_archive makes it.
 #include "ArchivePage.h"
 #include "ArchiveTable.h"
 #include "DataGrid.h"
@@ -14,9 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScrollBar>
-
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 
 namespace {
@@ -26,7 +24,9 @@ constexpr int Dollar = 31;
 
 QString dataFolder()
 {
-    return QDir(qEnvironmentVariable("KOVRIDA_BENCH_DATA", QStringLiteral("bench-data"))).absolutePath() + u'/';
+    return QDir(qEnvironmentVariable("KOVRIDA_BENCH_DATA", QStringLiteral("bench-data")) + "/1000400")
+               .absolutePath() +
+           u'/';
 }
 
 struct Page
@@ -46,13 +46,15 @@ struct Page
     std::unique_ptr<ArchivePage> page;
 };
 
+// Made and destroyed in main(), within the application's life: widgets must not outlive it.
+Page* thePage = nullptr;
+
 Page& page()
 {
-    static Page instance;
-    return instance;
+    return *thePage;
 }
 
-// A load walks the whole archive and fills, sorts and positions the grid.
+// A load reads the currency's records through the index and fills, sorts and positions the grid.
 void BM_LoadCurrency(benchmark::State& state)
 {
     ArchivePage& archivePage = *page().page;
@@ -98,8 +100,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "run bench_archive first: it makes the archive\n");
         return 1;
     }
+    Page instance;
+    thePage = &instance;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    thePage = nullptr;
     return 0;
 }

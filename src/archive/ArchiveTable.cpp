@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 const QString ArchiveTable::FileName = QStringLiteral("Valuta.DBF");
@@ -30,13 +31,36 @@ QList<DbfField> ArchiveTable::fieldDefinitions()
     return {{"VALUTAID", 'N', 18, 9, 0}, {"CURSDATE", 'D', 8, 0, 0}, {"CURS", 'N', 18, 9, 0}};
 }
 
+namespace {
+
+// Writes `value` as exactly `width` decimal digits.
+void putDigits(char* out, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        out[i] = char('0' + value % 10);
+}
+
+} // namespace
+
 QByteArray ArchiveTable::keyText(int valutaId, QDate date)
 {
-    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (!date.isValid() || year < 1 || year > 9999)
         return QByteArray::number(valutaId).rightJustified(3, ' ');
+    // Built digit by digit: LocateCurs makes one key a lookup.
+    if (valutaId >= 0 && valutaId <= 999) {
+        char text[11];
+        const int idDigits = valutaId >= 100 ? 3 : valutaId >= 10 ? 2 : 1;
+        memset(text, ' ', 3);
+        putDigits(text + 3 - idDigits, valutaId, idDigits);
+        putDigits(text + 3, year, 4);
+        putDigits(text + 7, month, 2);
+        putDigits(text + 9, day, 2);
+        return QByteArray(text, sizeof text);
+    }
     char text[40];
-    const int length =
-        std::snprintf(text, sizeof text, "%3d%04d%02d%02d", valutaId, date.year(), date.month(), date.day());
+    const int length = std::snprintf(text, sizeof text, "%3d%04d%02d%02d", valutaId, year, month, day);
     return QByteArray(text, length);
 }
 
@@ -215,9 +239,8 @@ void ArchiveTable::forEachRecordOf(int index, const std::function<void(QDate cur
 {
     if (!isOpen() || index < 0 || index >= ValutaCount)
         return;
-    const double id = valutaInfo(index).ValutaId;
-    m_table.forEachLiveRecord([&](const char* record, quint32) {
-        if (std::nearbyint(m_table.floatIn(record, m_valutaIdField)) == id)
+    m_table.forEachRecordWithKeyPrefix(
+        keyText(valutaInfo(index).ValutaId, QDate()), [&](const char* record, quint32) {
             visit(m_table.dateIn(record, m_cursDateField), m_table.floatIn(record, m_cursField));
-    });
+        });
 }

@@ -67,8 +67,8 @@ public:
     void cancel();
     void deleteRecord();
 
-    // Walks the whole table and hands over the date and rate of every record of this currency
-    // (catalogue index), in file order.
+    // Hands over the date and rate of every record of this currency (catalogue index), in file
+    // order; only that currency's records are read, found through the index.
     void forEachRecordOf(int index, const std::function<void(QDate cursDate, double curs)>& visit);
 
     // The table itself, for walks in file order.

@@ -7,17 +7,20 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace {
 
-constexpr char Magic[8] = {'K', 'V', 'R', 'D', 'I', 'D', 'X', '1'};
+// Files of the first form ("KVRDIDX1", checksums taken byte by byte) are built anew.
+constexpr char Magic[8] = {'K', 'V', 'R', 'D', 'I', 'D', 'X', '2'};
 constexpr int HeaderSize = 80;
 constexpr int FlagsOffset = 12;
 constexpr quint32 UpdatingFlag = 1;
 constexpr quint32 RemovalBit = 0x80000000u;
 constexpr quint64 HashSeed = 0xcbf29ce484222325ull;
 constexpr qint64 ReadChunkBytes = 256 * 1024;
+constexpr size_t SampleStep = 32;
 
 // FNV-1a, continued over consecutive pieces.
 quint64 hashBytes(const char* data, qint64 size, quint64 hash = HashSeed)
@@ -29,12 +32,66 @@ quint64 hashBytes(const char* data, qint64 size, quint64 hash = HashSeed)
     return hash;
 }
 
+// The checksum of the entries: each entry's key words and stored record number mixed in turn, so
+// that it costs a few multiplications an entry rather than one a byte, and the same entries give
+// the same sum however they were read or written.
+quint64 mixEntry(quint64 hash, quint64 high, quint64 low, quint32 stored)
+{
+    for (const quint64 word : {high, low, quint64(stored)}) {
+        hash = (hash ^ word) * 0x100000001b3ull;
+        hash ^= hash >> 29;
+    }
+    return hash;
+}
+
+// Sorts entries given in record order. They are first spread, in that order, over buckets by
+// the key's first two bytes; a bucket whose records were appended in key order, as one
+// currency's rates by date are, is then sorted already and only the others are sorted.
+void sortEntries(std::vector<DbfIndex::Entry>& entries)
+{
+    constexpr size_t Buckets = 1 << 16;
+    if (entries.size() < Buckets) {
+        std::sort(entries.begin(), entries.end());
+        return;
+    }
+    const auto bucketOf = [](const DbfIndex::Entry& entry) { return size_t(entry.high >> 48); };
+    std::vector<size_t> starts(Buckets + 1, 0);
+    for (const DbfIndex::Entry& entry : entries)
+        ++starts[bucketOf(entry) + 1];
+    for (size_t bucket = 0; bucket < Buckets; ++bucket)
+        starts[bucket + 1] += starts[bucket];
+    std::vector<DbfIndex::Entry> spread(entries.size());
+    std::vector<size_t> next(starts.begin(), starts.end() - 1);
+    for (const DbfIndex::Entry& entry : entries)
+        spread[next[bucketOf(entry)]++] = entry;
+    entries = std::vector<DbfIndex::Entry>();
+    for (size_t bucket = 0; bucket < Buckets; ++bucket) {
+        const auto first = spread.begin() + qsizetype(starts[bucket]);
+        const auto last = spread.begin() + qsizetype(starts[bucket + 1]);
+        if (!std::is_sorted(first, last))
+            std::sort(first, last);
+    }
+    entries.swap(spread);
+}
+
 } // namespace
 
 DbfIndex::DbfIndex(int keyLength, const QByteArray& expression)
     : m_keyLength(keyLength), m_stride(keyLength + 4),
       m_expressionHash(hashBytes(expression.constData(), expression.size()))
 {
+    // Big-endian words: a key's bytes are the high-order ones, the bytes past it are cleared.
+    const auto keep = [](int bytes) {
+        return bytes >= 8 ? ~0ull : bytes <= 0 ? 0 : ~0ull << (64 - 8 * bytes);
+    };
+    m_highMask = keep(keyLength);
+    m_lowMask = keep(keyLength - 8);
+}
+
+DbfIndex::Entry DbfIndex::decode(const char* bytes, quint32 recordNumber) const
+{
+    return {qFromBigEndian<quint64>(bytes) & m_highMask, qFromBigEndian<quint64>(bytes + 8) & m_lowMask,
+            recordNumber};
 }
 
 DbfIndex::Entry DbfIndex::entry(const char* key, quint32 recordNumber) const
@@ -93,7 +150,8 @@ bool DbfIndex::readWhole(const QString& fileName, const DbfTableState& table)
         file.size() != HeaderSize + (qint64(sortedCount) + logCount) * m_stride)
         return false;
 
-    // Read in pieces, so that the file is never held whole beside the array made from it.
+    // Read in pieces, so that the file is never held whole beside the array made from it; each
+    // piece has room for a whole 16-byte key word past its last entry.
     m_sorted.clear();
     m_sorted.reserve(sortedCount);
     m_added.clear();
@@ -102,18 +160,18 @@ bool DbfIndex::readWhole(const QString& fileName, const DbfTableState& table)
     quint64 sortedHash = HashSeed;
     quint64 logHash = HashSeed;
     const quint32 chunk = quint32(ReadChunkBytes / m_stride);
+    QByteArray piece(qint64(chunk) * m_stride + 16, '\0');
     for (quint32 done = 0; done < sortedCount + logCount;) {
         const bool inLog = done >= sortedCount;
         const quint32 count = qMin(chunk, inLog ? sortedCount + logCount - done : sortedCount - done);
-        const QByteArray piece = file.read(qint64(count) * m_stride);
-        if (piece.size() != qint64(count) * m_stride)
+        if (file.read(piece.data(), qint64(count) * m_stride) != qint64(count) * m_stride)
             return false;
         quint64& hash = inLog ? logHash : sortedHash;
-        hash = hashBytes(piece.constData(), piece.size(), hash);
         for (quint32 i = 0; i < count; ++i) {
             const char* bytes = piece.constData() + qint64(i) * m_stride;
             const quint32 stored = qFromLittleEndian<quint32>(bytes + m_keyLength);
-            const Entry next = entry(bytes, inLog ? stored & ~RemovalBit : stored);
+            const Entry next = decode(bytes, inLog ? stored & ~RemovalBit : stored);
+            hash = mixEntry(hash, next.high, next.low, stored);
             if (next.recordNumber >= table.recordCount)
                 return false;
             if (!inLog) {
@@ -155,15 +213,17 @@ bool DbfIndex::load(const QString& fileName, const DbfTableState& table)
         close();
         return false;
     }
+    sampleSorted();
     return true;
 }
 
 void DbfIndex::build(const QString& fileName, std::vector<Entry> entries, const DbfTableState& table)
 {
     close();
-    std::sort(entries.begin(), entries.end());
+    sortEntries(entries);
     m_table = table;
     m_sorted = std::move(entries);
+    sampleSorted();
     QString reason = writeWhole(fileName);
     if (reason.isEmpty() && !m_file.open(fileName, true))
         reason = m_file.errorString();
@@ -198,13 +258,11 @@ QString DbfIndex::writeWhole(const QString& fileName)
     m_logHash = HashSeed;
     m_file.close();
 
-    // The header holds the checksum of the sorted run: one pass computes it, the next writes.
+    // The header, written first, holds the checksum of the sorted run.
     const size_t chunk = size_t(ReadChunkBytes / m_stride);
     m_sortedHash = HashSeed;
-    for (size_t first = 0; first < m_sorted.size(); first += chunk) {
-        const QByteArray piece = sortedPiece(first, qMin(chunk, m_sorted.size() - first));
-        m_sortedHash = hashBytes(piece.constData(), piece.size(), m_sortedHash);
-    }
+    for (const Entry& sorted : m_sorted)
+        m_sortedHash = mixEntry(m_sortedHash, sorted.high, sorted.low, sorted.recordNumber);
     WholeFile file(fileName);
     if (!file.open())
         return file.errorString();
@@ -219,6 +277,8 @@ void DbfIndex::close()
     m_file.close();
     m_sorted.clear();
     m_sorted.shrink_to_fit();
+    m_samples.clear();
+    m_samples.shrink_to_fit();
     m_added.clear();
     m_removed.clear();
     m_pendingLog.clear();
@@ -229,12 +289,31 @@ void DbfIndex::close()
     m_warning.clear();
 }
 
+void DbfIndex::sampleSorted()
+{
+    m_samples.clear();
+    m_samples.reserve(m_sorted.size() / SampleStep + 1);
+    for (size_t i = 0; i < m_sorted.size(); i += SampleStep)
+        m_samples.push_back(m_sorted[i]);
+}
+
+std::vector<DbfIndex::Entry>::const_iterator DbfIndex::lowerBound(const Entry& wanted) const
+{
+    // Every sample before `next` is below `wanted` and the one at `next` is not: the entry
+    // sought lies between the two.
+    const size_t next =
+        size_t(std::lower_bound(m_samples.begin(), m_samples.end(), wanted) - m_samples.begin());
+    const auto first = m_sorted.begin() + qsizetype(next == 0 ? 0 : (next - 1) * SampleStep);
+    const auto last =
+        next == m_samples.size() ? m_sorted.end() : m_sorted.begin() + qsizetype(next * SampleStep);
+    return std::lower_bound(first, last, wanted);
+}
+
 std::optional<quint32> DbfIndex::find(const char* key) const
 {
     const Entry wanted = entry(key, 0);
     std::optional<quint32> found;
-    for (auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), wanted);
-         it != m_sorted.end() && it->sameKey(wanted); ++it) {
+    for (auto it = lowerBound(wanted); it != m_sorted.end() && it->sameKey(wanted); ++it) {
         if (m_removed.empty() || !m_removed.contains(it->recordNumber)) {
             found = it->recordNumber;
             break;
@@ -244,6 +323,31 @@ std::optional<quint32> DbfIndex::find(const char* key) const
     if (added != m_added.end() && added->sameKey(wanted) && (!found || added->recordNumber < *found))
         found = added->recordNumber;
     return found;
+}
+
+std::vector<quint32> DbfIndex::recordsWithKeyPrefix(QByteArrayView prefix) const
+{
+    // All keys with the prefix lie between it padded with the lowest bytes and with the highest.
+    const size_t length = size_t(qMin<qsizetype>(prefix.size(), m_keyLength));
+    char lowest[16] = {};
+    char highest[16];
+    memset(highest, 0xFF, sizeof highest);
+    memcpy(lowest, prefix.data(), length);
+    memcpy(highest, prefix.data(), length);
+    const Entry low = entry(lowest, 0);
+    const Entry high = entry(highest, std::numeric_limits<quint32>::max());
+    std::vector<quint32> records;
+    for (auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), low);
+         it != m_sorted.end() && !(high < *it); ++it) {
+        if (m_removed.empty() || !m_removed.contains(it->recordNumber))
+            records.push_back(it->recordNumber);
+    }
+    for (auto it = m_added.lower_bound(low); it != m_added.end() && !(high < *it); ++it)
+        records.push_back(it->recordNumber);
+    // Records are mostly appended in key order, so this is seldom more than one pass.
+    if (!std::is_sorted(records.begin(), records.end()))
+        std::sort(records.begin(), records.end());
+    return records;
 }
 
 std::vector<DbfIndex::Entry> DbfIndex::entriesInOrder() const
@@ -330,7 +434,12 @@ void DbfIndex::endUpdate(const DbfTableState& table)
     try {
         const qint64 logEnd = HeaderSize + (qint64(m_sorted.size()) + m_logCount) * m_stride;
         m_file.writeAt(logEnd, m_pendingLog.constData(), m_pendingLog.size());
-        m_logHash = hashBytes(m_pendingLog.constData(), m_pendingLog.size(), m_logHash);
+        for (qsizetype at = 0; at < m_pendingLog.size(); at += m_stride) {
+            const char* bytes = m_pendingLog.constData() + at;
+            const quint32 stored = qFromLittleEndian<quint32>(bytes + m_keyLength);
+            const Entry logged = entry(bytes, stored);
+            m_logHash = mixEntry(m_logHash, logged.high, logged.low, stored);
+        }
         m_logCount += quint32(m_pendingLog.size() / m_stride);
         m_pendingLog.clear();
         m_table = table;

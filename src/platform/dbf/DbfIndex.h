@@ -57,6 +57,8 @@ public:
 
     // The first record, in index order, with exactly this key.
     std::optional<quint32> find(const char* key) const;
+    // The records whose key starts with `prefix` (at most the key's length), in record order.
+    std::vector<quint32> recordsWithKeyPrefix(QByteArrayView prefix) const;
     // All indexed records in index order.
     std::vector<quint32> recordsInOrder() const;
     qsizetype size() const;
@@ -74,6 +76,8 @@ public:
 
 private:
     QByteArray headerBytes(bool updating) const;
+    // The entry of key bytes followed by at least 16 - keyLength readable bytes of any value.
+    Entry decode(const char* bytes, quint32 recordNumber) const;
     void logChange(const Entry& entry, bool removal);
     void applyAdd(const Entry& entry);
     void applyRemove(const Entry& entry);
@@ -83,12 +87,21 @@ private:
     void keepInMemory(const QString& fileName, const QString& reason);
     bool readWhole(const QString& fileName, const DbfTableState& table);
     std::vector<Entry> entriesInOrder() const;
+    // Takes every SampleStep-th entry of the sorted run into m_samples.
+    void sampleSorted();
+    // The first entry of the sorted run not below `wanted`.
+    std::vector<Entry>::const_iterator lowerBound(const Entry& wanted) const;
 
     int m_keyLength;
     int m_stride;
     quint64 m_expressionHash;
+    quint64 m_highMask;
+    quint64 m_lowMask;
     PositionalFile m_file;
     std::vector<Entry> m_sorted;
+    // A small copy of every SampleStep-th entry, which stays in the processor's cache: a search
+    // narrows to one short run of m_sorted before it touches that array.
+    std::vector<Entry> m_samples;
     std::set<Entry> m_added;
     std::unordered_set<quint32> m_removed; // records of m_sorted no longer indexed
     DbfTableState m_table;

@@ -74,15 +74,26 @@ void DbfKeyExpression::keyOf(const char* record, char* key) const
             // A whole number right-aligned in the width, rounded half away from zero; asterisks
             // when it does not fit, as dBase's STR() writes them.
             const double value = std::round(DbfValue::parseNumber(bytes, term.fieldLength).value_or(0));
-            char text[64];
-            const int length = std::fabs(value) < 1e18
-                                   ? std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value))
-                                   : 99;
+            // Digits written from the right, the sign before them: one key for every record
+            // when an index is built.
+            char text[24];
+            int at = sizeof text;
+            if (std::fabs(value) < 1e18) {
+                const bool negative = value < 0;
+                quint64 magnitude = quint64(std::fabs(value));
+                do {
+                    text[--at] = char('0' + magnitude % 10);
+                    magnitude /= 10;
+                } while (magnitude > 0);
+                if (negative)
+                    text[--at] = '-';
+            }
+            const int length = at == int(sizeof text) ? 99 : int(sizeof text) - at;
             if (length > term.width) {
                 memset(key, '*', size_t(term.width));
             } else {
                 memset(key, ' ', size_t(term.width - length));
-                memcpy(key + term.width - length, text, size_t(length));
+                memcpy(key + term.width - length, text + at, size_t(length));
             }
             break;
         }

@@ -147,6 +147,39 @@ void DbfTable::forEachLiveRecord(const std::function<void(const char* record, qu
     }
 }
 
+void DbfTable::forEachRecordWithKeyPrefix(
+    const QByteArray& prefix, const std::function<void(const char* record, quint32 recordNumber)>& visit)
+{
+    if (!isActive())
+        return;
+    if (!m_index)
+        fail(QStringLiteral("У таблицы «%1» нет индекса.").arg(shortName(fileName())));
+    const qint64 length = m_header.recordLength;
+    QByteArray buffer(m_header.recordLength, Qt::Uninitialized);
+    const std::vector<quint32> records = m_index->recordsWithKeyPrefix(prefix);
+    // The records lie far apart in the file: asking for some ahead lets their reads from
+    // memory overlap.
+    constexpr size_t Ahead = 16;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i + Ahead < records.size()) {
+            if (const char* later = m_file.view(m_header.recordOffset(records[i + Ahead]), length)) {
+                __builtin_prefetch(later);
+                __builtin_prefetch(later + length - 1);
+            }
+        }
+        const quint32 number = records[i];
+        const qint64 offset = m_header.recordOffset(number);
+        const char* record = m_file.view(offset, length);
+        if (!record) {
+            if (!m_file.readAt(offset, buffer.data(), length))
+                fail(QStringLiteral("Не удалось прочитать файл «%1».").arg(shortName(fileName())));
+            record = buffer.constData();
+        }
+        if (record[0] != DbfHeader::DeletedFlag)
+            visit(record, number);
+    }
+}
+
 double DbfTable::floatIn(const char* record, int index) const
 {
     const DbfField& f = field(index);
@@ -277,12 +310,17 @@ bool DbfTable::goTo(quint32 recordNumber)
         return false;
     if (m_state != State::Browse)
         post();
-    m_scratch.resize(m_header.recordLength);
-    if (!m_file.readAt(m_header.recordOffset(recordNumber), m_scratch.data(), m_scratch.size()))
-        fail(QStringLiteral("Не удалось прочитать файл «%1».").arg(shortName(fileName())));
-    if (m_scratch.at(0) == DbfHeader::DeletedFlag)
+    const qint64 offset = m_header.recordOffset(recordNumber);
+    const char* record = m_file.view(offset, m_header.recordLength);
+    if (!record) {
+        m_scratch.resize(m_header.recordLength);
+        if (!m_file.readAt(offset, m_scratch.data(), m_scratch.size()))
+            fail(QStringLiteral("Не удалось прочитать файл «%1».").arg(shortName(fileName())));
+        record = m_scratch.constData();
+    }
+    if (record[0] == DbfHeader::DeletedFlag)
         return false;
-    memcpy(m_record.data(), m_scratch.constData(), size_t(m_scratch.size()));
+    memcpy(m_record.data(), record, size_t(m_header.recordLength));
     m_recordNumber = recordNumber;
     m_eof = false;
     return true;

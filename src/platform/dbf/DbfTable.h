@@ -74,6 +74,11 @@ public:
     // Hands every live record's bytes (deletion flag first) and number to `visit`, in file
     // order, straight from the read buffer; the cursor does not move.
     void forEachLiveRecord(const std::function<void(const char* record, quint32 recordNumber)>& visit);
+    // The same for the live records whose index key starts with `prefix`, found through the
+    // index; only those records are read. Throws when no index is open.
+    void
+    forEachRecordWithKeyPrefix(const QByteArray& prefix,
+                               const std::function<void(const char* record, quint32 recordNumber)>& visit);
     // The value of a numeric field in record bytes as forEachLiveRecord() hands them over.
     double floatIn(const char* record, int field) const;
     QDate dateIn(const char* record, int field) const;

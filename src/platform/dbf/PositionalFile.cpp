@@ -7,6 +7,7 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -34,6 +35,19 @@ bool PositionalFile::open(const QString& fileName, bool writable, std::chrono::m
         return false;
     }
     m_writable = writable;
+#ifdef Q_OS_UNIX
+    // Only the pages read through view() are brought in; a file that cannot be mapped is read
+    // with readAt() alone.
+    const qint64 length = size();
+    if (length > 0) {
+        void* map = mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED, m_file.handle(), 0);
+        if (map != MAP_FAILED) {
+            madvise(map, size_t(length), MADV_RANDOM);
+            m_map = static_cast<const char*>(map);
+            m_mapSize = length;
+        }
+    }
+#endif
     return true;
 }
 
@@ -78,6 +92,12 @@ bool PositionalFile::lockForWriting(std::chrono::milliseconds lockWait)
 
 void PositionalFile::close()
 {
+#ifdef Q_OS_UNIX
+    if (m_map)
+        munmap(const_cast<char*>(m_map), size_t(m_mapSize));
+#endif
+    m_map = nullptr;
+    m_mapSize = 0;
     m_file.close();
     m_writable = false;
     m_errorString.clear();
@@ -120,6 +140,11 @@ bool PositionalFile::readAt(qint64 offset, char* data, qint64 length) const
 #else
     return m_file.seek(offset) && m_file.read(data, length) == length;
 #endif
+}
+
+const char* PositionalFile::view(qint64 offset, qint64 length) const
+{
+    return offset >= 0 && length >= 0 && offset + length <= m_mapSize ? m_map + offset : nullptr;
 }
 
 void PositionalFile::writeAt(qint64 offset, const char* data, qint64 length)

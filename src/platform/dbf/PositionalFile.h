@@ -19,6 +19,12 @@ struct FileStamp
 class PositionalFile
 {
 public:
+    PositionalFile() = default;
+    // Unmaps as well: a mapping keeps the file, and with it the write lock, alive.
+    ~PositionalFile() { close(); }
+    PositionalFile(const PositionalFile&) = delete;
+    PositionalFile& operator=(const PositionalFile&) = delete;
+
     // Opens an existing file; false when it cannot be opened as asked. For writing, waits up to
     // `lockWait` while another process holds the lock, and fails when it still does.
     bool open(const QString& fileName, bool writable, std::chrono::milliseconds lockWait = {});
@@ -34,6 +40,10 @@ public:
     FileStamp stamp() const;
     // Reads exactly `length` bytes; false when fewer are there.
     bool readAt(qint64 offset, char* data, qint64 length) const;
+    // The bytes at `offset` straight from a read-only map of the file as long as it was at the
+    // open (later writes show in it), so that scattered reads need no system call; nullptr when
+    // they lie past it or the file could not be mapped: readAt() then reads them.
+    const char* view(qint64 offset, qint64 length) const;
     // Writes all bytes; throws std::runtime_error when the system refuses.
     void writeAt(qint64 offset, const char* data, qint64 length);
 
@@ -43,4 +53,6 @@ private:
     mutable QFile m_file;
     QString m_errorString;
     bool m_writable = false;
+    const char* m_map = nullptr;
+    qint64 m_mapSize = 0;
 };

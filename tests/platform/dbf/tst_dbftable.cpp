@@ -73,6 +73,9 @@ private slots:
     void bytesOfAnUnfinishedAppendAreNotDamage();
     void indexFollowsAppendEditAndDelete();
     void longIndexLogIsMergedAtOpen();
+    void keyPrefixWalkReadsOnlyThoseRecordsInFileOrder();
+    void locateFindsTheFirstOfManyEqualKeys();
+    void largeIndexIsBuiltInKeyOrder();
     void indexRebuiltWhenMissingDamagedOrStale_data();
     void indexRebuiltWhenMissingDamagedOrStale();
     void level7TableIsReadAndCopiedToLevel4();
@@ -360,6 +363,131 @@ void TestDbfTable::longIndexLogIsMergedAtOpen()
     QVERIFY(!table.indexRebuilt());
 }
 
+namespace {
+
+// The record numbers and rates the walk over one currency's key prefix hands over.
+QList<QPair<quint32, double>> walkOf(DbfTable& table, int id)
+{
+    QList<QPair<quint32, double>> seen;
+    table.forEachRecordWithKeyPrefix(key(id, ""), [&](const char* record, quint32 number) {
+        seen.append({number, table.floatIn(record, 2)});
+    });
+    return seen;
+}
+
+} // namespace
+
+void TestDbfTable::keyPrefixWalkReadsOnlyThoseRecordsInFileOrder()
+{
+    DbfTable::create(m_path, rateFields);
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    appendRate(table, 840, QDate(2007, 3, 9), 1); // 0: dates out of order in the file
+    appendRate(table, 36, QDate(2007, 3, 6), 2);  // 1
+    appendRate(table, 840, QDate(2007, 3, 6), 3); // 2
+    appendRate(table, 84, QDate(2007, 3, 6), 4);  // 3: " 84" is no prefix of "840"
+    appendRate(table, 840, QDate(2007, 3, 7), 5); // 4
+    using Seen = QList<QPair<quint32, double>>;
+    QCOMPARE(walkOf(table, 840), (Seen{{0, 1}, {2, 3}, {4, 5}}));
+    table.close();
+
+    // Reopened, with the entries in the sorted run, then changed again: a deletion, a record
+    // moved to another currency, a new one, and a rate edited in place.
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    QVERIFY(!table.indexRebuilt());
+    QCOMPARE(walkOf(table, 840), (Seen{{0, 1}, {2, 3}, {4, 5}}));
+    QVERIFY(table.locateKey(key(840, "20070306")));
+    table.deleteRecord();
+    QVERIFY(table.locateKey(key(36, "20070306")));
+    table.edit();
+    table.setInteger(0, 840);
+    table.post();
+    QVERIFY(table.locateKey(key(840, "20070307")));
+    table.edit();
+    table.setFloat(2, 5.5);
+    table.post();
+    appendRate(table, 840, QDate(2007, 3, 1), 6); // 5
+    QCOMPARE(walkOf(table, 840), (Seen{{0, 1}, {1, 2}, {4, 5.5}, {5, 6}}));
+    QCOMPARE(walkOf(table, 36), Seen());
+    QCOMPARE(walkOf(table, 84), (Seen{{3, 4}}));
+}
+
+void TestDbfTable::locateFindsTheFirstOfManyEqualKeys()
+{
+    // Equal keys over more than one stretch of the sorted run, behind a smaller key.
+    DbfTable::create(m_path, rateFields);
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    for (int n = 0; n < 100; ++n)
+        appendRate(table, 840, QDate(2007, 3, 6), n);
+    appendRate(table, 36, QDate(2007, 3, 6), 100);
+    table.close();
+    QFile::remove(m_indexPath);
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    QVERIFY(table.indexRebuilt());
+    QVERIFY(table.locateKey(key(840, "20070306")));
+    QCOMPARE(table.recordNumber(), 0u);
+    table.deleteRecord();
+    QVERIFY(table.locateKey(key(840, "20070306")));
+    QCOMPARE(table.recordNumber(), 1u);
+    QVERIFY(table.locateKey(key(36, "20070306")));
+    QCOMPARE(table.recordNumber(), 100u);
+    QVERIFY(!table.locateKey(key(840, "20070307")));
+    QVERIFY(!table.locateKey(key(999, "20070306")));
+}
+
+void TestDbfTable::largeIndexIsBuiltInKeyOrder()
+{
+    // Enough records for the build to sort by buckets of the key's first bytes: currencies
+    // sharing a bucket (840 and 843, 975 and 978), one written by ascending dates, one by
+    // descending dates, and equal keys that must stay in record order.
+    const int ids[] = {840, 36, 978, 843, 5, 975, 124};
+    constexpr int count = 70000;
+    {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        DbfWriter writer(file, rateFields, count);
+        for (int n = 0; n < count; ++n) {
+            const int id = ids[n % 7];
+            const int day = id == 975 ? (count - n) / 7 : id == 5 ? n / 70 : n / 7;
+            const QByteArray record =
+                rateRecord(QByteArray::number(id).constData(),
+                           QDate(2000, 1, 1).addDays(day).toString("yyyyMMdd").toLatin1(),
+                           QByteArray::number(n).constData())
+                    .mid(1);
+            writer.writeRecord(record.constData());
+        }
+        writer.finish();
+    }
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    QVERIFY(table.indexRebuilt());
+    QBuffer copy;
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    QCOMPARE(table.copyTo(copy), quint32(count));
+    writeAll(m_dir->filePath("copy.dbf"), copy.data());
+    DbfTable ordered;
+    ordered.open(m_dir->filePath("copy.dbf"), false);
+    QByteArray previousKey;
+    qint64 previousNumber = -1;
+    int seen = 0;
+    for (bool live = ordered.first(); live; live = ordered.next(), ++seen) {
+        const QByteArray next =
+            key(int(ordered.asInteger(0)), ordered.asDate(1).toString("yyyyMMdd").toLatin1());
+        const qint64 number = ordered.asInteger(2);
+        QVERIFY2(previousKey < next || (previousKey == next && previousNumber < number),
+                 qPrintable(QStringLiteral("record %1 after %2").arg(number).arg(previousNumber)));
+        previousKey = next;
+        previousNumber = number;
+    }
+    QCOMPARE(seen, count);
+}
+
 void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale_data()
 {
     QTest::addColumn<QString>("change");
@@ -369,7 +497,35 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale_data()
     QTest::newRow("table grown by another program") << "grow";
     QTest::newRow("record changed by another program") << "rewrite";
     QTest::newRow("made for another key") << "otherkey";
+    QTest::newRow("file of the first form") << "firstform";
 }
+
+namespace {
+
+// FNV-1a over bytes, the checksum of the index file's first form.
+quint64 fnv(const QByteArray& bytes)
+{
+    quint64 hash = 0xcbf29ce484222325ull;
+    for (const char byte : bytes) {
+        hash ^= uchar(byte);
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+// The same index in the first form of the file, as sound as that form's reader wants it.
+QByteArray inFirstForm(QByteArray index)
+{
+    constexpr int stride = 11 + 4;
+    const qint64 sorted = qFromLittleEndian<quint32>(index.constData() + 20);
+    index[7] = '1';
+    qToLittleEndian<quint64>(fnv(index.mid(80, sorted * stride)), index.data() + 56);
+    qToLittleEndian<quint64>(fnv(index.mid(80 + sorted * stride)), index.data() + 64);
+    qToLittleEndian<quint64>(fnv(index.left(72)), index.data() + 72);
+    return index;
+}
+
+} // namespace
 
 void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
 {
@@ -393,6 +549,8 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
         writeAll(m_indexPath, index);
     } else if (change == "truncate") {
         writeAll(m_indexPath, index.left(index.size() - 3));
+    } else if (change == "firstform") {
+        writeAll(m_indexPath, inFirstForm(index));
     } else if (change == "grow") {
         dbf.chop(1);
         dbf += rateRecord("978.000000000", "20070321", "34.000000000") + '\x1A';
