@@ -3,7 +3,6 @@
 #include "RatesRefresh.h"
 #include "ServiceClient.h"
 #include "ValutaSlots.h"
-#include "XmlScanner.h"
 #include "ArchiveTable.h"
 #include "RateLookup.h"
 #include "RunnerLine.h"
@@ -68,7 +67,6 @@ public:
     SaveDialog* SaveDialog1; // shared by the archive export and the chart pictures
 
     ValutaSlots Valuta;
-    XmlScanner XmlParser;
     ServiceClient client;
     ArchiveTable taValuta;
     RateLookup lookup;

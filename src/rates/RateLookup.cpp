@@ -2,70 +2,47 @@
 
 #include "ArchiveTable.h"
 #include "Catalogue.h"
-#include "PrivateFolder.h"
 #include "RateDocuments.h"
 #include "ServiceClient.h"
 #include "ServicePaths.h"
+#include "TemporaryDocument.h"
 
-#include <QFile>
 #include <exception>
 
-RateLookup::RateLookup(ArchiveTable& archive, ServiceClient& client, XmlScanner& parser, QObject* parent)
-    : QObject(parent), m_archive(archive), m_client(client), m_parser(parser)
+RateLookup::RateLookup(ArchiveTable& archive, ServiceClient& client, QObject* parent)
+    : QObject(parent), m_archive(archive), m_archiveRates(archive), m_client(client)
 {
-}
-
-QDate RateLookup::firstMonthlyDate(QDate date)
-{
-    return QDate(date.year(), date.month(), 1).addDays(-2);
 }
 
 bool RateLookup::GetCurs(bool online, int index, double& rate, QDate& date)
 {
+    // The archive first; it moves the date of a monthly currency to the first monthly date.
+    if (m_archiveRates.GetCurs(index, rate, date))
+        return true;
     bool found = false;
-    if (index == RoubleIndex) {
-        rate = 1.0;
-        return true;
-    }
     const TValutaInfo& info = valutaInfo(index);
-
-    // The archive first. A monthly currency is looked up under the last two days of the
-    // month before; the date argument moves to the first of them whatever happens later.
-    if (info.Monthly) {
-        date = firstMonthlyDate(date);
-        found = m_archive.LocateCurs(index, date) || m_archive.LocateCurs(index, date.addDays(1));
-    } else {
-        found = m_archive.LocateCurs(index, date);
-    }
-    if (found) {
-        rate = m_archive.curs();
-        if (info.Monthly)
-            date = m_archive.cursDate();
-        return true;
-    }
     // No document is asked for without a date: the service would get "00/00/0".
     if (!online || !date.isValid())
         return false;
 
     const QDate firstDate = date;
     const QDate lastDate = info.Monthly ? date.addDays(1) : date;
-    const QString file = GetTempDir() + QStringLiteral("TMP.txt");
+    const TemporaryDocument file;
 
-    if (!m_client.DownloadFile(ServicePaths::dynamic(firstDate, lastDate, info.ServiceCode), file))
+    if (!m_client.DownloadFile(ServicePaths::dynamic(firstDate, lastDate, info.ServiceCode), file.fileName()))
         return false;
-    const DocumentRate dynamic = ReadDynamicCurs(m_parser, file, date);
+    const DocumentRate dynamic = ReadDynamicCurs(file.fileName(), date);
     if (!dynamic.valueText.isEmpty())
         storeResult(index, dynamic.valueText, dynamic.nominal, date, rate, found);
-    QFile::remove(file);
+    file.remove();
     if (found)
         return true;
 
-    if (!m_client.DownloadFile(ServicePaths::daily(firstDate), file))
+    if (!m_client.DownloadFile(ServicePaths::daily(firstDate), file.fileName()))
         return false;
-    const DocumentRate daily = ReadDailyCurs(m_parser, file, info.ServiceCode, date);
+    const DocumentRate daily = ReadDailyCurs(file.fileName(), info.ServiceCode, date);
     if (!daily.valueText.isEmpty())
         storeResult(index, daily.valueText, daily.nominal, date, rate, found);
-    QFile::remove(file);
     return found;
 }
 

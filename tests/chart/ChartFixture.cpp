@@ -7,7 +7,7 @@
 #include <algorithm>
 
 ChartFixture::ChartFixture()
-    : client([](ServiceClient::Credentials&) { return false; }), lookup(archive, client, parser)
+    : client([](ServiceClient::Credentials&) { return false; }), lookup(archive, client)
 {
     qputenv("TMPDIR", QFile::encodeName(dir.path()));
     qunsetenv("http_proxy");

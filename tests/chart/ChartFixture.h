@@ -4,7 +4,6 @@
 #include "RateLookup.h"
 #include "RatesService.h"
 #include "ServiceClient.h"
-#include "XmlScanner.h"
 
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -32,7 +31,6 @@ public:
     QTemporaryDir dir;
     ArchiveTable archive;
     ServiceClient client;
-    XmlScanner parser;
     RateLookup lookup;
     std::unique_ptr<RatesService> service;
 };

@@ -165,8 +165,7 @@ void TestDiagForm::init()
     m_fixture = std::make_unique<ChartFixture>();
     QVERIFY(m_fixture->archive.isOpen());
     m_saveDialog = std::make_unique<SaveDialog>(nullptr);
-    m_diag = std::make_unique<TfmDiag>(usd, m_fixture->lookup, m_fixture->client, m_fixture->parser,
-                                       *m_saveDialog);
+    m_diag = std::make_unique<TfmDiag>(usd, m_fixture->lookup, m_fixture->client, *m_saveDialog);
     m_diag->setWindowTitle(Caption);
     m_diag->show();
     QVERIFY(QTest::qWaitForWindowActive(m_diag.get()));
@@ -219,7 +218,7 @@ void TestDiagForm::referenceListOnActivation()
 
 void TestDiagForm::referenceListWithoutActivation()
 {
-    TfmDiag diag(eur, m_fixture->lookup, m_fixture->client, m_fixture->parser, *m_saveDialog);
+    TfmDiag diag(eur, m_fixture->lookup, m_fixture->client, *m_saveDialog);
     QVERIFY(!diag.isActiveWindow());
     QCOMPARE(diag.cbValuta->count(), ValutaCount - 1);
     QCOMPARE(diag.cbValuta->currentText(), QStringLiteral("Рубль"));

@@ -4,9 +4,11 @@
 #include "Clock.h"
 #include "CursList.h"
 #include "PictureFormat.h"
+#include "PrivateFolder.h"
 #include "RateHistory.h"
 #include "ServicePaths.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QLocale>
 #include <QSignalSpy>
@@ -87,6 +89,7 @@ private slots:
     void failedDownloadLeavesDaysEmpty();
     void closedArchiveStillCharts();
     void cancelledCredentialsEndTheGathering();
+    void badRecordDateEndsTheGatheringWithoutLeftovers();
     void chartPointsSkipDaysWithoutBothRates();
     void fileNameExtension_data();
     void fileNameExtension();
@@ -106,7 +109,7 @@ void TestRateHistory::init()
 {
     m_fixture = std::make_unique<ChartFixture>();
     QVERIFY(m_fixture->archive.isOpen());
-    m_history = std::make_unique<RateHistory>(m_fixture->lookup, m_fixture->client, m_fixture->parser);
+    m_history = std::make_unique<RateHistory>(m_fixture->lookup, m_fixture->client);
     m_list.Clear();
 }
 
@@ -313,6 +316,14 @@ void TestRateHistory::cancelledCredentialsEndTheGathering()
     QVERIFY(m_fixture->startService({}, QStringLiteral("proxy")));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                              m_history->gather(usd, RoubleIndex, march(1), march(3), m_list));
+}
+
+void TestRateHistory::badRecordDateEndsTheGatheringWithoutLeftovers()
+{
+    QVERIFY(m_fixture->startService({}, QStringLiteral("baddate")));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             m_history->gather(usd, RoubleIndex, march(1), march(3), m_list));
+    QVERIFY(!QFile::exists(GetTempDir() + QStringLiteral("TMP.txt")));
 }
 
 void TestRateHistory::chartPointsSkipDaysWithoutBothRates()

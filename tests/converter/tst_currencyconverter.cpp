@@ -5,7 +5,6 @@
 #include "RateLookup.h"
 #include "RatesService.h"
 #include "ServiceClient.h"
-#include "XmlScanner.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -66,7 +65,6 @@ private:
     std::unique_ptr<RatesService> m_service;
     ArchiveTable m_archive;
     ServiceClient m_client{{}};
-    XmlScanner m_parser;
 };
 
 void TestCurrencyConverter::initTestCase()
@@ -155,7 +153,7 @@ void TestCurrencyConverter::fromArchive()
         m_archive.table().setFloat(m_archive.table().fieldIndex("CURS"), rate.curs);
         m_archive.post();
     }
-    RateLookup lookup(m_archive, m_client, m_parser);
+    RateLookup lookup(m_archive, m_client);
     const ConversionResult result = CurrencyConverter(lookup).convert(sum, from, into, march15, decimals);
     QCOMPARE(FormatFloat(result.displayFormat, result.value), shown);
     QCOMPARE(result.hint, hint);
@@ -192,7 +190,7 @@ void TestCurrencyConverter::fromService()
     // day asked for.
     startService(R"({"28.02.2007": {"R01375": ["10", "35,0000"], "R01235": ["1", "26,0000"]},
                      "15.03.2007": {"R01235": ["1", "99,0000"]}})");
-    RateLookup lookup(m_archive, m_client, m_parser);
+    RateLookup lookup(m_archive, m_client);
     CurrencyConverter converter(lookup);
 
     const ConversionResult result = converter.convert(10.0, cny, usd, march15, 4);
@@ -211,7 +209,7 @@ void TestCurrencyConverter::fromService()
 void TestCurrencyConverter::missingSourceLeavesTargetUnasked()
 {
     startService(R"({"15.03.2007": {"R01235": ["1", "25,0000"]}})");
-    RateLookup lookup(m_archive, m_client, m_parser);
+    RateLookup lookup(m_archive, m_client);
     const ConversionResult result = CurrencyConverter(lookup).convert(1.0, eur, usd, march15, 4);
     QVERIFY(!result.known());
     QCOMPARE(result.displayFormat, QStringLiteral("(неизвестно)"));

@@ -6,7 +6,6 @@
 #include "RatesService.h"
 #include "ServiceClient.h"
 #include "ServicePaths.h"
-#include "XmlScanner.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,7 +67,6 @@ private:
     std::unique_ptr<RatesService> m_service;
     ArchiveTable m_archive;
     ServiceClient m_client{{}};
-    XmlScanner m_parser;
 };
 
 void TestRateLookup::initTestCase()
@@ -116,7 +114,7 @@ void TestRateLookup::store(int index, QDate date, double curs)
 void TestRateLookup::roubleNeedsNothing()
 {
     m_archive.close();
-    RateLookup lookup(m_archive, m_client, m_parser);
+    RateLookup lookup(m_archive, m_client);
     double rate = untouched;
     QDate date = march6;
     QVERIFY(lookup.GetCurs(true, RoubleIndex, rate, date));
@@ -144,7 +142,7 @@ void TestRateLookup::archiveAnswersWithoutNetwork()
     QFETCH(QDate, returned);
     startService("{}");
     store(index, stored, 26.5);
-    RateLookup lookup(m_archive, m_client, m_parser);
+    RateLookup lookup(m_archive, m_client);
     for (bool online : {false, true}) {
         double rate = untouched;
         QDate date = asked;
@@ -169,7 +167,7 @@ void TestRateLookup::offlineMiss()
     QFETCH(int, index);
     QFETCH(QDate, returned);
     store(usd, march6, 26.5); // another date only
-    RateLookup lookup(m_archive, m_client, m_parser);
+    RateLookup lookup(m_archive, m_client);
     double rate = untouched;
     QDate date = march15;
     QVERIFY(!lookup.GetCurs(false, index, rate, date));
@@ -180,7 +178,7 @@ void TestRateLookup::offlineMiss()
 void TestRateLookup::dynamicDownloadFails()
 {
     startService("{}", "status404");
-    RateLookup lookup(m_archive, m_client, m_parser);
+    RateLookup lookup(m_archive, m_client);
     for (int index : {usd, cny}) {
         double rate = untouched;
         QDate date = march15;
@@ -268,7 +266,7 @@ void TestRateLookup::onlineLookup()
     QFETCH(bool, stored);
     QFETCH(QStringList, requests);
     startService(json, mode);
-    RateLookup lookup(m_archive, m_client, m_parser);
+    RateLookup lookup(m_archive, m_client);
     QSignalSpy storedSpy(&lookup, &RateLookup::rateStored);
 
     double gotRate = untouched;
@@ -301,7 +299,7 @@ void TestRateLookup::existingRecordIsEditedNotDuplicated()
 {
     startService(R"({"03.03.2007": {"R01235": ["1", "26,1234"]}})");
     store(usd, QDate(2007, 3, 3), 99);
-    RateLookup lookup(m_archive, m_client, m_parser);
+    RateLookup lookup(m_archive, m_client);
     double rate = untouched;
     QDate date = march6;
     QVERIFY(lookup.GetCurs(true, usd, rate, date));
@@ -323,7 +321,7 @@ void TestRateLookup::closedArchiveStillAnswersOnline()
 {
     startService(R"({"06.03.2007": {"R01235": ["1", "26,1234"]}})");
     m_archive.close();
-    RateLookup lookup(m_archive, m_client, m_parser);
+    RateLookup lookup(m_archive, m_client);
     QSignalSpy storedSpy(&lookup, &RateLookup::rateStored);
     double rate = untouched;
     QDate date = march6;
@@ -340,7 +338,7 @@ void TestRateLookup::errorsPassThrough()
     qputenv("KOVRIDA_RATES_URL", "http://rates.invalid");
     qputenv("http_proxy", m_service->url().toLatin1());
     ServiceClient cancelling([](ServiceClient::Credentials&) { return false; });
-    RateLookup lookup(m_archive, cancelling, m_parser);
+    RateLookup lookup(m_archive, cancelling);
     double rate = untouched;
     QDate date = march6;
     try {
@@ -354,10 +352,15 @@ void TestRateLookup::errorsPassThrough()
     // The temporary file cannot be written: a folder stands in its place.
     startService("{}");
     QVERIFY(QDir().mkpath(tempFile()));
-    RateLookup plain(m_archive, m_client, m_parser);
+    RateLookup plain(m_archive, m_client);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, plain.GetCurs(true, usd, rate, date));
     QVERIFY(QDir(tempFile()).removeRecursively());
     QCOMPARE(rate, untouched);
+
+    // A record date that is not a date ends the reading; the downloaded document goes all the same.
+    startService("{}", "baddate");
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, plain.GetCurs(true, usd, rate, date));
+    QVERIFY(!QFile::exists(tempFile()));
 }
 
 QTEST_GUILESS_MAIN(TestRateLookup)

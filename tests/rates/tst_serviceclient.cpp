@@ -1,3 +1,4 @@
+#include "BusyCursor.h"
 #include "PasswordForm.h"
 #include "RatesService.h"
 #include "ServiceClient.h"
@@ -278,7 +279,8 @@ void TestServiceClient::proxyDialogCancelled()
     startProxy();
     DialogAnswer dialog;
     dialog.answers = {{QString(), QString(), true, false}};
-    ServiceClient client(dialog.prompt());
+    // The hourglass the main window shows while a download waits.
+    ServiceClient client(dialog.prompt(), [] { return std::make_shared<BusyCursor>(); });
     try {
         download(client);
         QFAIL("a cancelled dialog must end the download with an error");
