@@ -1,4 +1,5 @@
 #include "BusyCursor.h"
+#include "FileBytes.h"
 #include "PasswordForm.h"
 #include "RatesService.h"
 #include "ServiceClient.h"
@@ -137,8 +138,7 @@ void TestServiceClient::startProxy()
 
 QByteArray TestServiceClient::fileContent() const
 {
-    QFile file(m_file);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return readAll(m_file);
 }
 
 void TestServiceClient::downloadsDailyDocument()
