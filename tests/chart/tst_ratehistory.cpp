@@ -1,11 +1,12 @@
+#include "ArchiveFixture.h"
 #include "Catalogue.h"
 #include "ChartData.h"
-#include "ChartFixture.h"
 #include "Clock.h"
 #include "CursList.h"
 #include "PictureFormat.h"
 #include "PrivateFolder.h"
 #include "RateHistory.h"
+#include "RatesFixture.h"
 #include "ServicePaths.h"
 
 #include <QFile>
@@ -17,9 +18,9 @@
 
 namespace {
 
-const int usd = ChartFixture::indexOfValutaId(840); // daily, R01235
-const int eur = ChartFixture::indexOfValutaId(978); // daily, R01239
-const int cny = ChartFixture::indexOfValutaId(156); // monthly, R01375
+const int usd = indexOfValutaId(840); // daily, R01235
+const int eur = indexOfValutaId(978); // daily, R01239
+const int cny = indexOfValutaId(156); // monthly, R01375
 
 QDate march(int day)
 {
@@ -30,9 +31,9 @@ QJsonObject quotes(const QList<std::tuple<QDate, QString, QJsonValue, QString>>&
 {
     QJsonObject rates;
     for (const auto& [date, id, nominal, value] : entries) {
-        QJsonObject day = rates.value(ChartFixture::day(date)).toObject();
+        QJsonObject day = rates.value(RatesFixture::day(date)).toObject();
         day.insert(id, QJsonArray{nominal, value});
-        rates.insert(ChartFixture::day(date), day);
+        rates.insert(RatesFixture::day(date), day);
     }
     return rates;
 }
@@ -95,7 +96,7 @@ private slots:
     void fileNameExtension();
 
 private:
-    std::unique_ptr<ChartFixture> m_fixture;
+    std::unique_ptr<RatesFixture> m_fixture;
     std::unique_ptr<RateHistory> m_history;
     TCursList m_list;
 };
@@ -107,7 +108,7 @@ void TestRateHistory::initTestCase()
 
 void TestRateHistory::init()
 {
-    m_fixture = std::make_unique<ChartFixture>();
+    m_fixture = std::make_unique<RatesFixture>();
     QVERIFY(m_fixture->archive.isOpen());
     m_history = std::make_unique<RateHistory>(m_fixture->lookup, m_fixture->client);
     m_list.Clear();

@@ -1,3 +1,4 @@
+#include "ArchiveFixture.h"
 #include "ArchiveRates.h"
 #include "ArchiveTable.h"
 #include "Catalogue.h"
@@ -76,14 +77,9 @@ void TestRunnerLine::cleanup()
 
 void TestRunnerLine::store(const QList<Record>& records)
 {
-    for (const Record& record : records) {
-        m_archive->append();
-        m_archive->setValutaId(valutaInfo(record.index).ValutaId);
-        m_archive->setCursDate(record.date);
-        // Straight into the field: a damaged record's 0 gets past the archive's own check.
-        m_archive->table().setFloat(m_archive->table().fieldIndex("CURS"), record.curs);
-        m_archive->post();
-    }
+    // Straight into the field: a damaged record's 0 gets past the archive's own check.
+    for (const Record& record : records)
+        storeRawRate(*m_archive, valutaInfo(record.index).ValutaId, record.date, record.curs);
 }
 
 void TestRunnerLine::pieces_data()

@@ -1,12 +1,11 @@
-#include "ChartFixture.h"
+#include "RatesFixture.h"
 
-#include "Catalogue.h"
+#include "ArchiveFixture.h"
 
 #include <QFile>
-
 #include <algorithm>
 
-ChartFixture::ChartFixture()
+RatesFixture::RatesFixture()
     : client([](ServiceClient::Credentials&) { return false; }), lookup(archive, client)
 {
     qputenv("TMPDIR", QFile::encodeName(dir.path()));
@@ -17,12 +16,12 @@ ChartFixture::ChartFixture()
     archive.open(dir.path());
 }
 
-ChartFixture::~ChartFixture()
+RatesFixture::~RatesFixture()
 {
     archive.close();
 }
 
-bool ChartFixture::startService(const QJsonObject& rates, const QString& mode)
+bool RatesFixture::startService(const QJsonObject& rates, const QString& mode)
 {
     service = std::make_unique<RatesService>(rates, QStringList{"--mode", mode});
     if (!service->isRunning())
@@ -31,33 +30,20 @@ bool ChartFixture::startService(const QJsonObject& rates, const QString& mode)
     return true;
 }
 
-QStringList ChartFixture::requests() const
+QStringList RatesFixture::requests() const
 {
     return service ? service->requests() : QStringList();
 }
 
-void ChartFixture::store(int index, QDate date, double curs)
+void RatesFixture::store(int index, QDate date, double curs)
 {
-    archive.append();
-    archive.setValutaId(valutaInfo(index).ValutaId);
-    archive.setCursDate(date);
-    archive.setCurs(curs);
-    archive.post();
+    storeRate(archive, valutaInfo(index).ValutaId, date, curs);
 }
 
-QList<std::pair<QDate, double>> ChartFixture::records(int index)
+QList<std::pair<QDate, double>> RatesFixture::records(int index)
 {
     QList<std::pair<QDate, double>> result;
     archive.forEachRecordOf(index, [&result](QDate date, double curs) { result.append({date, curs}); });
     std::sort(result.begin(), result.end());
     return result;
-}
-
-int ChartFixture::indexOfValutaId(int valutaId)
-{
-    for (int index = 1; index < ValutaCount; ++index) {
-        if (valutaInfo(index).ValutaId == valutaId)
-            return index;
-    }
-    return -1;
 }
