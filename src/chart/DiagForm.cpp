@@ -60,9 +60,9 @@ QLabel* label(const QString& text, const char* name, QWidget* buddy, QWidget* pa
 
 } // namespace
 
-TfmDiag::TfmDiag(int valutaIndex, RateLookup& lookup, ServiceClient& client, XmlScanner& parser,
-                 SaveDialog& SaveDialog1, QWidget* parent)
-    : QDialog(parent), ValutaIndex(valutaIndex), m_history(lookup, client, parser), m_saveDialog(SaveDialog1),
+TfmDiag::TfmDiag(int valutaIndex, RateLookup& lookup, ServiceClient& client, SaveDialog& SaveDialog1,
+                 QWidget* parent)
+    : QDialog(parent), ValutaIndex(valutaIndex), m_history(lookup, client), m_saveDialog(SaveDialog1),
       m_printer(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
 {
     buildLayout();

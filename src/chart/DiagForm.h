@@ -26,8 +26,8 @@ class TfmDiag : public QDialog
 public:
     // `valutaIndex` is the charted currency. `SaveDialog1` is the main window's file dialog,
     // shared with the archive export so that it keeps the last file name chosen in either.
-    TfmDiag(int valutaIndex, RateLookup& lookup, ServiceClient& client, XmlScanner& parser,
-            SaveDialog& SaveDialog1, QWidget* parent = nullptr);
+    TfmDiag(int valutaIndex, RateLookup& lookup, ServiceClient& client, SaveDialog& SaveDialog1,
+            QWidget* parent = nullptr);
     ~TfmDiag() override;
 
     // The printer the chart goes to, kept for the life of the window.

@@ -1,13 +1,15 @@
+#include "ArchiveFixture.h"
 #include "Catalogue.h"
-#include "ChartFixture.h"
 #include "ChartPicture.h"
 #include "DateEdit.h"
 #include "DiagForm.h"
 #include "DiagSaveForm.h"
+#include "FileBytes.h"
 #include "KeyboardWalk.h"
 #include "MetafileWalkers.h"
 #include "ModalAnswers.h"
 #include "RateChartView.h"
+#include "RatesFixture.h"
 #include "SaveDialog.h"
 
 #include <QApplication>
@@ -41,8 +43,8 @@
 
 namespace {
 
-const int usd = ChartFixture::indexOfValutaId(840);
-const int eur = ChartFixture::indexOfValutaId(978);
+const int usd = indexOfValutaId(840);
+const int eur = indexOfValutaId(978);
 const QString Caption = QStringLiteral("Диаграмма \"Доллар США\"");
 const QString Title =
     QStringLiteral("Диаграмма \"Доллар США\"/\"Евро\" за период с 01.03.2024 по 05.03.2024");
@@ -102,12 +104,6 @@ void printToPdf(QPrintDialog* dialog, const QString& pdf)
     QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 const DrawnShape* redLine(const MetafileContents& contents, qsizetype points)
 {
     for (const DrawnShape& line : contents.polylines)
@@ -152,7 +148,7 @@ private slots:
 private:
     void makeChart();
 
-    std::unique_ptr<ChartFixture> m_fixture;
+    std::unique_ptr<RatesFixture> m_fixture;
     std::unique_ptr<SaveDialog> m_saveDialog;
     std::unique_ptr<TfmDiag> m_diag;
 };
@@ -164,11 +160,10 @@ void TestDiagForm::initTestCase()
 
 void TestDiagForm::init()
 {
-    m_fixture = std::make_unique<ChartFixture>();
+    m_fixture = std::make_unique<RatesFixture>();
     QVERIFY(m_fixture->archive.isOpen());
     m_saveDialog = std::make_unique<SaveDialog>(nullptr);
-    m_diag = std::make_unique<TfmDiag>(usd, m_fixture->lookup, m_fixture->client, m_fixture->parser,
-                                       *m_saveDialog);
+    m_diag = std::make_unique<TfmDiag>(usd, m_fixture->lookup, m_fixture->client, *m_saveDialog);
     m_diag->setWindowTitle(Caption);
     m_diag->show();
     QVERIFY(QTest::qWaitForWindowActive(m_diag.get()));
@@ -221,7 +216,7 @@ void TestDiagForm::referenceListOnActivation()
 
 void TestDiagForm::referenceListWithoutActivation()
 {
-    TfmDiag diag(eur, m_fixture->lookup, m_fixture->client, m_fixture->parser, *m_saveDialog);
+    TfmDiag diag(eur, m_fixture->lookup, m_fixture->client, *m_saveDialog);
     QVERIFY(!diag.isActiveWindow());
     QCOMPARE(diag.cbValuta->count(), ValutaCount - 1);
     QCOMPARE(diag.cbValuta->currentText(), QStringLiteral("Рубль"));
@@ -366,9 +361,7 @@ void TestDiagForm::replacingACompletedNameIsAsked()
     makeChart();
     QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("report.bmp"));
-    QFile old(saved);
-    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
-    old.close();
+    writeAll(saved, "old");
     // Saves as "report" with the BMP type, which names the existing report.bmp.
     const auto save = [&](QMessageBox::StandardButton answer, QString* question) {
         whenModal<TfmDiagSave>([&, answer, question](TfmDiagSave* dialog) {
@@ -390,7 +383,7 @@ void TestDiagForm::replacingACompletedNameIsAsked()
     QString question;
     save(QMessageBox::No, &question);
     QCOMPARE(question, QStringLiteral("Файл «%1» уже существует.\nЗаменить его?").arg(saved));
-    QCOMPARE(readFile(saved), QByteArray("old"));
+    QCOMPARE(readAll(saved), QByteArray("old"));
     question.clear();
     save(QMessageBox::Yes, &question);
     QVERIFY(!question.isEmpty());
@@ -445,7 +438,7 @@ void TestDiagForm::metafileReadByOtherPrograms()
 
     if (PictureFormat(format) == PictureFormat::Emf) {
         EmfHeader header;
-        const MetafileContents contents = walkEmf(readFile(picture), &header);
+        const MetafileContents contents = walkEmf(readAll(picture), &header);
         QVERIFY2(contents.error.isEmpty(), qPrintable(contents.error));
         QCOMPARE(header.device, m_diag->chRate->size());
         QVERIFY2(hasText(contents, Title), "the title is not an EMF text record");
@@ -453,7 +446,7 @@ void TestDiagForm::metafileReadByOtherPrograms()
         run(QStringLiteral("emf2svg-conv"), {QStringLiteral("-i"), picture, QStringLiteral("-o"), svg},
             &failure);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        const QString converted = QString::fromUtf8(readFile(svg));
+        const QString converted = QString::fromUtf8(readAll(svg));
         QVERIFY2(converted.contains(QString(Title).replace(u'"', QStringLiteral("&quot;"))) ||
                      converted.contains(Title),
                  "the converted picture lacks the title");
@@ -462,12 +455,12 @@ void TestDiagForm::metafileReadByOtherPrograms()
     }
 
     WmfHeader header;
-    const MetafileContents contents = walkWmf(readFile(picture), &header);
+    const MetafileContents contents = walkWmf(readAll(picture), &header);
     QVERIFY2(contents.error.isEmpty(), qPrintable(contents.error));
     QCOMPARE(header.boundingBox.size(), m_diag->chRate->size());
     run(QStringLiteral("wmf2svg"), {QStringLiteral("-o"), svg, picture}, &failure);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    const QString output = QString::fromLatin1(readFile(svg));
+    const QString output = QString::fromLatin1(readAll(svg));
     // libwmf copies the text bytes as they are (windows-1251), one element per placed character.
     static const QRegularExpression textElement(QStringLiteral("<text[^>]*>([^<]*)</text>"));
     QByteArray textBytes;
