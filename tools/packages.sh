@@ -1,12 +1,13 @@
 # Sourced by run.sh and test.sh: installs the Debian packages that are missing, and nothing when
 # every one is there, so a second run starts at once.
 
-KOVRIDA_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libcurl4-openssl-dev librsvg2-bin qt6-translations-l10n libx11-dev"
+KOVRIDA_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libcurl4-openssl-dev librsvg2-bin qt6-svg-dev qt6-translations-l10n libx11-dev"
 # What `--target package` needs besides the build (dpkg-shlibdeps works out the Depends).
 KOVRIDA_PACKAGE_PACKAGES="dpkg-dev file"
 # One package a line, so that lists grow without clashing.
 KOVRIDA_TEST_PACKAGES="
 python3
+fonts-dejavu-core
 python3-dbfread
 python3-dbf
 faketime

@@ -18,6 +18,7 @@
 #include "PasswordForm.h"
 #include "PickMenu.h"
 #include "RatesBoard.h"
+#include "ReadableColour.h"
 #include "Registry.h"
 #include "RunnerForm.h"
 #include "SaveDialog.h"
@@ -353,7 +354,11 @@ void TfmMain::showPresentation(int index, const RatePresentation& presentation)
     edit->setDisplayFormat(presentation.displayFormat);
     edit->setValue(presentation.value);
     QPalette palette = edit->palette();
-    palette.setColor(QPalette::Text, presentationColour(presentation.colour, QWidget::palette()));
+    // The rise, fall and stale colours stay readable on the box's background in light and dark
+    // themes alike.
+    palette.setColor(QPalette::Text,
+                     ReadableColour::readableOn(presentationColour(presentation.colour, QWidget::palette()),
+                                                palette.color(QPalette::Base)));
     edit->setPalette(palette);
     QString hint = presentation.hint;
     hint.replace(u'\r', u'\n');
@@ -450,7 +455,7 @@ void TfmMain::sbClick(int index)
 
 void TfmMain::sb1Click(int index, const QString& hint)
 {
-    TfmDiag diag(index, lookup, client, *SaveDialog1);
+    TfmDiag diag(index, taValuta, lookup, client, *SaveDialog1);
     diag.setWindowTitle(hint);
     diag.exec();
 }

@@ -10,8 +10,9 @@
 #include <QDir>
 #include <QMimeData>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
-#include <QWidget>
+#include <QSvgGenerator>
 
 #include <memory>
 #include <stdexcept>
@@ -22,6 +23,9 @@ const char* const EmfMimeType = "image/emf";
 const char* const WmfMimeType = "image/wmf";
 const char* const OfficeEmfMimeType = "application/x-openoffice-emf;windows_formatname=\"Image EMF\"";
 const char* const OfficeWmfMimeType = "application/x-openoffice-wmf;windows_formatname=\"Image WMF\"";
+const char* const PngMimeType = "image/png";
+const char* const SvgMimeType = "image/svg+xml";
+const char* const PdfMimeType = "application/pdf";
 
 namespace {
 
@@ -30,7 +34,7 @@ namespace {
     throw std::runtime_error(message.toStdString());
 }
 
-void writeMetafile(QWidget& view, MetafileGenerator& generator, QIODevice& device)
+void writeMetafile(RateChartView& view, MetafileGenerator& generator, QIODevice& device)
 {
     generator.setSize(view.size());
     generator.setResolution(view.logicalDpiX());
@@ -38,12 +42,63 @@ void writeMetafile(QWidget& view, MetafileGenerator& generator, QIODevice& devic
     QPainter painter;
     if (!painter.begin(&generator))
         fail(QStringLiteral("Не удалось нарисовать диаграмму: %1").arg(generator.errorString()));
-    view.render(&painter);
+    view.renderPicture(painter);
     if (!painter.end())
         fail(QStringLiteral("Не удалось записать диаграмму: %1").arg(generator.errorString()));
 }
 
-QByteArray pictureBytes(QWidget& view, PictureFormat format)
+void writeSvg(RateChartView& view, QIODevice& device)
+{
+    QSvgGenerator generator;
+    generator.setOutputDevice(&device);
+    generator.setSize(view.size());
+    generator.setViewBox(QRect(QPoint(0, 0), view.size()));
+    generator.setResolution(view.logicalDpiX());
+    generator.setTitle(view.title());
+    generator.setDescription(QStringLiteral("Kovrida"));
+    QPainter painter;
+    if (!painter.begin(&generator))
+        fail(QStringLiteral("Не удалось записать рисунок SVG: %1").arg(device.errorString()));
+    view.renderPicture(painter);
+    painter.end();
+}
+
+// The chart laid out anew for the page at screen scale, so that its fonts and lines keep their
+// size while it fills the page's printable area.
+void paintPage(const RateChartView& chart, QPainter& painter, const QPaintDevice& device)
+{
+    const double scale = double(device.logicalDpiX()) / chart.logicalDpiX();
+    RateChartView page;
+    page.setAttribute(Qt::WA_DontShowOnScreen);
+    page.resize(qRound(device.width() / scale), qRound(device.height() / scale));
+    page.setData(chart.points(), chart.title());
+    // Shown off screen so that the chart lays itself out for the page before it is drawn.
+    page.show();
+    QCoreApplication::sendPostedEvents();
+    painter.scale(scale, scale);
+    page.renderPicture(painter);
+}
+
+// One landscape A4 page with the chart as lines and text, not as a bitmap.
+void writePdf(const RateChartView& view, QIODevice& device)
+{
+    QPdfWriter writer(&device);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                     QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    // At the screen's resolution, as the printer: fonts in points and lines in pixels keep the
+    // proportions they have on screen. The page stays vector at any resolution.
+    writer.setResolution(view.logicalDpiX());
+    writer.setTitle(view.title());
+    writer.setCreator(QStringLiteral("Kovrida"));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        fail(QStringLiteral("Не удалось записать документ PDF: %1").arg(device.errorString()));
+    paintPage(view, painter, writer);
+    if (!painter.end())
+        fail(QStringLiteral("Не удалось записать документ PDF: %1").arg(device.errorString()));
+}
+
+QByteArray pictureBytes(RateChartView& view, PictureFormat format)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -53,22 +108,32 @@ QByteArray pictureBytes(QWidget& view, PictureFormat format)
 
 } // namespace
 
-QImage bitmap(QWidget& view)
+QImage bitmap(RateChartView& view)
 {
     QImage image(view.size(), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    view.render(&painter);
+    view.renderPicture(painter);
     painter.end();
     return image;
 }
 
-void write(QWidget& view, PictureFormat format, QIODevice& device)
+void write(RateChartView& view, PictureFormat format, QIODevice& device)
 {
     switch (format) {
     case PictureFormat::Bmp:
-        if (!bitmap(view).save(&device, "BMP"))
-            fail(QStringLiteral("Не удалось записать рисунок BMP: %1").arg(device.errorString()));
+    case PictureFormat::Png: {
+        const char* type = format == PictureFormat::Bmp ? "BMP" : "PNG";
+        if (!bitmap(view).save(&device, type))
+            fail(QStringLiteral("Не удалось записать рисунок %1: %2")
+                     .arg(QString::fromLatin1(type), device.errorString()));
+        return;
+    }
+    case PictureFormat::Svg:
+        writeSvg(view, device);
+        return;
+    case PictureFormat::Pdf:
+        writePdf(view, device);
         return;
     case PictureFormat::Emf: {
         EmfGenerator generator;
@@ -83,7 +148,7 @@ void write(QWidget& view, PictureFormat format, QIODevice& device)
     }
 }
 
-void saveToFile(QWidget& view, PictureFormat format, const QString& fileName)
+void saveToFile(RateChartView& view, PictureFormat format, const QString& fileName)
 {
     WholeFile file(fileName);
     const auto failure = [&fileName](const QString& reason) {
@@ -101,11 +166,20 @@ void saveToFile(QWidget& view, PictureFormat format, const QString& fileName)
         failure(file.errorString());
 }
 
-QMimeData* mimeData(QWidget& view, PictureFormat format)
+QMimeData* mimeData(RateChartView& view, PictureFormat format)
 {
     auto data = std::make_unique<QMimeData>();
     switch (format) {
     case PictureFormat::Bmp:
+        break;
+    case PictureFormat::Png:
+        data->setData(QString::fromLatin1(PngMimeType), pictureBytes(view, format));
+        break;
+    case PictureFormat::Svg:
+        data->setData(QString::fromLatin1(SvgMimeType), pictureBytes(view, format));
+        break;
+    case PictureFormat::Pdf:
+        data->setData(QString::fromLatin1(PdfMimeType), pictureBytes(view, format));
         break;
     case PictureFormat::Emf: {
         const QByteArray bytes = pictureBytes(view, format);
@@ -137,18 +211,7 @@ void print(const RateChartView& chart, QPrinter& printer)
     QPainter painter;
     if (!painter.begin(&printer))
         fail(QStringLiteral("Не удалось начать печать %1.").arg(printTarget(printer)));
-    // The chart is laid out anew for the page at screen scale, so that its fonts and lines keep
-    // their size while it fills the printable area in the chosen orientation.
-    const double scale = double(printer.logicalDpiX()) / chart.logicalDpiX();
-    RateChartView page;
-    page.setAttribute(Qt::WA_DontShowOnScreen);
-    page.resize(qRound(printer.width() / scale), qRound(printer.height() / scale));
-    page.setData(chart.points(), chart.title());
-    // Shown off screen so that the chart lays itself out for the page before it is drawn.
-    page.show();
-    QCoreApplication::sendPostedEvents();
-    painter.scale(scale, scale);
-    page.render(&painter);
+    paintPage(chart, painter, printer);
     if (!painter.end())
         fail(QStringLiteral("Не удалось закончить печать %1.").arg(printTarget(printer)));
 }

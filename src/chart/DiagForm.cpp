@@ -10,6 +10,7 @@
 #include "DateEdit.h"
 #include "DiagSaveForm.h"
 #include "ErrorBox.h"
+#include "PeriodPreset.h"
 #include "RateChartView.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -25,6 +27,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -32,6 +35,19 @@
 namespace {
 
 const QString MessageTitle = QStringLiteral("Kovrida");
+
+struct PresetButton
+{
+    PeriodPreset preset;
+    const char* name;
+};
+
+// The ready periods in the order they stand, with the names of their buttons.
+constexpr PresetButton PresetButtons[] = {{PeriodPreset::Month, "btMonth"},
+                                          {PeriodPreset::Quarter, "btQuarter"},
+                                          {PeriodPreset::Year, "btYear"},
+                                          {PeriodPreset::FiveYears, "btFiveYears"},
+                                          {PeriodPreset::All, "btAll"}};
 
 QPushButton* bottomButton(const QString& text, const char* name, QWidget* parent)
 {
@@ -60,10 +76,10 @@ QLabel* label(const QString& text, const char* name, QWidget* buddy, QWidget* pa
 
 } // namespace
 
-TfmDiag::TfmDiag(int valutaIndex, RateLookup& lookup, ServiceClient& client, SaveDialog& SaveDialog1,
-                 QWidget* parent)
-    : QDialog(parent), ValutaIndex(valutaIndex), m_history(lookup, client), m_saveDialog(SaveDialog1),
-      m_printer(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
+TfmDiag::TfmDiag(int valutaIndex, ArchiveTable& archive, RateLookup& lookup, ServiceClient& client,
+                 SaveDialog& SaveDialog1, QWidget* parent)
+    : QDialog(parent), ValutaIndex(valutaIndex), m_archive(archive), m_history(lookup, client),
+      m_saveDialog(SaveDialog1), m_printer(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
 {
     buildLayout();
     fillValutaList();
@@ -82,6 +98,11 @@ void TfmDiag::buildLayout()
     Panel3->setObjectName(QStringLiteral("Panel3"));
     edStartDate = periodEdit("edStartDate", Panel3);
     edEndDate = periodEdit("edEndDate", Panel3);
+    auto* presets = new QHBoxLayout;
+    presets->setSpacing(4);
+    for (const PresetButton& button : PresetButtons)
+        presets->addWidget(presetButton(button.preset, button.name, Panel3));
+    presets->addStretch();
     cbValuta = new QComboBox(Panel3);
     cbValuta->setObjectName(QStringLiteral("cbValuta"));
     cbValuta->setMinimumWidth(144);
@@ -95,17 +116,21 @@ void TfmDiag::buildLayout()
     Button2->setDefault(true);
     connect(Button2, &QPushButton::clicked, this, &TfmDiag::Button2Click);
 
-    auto* periodLayout = new QHBoxLayout(Panel3);
+    // The ready periods go under the period fields.
+    auto* periodLayout = new QGridLayout(Panel3);
     periodLayout->setContentsMargins(8, 4, 8, 4);
-    periodLayout->addWidget(Label4);
-    periodLayout->addWidget(edStartDate);
-    periodLayout->addWidget(Label5);
-    periodLayout->addWidget(edEndDate);
-    periodLayout->addSpacing(8);
-    periodLayout->addWidget(Label1);
-    periodLayout->addWidget(cbValuta, 1);
-    periodLayout->addSpacing(8);
-    periodLayout->addWidget(Button2);
+    periodLayout->setVerticalSpacing(4);
+    periodLayout->addWidget(Label4, 0, 0);
+    periodLayout->addWidget(edStartDate, 0, 1);
+    periodLayout->addWidget(Label5, 0, 2);
+    periodLayout->addWidget(edEndDate, 0, 3);
+    periodLayout->setColumnMinimumWidth(4, 8);
+    periodLayout->addWidget(Label1, 0, 5);
+    periodLayout->addWidget(cbValuta, 0, 6);
+    periodLayout->setColumnStretch(6, 1);
+    periodLayout->setColumnMinimumWidth(7, 8);
+    periodLayout->addWidget(Button2, 0, 8);
+    periodLayout->addLayout(presets, 1, 1, 1, 6);
 
     chRate = new RateChartView(Panel1);
     QSizePolicy chartPolicy = chRate->sizePolicy();
@@ -143,6 +168,35 @@ void TfmDiag::buildLayout()
     layout->addWidget(Panel2);
 
     setFixedSize(sizeHint().expandedTo(QSize(688, 453)));
+}
+
+QToolButton* TfmDiag::presetButton(PeriodPreset preset, const char* name, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(PeriodPresets::caption(preset));
+    button->setToolTip(PeriodPresets::hint(preset));
+    button->setAccessibleDescription(PeriodPresets::hint(preset));
+    button->setFocusPolicy(Qt::StrongFocus);
+    connect(button, &QToolButton::clicked, this, [this, preset] { presetClick(preset); });
+    return button;
+}
+
+// Fills the period fields with a period that ends today and draws it.
+void TfmDiag::presetClick(PeriodPreset preset)
+{
+    const QDate today = Clock::today();
+    const QDate first =
+        preset == PeriodPreset::All ? PeriodPresets::firstQuotation(m_archive, ValutaIndex) : QDate();
+    edStartDate->setDate(PeriodPresets::start(preset, today, first));
+    edEndDate->setDate(today);
+    // Entered from a button's signal, so nothing may travel back through Qt: a refused proxy
+    // login ends the gathering with its message here.
+    try {
+        Button2Click();
+    } catch (const std::exception& error) {
+        QMessageBox::critical(this, MessageTitle, QString::fromUtf8(error.what()));
+    }
 }
 
 // Filled once with the window, whether or not it ever becomes active, so that the user's choice

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CursList.h"
+#include "PeriodPreset.h"
 #include "PictureFormat.h"
 #include "RateHistory.h"
 
@@ -8,12 +9,14 @@
 
 #include <memory>
 
+class ArchiveTable;
 class DateEdit;
 class QComboBox;
 class SaveDialog;
 class QLabel;
 class QPrinter;
 class QPushButton;
+class QToolButton;
 class RateChartView;
 
 // The chart window: the rate of one currency (`ValutaIndex`) over a period of days, expressed in
@@ -24,10 +27,11 @@ class TfmDiag : public QDialog
     Q_OBJECT
 
 public:
-    // `valutaIndex` is the charted currency. `SaveDialog1` is the main window's file dialog,
-    // shared with the archive export so that it keeps the last file name chosen in either.
-    TfmDiag(int valutaIndex, RateLookup& lookup, ServiceClient& client, SaveDialog& SaveDialog1,
-            QWidget* parent = nullptr);
+    // `valutaIndex` is the charted currency; `archive` tells where its rates begin for the period
+    // "Всё". `SaveDialog1` is the main window's file dialog, shared with the archive export so
+    // that it keeps the last file name chosen in either.
+    TfmDiag(int valutaIndex, ArchiveTable& archive, RateLookup& lookup, ServiceClient& client,
+            SaveDialog& SaveDialog1, QWidget* parent = nullptr);
     ~TfmDiag() override;
 
     // The printer the chart goes to, kept for the life of the window.
@@ -58,9 +62,12 @@ public slots:
 
 private:
     void buildLayout();
+    QToolButton* presetButton(PeriodPreset preset, const char* name, QWidget* parent);
+    void presetClick(PeriodPreset preset);
     void fillValutaList();
     void saveToFile(PictureFormat format);
 
+    ArchiveTable& m_archive;
     RateHistory m_history;
     SaveDialog& m_saveDialog;
     std::unique_ptr<QPrinter> m_printer;

@@ -1,6 +1,7 @@
 #include "DiagSaveForm.h"
 
 #include <QButtonGroup>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -11,12 +12,12 @@ namespace {
 
 constexpr int ToClipboard = 0;
 constexpr int ToFile = 1;
+constexpr int FormatColumns = 3;
 
-QRadioButton* addRadio(QGroupBox* box, QButtonGroup* group, QLayout* layout, const QString& text, int id)
+QRadioButton* addRadio(QGroupBox* box, QButtonGroup* group, const QString& text, int id)
 {
     auto* button = new QRadioButton(text, box);
     group->addButton(button, id);
-    layout->addWidget(button);
     return button;
 }
 
@@ -30,19 +31,24 @@ TfmDiagSave::TfmDiagSave(QWidget* parent) : QDialog(parent)
     rgFormat = new QGroupBox(QStringLiteral("Формат"), this);
     rgFormat->setObjectName(QStringLiteral("rgFormat"));
     formatButtons = new QButtonGroup(rgFormat);
-    auto* formatLayout = new QHBoxLayout(rgFormat);
-    for (PictureFormat format : {PictureFormat::Bmp, PictureFormat::Emf, PictureFormat::Wmf})
-        addRadio(rgFormat, formatButtons, formatLayout, PictureFormats::extension(format).toUpper(),
-                 int(format));
+    // Three columns, the Windows formats on the first row.
+    auto* formatLayout = new QGridLayout(rgFormat);
+    int position = 0;
+    for (const PictureFormat format : PictureFormats::all()) {
+        formatLayout->addWidget(
+            addRadio(rgFormat, formatButtons, PictureFormats::extension(format).toUpper(), int(format)),
+            position / FormatColumns, position % FormatColumns);
+        ++position;
+    }
     formatButtons->button(int(PictureFormat::Bmp))->setChecked(true);
 
     rgSaveTo = new QGroupBox(QStringLiteral("Сохранить диаграмму"), this);
     rgSaveTo->setObjectName(QStringLiteral("rgSaveTo"));
     saveToButtons = new QButtonGroup(rgSaveTo);
     auto* saveToLayout = new QVBoxLayout(rgSaveTo);
-    addRadio(rgSaveTo, saveToButtons, saveToLayout, QStringLiteral("В буфер обмена"), ToClipboard)
-        ->setChecked(true);
-    addRadio(rgSaveTo, saveToButtons, saveToLayout, QStringLiteral("В файл"), ToFile);
+    saveToLayout->addWidget(addRadio(rgSaveTo, saveToButtons, QStringLiteral("В буфер обмена"), ToClipboard));
+    saveToLayout->addWidget(addRadio(rgSaveTo, saveToButtons, QStringLiteral("В файл"), ToFile));
+    saveToButtons->button(ToClipboard)->setChecked(true);
 
     Button1 = new QPushButton(QStringLiteral("ОК"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

@@ -2,6 +2,12 @@
 
 namespace PictureFormats {
 
+QList<PictureFormat> all()
+{
+    return {PictureFormat::Bmp, PictureFormat::Emf, PictureFormat::Wmf,
+            PictureFormat::Png, PictureFormat::Svg, PictureFormat::Pdf};
+}
+
 QString extension(PictureFormat format)
 {
     switch (format) {
@@ -9,6 +15,12 @@ QString extension(PictureFormat format)
         return QStringLiteral("emf");
     case PictureFormat::Wmf:
         return QStringLiteral("wmf");
+    case PictureFormat::Png:
+        return QStringLiteral("png");
+    case PictureFormat::Svg:
+        return QStringLiteral("svg");
+    case PictureFormat::Pdf:
+        return QStringLiteral("pdf");
     case PictureFormat::Bmp:
         break;
     }
@@ -24,7 +36,7 @@ QString nameFilter(PictureFormat format)
 QString dialogFilter()
 {
     QStringList parts;
-    for (const PictureFormat format : {PictureFormat::Bmp, PictureFormat::Emf, PictureFormat::Wmf})
+    for (const PictureFormat format : all())
         parts << nameFilter(format) << QStringLiteral("*.") + extension(format).toUpper();
     return parts.join(u'|');
 }

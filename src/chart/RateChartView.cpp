@@ -2,9 +2,13 @@
 
 #include <QChart>
 #include <QDateTimeAxis>
+#include <QFocusEvent>
+#include <QGraphicsEllipseItem>
 #include <QGraphicsLayout>
+#include <QKeyEvent>
 #include <QLineSeries>
 #include <QLocale>
+#include <QToolTip>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -14,6 +18,14 @@ namespace {
 
 constexpr int MinimumLabelSpacing = 28; // pixels between two rate labels
 constexpr int DateLabelWidth = 90;      // pixels a "dd.mm.yyyy" label needs
+constexpr double MarkerRadius = 4.5;
+constexpr double MarkerZValue = 1000; // above the series and the axes
+const QColor MarkerColour(0, 0, 160);
+
+QString noPointDescription()
+{
+    return QStringLiteral("Клавиши «влево» и «вправо» выбирают точку диаграммы");
+}
 
 double dayPosition(QDate date)
 {
@@ -40,6 +52,17 @@ int decimalsOf(double step)
     return decimals;
 }
 
+// "01.03.2024: 0,9010", the date and rate of a point as the tooltip shows them.
+QString pointText(const ChartData::Point& point)
+{
+    // Four decimals as the service quotes; small ratios keep four significant digits.
+    int decimals = 4;
+    if (point.value > 0 && point.value < 1)
+        decimals = std::min(10, 3 - int(std::floor(std::log10(point.value))));
+    return point.date.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(": ") +
+           QLocale().toString(point.value, 'f', decimals);
+}
+
 } // namespace
 
 RateChartView::RateChartView(QWidget* parent) : QChartView(parent)
@@ -48,6 +71,10 @@ RateChartView::RateChartView(QWidget* parent) : QChartView(parent)
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);
     setBackgroundBrush(Qt::white);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    setAccessibleName(QStringLiteral("Диаграмма курса"));
+    setAccessibleDescription(noPointDescription());
 
     auto* chart = new QChart;
     chart->setTitle(QStringLiteral("TDBChart"));
@@ -82,6 +109,17 @@ RateChartView::RateChartView(QWidget* parent) : QChartView(parent)
     Series1->attachAxis(rateAxis);
 
     setChart(chart);
+
+    m_marker =
+        new QGraphicsEllipseItem(-MarkerRadius, -MarkerRadius, 2 * MarkerRadius, 2 * MarkerRadius, chart);
+    m_marker->setPen(QPen(Qt::white, 1.5));
+    m_marker->setBrush(MarkerColour);
+    m_marker->setZValue(MarkerZValue);
+    m_marker->hide();
+    // The point moves on the screen whenever the plot area or the axes change.
+    connect(chart, &QChart::plotAreaChanged, this, &RateChartView::placeMarker);
+    connect(dateAxis, &QDateTimeAxis::rangeChanged, this, &RateChartView::placeMarker);
+    connect(rateAxis, &QValueAxis::rangeChanged, this, &RateChartView::placeMarker);
 }
 
 QString RateChartView::title() const
@@ -91,12 +129,14 @@ QString RateChartView::title() const
 
 void RateChartView::clearData()
 {
+    setCurrent(-1);
     m_points.clear();
     Series1->clear();
 }
 
 void RateChartView::setData(const QList<ChartData::Point>& points, const QString& title)
 {
+    setCurrent(-1);
     m_points = points;
     QList<QPointF> xy;
     xy.reserve(points.size());
@@ -142,4 +182,152 @@ void RateChartView::fitAxes()
     const int days = int(first.daysTo(last)) + 1;
     dateAxis->setTickCount(std::clamp(std::max(2, width() / DateLabelWidth), 2, std::max(2, days)));
     dateAxis->setRange(first.startOfDay(), last.startOfDay());
+}
+
+void RateChartView::renderPicture(QPainter& painter)
+{
+    const bool marked = m_marker->isVisible();
+    m_marker->hide();
+    render(&painter);
+    m_marker->setVisible(marked);
+}
+
+void RateChartView::mouseMoveEvent(QMouseEvent* event)
+{
+    QChartView::mouseMoveEvent(event);
+    m_pickedByPointer = true;
+    setCurrent(nearestPoint(event->position()));
+}
+
+void RateChartView::leaveEvent(QEvent* event)
+{
+    QChartView::leaveEvent(event);
+    setCurrent(-1);
+}
+
+void RateChartView::keyPressEvent(QKeyEvent* event)
+{
+    const int last = int(m_points.size()) - 1;
+    int next = -1;
+    if (last >= 0 && event->modifiers() == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Left:
+            next = m_current < 0 ? last : std::max(0, m_current - 1);
+            break;
+        case Qt::Key_Right:
+            next = m_current < 0 ? 0 : std::min(last, m_current + 1);
+            break;
+        case Qt::Key_Home:
+            next = 0;
+            break;
+        case Qt::Key_End:
+            next = last;
+            break;
+        default:
+            break;
+        }
+    }
+    if (next < 0) {
+        QChartView::keyPressEvent(event);
+        return;
+    }
+    m_pickedByPointer = false;
+    setCurrent(next);
+    event->accept();
+}
+
+void RateChartView::focusInEvent(QFocusEvent* event)
+{
+    QChartView::focusInEvent(event);
+    // Reached with Tab, the chart starts on its latest point, so that something is marked and read.
+    if (m_current < 0 && !m_points.isEmpty() &&
+        (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)) {
+        m_pickedByPointer = false;
+        setCurrent(int(m_points.size()) - 1);
+    }
+}
+
+void RateChartView::focusOutEvent(QFocusEvent* event)
+{
+    QChartView::focusOutEvent(event);
+    // A point the pointer rests on stays marked; one picked with the keys goes with the focus.
+    if (!m_pickedByPointer)
+        setCurrent(-1);
+}
+
+void RateChartView::hideEvent(QHideEvent* event)
+{
+    setCurrent(-1);
+    QChartView::hideEvent(event);
+}
+
+bool RateChartView::viewportEvent(QEvent* event)
+{
+    // The scene's own help would hide the point's tooltip when the pointer rests.
+    if (event->type() == QEvent::ToolTip) {
+        if (m_current >= 0)
+            showPointTip();
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QChartView::viewportEvent(event);
+}
+
+int RateChartView::nearestPoint(QPointF viewportPosition) const
+{
+    if (m_points.isEmpty())
+        return -1;
+    const QPointF inChart = chart()->mapFromScene(mapToScene(viewportPosition.toPoint()));
+    // The points on the edges of the plot are reached from just outside it too.
+    const double margin = 2 * MarkerRadius;
+    if (!chart()->plotArea().adjusted(-margin, -margin, margin, margin).contains(inChart))
+        return -1;
+    const double x = chart()->mapToValue(inChart, Series1).x();
+    const auto after = std::lower_bound(
+        m_points.cbegin(), m_points.cend(), x,
+        [](const ChartData::Point& point, double position) { return dayPosition(point.date) < position; });
+    int index = int(after - m_points.cbegin());
+    if (index == m_points.size())
+        return index - 1;
+    if (index > 0 && x - dayPosition(m_points.at(index - 1).date) < dayPosition(after->date) - x)
+        --index;
+    return index;
+}
+
+void RateChartView::setCurrent(int index)
+{
+    if (index == m_current)
+        return;
+    m_current = index;
+    placeMarker();
+    if (index < 0) {
+        QToolTip::hideText();
+        setAccessibleDescription(noPointDescription());
+        return;
+    }
+    setAccessibleDescription(pointText(m_points.at(index)));
+    showPointTip();
+}
+
+void RateChartView::placeMarker()
+{
+    if (m_current < 0 || m_current >= m_points.size()) {
+        m_marker->hide();
+        return;
+    }
+    m_marker->setPos(chartPosition(m_current));
+    m_marker->show();
+}
+
+void RateChartView::showPointTip()
+{
+    const QPoint inViewport = mapFromScene(chart()->mapToScene(chartPosition(m_current)));
+    QToolTip::showText(viewport()->mapToGlobal(inViewport), pointText(m_points.at(m_current)), this);
+}
+
+QPointF RateChartView::chartPosition(int index) const
+{
+    const ChartData::Point& point = m_points.at(index);
+    return chart()->mapToPosition(QPointF(dayPosition(point.date), point.value), Series1);
 }

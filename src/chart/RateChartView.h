@@ -5,12 +5,16 @@
 #include <QChartView>
 
 class QDateTimeAxis;
+class QGraphicsEllipseItem;
 class QLineSeries;
 class QValueAxis;
 
 // The chart `chRate`: one currency's rate over days as a red line on a white ground, dates along
 // the bottom, rates on the left with steps of at least 0.005, no legend. It paints the screen,
 // the printer and the saved pictures alike.
+//
+// The point nearest the pointer, or the one picked with the Left and Right keys, is marked and
+// its date and rate shown in a tooltip and told to screen readers as the view's description.
 class RateChartView : public QChartView
 {
     Q_OBJECT
@@ -27,15 +31,33 @@ public:
     const QList<ChartData::Point>& points() const { return m_points; }
     QString title() const;
 
+    // Paints the chart as pictures and printouts show it: without the marked point.
+    void renderPicture(QPainter& painter);
+
     QLineSeries* Series1;
     QDateTimeAxis* dateAxis;
     QValueAxis* rateAxis;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void fitAxes();
+    int nearestPoint(QPointF viewportPosition) const;
+    void setCurrent(int index);
+    void placeMarker();
+    void showPointTip();
+    QPointF chartPosition(int index) const;
 
     QList<ChartData::Point> m_points;
+    QGraphicsEllipseItem* m_marker;
+    int m_current = -1;
+    bool m_pickedByPointer = false; // whether the pointer picked the current point, not the keys
 };

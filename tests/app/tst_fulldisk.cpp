@@ -1,13 +1,13 @@
 #include "AutoStart.h"
 #include "ChartPicture.h"
 #include "FileBytes.h"
+#include "RateChartView.h"
 #include "Registry.h"
 #include "SmallDisk.h"
 #include "TableFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QTest>
 #include <stdexcept>
 
@@ -65,18 +65,17 @@ bool TestFullDisk::save(const QString& kind, const QString& fileName, QString& m
     if (kind == QLatin1String("autostart"))
         return AutoStart(fileName).write(QStringLiteral("/opt/Курсы валют/kovrida"));
     try {
-        QLabel view(QStringLiteral("Курс доллара США"));
+        RateChartView view;
         view.resize(300, 200);
+        view.setData({{QDate(2001, 1, 1), 28.5}, {QDate(2001, 1, 2), 28.6}},
+                     QStringLiteral("Курс доллара США"));
         if (kind == QLatin1String("export TXT"))
             saveTableToFile(fileName, ExportFormat::Text, rates());
         else if (kind == QLatin1String("export XLS"))
             saveTableToFile(fileName, ExportFormat::Xls, rates());
-        else if (kind == QLatin1String("chart BMP"))
-            ChartPicture::saveToFile(view, PictureFormat::Bmp, fileName);
-        else if (kind == QLatin1String("chart EMF"))
-            ChartPicture::saveToFile(view, PictureFormat::Emf, fileName);
-        else
-            ChartPicture::saveToFile(view, PictureFormat::Wmf, fileName);
+        for (const PictureFormat format : PictureFormats::all())
+            if (kind == QStringLiteral("chart ") + PictureFormats::extension(format).toUpper())
+                ChartPicture::saveToFile(view, format, fileName);
     } catch (const std::runtime_error& error) {
         message = QString::fromUtf8(error.what());
         return false;
@@ -107,6 +106,11 @@ void TestFullDisk::oldFileStaysWhenTheDiskIsFull_data()
                                << "chart.emf" << QByteArray(3000, 'e') << true;
     QTest::newRow("chart WMF") << "chart WMF"
                                << "chart.wmf" << QByteArray(3000, 'w') << true;
+    // The SVG and PDF writers leave the checks of every write to the whole-file step.
+    QTest::newRow("chart SVG") << "chart SVG"
+                               << "chart.svg" << QByteArray(3000, 's') << true;
+    QTest::newRow("chart PDF") << "chart PDF"
+                               << "chart.pdf" << QByteArray(3000, 'p') << true;
 }
 
 void TestFullDisk::oldFileStaysWhenTheDiskIsFull()

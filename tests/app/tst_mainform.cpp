@@ -12,6 +12,7 @@
 #include "PickMenu.h"
 #include "RatesBoard.h"
 #include "RatesService.h"
+#include "ReadableColour.h"
 #include "UserSandbox.h"
 
 #include <QApplication>
@@ -54,6 +55,8 @@ private slots:
     void pickMenuGroups();
     void refreshShowsRisesAndFalls();
     void refreshForTomorrowIsGrey();
+    void changeColoursReadInEveryTheme_data();
+    void changeColoursReadInEveryTheme();
     void movesRows();
     void pointerFollowsMovedRow();
     void closeAndReopenTemplateRow();
@@ -177,13 +180,64 @@ void TestMainForm::refreshShowsRisesAndFalls()
     QCOMPARE(dollar->palette().color(QPalette::Text), QColor(0, 128, 0));
     QCOMPARE(dollar->toolTip(), QStringLiteral("Курс на 15.03.2024\nИзменение +0,1123"));
     CurrencyEdit* euro = window->Valuta[32].CursEdit;
-    QCOMPARE(euro->palette().color(QPalette::Text), QColor(255, 0, 0));
+    // Red, darkened as far as plain red needs to read well on the box.
+    const QColor fall = euro->palette().color(QPalette::Text);
+    QVERIFY(fall.red() > 200 && fall.green() == 0 && fall.blue() == 0);
+    QVERIFY(ReadableColour::contrastRatio(fall, euro->palette().color(QPalette::Base)) >= 4.5);
     QCOMPARE(euro->toolTip(), QStringLiteral("Курс на 15.03.2024\nИзменение -0,25"));
     CurrencyEdit* pound = window->Valuta[5].CursEdit;
     QCOMPARE(pound->toolTip(), QStringLiteral("Курс на 15.03.2024"));
     // A refresh for today that found rates ends the hourly update.
     QVERIFY(!window->tmUpdate->isActive());
     QVERIFY(window->pmValuta->miAutoUpdate->isChecked());
+}
+
+void TestMainForm::changeColoursReadInEveryTheme_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestMainForm::changeColoursReadInEveryTheme()
+{
+    QFETCH(bool, dark);
+    const QPalette original = QApplication::palette();
+    if (dark) {
+        // As desktop dark themes give it: light text on dark grounds.
+        QPalette palette;
+        palette.setColor(QPalette::Window, QColor(53, 53, 53));
+        palette.setColor(QPalette::WindowText, Qt::white);
+        palette.setColor(QPalette::Base, QColor(42, 42, 42));
+        palette.setColor(QPalette::Text, Qt::white);
+        palette.setColor(QPalette::Button, QColor(53, 53, 53));
+        palette.setColor(QPalette::ButtonText, Qt::white);
+        QApplication::setPalette(palette);
+    }
+    auto window = makeWindow();
+    window->edDate->setDate(today.addDays(-1));
+    window->btOk->click();
+    window->edDate->setDate(today);
+    window->btOk->click();
+    // Rise, fall and unchanged today; grey for a day without a new quotation.
+    QList<QColor> seen;
+    const auto checkRows = [&] {
+        for (int index : {5, 31, 32}) {
+            CurrencyEdit* edit = window->Valuta[index].CursEdit;
+            const QColor text = edit->palette().color(QPalette::Text);
+            seen.append(text);
+            QVERIFY2(ReadableColour::contrastRatio(text, edit->palette().color(QPalette::Base)) >= 4.5,
+                     qPrintable(QStringLiteral("%1 on %2").arg(text.name(), edit->palette().color(QPalette::Base).name())));
+        }
+    };
+    checkRows();
+    window->edDate->setDate(today.addDays(1));
+    window->btOk->click();
+    checkRows();
+    QApplication::setPalette(original);
+    // Rise, fall and grey are told apart.
+    QVERIFY(seen.at(1) != seen.at(2));
+    QVERIFY(seen.at(4) != seen.at(1));
 }
 
 void TestMainForm::refreshForTomorrowIsGrey()
@@ -193,7 +247,10 @@ void TestMainForm::refreshForTomorrowIsGrey()
     window->btOk->click();
     CurrencyEdit* dollar = window->Valuta[31].CursEdit;
     QCOMPARE(dollar->value(), 28.6123);
-    QCOMPARE(dollar->palette().color(QPalette::Text), QColor(128, 128, 128));
+    // Grey, darkened as far as it needs to read well on the box.
+    const QColor stale = dollar->palette().color(QPalette::Text);
+    QVERIFY(stale.red() == stale.green() && stale.green() == stale.blue() && stale.red() <= 128 && stale.red() > 90);
+    QVERIFY(ReadableColour::contrastRatio(stale, dollar->palette().color(QPalette::Base)) >= 4.5);
     QCOMPARE(dollar->toolTip(), QStringLiteral("Курс на 15.03.2024"));
     QVERIFY(window->tmUpdate->isActive());
 }

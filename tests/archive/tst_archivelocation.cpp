@@ -98,6 +98,10 @@ void TestArchiveLocation::folder()
     QString folder;
     {
         const EffectiveUser user(Nobody);
+        // A private folder above the temporary one (as "/" of a freshly made chroot) keeps the
+        // other user out of the whole sandbox; the rule cannot be checked there.
+        if (geteuid() == Nobody && access(QFile::encodeName(sandbox.path()).constData(), X_OK) != 0)
+            QSKIP("the user nobody cannot reach the temporary folder: a folder above it is private");
         folder = ArchiveLocation::folder(bin);
     }
     QCOMPARE(QDir(folder).absolutePath(), QDir(sandbox.filePath(expected)).absolutePath());

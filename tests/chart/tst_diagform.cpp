@@ -1,6 +1,7 @@
 #include "ArchiveFixture.h"
 #include "Catalogue.h"
 #include "ChartPicture.h"
+#include "Clock.h"
 #include "DateEdit.h"
 #include "DiagForm.h"
 #include "DiagSaveForm.h"
@@ -12,7 +13,9 @@
 #include "RatesFixture.h"
 #include "SaveDialog.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QComboBox>
@@ -20,6 +23,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QImageReader>
+#include <QJsonArray>
 #include <QLegend>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -37,7 +41,10 @@
 #include <QStringDecoder>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
 #include <QValueAxis>
+#include <QXmlStreamReader>
 
 #include <cmath>
 
@@ -118,6 +125,194 @@ bool hasText(const MetafileContents& contents, const QString& text)
                        [&text](const DrawnText& drawn) { return drawn.text == text; });
 }
 
+// The texts a reader must find in every picture of the test chart: its title and the labels at
+// both ends of its axes.
+QStringList chartTexts()
+{
+    return {Title, QStringLiteral("01.03.2024"), QStringLiteral("05.03.2024"), QStringLiteral("0,900"),
+            QStringLiteral("0,905")};
+}
+
+QString missingText(const QString& text)
+{
+    const QString flat = text.simplified();
+    for (const QString& expected : chartTexts())
+        if (!flat.contains(expected))
+            return QStringLiteral("no «%1» in: %2").arg(expected, flat);
+    return {};
+}
+
+QString writeTemporary(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+// The vertices of the red line in an SVG document, its segments joined where one ends and the
+// next begins; every separate stretch of line gives one entry.
+QList<int> redLineVertices(const QByteArray& svg)
+{
+    QList<QList<QPointF>> stretches;
+    QList<bool> redGroups;
+    QXmlStreamReader xml(svg);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("g"))
+            redGroups.append(xml.attributes()
+                                 .value(QLatin1String("stroke"))
+                                 .compare(QLatin1String("#ff0000"), Qt::CaseInsensitive) == 0);
+        else if (xml.isEndElement() && xml.name() == QLatin1String("g") && !redGroups.isEmpty())
+            redGroups.removeLast();
+        if (!xml.isStartElement() || xml.name() != QLatin1String("polyline") || redGroups.isEmpty() ||
+            !redGroups.last())
+            continue;
+        QList<QPointF> points;
+        const QString list = xml.attributes().value(QLatin1String("points")).toString();
+        for (const QString& pair : list.split(u' ', Qt::SkipEmptyParts)) {
+            const QStringList xy = pair.split(u',');
+            if (xy.size() == 2)
+                points.append(QPointF(xy.at(0).toDouble(), xy.at(1).toDouble()));
+        }
+        if (!stretches.isEmpty() && !points.isEmpty() && stretches.last().last() == points.first())
+            stretches.last().append(points.mid(1));
+        else
+            stretches.append(points);
+    }
+    if (xml.hasError())
+        return {-1};
+    QList<int> result;
+    for (const QList<QPointF>& stretch : stretches)
+        result.append(int(stretch.size()));
+    return result;
+}
+
+// Reads a PNG picture back; what is wrong with it, or an empty string.
+QString checkPng(const QByteArray& bytes, QSize size)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    if (reader.format() != "png")
+        return QStringLiteral("not a PNG picture");
+    const QImage image = reader.read();
+    if (image.size() != size)
+        return QStringLiteral("a PNG picture of the wrong size");
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == QColor(255, 0, 0))
+                return {};
+    return QStringLiteral("no red line in the PNG picture");
+}
+
+// Has librsvg draw the SVG document and lay it out as PDF, and poppler read that back: the title
+// and the labels must be text, the picture of the chart's size, the red line one stretch through
+// the three points.
+QString checkSvg(const QByteArray& bytes, QSize size)
+{
+    QTemporaryDir dir;
+    const QString svg = writeTemporary(dir, QStringLiteral("chart.svg"), bytes);
+    const QString png = dir.filePath(QStringLiteral("chart.png"));
+    const QString pdf = dir.filePath(QStringLiteral("chart.pdf"));
+    QString failure;
+    run(QStringLiteral("rsvg-convert"),
+        {QStringLiteral("-f"), QStringLiteral("png"), QStringLiteral("-o"), png, svg}, &failure);
+    if (!failure.isEmpty())
+        return failure;
+    // The generator gives the size in millimetres; librsvg may round it up by a pixel.
+    const QImage drawn(png);
+    if (std::abs(drawn.width() - size.width()) > 1 || std::abs(drawn.height() - size.height()) > 1)
+        return QStringLiteral("librsvg drew %1×%2").arg(drawn.width()).arg(drawn.height());
+    run(QStringLiteral("rsvg-convert"),
+        {QStringLiteral("-f"), QStringLiteral("pdf"), QStringLiteral("-o"), pdf, svg}, &failure);
+    const QString text = failure.isEmpty()
+                             ? run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &failure)
+                             : QString();
+    if (!failure.isEmpty())
+        return failure;
+    if (const QString missing = missingText(text); !missing.isEmpty())
+        return missing;
+    const QList<int> stretches = redLineVertices(bytes);
+    if (stretches != QList<int>{3}) {
+        QStringList counts;
+        for (int count : stretches)
+            counts << QString::number(count);
+        return QStringLiteral("red line stretches of %1 points, not one of 3").arg(counts.join(u','));
+    }
+    return {};
+}
+
+// Has poppler read the PDF document: one landscape page, the chart's title as the document's
+// title, the title and the labels as text.
+QString checkPdf(const QByteArray& bytes)
+{
+    QTemporaryDir dir;
+    const QString pdf = writeTemporary(dir, QStringLiteral("chart.pdf"), bytes);
+    QString failure;
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf}, &failure);
+    if (!failure.isEmpty())
+        return failure;
+    if (!info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))) ||
+        !info.contains(QRegularExpression(QStringLiteral("Title:\\s+") + QRegularExpression::escape(Title))))
+        return info;
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(info);
+    if (!size.hasMatch() || size.captured(1).toDouble() <= size.captured(2).toDouble())
+        return QStringLiteral("not a landscape page: ") + info;
+    const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &failure);
+    return failure.isEmpty() ? missingText(text) : failure;
+}
+
+QString checkPicture(PictureFormat format, const QByteArray& bytes, QSize size)
+{
+    switch (format) {
+    case PictureFormat::Png:
+        return checkPng(bytes, size);
+    case PictureFormat::Svg:
+        return checkSvg(bytes, size);
+    case PictureFormat::Pdf:
+        return checkPdf(bytes);
+    default:
+        return QStringLiteral("not a format of this check");
+    }
+}
+
+const QColor MarkerColour(0, 0, 160);
+const QString NoPointDescription = QStringLiteral("Клавиши «влево» и «вправо» выбирают точку диаграммы");
+
+// The charted value of a day of the test chart: dollar 90 + day over euro 100 + day.
+double value(int day)
+{
+    return (90.0 + day) / (100.0 + day);
+}
+
+// The service's quotations of the dollar on these days.
+QJsonObject dollarQuotes(const QList<QDate>& days)
+{
+    QJsonObject rates;
+    for (const QDate& day : days)
+        rates.insert(RatesFixture::day(day),
+                     QJsonObject{{QStringLiteral("R01235"),
+                                  QJsonArray{QStringLiteral("1"), QStringLiteral("90,0000")}}});
+    return rates;
+}
+
+// Where a point of the chart is in its viewport.
+QPoint onScreen(RateChartView* view, QDate date, double value)
+{
+    const QPointF inChart = view->chart()->mapToPosition(
+        QPointF(double(date.startOfDay().toMSecsSinceEpoch()), value), view->Series1);
+    return view->mapFromScene(view->chart()->mapToScene(inChart));
+}
+
+QString describedAs(QWidget* widget)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible ? accessible->text(QAccessible::Description) : QString();
+}
+
 } // namespace
 
 class TestDiagForm : public QObject
@@ -144,6 +339,17 @@ private slots:
     void printsOnePageLandscape();
     void printCancelledOrFailed();
     void enterPressesFocusedButton();
+    void picturesForOtherDesktops_data();
+    void picturesForOtherDesktops();
+    void clipboardGetsOtherDesktopsFormats_data();
+    void clipboardGetsOtherDesktopsFormats();
+    void pointerShowsNearestPoint_data();
+    void pointerShowsNearestPoint();
+    void keysMovePointByPoint();
+    void markerLeftOutOfPictures();
+    void presetsFillPeriodAndDraw_data();
+    void presetsFillPeriodAndDraw();
+    void presetWithRefusedCredentials();
 
 private:
     void makeChart();
@@ -163,7 +369,8 @@ void TestDiagForm::init()
     m_fixture = std::make_unique<RatesFixture>();
     QVERIFY(m_fixture->archive.isOpen());
     m_saveDialog = std::make_unique<SaveDialog>(nullptr);
-    m_diag = std::make_unique<TfmDiag>(usd, m_fixture->lookup, m_fixture->client, *m_saveDialog);
+    m_diag = std::make_unique<TfmDiag>(usd, m_fixture->archive, m_fixture->lookup, m_fixture->client,
+                                       *m_saveDialog);
     m_diag->setWindowTitle(Caption);
     m_diag->show();
     QVERIFY(QTest::qWaitForWindowActive(m_diag.get()));
@@ -171,6 +378,7 @@ void TestDiagForm::init()
 
 void TestDiagForm::cleanup()
 {
+    Clock::setToday(QDate());
     m_diag.reset();
     m_saveDialog.reset();
     m_fixture.reset();
@@ -216,7 +424,7 @@ void TestDiagForm::referenceListOnActivation()
 
 void TestDiagForm::referenceListWithoutActivation()
 {
-    TfmDiag diag(eur, m_fixture->lookup, m_fixture->client, *m_saveDialog);
+    TfmDiag diag(eur, m_fixture->archive, m_fixture->lookup, m_fixture->client, *m_saveDialog);
     QVERIFY(!diag.isActiveWindow());
     QCOMPARE(diag.cbValuta->count(), ValutaCount - 1);
     QCOMPARE(diag.cbValuta->currentText(), QStringLiteral("Рубль"));
@@ -609,6 +817,241 @@ void TestDiagForm::enterPressesFocusedButton()
     whenModal<QMessageBox>([](QMessageBox* box) { box->accept(); }); // no rates for today
     QTest::keyClick(m_diag->edEndDate, Qt::Key_Return);
     QCOMPARE(ratesAsked.count(), 1);
+}
+
+void TestDiagForm::picturesForOtherDesktops_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("png") << int(PictureFormat::Png);
+    QTest::newRow("svg") << int(PictureFormat::Svg);
+    QTest::newRow("pdf") << int(PictureFormat::Pdf);
+}
+
+void TestDiagForm::picturesForOtherDesktops()
+{
+    QFETCH(int, format);
+    makeChart();
+    QTemporaryDir dir;
+    QString radioText;
+    QString offeredFilter;
+    whenModal<TfmDiagSave>([&](TfmDiagSave* save) {
+        QAbstractButton* radio = save->formatButtons->button(format);
+        radioText = radio->text();
+        radio->click();
+        save->saveToButtons->buttons().last()->click();
+        whenModal<QFileDialog>([&](QFileDialog* files) {
+            offeredFilter = files->selectedNameFilter();
+            files->setDirectory(dir.path());
+            files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("chart"));
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        save->Button1->click();
+    });
+    m_diag->btSave->click();
+
+    const QString extension = PictureFormats::extension(PictureFormat(format));
+    QCOMPARE(radioText, extension.toUpper());
+    QCOMPARE(offeredFilter, QStringLiteral("Файлы %1 (*.%2)").arg(extension.toUpper(), extension));
+    const QString name = QStringLiteral("chart.") + extension;
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
+    const QString failure =
+        checkPicture(PictureFormat(format), readAll(dir.filePath(name)), m_diag->chRate->size());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+void TestDiagForm::clipboardGetsOtherDesktopsFormats_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("png") << int(PictureFormat::Png) << "image/png";
+    QTest::newRow("svg") << int(PictureFormat::Svg) << "image/svg+xml";
+    QTest::newRow("pdf") << int(PictureFormat::Pdf) << "application/pdf";
+}
+
+void TestDiagForm::clipboardGetsOtherDesktopsFormats()
+{
+    QFETCH(int, format);
+    QFETCH(QString, type);
+    makeChart();
+    QApplication::clipboard()->clear();
+    whenModal<TfmDiagSave>([&](TfmDiagSave* save) {
+        save->formatButtons->button(format)->click();
+        save->Button1->click();
+    });
+    m_diag->btSave->click();
+
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    QVERIFY(data);
+    // The bitmap comes too, for programs that take none of these.
+    QVERIFY(data->hasImage());
+    QCOMPARE(qvariant_cast<QImage>(data->imageData()).size(), m_diag->chRate->size());
+    const QString failure = checkPicture(PictureFormat(format), data->data(type), m_diag->chRate->size());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+void TestDiagForm::pointerShowsNearestPoint_data()
+{
+    QTest::addColumn<QDate>("hover");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("on the first point") << march(1) << 1 << "01.03.2024: 0,9010";
+    QTest::newRow("a day after the second") << march(3) << 2 << "02.03.2024: 0,9020";
+    QTest::newRow("a day before the last") << march(4) << 5 << "05.03.2024: 0,9048";
+    QTest::newRow("on the last point") << march(5) << 5 << "05.03.2024: 0,9048";
+}
+
+void TestDiagForm::pointerShowsNearestPoint()
+{
+    QFETCH(QDate, hover);
+    QFETCH(int, day);
+    QFETCH(QString, shown);
+    makeChart();
+    RateChartView* chart = m_diag->chRate;
+    const double middle = (chart->rateAxis->min() + chart->rateAxis->max()) / 2;
+    QTest::mouseMove(chart->viewport(), onScreen(chart, hover, middle));
+
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), shown);
+    QCOMPARE(describedAs(chart), shown);
+    const QPoint point = onScreen(chart, march(day), value(day));
+    QCOMPARE(chart->grab().toImage().pixelColor(point), MarkerColour);
+
+    // Over the title, outside the plot, nothing is marked.
+    QTest::mouseMove(chart->viewport(), QPoint(chart->width() / 2, 3));
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QCOMPARE(describedAs(chart), NoPointDescription);
+    QVERIFY(chart->grab().toImage().pixelColor(point) != MarkerColour);
+}
+
+void TestDiagForm::keysMovePointByPoint()
+{
+    makeChart();
+    RateChartView* chart = m_diag->chRate;
+    // The pointer rests on the title, away from the points.
+    QTest::mouseMove(chart->viewport(), QPoint(chart->width() / 2, 3));
+    QCOMPARE(describedAs(chart), NoPointDescription);
+
+    // Reached with Tab, the chart starts on its latest point.
+    QVERIFY(KeyboardWalk::tabTo(*m_diag, QStringLiteral("chRate")));
+    QCOMPARE(describedAs(chart), QStringLiteral("05.03.2024: 0,9048"));
+    const QList<std::pair<Qt::Key, QString>> steps{{Qt::Key_Left, QStringLiteral("02.03.2024: 0,9020")},
+                                                   {Qt::Key_Left, QStringLiteral("01.03.2024: 0,9010")},
+                                                   {Qt::Key_Left, QStringLiteral("01.03.2024: 0,9010")},
+                                                   {Qt::Key_Right, QStringLiteral("02.03.2024: 0,9020")},
+                                                   {Qt::Key_End, QStringLiteral("05.03.2024: 0,9048")},
+                                                   {Qt::Key_Home, QStringLiteral("01.03.2024: 0,9010")},
+                                                   {Qt::Key_Right, QStringLiteral("02.03.2024: 0,9020")},
+                                                   {Qt::Key_Right, QStringLiteral("05.03.2024: 0,9048")},
+                                                   {Qt::Key_Right, QStringLiteral("05.03.2024: 0,9048")}};
+    for (const auto& [key, shown] : steps) {
+        QTest::keyClick(chart, key);
+        QCOMPARE(QToolTip::text(), shown);
+        QCOMPARE(describedAs(chart), shown);
+    }
+    QCOMPARE(chart->grab().toImage().pixelColor(onScreen(chart, march(5), value(5))), MarkerColour);
+
+    // Tab goes on to "Печать" and the mark goes with the focus.
+    QTest::keyClick(chart, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_diag->btPrint);
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QCOMPARE(describedAs(chart), NoPointDescription);
+}
+
+void TestDiagForm::markerLeftOutOfPictures()
+{
+    // Qt takes the pointer off the chart when the save dialog opens, but the pictures leave the
+    // marker out whatever the platform does with the pointer.
+    makeChart();
+    RateChartView* chart = m_diag->chRate;
+    const QPoint point = onScreen(chart, march(2), value(2));
+    QTest::mouseMove(chart->viewport(), point);
+    QCOMPARE(chart->grab().toImage().pixelColor(point), MarkerColour);
+
+    const QColor copied = ChartPicture::bitmap(*chart).pixelColor(point);
+    QVERIFY2(copied.red() > 150 && copied.blue() < 100, qPrintable(copied.name()));
+    QBuffer svg;
+    QVERIFY(svg.open(QIODevice::WriteOnly));
+    ChartPicture::write(*chart, PictureFormat::Svg, svg);
+    QVERIFY(!svg.data().contains(MarkerColour.name().toLatin1()));
+    QCOMPARE(chart->grab().toImage().pixelColor(point), MarkerColour);
+}
+
+void TestDiagForm::presetsFillPeriodAndDraw_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QList<QDate>>("archived");
+    QTest::addColumn<QList<QDate>>("quoted");
+    QTest::addColumn<QString>("start");
+    const QDate today(2024, 3, 15);
+    QTest::newRow("month") << "btMonth"
+                           << "Месяц" << QList<QDate>{QDate(2024, 2, 10), QDate(2024, 2, 15), today}
+                           << QList<QDate>{} << "15.02.2024";
+    QTest::newRow("quarter") << "btQuarter"
+                             << "Квартал" << QList<QDate>{QDate(2023, 12, 15), today} << QList<QDate>{}
+                             << "15.12.2023";
+    QTest::newRow("year") << "btYear"
+                          << "Год" << QList<QDate>{QDate(2023, 3, 15), today} << QList<QDate>{}
+                          << "15.03.2023";
+    QTest::newRow("five years") << "btFiveYears"
+                                << "5 лет" << QList<QDate>{QDate(2019, 3, 15), today} << QList<QDate>{}
+                                << "15.03.2019";
+    QTest::newRow("all, from the archive")
+        << "btAll"
+        << "Всё" << QList<QDate>{today, QDate(2010, 6, 10)} << QList<QDate>{} << "10.06.2010";
+    QTest::newRow("all, archive without the currency")
+        << "btAll"
+        << "Всё" << QList<QDate>{} << QList<QDate>{QDate(1992, 7, 1), today} << "01.07.1992";
+}
+
+void TestDiagForm::presetsFillPeriodAndDraw()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
+    QFETCH(QList<QDate>, archived);
+    QFETCH(QList<QDate>, quoted);
+    QFETCH(QString, start);
+    Clock::setToday(QDate(2024, 3, 15));
+    // An older rate of another currency does not move the start of "Всё".
+    m_fixture->store(eur, QDate(2005, 1, 11), 35.0);
+    for (const QDate& day : archived)
+        m_fixture->store(usd, day, 90.0);
+    QVERIFY(m_fixture->startService(dollarQuotes(quoted)));
+
+    auto* preset = m_diag->findChild<QToolButton*>(button);
+    QVERIFY(preset);
+    QCOMPARE(preset->text(), caption);
+    QTest::mouseClick(preset, Qt::LeftButton);
+
+    QCOMPARE(m_diag->edStartDate->text(), start);
+    QCOMPARE(m_diag->edEndDate->text(), QStringLiteral("15.03.2024"));
+    QVERIFY(m_diag->chRate->isVisible());
+    QCOMPARE(m_diag->chRate->title(),
+             Caption + QStringLiteral("/\"Рубль\" за период с %1 по 15.03.2024").arg(start));
+    QCOMPARE(m_diag->chRate->Series1->count(), 2);
+
+    // The same button is reached with Tab and pressed with Space.
+    m_diag->edStartDate->setDate(QDate(2024, 3, 14));
+    m_diag->edStartDate->setFocus();
+    QVERIFY(KeyboardWalk::tabTo(*m_diag, button));
+    QTest::keyClick(preset, Qt::Key_Space);
+    QCOMPARE(m_diag->edStartDate->text(), start);
+}
+
+void TestDiagForm::presetWithRefusedCredentials()
+{
+    // The service asks for proxy credentials and the user refuses them: the message, no chart.
+    QVERIFY(m_fixture->startService({}, QStringLiteral("proxy")));
+    QString message;
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        message = box->text();
+        box->accept();
+    });
+    QTest::mouseClick(m_diag->findChild<QToolButton*>(QStringLiteral("btMonth")), Qt::LeftButton);
+    QCOMPARE(message, QStringLiteral("Невозможно установить соединение."));
+    QVERIFY(m_diag->isVisible());
+    QVERIFY(!m_diag->chRate->isVisible());
+    QVERIFY(!m_diag->btSave->isEnabled());
 }
 
 QTEST_MAIN(TestDiagForm)
