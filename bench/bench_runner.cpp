@@ -1,12 +1,10 @@
 // One paint of the ticker line with 30 watched currencies, the work the ticker does on every
 // timer tick (up to 100 times a second at the fast speed).
+#include "ArchiveRates.h"
 #include "ArchiveTable.h"
-#include "RateLookup.h"
 #include "RunnerLine.h"
 #include "RunnerPainter.h"
-#include "ServiceClient.h"
 #include "ValutaSlots.h"
-#include "XmlScanner.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -18,11 +16,9 @@ namespace {
 struct Line
 {
     ArchiveTable archive;
-    ServiceClient client{{}};
-    XmlScanner parser;
-    RateLookup lookup{archive, client, parser};
+    ArchiveRates rates{archive};
     ValutaSlots valuta;
-    RunnerLine line{lookup, valuta};
+    RunnerLine line{rates, valuta};
 
     Line()
     {

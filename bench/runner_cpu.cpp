@@ -1,14 +1,12 @@
 // The ticker window at the fast speed (10 ms per step) with 30 currencies, for a given number of
 // seconds (default 20); prints the share of one core the process used, from the user and system
 // times in /proc/self/stat. Run it on a real X server or Xvfb (tools/ticker_cpu.sh).
+#include "ArchiveRates.h"
 #include "ArchiveTable.h"
-#include "RateLookup.h"
 #include "Registry.h"
 #include "RunnerForm.h"
 #include "RunnerLine.h"
-#include "ServiceClient.h"
 #include "ValutaSlots.h"
-#include "XmlScanner.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,11 +41,9 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 20;
 
     ArchiveTable archive;
-    ServiceClient client{{}};
-    XmlScanner parser;
-    RateLookup lookup(archive, client, parser);
+    ArchiveRates rates(archive);
     ValutaSlots valuta;
-    RunnerLine line(lookup, valuta);
+    RunnerLine line(rates, valuta);
     for (int index = 1; index <= 30; ++index) {
         line.RunnerText[index] =
             valutaName(index) + QStringLiteral("  %1,%2").arg(index * 7).arg(1234 + index);

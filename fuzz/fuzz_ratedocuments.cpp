@@ -2,7 +2,6 @@
 #include "CurrencyListDocument.h"
 #include "PrivateFolder.h"
 #include "RateDocuments.h"
-#include "XmlScanner.h"
 
 #include <QFile>
 #include <QLocale>
@@ -12,21 +11,20 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const QString fileName = GetTempDir() + QStringLiteral("fuzz-TMP.txt");
-    static XmlScanner parser;
     {
         QFile file(fileName);
         if (!file.open(QIODevice::WriteOnly))
             return 0;
         file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     }
-    (void)ReadCurrencyList(parser, fileName, true);
+    (void)ReadCurrencyList(fileName, true);
     QDate date(2007, 3, 10);
-    const DocumentRate daily = ReadDailyCurs(parser, fileName, QStringLiteral("R01235"), date);
+    const DocumentRate daily = ReadDailyCurs(fileName, QStringLiteral("R01235"), date);
     (void)rateFromValue(daily.valueText, daily.nominal, date);
     try {
-        const DocumentRate dynamic = ReadDynamicCurs(parser, fileName, date);
+        const DocumentRate dynamic = ReadDynamicCurs(fileName, date);
         (void)rateFromValue(dynamic.valueText, dynamic.nominal, date);
-        ReadDynamicRecords(parser, fileName, [](QDate recordDate, const DocumentRate& rate) {
+        ReadDynamicRecords(fileName, [](QDate recordDate, const DocumentRate& rate) {
             (void)rateFromValue(rate.valueText, rate.nominal, recordDate);
         });
     } catch (const std::runtime_error&) {

@@ -20,7 +20,8 @@ status500, daily404 (404 for daily documents only), truncated (the body is cut s
 (accepts and never answers), redirect (every document moves to another URL of this server), html
 (a challenge page instead of XML), endless (a 200 answer without a length that never ends), huge
 (a 200 answer of --huge-size bytes, announced in Content-Length), drip (a daily document sent one
-byte every half second).
+byte every half second), baddate (dynamic documents whose record carries a date that is not a
+date).
 
 --delay makes every document answer wait, so that a test can hold a program in mid-download.
 
@@ -66,6 +67,9 @@ CURRENCIES = [
 
 DECLARATION = '<?xml version="1.0" encoding="windows-1251"?>'
 ERROR_DOCUMENT = DECLARATION + "\r\n<ValCurs>\r\n    Error in parameters\r\n</ValCurs>\r\n"
+BAD_DATE_DOCUMENT = (DECLARATION + '<ValCurs ID="R01235" name="Foreign Currency Market Dynamic">'
+                     '<Record Date="31.02.2007" Id="R01235"><Nominal>1</Nominal><Value>26,1234</Value></Record>'
+                     '</ValCurs>')
 CHALLENGE_PAGE = "<html><head><title>Проверка</title></head><body><p>Подождите...</p></body></html>"
 
 
@@ -347,6 +351,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.send_endless()
         if mode == "huge":
             return self.send_huge()
+        if mode == "baddate" and path == "/scripts/XML_dynamic.asp":
+            return self.send_body(200, BAD_DATE_DOCUMENT)
         if mode == "drip":
             return self.send_drip(daily_document(self.server.quotations, datetime.date(2007, 3, 6)))
         try:
@@ -377,7 +383,7 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--mode", default="normal",
                         choices=["normal", "proxy", "status404", "status500", "daily404", "truncated", "hang",
-                                 "redirect", "html", "endless", "huge", "drip"])
+                                 "redirect", "html", "endless", "huge", "drip", "baddate"])
     parser.add_argument("--rates", help="JSON file: {\"dd.mm.yyyy\": {\"R01235\": [nominal, \"value\"]}}; "
                                         "a null nominal leaves the Nominal element out")
     parser.add_argument("--huge-size", type=int, default=50 * 1024 * 1024,

@@ -3,6 +3,7 @@
 #include "ArchivePage.h"
 #include "AutoStart.h"
 #include "BoardRow.h"
+#include "BusyCursor.h"
 #include "Clock.h"
 #include "CommandLineSwitch.h"
 #include "ConverterPage.h"
@@ -41,6 +42,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <stdexcept>
 
 TfmMain* fmMain = nullptr;
@@ -96,14 +98,16 @@ QAccessibleInterface* mainWindowAccessible(const QString& className, QObject* ob
 
 TfmMain::TfmMain(const QStringList& arguments, const QString& archiveFolder, QWidget* parent)
     : QWidget(parent),
-      client([this](ServiceClient::Credentials& credentials) {
-          return !KovridaApplication::isSilent() && TfmPassword::ask(credentials, this);
-      }),
-      lookup(taValuta, client, XmlParser),
-      currencyList(client, XmlParser),
+      client(
+          [this](ServiceClient::Credentials& credentials) {
+              return !KovridaApplication::isSilent() && TfmPassword::ask(credentials, this);
+          },
+          [] { return std::make_shared<BusyCursor>(); }),
+      lookup(taValuta, client),
+      currencyList(client),
       refresh(lookup, Valuta,
               [this](int index, const RatePresentation& presentation) { showPresentation(index, presentation); }),
-      runnerLine(lookup, Valuta),
+      runnerLine(lookup.archiveRates(), Valuta),
       m_arguments(arguments),
       m_archiveFolder(archiveFolder)
 {
@@ -451,7 +455,7 @@ void TfmMain::sbClick(int index)
 
 void TfmMain::sb1Click(int index, const QString& hint)
 {
-    TfmDiag diag(index, taValuta, lookup, client, XmlParser, *SaveDialog1);
+    TfmDiag diag(index, taValuta, lookup, client, *SaveDialog1);
     diag.setWindowTitle(hint);
     diag.exec();
 }

@@ -4,7 +4,6 @@
 #include "ServiceClient.h"
 #include "ServiceCurrencyList.h"
 #include "ValutaSlots.h"
-#include "XmlScanner.h"
 #include "ArchiveTable.h"
 #include "RateLookup.h"
 #include "RunnerLine.h"
@@ -73,7 +72,6 @@ public:
     SaveDialog* SaveDialog1; // shared by the archive export and the chart pictures
 
     ValutaSlots Valuta;
-    XmlScanner XmlParser;
     ServiceClient client;
     ArchiveTable taValuta;
     RateLookup lookup;

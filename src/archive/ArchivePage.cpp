@@ -2,6 +2,7 @@
 
 #include "ArchiveIcons.h"
 #include "ArchiveTable.h"
+#include "BusyCursor.h"
 #include "Catalogue.h"
 #include "Clock.h"
 #include "DataGrid.h"
@@ -14,7 +15,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -39,16 +39,6 @@ namespace {
 constexpr int DateField = 0;
 constexpr int CursField = 1;
 constexpr int SearchMs = 2000;
-
-// The hourglass for the life of the object, restored however the work ends.
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The rate as the archive page keeps it: to eight places, halves to even.
 double roundedCurs(double curs)
@@ -258,7 +248,7 @@ void ArchivePage::cbValutaClick()
     const int index = cbValuta->currentData().toInt();
     // An archive that cannot be read ends the load with its message; the rows read so far show.
     ErrorBox::guard([&] {
-        const WaitCursor wait;
+        const BusyCursor wait;
         m_valutaIndex = index;
         taArchive->beginLoad();
         try {
@@ -439,7 +429,7 @@ void ArchivePage::acDelExecute()
     };
     // What was deleted before a failure stays deleted and is shown so; the failure is reported.
     ErrorBox::guard([&] {
-        const WaitCursor wait;
+        const BusyCursor wait;
         taArchive->deleteRows(rows);
     });
     finish();
@@ -456,7 +446,7 @@ void ArchivePage::acCopyExecute()
     if (!taArchive->isActive())
         return;
     ErrorBox::guard([this] {
-        const WaitCursor wait;
+        const BusyCursor wait;
         if (dbArchive->selectedRows().isEmpty())
             dbArchive->addRowToSelection(dbArchive->currentRow());
         dbArchive->copyRowsToClipboard(dbArchive->selectedRows());
@@ -493,7 +483,7 @@ void ArchivePage::exportToFile()
     m_saveDialog.setFileName(fileName);
     if (!taArchive->isActive())
         throw std::runtime_error("Список курсов не загружен: выберите валюту.");
-    const WaitCursor wait;
+    const BusyCursor wait;
     saveTableToFile(fileName, kinds[position - 1].format,
                     dbArchive->exportTable(dbArchive->allRows(), valutaName(m_valutaIndex)));
 }

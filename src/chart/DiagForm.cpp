@@ -77,8 +77,8 @@ QLabel* label(const QString& text, const char* name, QWidget* buddy, QWidget* pa
 } // namespace
 
 TfmDiag::TfmDiag(int valutaIndex, ArchiveTable& archive, RateLookup& lookup, ServiceClient& client,
-                 XmlScanner& parser, SaveDialog& SaveDialog1, QWidget* parent)
-    : QDialog(parent), ValutaIndex(valutaIndex), m_archive(archive), m_history(lookup, client, parser),
+                 SaveDialog& SaveDialog1, QWidget* parent)
+    : QDialog(parent), ValutaIndex(valutaIndex), m_archive(archive), m_history(lookup, client),
       m_saveDialog(SaveDialog1), m_printer(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
 {
     buildLayout();

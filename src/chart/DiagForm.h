@@ -31,7 +31,7 @@ public:
     // "Всё". `SaveDialog1` is the main window's file dialog, shared with the archive export so
     // that it keeps the last file name chosen in either.
     TfmDiag(int valutaIndex, ArchiveTable& archive, RateLookup& lookup, ServiceClient& client,
-            XmlScanner& parser, SaveDialog& SaveDialog1, QWidget* parent = nullptr);
+            SaveDialog& SaveDialog1, QWidget* parent = nullptr);
     ~TfmDiag() override;
 
     // The printer the chart goes to, kept for the life of the window.

@@ -2,14 +2,12 @@
 
 #include "Catalogue.h"
 #include "CursList.h"
-#include "PrivateFolder.h"
 #include "RateDocuments.h"
 #include "RateLookup.h"
 #include "ServiceClient.h"
 #include "ServicePaths.h"
 #include "ServiceQuoting.h"
-
-#include <QFile>
+#include "TemporaryDocument.h"
 
 const char* const RateHistory::NoStartDateMessage = "Не введена начальная дата периода";
 const char* const RateHistory::NoEndDateMessage = "Не введена конечная дата периода";
@@ -23,8 +21,7 @@ RateHistory::PeriodProblem RateHistory::checkPeriod(QDate start, QDate end)
     return PeriodProblem::None;
 }
 
-RateHistory::RateHistory(RateLookup& lookup, ServiceClient& client, XmlScanner& parser)
-    : m_lookup(lookup), m_client(client), m_parser(parser)
+RateHistory::RateHistory(RateLookup& lookup, ServiceClient& client) : m_lookup(lookup), m_client(client)
 {
 }
 
@@ -61,15 +58,14 @@ void RateHistory::requestPeriod(int slot, int index, TCursList& CursList)
 {
     // One request from the first to the last missing day, whatever lies between: the days the
     // archive had come back too and are left as the archive has them.
-    const QString file = GetTempDir() + QStringLiteral("TMP.txt");
+    const TemporaryDocument file;
     const QString path = ServicePaths::dynamic(MissingDays.first(), MissingDays.last(),
                                                ServiceQuoting::serviceIdOn(index, MissingDays.last()));
-    if (!m_client.DownloadFile(path, file))
+    if (!m_client.DownloadFile(path, file.fileName()))
         return;
-    ReadDynamicRecords(m_parser, file, [&](QDate date, const DocumentRate& record) {
+    ReadDynamicRecords(file.fileName(), [&](QDate date, const DocumentRate& record) {
         StoreHistoryRecord(slot, index, date, record, CursList);
     });
-    QFile::remove(file);
 }
 
 void RateHistory::StoreHistoryRecord(int slot, int index, QDate date, const DocumentRate& record,

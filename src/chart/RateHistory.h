@@ -6,7 +6,6 @@
 class RateLookup;
 class ServiceClient;
 class TCursList;
-class XmlScanner;
 struct DocumentRate;
 
 // Gathers the rouble rates of a charted currency and of a reference currency for every day of
@@ -23,7 +22,7 @@ public:
     // A null start date; a null end date or one before the start.
     static PeriodProblem checkPeriod(QDate start, QDate end);
 
-    RateHistory(RateLookup& lookup, ServiceClient& client, XmlScanner& parser);
+    RateHistory(RateLookup& lookup, ServiceClient& client);
 
     // Clears `CursList` and fills it: slot 0 with the rates of `valutaIndex`, slot 1 with those
     // of `reference`, each under the date of its quotation. A failed download leaves its days
@@ -41,6 +40,5 @@ private:
 
     RateLookup& m_lookup;
     ServiceClient& m_client;
-    XmlScanner& m_parser;
     QList<QDate> MissingDays;
 };

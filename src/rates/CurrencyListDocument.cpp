@@ -39,9 +39,9 @@ void takeContent(const XmlScanner& parser, ServiceListItem& item)
 
 } // namespace
 
-std::optional<QList<ServiceListItem>> ReadCurrencyList(XmlScanner& parser, const QString& fileName,
-                                                       bool daily)
+std::optional<QList<ServiceListItem>> ReadCurrencyList(const QString& fileName, bool daily)
 {
+    XmlScanner parser;
     QList<ServiceListItem> items;
     std::optional<ServiceListItem> current;
     bool rootSeen = false;

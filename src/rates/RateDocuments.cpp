@@ -2,7 +2,6 @@
 
 #include "ArchiveTable.h"
 #include "Clock.h"
-#include "ServicePaths.h"
 #include "XmlScanner.h"
 
 #include <QLocale>
@@ -80,6 +79,36 @@ QDate recordDate(const QString& text)
     return *date;
 }
 
+// Walks the quotations of a dynamic document: `date` takes the date of each record as its start
+// tag gives it, `rate` gathers the nominal and value, and at the end of each record
+// `recordEnded` says whether the walk goes on.
+void walkDynamicDocument(const QString& fileName, QDate& date, DocumentRate& rate,
+                         const std::function<bool()>& recordEnded)
+{
+    XmlScanner parser;
+    parser.loadFromFile(fileName);
+    while (parser.scan()) {
+        switch (parser.curPartType()) {
+        case XmlScanner::Part::StartTag:
+            if (nameIs(parser, QLatin1StringView("Record"))) {
+                const QString text = parser.attrValue(QStringLiteral("Date"));
+                if (!text.isNull())
+                    date = recordDate(text);
+            }
+            break;
+        case XmlScanner::Part::EndTag:
+            if (nameIs(parser, QLatin1StringView("Record")) && !recordEnded())
+                return;
+            break;
+        case XmlScanner::Part::Content:
+            takeRateContent(parser, rate);
+            break;
+        case XmlScanner::Part::EmptyTag:
+            break;
+        }
+    }
+}
+
 } // namespace
 
 std::optional<QDate> serviceDateFromText(const QString& text)
@@ -113,10 +142,11 @@ std::optional<double> rateFromValue(const QString& valueText, int nominal, QDate
     return rate;
 }
 
-DocumentRate ReadDailyCurs(XmlScanner& parser, const QString& fileName, const QString& serviceId, QDate& date)
+DocumentRate ReadDailyCurs(const QString& fileName, const QString& serviceId, QDate& date)
 {
     DocumentRate rate;
     bool matched = false;
+    XmlScanner parser;
     parser.loadFromFile(fileName);
     while (parser.scan()) {
         switch (parser.curPartType()) {
@@ -152,60 +182,24 @@ DocumentRate ReadDailyCurs(XmlScanner& parser, const QString& fileName, const QS
     return rate;
 }
 
-DocumentRate ReadDynamicCurs(XmlScanner& parser, const QString& fileName, QDate& date)
+DocumentRate ReadDynamicCurs(const QString& fileName, QDate& date)
 {
     DocumentRate rate;
-    parser.loadFromFile(fileName);
-    while (parser.scan()) {
-        switch (parser.curPartType()) {
-        case XmlScanner::Part::StartTag:
-            if (nameIs(parser, QLatin1StringView("Record"))) {
-                const QString text = parser.attrValue(QStringLiteral("Date"));
-                if (!text.isNull())
-                    date = recordDate(text);
-            }
-            break;
-        case XmlScanner::Part::EndTag:
-            if (nameIs(parser, QLatin1StringView("Record")))
-                return rate;
-            break;
-        case XmlScanner::Part::Content:
-            takeRateContent(parser, rate);
-            break;
-        case XmlScanner::Part::EmptyTag:
-            break;
-        }
-    }
+    walkDynamicDocument(fileName, date, rate, [] { return false; });
     return rate;
 }
 
-void ReadDynamicRecords(XmlScanner& parser, const QString& fileName,
+void ReadDynamicRecords(const QString& fileName,
                         const std::function<void(QDate date, const DocumentRate& rate)>& visit)
 {
     QDate date;
     DocumentRate rate;
-    parser.loadFromFile(fileName);
-    while (parser.scan()) {
-        switch (parser.curPartType()) {
-        case XmlScanner::Part::StartTag:
-            if (nameIs(parser, QLatin1StringView("Record"))) {
-                const QString text = parser.attrValue(QStringLiteral("Date"));
-                if (!text.isNull())
-                    date = recordDate(text);
-            }
-            break;
-        case XmlScanner::Part::EndTag:
-            if (nameIs(parser, QLatin1StringView("Record")) && date.isValid() && !rate.valueText.isEmpty()) {
-                visit(date, rate);
-                date = QDate();
-                rate = DocumentRate();
-            }
-            break;
-        case XmlScanner::Part::Content:
-            takeRateContent(parser, rate);
-            break;
-        case XmlScanner::Part::EmptyTag:
-            break;
+    walkDynamicDocument(fileName, date, rate, [&] {
+        if (date.isValid() && !rate.valueText.isEmpty()) {
+            visit(date, rate);
+            date = QDate();
+            rate = DocumentRate();
         }
-    }
+        return true;
+    });
 }

@@ -5,8 +5,6 @@
 #include <functional>
 #include <optional>
 
-class XmlScanner;
-
 // What a rates document says of one currency: the value text (roubles for `nominal` units,
 // with the locale's decimal separator) and the nominal. An empty value: no rate in the document.
 struct DocumentRate
@@ -17,18 +15,17 @@ struct DocumentRate
 
 // Reads the daily document in `fileName` for the currency with this service identifier. `date` moves
 // to the document's date whenever its root carries a valid one, found currency or not.
-DocumentRate ReadDailyCurs(XmlScanner& parser, const QString& fileName, const QString& serviceId,
-                           QDate& date);
+DocumentRate ReadDailyCurs(const QString& fileName, const QString& serviceId, QDate& date);
 
 // Reads the first quotation of a dynamic document; `date` moves to its date. A quotation date
 // that is not a date throws std::runtime_error.
-DocumentRate ReadDynamicCurs(XmlScanner& parser, const QString& fileName, QDate& date);
+DocumentRate ReadDynamicCurs(const QString& fileName, QDate& date);
 
 // Walks every quotation of a dynamic document and hands each one that has a date and a value to
 // `visit`. A record without a date or a value is not handed over, and what it had carries over
 // into the next record; a record without a nominal counts one unit. A quotation date that is
 // not a date throws std::runtime_error.
-void ReadDynamicRecords(XmlScanner& parser, const QString& fileName,
+void ReadDynamicRecords(const QString& fileName,
                         const std::function<void(QDate date, const DocumentRate& rate)>& visit);
 
 // The calendar date of a "dd.mm.yyyy" text, whatever the locale's date order; none when the

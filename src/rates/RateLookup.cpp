@@ -2,74 +2,52 @@
 
 #include "ArchiveTable.h"
 #include "Catalogue.h"
-#include "PrivateFolder.h"
 #include "RateDocuments.h"
 #include "ServiceClient.h"
 #include "ServicePaths.h"
 #include "ServiceQuoting.h"
+#include "TemporaryDocument.h"
 
-#include <QFile>
 #include <exception>
 
-RateLookup::RateLookup(ArchiveTable& archive, ServiceClient& client, XmlScanner& parser, QObject* parent)
-    : QObject(parent), m_archive(archive), m_client(client), m_parser(parser)
+RateLookup::RateLookup(ArchiveTable& archive, ServiceClient& client, QObject* parent)
+    : QObject(parent), m_archive(archive), m_archiveRates(archive), m_client(client)
 {
-}
-
-QDate RateLookup::firstMonthlyDate(QDate date)
-{
-    return QDate(date.year(), date.month(), 1).addDays(-2);
 }
 
 bool RateLookup::GetCurs(bool online, int index, double& rate, QDate& date)
 {
-    bool found = false;
-    if (index == RoubleIndex) {
-        rate = 1.0;
+    // The archive first; it moves the date of a monthly currency to the first monthly date.
+    const QDate asked = date;
+    if (m_archiveRates.GetCurs(index, rate, date))
         return true;
-    }
+    bool found = false;
     // The service's identifier and the monthly rule follow the date asked for: the service has
     // changed both for some currencies over the years.
-    const QString serviceId = ServiceQuoting::serviceIdOn(index, date);
-    const bool monthly = ServiceQuoting::monthlyOn(index, date);
-
-    // The archive first. A monthly currency is looked up under the last two days of the
-    // month before; the date argument moves to the first of them whatever happens later.
-    if (monthly) {
-        date = firstMonthlyDate(date);
-        found = m_archive.LocateCurs(index, date) || m_archive.LocateCurs(index, date.addDays(1));
-    } else {
-        found = m_archive.LocateCurs(index, date);
-    }
-    if (found) {
-        rate = m_archive.curs();
-        if (monthly)
-            date = m_archive.cursDate();
-        return true;
-    }
+    const QString serviceId = ServiceQuoting::serviceIdOn(index, asked);
+    const bool monthly = ServiceQuoting::monthlyOn(index, asked);
     // No document is asked for without a date: the service would get "00/00/0".
     if (!online || !date.isValid())
         return false;
 
     const QDate firstDate = date;
     const QDate lastDate = monthly ? date.addDays(1) : date;
-    const QString file = GetTempDir() + QStringLiteral("TMP.txt");
+    const TemporaryDocument file;
 
-    if (!m_client.DownloadFile(ServicePaths::dynamic(firstDate, lastDate, serviceId), file))
+    if (!m_client.DownloadFile(ServicePaths::dynamic(firstDate, lastDate, serviceId), file.fileName()))
         return false;
-    const DocumentRate dynamic = ReadDynamicCurs(m_parser, file, date);
+    const DocumentRate dynamic = ReadDynamicCurs(file.fileName(), date);
     if (!dynamic.valueText.isEmpty())
         storeResult(index, dynamic.valueText, dynamic.nominal, date, rate, found);
-    QFile::remove(file);
+    file.remove();
     if (found)
         return true;
 
-    if (!m_client.DownloadFile(ServicePaths::daily(firstDate), file))
+    if (!m_client.DownloadFile(ServicePaths::daily(firstDate), file.fileName()))
         return false;
-    const DocumentRate daily = ReadDailyCurs(m_parser, file, serviceId, date);
+    const DocumentRate daily = ReadDailyCurs(file.fileName(), serviceId, date);
     if (!daily.valueText.isEmpty())
         storeResult(index, daily.valueText, daily.nominal, date, rate, found);
-    QFile::remove(file);
     return found;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "ArchiveRates.h"
+
 #include <QDate>
 #include <QObject>
 
 class ArchiveTable;
 class ServiceClient;
-class XmlScanner;
 
 // GetCurs: the rate of a currency on a date, from the archive first and, when allowed, from
 // the rates service, whose answers are stored in the archive at once.
@@ -14,7 +15,7 @@ class RateLookup : public QObject
     Q_OBJECT
 
 public:
-    RateLookup(ArchiveTable& archive, ServiceClient& client, XmlScanner& parser, QObject* parent = nullptr);
+    RateLookup(ArchiveTable& archive, ServiceClient& client, QObject* parent = nullptr);
 
     // True when a rate was found; `rate` is then roubles per unit and `date` the quotation's
     // date (see the implementation for the exact rules). A cancelled credentials dialog, a
@@ -22,9 +23,8 @@ public:
     // std::runtime_error.
     bool GetCurs(bool online, int index, double& rate, QDate& date);
 
-    // The first and second dates under which a monthly currency is quoted for `date`: the last
-    // two days of the month before.
-    static QDate firstMonthlyDate(QDate date);
+    // The lookup of the archive alone, which GetCurs asks first.
+    const ArchiveRates& archiveRates() const { return m_archiveRates; }
 
     // What StoreRate does with a record the archive already holds for the currency and date.
     enum class Existing { Replace, Keep };
@@ -43,6 +43,6 @@ private:
     void storeResult(int index, const QString& valueText, int nominal, QDate date, double& rate, bool& found);
 
     ArchiveTable& m_archive;
+    ArchiveRates m_archiveRates;
     ServiceClient& m_client;
-    XmlScanner& m_parser;
 };

@@ -3,7 +3,6 @@
 #include "Catalogue.h"
 #include "Clock.h"
 #include "RateLookup.h"
-#include "ServiceQuoting.h"
 #include "ValutaSlots.h"
 
 RatesRefresh::RatesRefresh(RateLookup& lookup, ValutaSlots& valuta, RowDisplay display)
@@ -43,26 +42,8 @@ bool RatesRefresh::ShowCurs(int index, bool online, bool display, QDate date)
             slot.TodayCursDate = QDate();
         }
     }
-    const std::optional<double> previous = stale ? std::nullopt : previousRate(m_lookup, index, quotationDate);
+    const std::optional<double> previous =
+        stale ? std::nullopt : m_lookup.archiveRates().previousRate(index, quotationDate);
     m_display(index, RatePresentation::obtained(rate, quotationDate, date, today, previous));
     return true;
-}
-
-QDate RatesRefresh::PrevCursDate(int index, QDate date)
-{
-    if (ServiceQuoting::monthlyOn(index, date))
-        return QDate(date.year(), date.month(), 1).addDays(-1);
-    return date.addDays(-1);
-}
-
-std::optional<double> RatesRefresh::previousRate(RateLookup& lookup, int index, QDate quotationDate)
-{
-    // A monthly quotation is filed at the end of the month before the one it serves, so the
-    // lookup for its own date finds the monthly quotation just before it.
-    QDate previousDate =
-        ServiceQuoting::monthlyOn(index, quotationDate) ? quotationDate : PrevCursDate(index, quotationDate);
-    double previous = 0.0;
-    if (!lookup.GetCurs(false, index, previous, previousDate))
-        return std::nullopt;
-    return previous;
 }

@@ -5,7 +5,6 @@
 #include <QDate>
 
 #include <functional>
-#include <optional>
 
 class RateLookup;
 class ValutaSlots;
@@ -26,14 +25,6 @@ public:
 
     // Obtains the rate of one currency and, with `display`, shows it in its row.
     bool ShowCurs(int index, bool online, bool display, QDate date);
-
-    // The date at which the quotation before the one of `date` is sought: the day before for a
-    // daily currency, the last day of the previous month for a monthly one.
-    static QDate PrevCursDate(int index, QDate date);
-
-    // The rate of the quotation before the one dated `quotationDate`, from the archive only.
-    // For a monthly currency it is the monthly quotation just before.
-    static std::optional<double> previousRate(RateLookup& lookup, int index, QDate quotationDate);
 
 private:
     RateLookup& m_lookup;

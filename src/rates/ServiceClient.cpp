@@ -1,6 +1,5 @@
 #include "ServiceClient.h"
 
-#include "BusyCursor.h"
 #include "HttpClient.h"
 #include "ServicePaths.h"
 
@@ -26,13 +25,14 @@ constexpr int StatusProxyAuthenticationRequired = 407;
 
 } // namespace
 
-ServiceClient::ServiceClient(CredentialsPrompt prompt) : m_prompt(std::move(prompt))
+ServiceClient::ServiceClient(CredentialsPrompt prompt, WaitIndicator waitIndicator)
+    : m_prompt(std::move(prompt)), m_waitIndicator(std::move(waitIndicator))
 {
 }
 
 bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
 {
-    BusyCursor busy;
+    const std::shared_ptr<void> waiting = m_waitIndicator ? m_waitIndicator() : nullptr;
     m_errorString.clear();
     HttpClient connection(QString::fromLatin1(UserAgent));
     connection.setLimits(m_limits);

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 // Fetches documents of the rates service into local files, asking for proxy credentials when
 // the network demands them. The credentials accepted with "save" ticked are kept in memory for
@@ -20,11 +21,14 @@ public:
     };
     // Shows the credentials dialog filled with the given values; false when it is cancelled.
     using CredentialsPrompt = std::function<bool(Credentials& credentials)>;
+    // Makes an object that shows the program waiting (the hourglass) for as long as it lives;
+    // every download holds one.
+    using WaitIndicator = std::function<std::shared_ptr<void>()>;
 
     static const char* const UserAgent;
     static const char* const ConnectionFailedMessage;
 
-    explicit ServiceClient(CredentialsPrompt prompt);
+    explicit ServiceClient(CredentialsPrompt prompt, WaitIndicator waitIndicator = {});
 
     // Fetches the service path into the local file. True when the service answered with status
     // 200 and the whole body was written; on any other outcome (a time or size limit included)
@@ -44,6 +48,7 @@ public:
 
 private:
     CredentialsPrompt m_prompt;
+    WaitIndicator m_waitIndicator;
     HttpClient::Limits m_limits;
     QString m_errorString;
 };

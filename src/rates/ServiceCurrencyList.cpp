@@ -1,16 +1,13 @@
 #include "ServiceCurrencyList.h"
 
 #include "CurrencyListDocument.h"
-#include "PrivateFolder.h"
 #include "ServiceClient.h"
 #include "ServiceListFile.h"
 #include "ServicePaths.h"
 #include "ServiceQuoting.h"
+#include "TemporaryDocument.h"
 
-#include <QFile>
-
-ServiceCurrencyList::ServiceCurrencyList(ServiceClient& client, XmlScanner& parser)
-    : m_client(client), m_parser(parser)
+ServiceCurrencyList::ServiceCurrencyList(ServiceClient& client) : m_client(client)
 {
 }
 
@@ -27,16 +24,16 @@ bool ServiceCurrencyList::refreshIfStale(QDate today)
 {
     if (m_fileName.isEmpty() || (m_fetched.isValid() && m_fetched >= today))
         return false;
-    const QString file = GetTempDir() + QStringLiteral("TMP.txt");
+    const TemporaryDocument file;
     QList<ServiceListItem> answer;
     // The daily list last, so that an item the service names in both counts as daily.
     for (const bool monthly : {true, false}) {
-        if (!m_client.DownloadFile(ServicePaths::currencyList(monthly), file)) {
+        if (!m_client.DownloadFile(ServicePaths::currencyList(monthly), file.fileName())) {
             m_error = QStringLiteral("Список валют не получен.");
             return false;
         }
-        const std::optional<QList<ServiceListItem>> items = ReadCurrencyList(m_parser, file, !monthly);
-        QFile::remove(file);
+        const std::optional<QList<ServiceListItem>> items = ReadCurrencyList(file.fileName(), !monthly);
+        file.remove();
         if (!items || (!monthly && items->isEmpty())) {
             m_error = QStringLiteral("Список валют не прочитан.");
             return false;

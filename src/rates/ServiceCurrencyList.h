@@ -4,7 +4,6 @@
 #include <QString>
 
 class ServiceClient;
-class XmlScanner;
 
 // The program's copy of the service's currency list, kept beside the settings: read at start,
 // fetched again by the first online refresh of a day, and handed to the lookups. Without the
@@ -13,7 +12,7 @@ class XmlScanner;
 class ServiceCurrencyList
 {
 public:
-    ServiceCurrencyList(ServiceClient& client, XmlScanner& parser);
+    explicit ServiceCurrencyList(ServiceClient& client);
 
     // Reads the kept copy (none is fine) and hands its items to the lookups.
     void load(const QString& fileName);
@@ -28,7 +27,6 @@ public:
 
 private:
     ServiceClient& m_client;
-    XmlScanner& m_parser;
     QString m_fileName;
     QDate m_fetched;
     QString m_error;

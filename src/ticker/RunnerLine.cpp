@@ -1,14 +1,14 @@
 #include "RunnerLine.h"
 
+#include "ArchiveRates.h"
 #include "Clock.h"
 #include "FormatFloat.h"
-#include "RateLookup.h"
-#include "RatesRefresh.h"
 #include "ValutaSlots.h"
 
 const QString RunnerLine::NumberFormat = QStringLiteral(",0.00######");
 
-RunnerLine::RunnerLine(RateLookup& lookup, const ValutaSlots& valuta) : m_lookup(lookup), m_valuta(valuta)
+RunnerLine::RunnerLine(const ArchiveRates& rates, const ValutaSlots& valuta)
+    : m_rates(rates), m_valuta(valuta)
 {
 }
 
@@ -28,7 +28,7 @@ bool RunnerLine::compose(int index, QDate today)
 {
     QDate date = today;
     double rate = 0.0;
-    if (!m_lookup.GetCurs(false, index, rate, date)) {
+    if (!m_rates.GetCurs(index, rate, date)) {
         const TValutaSlot& slot = m_valuta[index];
         if (!slot.TodayCursDate.isValid())
             return false;
@@ -41,7 +41,7 @@ bool RunnerLine::compose(int index, QDate today)
 
     // The same previous quotation as the board's row, so that both show the same change. A
     // previous rate of 0 is a damaged record, not a quotation: the board shows no change for it.
-    const std::optional<double> previous = RatesRefresh::previousRate(m_lookup, index, date);
+    const std::optional<double> previous = m_rates.previousRate(index, date);
     if (!previous || *previous <= 0 || *previous == rate)
         return true;
     const bool rose = rate > *previous;

@@ -6,7 +6,7 @@
 #include <QString>
 #include <array>
 
-class RateLookup;
+class ArchiveRates;
 class ValutaSlots;
 
 // The line of watched rates that the ticker scrolls: per currency index (rouble aside) a name piece, a
@@ -25,7 +25,7 @@ public:
     // Rates and changes: grouped thousands, two to eight decimals, regional separators.
     static const QString NumberFormat;
 
-    RunnerLine(RateLookup& lookup, const ValutaSlots& valuta);
+    RunnerLine(const ArchiveRates& rates, const ValutaSlots& valuta);
 
     // Recomposes the pieces of every watched currency for today. True when at least one of them
     // has a rate, that is when there is anything to show.
@@ -42,6 +42,6 @@ public:
 private:
     bool compose(int index, QDate today);
 
-    RateLookup& m_lookup;
+    const ArchiveRates& m_rates;
     const ValutaSlots& m_valuta;
 };

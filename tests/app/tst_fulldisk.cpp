@@ -1,5 +1,6 @@
 #include "AutoStart.h"
 #include "ChartPicture.h"
+#include "FileBytes.h"
 #include "RateChartView.h"
 #include "Registry.h"
 #include "SmallDisk.h"
@@ -11,12 +12,6 @@
 #include <stdexcept>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 ExportTable rates()
 {

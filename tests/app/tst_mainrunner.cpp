@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "DateEdit.h"
+#include "FileBytes.h"
 #include "MainForm.h"
 #include "PickMenu.h"
 #include "RatesService.h"
@@ -86,8 +87,7 @@ std::unique_ptr<TfmMain> TestMainRunner::makeWindow()
 
 QByteArray TestMainRunner::settingsFile() const
 {
-    QFile file(m_sandbox->filePath(QStringLiteral("config/Kervalon/Kovrida.reg")));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return readAll(m_sandbox->filePath(QStringLiteral("config/Kervalon/Kovrida.reg")));
 }
 
 void TestMainRunner::windowComesWithTheFirstRate()

@@ -1,3 +1,4 @@
+#include "ArchiveFixture.h"
 #include "Catalogue.h"
 #include "Clock.h"
 #include "CurrencyEdit.h"
@@ -55,15 +56,6 @@ QList<Quote> documentQuotes()
         }
     }
     return quotes;
-}
-
-int indexOfValutaId(int valutaId)
-{
-    for (int index = 1; index < ValutaCount; ++index) {
-        if (valutaInfo(index).ValutaId == valutaId)
-            return index;
-    }
-    return 0;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "DateEdit.h"
 #include "MainForm.h"
 #include "PickMenu.h"
+#include "QueuedCalls.h"
 #include "RatesService.h"
 #include "UserSandbox.h"
 #include "TrayController.h"
@@ -165,7 +166,7 @@ void TestTray::minimise()
     } else {
         // Nothing could bring a hidden window back: it stays on the taskbar.
         QTRY_VERIFY(window->isMinimized());
-        QTest::qWait(20);
+        QVERIFY(queuedCallsRun(window->tray));
         QVERIFY(window->isVisible());
         QVERIFY(!icon->isVisible());
     }
@@ -215,7 +216,7 @@ void TestTray::rightClickOnlyOpensMenu()
 {
     auto window = makeWindow({"/m"});
     emit window->tray->TrayIcon->activated(QSystemTrayIcon::Context);
-    QTest::qWait(20);
+    QVERIFY(queuedCallsRun(window->tray));
     QVERIFY(!window->isVisible());
     QVERIFY(window->tray->TrayIcon->isVisible());
 }

@@ -1,5 +1,6 @@
 #include "ArchiveFixture.h"
 #include "ArchiveTable.h"
+#include "FileBytes.h"
 #include "Level7Table.h"
 #include "SmallDisk.h"
 
@@ -14,19 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 const int usd = indexOfValutaId(840);
 const int aud = indexOfValutaId(36);

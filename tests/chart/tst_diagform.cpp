@@ -1,14 +1,16 @@
+#include "ArchiveFixture.h"
 #include "Catalogue.h"
-#include "ChartFixture.h"
 #include "ChartPicture.h"
 #include "Clock.h"
 #include "DateEdit.h"
 #include "DiagForm.h"
 #include "DiagSaveForm.h"
+#include "FileBytes.h"
 #include "KeyboardWalk.h"
 #include "MetafileWalkers.h"
 #include "ModalAnswers.h"
 #include "RateChartView.h"
+#include "RatesFixture.h"
 #include "SaveDialog.h"
 
 #include <QAccessible>
@@ -48,8 +50,8 @@
 
 namespace {
 
-const int usd = ChartFixture::indexOfValutaId(840);
-const int eur = ChartFixture::indexOfValutaId(978);
+const int usd = indexOfValutaId(840);
+const int eur = indexOfValutaId(978);
 const QString Caption = QStringLiteral("Диаграмма \"Доллар США\"");
 const QString Title =
     QStringLiteral("Диаграмма \"Доллар США\"/\"Евро\" за период с 01.03.2024 по 05.03.2024");
@@ -107,12 +109,6 @@ void printToPdf(QPrintDialog* dialog, const QString& pdf)
     fileName->selectAll();
     QTest::keyClicks(fileName, pdf);
     QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 const DrawnShape* redLine(const MetafileContents& contents, qsizetype points)
@@ -297,7 +293,7 @@ QJsonObject dollarQuotes(const QList<QDate>& days)
 {
     QJsonObject rates;
     for (const QDate& day : days)
-        rates.insert(ChartFixture::day(day),
+        rates.insert(RatesFixture::day(day),
                      QJsonObject{{QStringLiteral("R01235"),
                                   QJsonArray{QStringLiteral("1"), QStringLiteral("90,0000")}}});
     return rates;
@@ -358,7 +354,7 @@ private slots:
 private:
     void makeChart();
 
-    std::unique_ptr<ChartFixture> m_fixture;
+    std::unique_ptr<RatesFixture> m_fixture;
     std::unique_ptr<SaveDialog> m_saveDialog;
     std::unique_ptr<TfmDiag> m_diag;
 };
@@ -370,11 +366,11 @@ void TestDiagForm::initTestCase()
 
 void TestDiagForm::init()
 {
-    m_fixture = std::make_unique<ChartFixture>();
+    m_fixture = std::make_unique<RatesFixture>();
     QVERIFY(m_fixture->archive.isOpen());
     m_saveDialog = std::make_unique<SaveDialog>(nullptr);
     m_diag = std::make_unique<TfmDiag>(usd, m_fixture->archive, m_fixture->lookup, m_fixture->client,
-                                       m_fixture->parser, *m_saveDialog);
+                                       *m_saveDialog);
     m_diag->setWindowTitle(Caption);
     m_diag->show();
     QVERIFY(QTest::qWaitForWindowActive(m_diag.get()));
@@ -428,8 +424,7 @@ void TestDiagForm::referenceListOnActivation()
 
 void TestDiagForm::referenceListWithoutActivation()
 {
-    TfmDiag diag(eur, m_fixture->archive, m_fixture->lookup, m_fixture->client, m_fixture->parser,
-                 *m_saveDialog);
+    TfmDiag diag(eur, m_fixture->archive, m_fixture->lookup, m_fixture->client, *m_saveDialog);
     QVERIFY(!diag.isActiveWindow());
     QCOMPARE(diag.cbValuta->count(), ValutaCount - 1);
     QCOMPARE(diag.cbValuta->currentText(), QStringLiteral("Рубль"));
@@ -574,9 +569,7 @@ void TestDiagForm::replacingACompletedNameIsAsked()
     makeChart();
     QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("report.bmp"));
-    QFile old(saved);
-    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
-    old.close();
+    writeAll(saved, "old");
     // Saves as "report" with the BMP type, which names the existing report.bmp.
     const auto save = [&](QMessageBox::StandardButton answer, QString* question) {
         whenModal<TfmDiagSave>([&, answer, question](TfmDiagSave* dialog) {
@@ -598,7 +591,7 @@ void TestDiagForm::replacingACompletedNameIsAsked()
     QString question;
     save(QMessageBox::No, &question);
     QCOMPARE(question, QStringLiteral("Файл «%1» уже существует.\nЗаменить его?").arg(saved));
-    QCOMPARE(readFile(saved), QByteArray("old"));
+    QCOMPARE(readAll(saved), QByteArray("old"));
     question.clear();
     save(QMessageBox::Yes, &question);
     QVERIFY(!question.isEmpty());
@@ -653,7 +646,7 @@ void TestDiagForm::metafileReadByOtherPrograms()
 
     if (PictureFormat(format) == PictureFormat::Emf) {
         EmfHeader header;
-        const MetafileContents contents = walkEmf(readFile(picture), &header);
+        const MetafileContents contents = walkEmf(readAll(picture), &header);
         QVERIFY2(contents.error.isEmpty(), qPrintable(contents.error));
         QCOMPARE(header.device, m_diag->chRate->size());
         QVERIFY2(hasText(contents, Title), "the title is not an EMF text record");
@@ -661,7 +654,7 @@ void TestDiagForm::metafileReadByOtherPrograms()
         run(QStringLiteral("emf2svg-conv"), {QStringLiteral("-i"), picture, QStringLiteral("-o"), svg},
             &failure);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        const QString converted = QString::fromUtf8(readFile(svg));
+        const QString converted = QString::fromUtf8(readAll(svg));
         QVERIFY2(converted.contains(QString(Title).replace(u'"', QStringLiteral("&quot;"))) ||
                      converted.contains(Title),
                  "the converted picture lacks the title");
@@ -670,12 +663,12 @@ void TestDiagForm::metafileReadByOtherPrograms()
     }
 
     WmfHeader header;
-    const MetafileContents contents = walkWmf(readFile(picture), &header);
+    const MetafileContents contents = walkWmf(readAll(picture), &header);
     QVERIFY2(contents.error.isEmpty(), qPrintable(contents.error));
     QCOMPARE(header.boundingBox.size(), m_diag->chRate->size());
     run(QStringLiteral("wmf2svg"), {QStringLiteral("-o"), svg, picture}, &failure);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    const QString output = QString::fromLatin1(readFile(svg));
+    const QString output = QString::fromLatin1(readAll(svg));
     // libwmf copies the text bytes as they are (windows-1251), one element per placed character.
     static const QRegularExpression textElement(QStringLiteral("<text[^>]*>([^<]*)</text>"));
     QByteArray textBytes;
@@ -862,7 +855,7 @@ void TestDiagForm::picturesForOtherDesktops()
     const QString name = QStringLiteral("chart.") + extension;
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
     const QString failure =
-        checkPicture(PictureFormat(format), readFile(dir.filePath(name)), m_diag->chRate->size());
+        checkPicture(PictureFormat(format), readAll(dir.filePath(name)), m_diag->chRate->size());
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 

@@ -1,11 +1,14 @@
+#include "ArchiveFixture.h"
 #include "Catalogue.h"
 #include "ChartData.h"
-#include "ChartFixture.h"
 #include "Clock.h"
 #include "CursList.h"
+#include "PrivateFolder.h"
 #include "RateHistory.h"
+#include "RatesFixture.h"
 #include "ServicePaths.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QLocale>
 #include <QSignalSpy>
@@ -14,9 +17,9 @@
 
 namespace {
 
-const int usd = ChartFixture::indexOfValutaId(840); // daily, R01235
-const int eur = ChartFixture::indexOfValutaId(978); // daily, R01239
-const int jod = ChartFixture::indexOfValutaId(400); // monthly also in 2024, R01285
+const int usd = indexOfValutaId(840); // daily, R01235
+const int eur = indexOfValutaId(978); // daily, R01239
+const int jod = indexOfValutaId(400); // monthly also in 2024, R01285
 
 QDate march(int day)
 {
@@ -27,9 +30,9 @@ QJsonObject quotes(const QList<std::tuple<QDate, QString, QJsonValue, QString>>&
 {
     QJsonObject rates;
     for (const auto& [date, id, nominal, value] : entries) {
-        QJsonObject day = rates.value(ChartFixture::day(date)).toObject();
+        QJsonObject day = rates.value(RatesFixture::day(date)).toObject();
         day.insert(id, QJsonArray{nominal, value});
-        rates.insert(ChartFixture::day(date), day);
+        rates.insert(RatesFixture::day(date), day);
     }
     return rates;
 }
@@ -86,10 +89,11 @@ private slots:
     void failedDownloadLeavesDaysEmpty();
     void closedArchiveStillCharts();
     void cancelledCredentialsEndTheGathering();
+    void badRecordDateEndsTheGatheringWithoutLeftovers();
     void chartPointsSkipDaysWithoutBothRates();
 
 private:
-    std::unique_ptr<ChartFixture> m_fixture;
+    std::unique_ptr<RatesFixture> m_fixture;
     std::unique_ptr<RateHistory> m_history;
     TCursList m_list;
 };
@@ -101,9 +105,9 @@ void TestRateHistory::initTestCase()
 
 void TestRateHistory::init()
 {
-    m_fixture = std::make_unique<ChartFixture>();
+    m_fixture = std::make_unique<RatesFixture>();
     QVERIFY(m_fixture->archive.isOpen());
-    m_history = std::make_unique<RateHistory>(m_fixture->lookup, m_fixture->client, m_fixture->parser);
+    m_history = std::make_unique<RateHistory>(m_fixture->lookup, m_fixture->client);
     m_list.Clear();
 }
 
@@ -310,6 +314,14 @@ void TestRateHistory::cancelledCredentialsEndTheGathering()
     QVERIFY(m_fixture->startService({}, QStringLiteral("proxy")));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                              m_history->gather(usd, RoubleIndex, march(1), march(3), m_list));
+}
+
+void TestRateHistory::badRecordDateEndsTheGatheringWithoutLeftovers()
+{
+    QVERIFY(m_fixture->startService({}, QStringLiteral("baddate")));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             m_history->gather(usd, RoubleIndex, march(1), march(3), m_list));
+    QVERIFY(!QFile::exists(GetTempDir() + QStringLiteral("TMP.txt")));
 }
 
 void TestRateHistory::chartPointsSkipDaysWithoutBothRates()

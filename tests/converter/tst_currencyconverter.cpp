@@ -1,28 +1,17 @@
+#include "ArchiveFixture.h"
 #include "ArchiveTable.h"
 #include "Catalogue.h"
 #include "CurrencyConverter.h"
 #include "FormatFloat.h"
 #include "RateLookup.h"
-#include "RatesService.h"
+#include "RatesFixture.h"
 #include "ServiceClient.h"
-#include "XmlScanner.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-int indexOfValutaId(int valutaId)
-{
-    for (int index = 1; index < ValutaCount; ++index) {
-        if (valutaInfo(index).ValutaId == valutaId)
-            return index;
-    }
-    return -1;
-}
 
 const int usd = indexOfValutaId(840);
 const int eur = indexOfValutaId(978);
@@ -61,41 +50,30 @@ private slots:
 private:
     void startService(const QByteArray& json);
 
-    QTemporaryDir m_temp;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RatesService> m_service;
-    ArchiveTable m_archive;
-    ServiceClient m_client{{}};
-    XmlScanner m_parser;
+    std::unique_ptr<RatesFixture> m_fixture;
 };
 
 void TestCurrencyConverter::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
-    qunsetenv("http_proxy");
-    qunsetenv("no_proxy");
 }
 
 void TestCurrencyConverter::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_archive.open(m_dir->path()));
-    // Nothing listens here unless a test starts the service: a rate not archived is missing.
-    qputenv("KOVRIDA_RATES_URL", "http://127.0.0.1:9");
+    // Nothing listens at the rates address unless a test starts the service: a rate not archived
+    // is missing.
+    m_fixture = std::make_unique<RatesFixture>();
+    QVERIFY(m_fixture->archive.isOpen());
 }
 
 void TestCurrencyConverter::cleanup()
 {
-    m_archive.close();
-    m_service.reset();
+    m_fixture.reset();
 }
 
 void TestCurrencyConverter::startService(const QByteArray& json)
 {
-    m_service = std::make_unique<RatesService>(QJsonDocument::fromJson(json).object());
-    QVERIFY(m_service->isRunning());
-    m_service->publish();
+    QVERIFY(m_fixture->startService(QJsonDocument::fromJson(json).object()));
 }
 
 void TestCurrencyConverter::fromArchive_data()
@@ -147,15 +125,10 @@ void TestCurrencyConverter::fromArchive()
     QFETCH(QString, shown);
     QFETCH(QString, hint);
 
-    for (const StoredRate& rate : stored) {
-        m_archive.append();
-        m_archive.setValutaId(valutaInfo(rate.index).ValutaId);
-        m_archive.setCursDate(rate.date);
-        // Straight into the field: a damaged record's 0 gets past the archive's own check.
-        m_archive.table().setFloat(m_archive.table().fieldIndex("CURS"), rate.curs);
-        m_archive.post();
-    }
-    RateLookup lookup(m_archive, m_client, m_parser);
+    // Straight into the field: a damaged record's 0 gets past the archive's own check.
+    for (const StoredRate& rate : stored)
+        storeRawRate(m_fixture->archive, valutaInfo(rate.index).ValutaId, rate.date, rate.curs);
+    RateLookup lookup(m_fixture->archive, m_fixture->client);
     const ConversionResult result = CurrencyConverter(lookup).convert(sum, from, into, march15, decimals);
     QCOMPARE(FormatFloat(result.displayFormat, result.value), shown);
     QCOMPARE(result.hint, hint);
@@ -192,18 +165,18 @@ void TestCurrencyConverter::fromService()
     // day asked for.
     startService(R"({"28.02.2007": {"R01375": ["10", "35,0000"], "R01235": ["1", "26,0000"]},
                      "15.03.2007": {"R01235": ["1", "99,0000"]}})");
-    RateLookup lookup(m_archive, m_client, m_parser);
+    RateLookup lookup(m_fixture->archive, m_fixture->client);
     CurrencyConverter converter(lookup);
 
     const ConversionResult result = converter.convert(10.0, cny, usd, march15, 4);
     QCOMPARE(FormatFloat(result.displayFormat, result.value), QStringLiteral("1,3462"));
     QCOMPARE(result.hint, QStringLiteral("Сумма на 28.02.2007"));
     // Both rates were stored: the same conversion needs the service no more.
-    QVERIFY(m_archive.LocateCurs(cny, QDate(2007, 2, 28)));
-    QVERIFY(m_archive.LocateCurs(usd, QDate(2007, 2, 28)));
-    m_service->resetRequests();
+    QVERIFY(m_fixture->archive.LocateCurs(cny, QDate(2007, 2, 28)));
+    QVERIFY(m_fixture->archive.LocateCurs(usd, QDate(2007, 2, 28)));
+    m_fixture->service->resetRequests();
     QCOMPARE(converter.convert(10.0, cny, usd, march15, 4).value, result.value);
-    QVERIFY(m_service->requests().isEmpty());
+    QVERIFY(m_fixture->service->requests().isEmpty());
 
     QCOMPARE(converter.convert(1.0, usd, RoubleIndex, march15, 4).value, 99.0);
 }
@@ -211,11 +184,11 @@ void TestCurrencyConverter::fromService()
 void TestCurrencyConverter::missingSourceLeavesTargetUnasked()
 {
     startService(R"({"15.03.2007": {"R01235": ["1", "25,0000"]}})");
-    RateLookup lookup(m_archive, m_client, m_parser);
+    RateLookup lookup(m_fixture->archive, m_fixture->client);
     const ConversionResult result = CurrencyConverter(lookup).convert(1.0, eur, usd, march15, 4);
     QVERIFY(!result.known());
     QCOMPARE(result.displayFormat, QStringLiteral("(неизвестно)"));
-    const QStringList requests = m_service->requests();
+    const QStringList requests = m_fixture->service->requests();
     QVERIFY(!requests.isEmpty());
     for (const QString& request : requests)
         QVERIFY2(!request.contains(QStringLiteral("R01235")), qPrintable(request));

@@ -1,7 +1,6 @@
 #include "Clock.h"
 #include "RateDocuments.h"
 #include "TestPaths.h"
-#include "XmlScanner.h"
 
 #include <QLocale>
 #include <QStringEncoder>
@@ -58,7 +57,6 @@ private slots:
 private:
     QString write(const QByteArray& document);
     QTemporaryDir m_dir;
-    XmlScanner m_parser;
 };
 
 void TestRateDocuments::init()
@@ -128,7 +126,7 @@ void TestRateDocuments::dailyDocument()
     QFETCH(QByteArray, document);
     QFETCH(QString, code);
     QDate date(2007, 3, 10);
-    const DocumentRate rate = ReadDailyCurs(m_parser, write(document), "R0" + code, date);
+    const DocumentRate rate = ReadDailyCurs(write(document), "R0" + code, date);
     QFETCH(QString, value);
     QCOMPARE(rate.valueText, value);
     QFETCH(int, nominal);
@@ -162,7 +160,7 @@ void TestRateDocuments::realDailyDocuments()
     QFETCH(QString, file);
     QFETCH(QString, serviceId);
     QDate date(2020, 1, 1);
-    const DocumentRate rate = ReadDailyCurs(m_parser, TestPaths::data(QStringLiteral("cbr/") + file), serviceId, date);
+    const DocumentRate rate = ReadDailyCurs(TestPaths::data(QStringLiteral("cbr/") + file), serviceId, date);
     QFETCH(QString, value);
     QCOMPARE(rate.valueText, value);
     QFETCH(int, nominal);
@@ -187,7 +185,7 @@ void TestRateDocuments::dynamicDocument()
 {
     QFETCH(QString, file);
     QDate date(2018, 9, 2);
-    const DocumentRate rate = ReadDynamicCurs(m_parser, TestPaths::data(QStringLiteral("cbr/") + file), date);
+    const DocumentRate rate = ReadDynamicCurs(TestPaths::data(QStringLiteral("cbr/") + file), date);
     QFETCH(QString, value);
     QCOMPARE(rate.valueText, value);
     QCOMPARE(rate.nominal, 1);
@@ -200,7 +198,7 @@ void TestRateDocuments::dynamicRecordWithBadDateThrows()
     const QString path = write("<ValCurs><Record Date=\"32.01.2020\" Id=\"R01235\"><Nominal>1</Nominal>"
                                "<Value>1,5</Value></Record></ValCurs>");
     QDate date(2020, 1, 1);
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, ReadDynamicCurs(m_parser, path, date));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, ReadDynamicCurs(path, date));
     QCOMPARE(date, QDate(2020, 1, 1));
 }
 
@@ -214,7 +212,7 @@ void TestRateDocuments::dynamicRecordsWalk()
               "<Record Date=\"03.03.2024\"></Record>"
               "<Record Date=\"04.03.2024\"><Value>91,75</Value></Record></ValCurs>");
     QList<std::tuple<QDate, QString, int>> visited;
-    ReadDynamicRecords(m_parser, path, [&visited](QDate date, const DocumentRate& rate) {
+    ReadDynamicRecords(path, [&visited](QDate date, const DocumentRate& rate) {
         visited.append({date, rate.valueText, rate.nominal});
     });
     const QList<std::tuple<QDate, QString, int>> expected{{QDate(2024, 3, 1), QStringLiteral("300,5"), 10},
@@ -223,17 +221,15 @@ void TestRateDocuments::dynamicRecordsWalk()
     QCOMPARE(visited, expected);
 
     int count = 0;
-    ReadDynamicRecords(m_parser,
-                       TestPaths::data(QStringLiteral("cbr/dynamic-R01375-28.08.2021-02.09.2021.xml")),
+    ReadDynamicRecords(TestPaths::data(QStringLiteral("cbr/dynamic-R01375-28.08.2021-02.09.2021.xml")),
                        [&count](QDate, const DocumentRate&) { ++count; });
     QCOMPARE(count, 4);
 
     const QString bad = write("<ValCurs><Record Date=\"01.03.2024\"><Value>1,5</Value></Record>"
                               "<Record Date=\"1.3.24\"><Value>1,5</Value></Record></ValCurs>");
     count = 0;
-    QVERIFY_THROWS_EXCEPTION(
-        std::runtime_error,
-        ReadDynamicRecords(m_parser, bad, [&count](QDate, const DocumentRate&) { ++count; }));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             ReadDynamicRecords(bad, [&count](QDate, const DocumentRate&) { ++count; }));
     QCOMPARE(count, 1);
 }
 
@@ -256,8 +252,8 @@ void TestRateDocuments::serviceDateIgnoresLocaleOrder()
     QVERIFY(!serviceDateFromText(QString()));
 
     QDate date;
-    const DocumentRate rate = ReadDailyCurs(m_parser, write(daily("05.03.2007", valute("R01235", "1", "26,25"))),
-                                            "R01235", date);
+    const DocumentRate rate = ReadDailyCurs(write(daily("05.03.2007", valute("R01235", "1", "26,25"))),
+                                            QStringLiteral("R01235"), date);
     QCOMPARE(date, QDate(2007, 3, 5));
     QCOMPARE(::rateFromValue(rate.valueText, rate.nominal, date), std::optional<double>(26.25));
 }

@@ -1,32 +1,22 @@
+#include "ArchiveFixture.h"
 #include "ArchiveTable.h"
 #include "Catalogue.h"
 #include "Clock.h"
 #include "PrivateFolder.h"
 #include "RateLookup.h"
-#include "RatesService.h"
+#include "RatesFixture.h"
 #include "ServiceClient.h"
 #include "ServicePaths.h"
-#include "XmlScanner.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <stdexcept>
 
 namespace {
-
-int indexOfValutaId(int valutaId)
-{
-    for (int index = 1; index < ValutaCount; ++index) {
-        if (valutaInfo(index).ValutaId == valutaId)
-            return index;
-    }
-    return -1;
-}
 
 const int usd = indexOfValutaId(840); // daily, service code 1235
 const int cny = indexOfValutaId(156); // monthly, service code 1375; daily since 2010
@@ -61,63 +51,39 @@ private slots:
 
 private:
     void startService(const QByteArray& json, const QString& mode = QStringLiteral("normal"));
-    void store(int index, QDate date, double curs);
     QString tempFile() const { return GetTempDir() + QStringLiteral("TMP.txt"); }
 
-    QTemporaryDir m_temp;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RatesService> m_service;
-    ArchiveTable m_archive;
-    ServiceClient m_client{{}};
-    XmlScanner m_parser;
+    std::unique_ptr<RatesFixture> m_fixture;
 };
 
 void TestRateLookup::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
-    qunsetenv("http_proxy");
-    qunsetenv("no_proxy");
 }
 
 void TestRateLookup::init()
 {
     Clock::setToday(QDate(2007, 3, 10));
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_archive.open(m_dir->path()));
-    // Nothing listens here unless a test starts the service.
-    qputenv("KOVRIDA_RATES_URL", "http://127.0.0.1:9");
+    m_fixture = std::make_unique<RatesFixture>();
+    QVERIFY(m_fixture->archive.isOpen());
 }
 
 void TestRateLookup::cleanup()
 {
     Clock::setToday(QDate());
-    m_archive.close();
-    m_service.reset();
     QVERIFY(!QFile::exists(tempFile()) || QFileInfo(tempFile()).isDir());
+    m_fixture.reset();
 }
 
 void TestRateLookup::startService(const QByteArray& json, const QString& mode)
 {
-    m_service =
-        std::make_unique<RatesService>(QJsonDocument::fromJson(json).object(), QStringList{"--mode", mode});
-    QVERIFY(m_service->isRunning());
-    m_service->publish();
-}
-
-void TestRateLookup::store(int index, QDate date, double curs)
-{
-    m_archive.append();
-    m_archive.setValutaId(valutaInfo(index).ValutaId);
-    m_archive.setCursDate(date);
-    m_archive.setCurs(curs);
-    m_archive.post();
+    QVERIFY(m_fixture->startService(QJsonDocument::fromJson(json).object(), mode));
 }
 
 void TestRateLookup::roubleNeedsNothing()
 {
-    m_archive.close();
-    RateLookup lookup(m_archive, m_client, m_parser);
+    m_fixture->archive.close();
+    RateLookup lookup(m_fixture->archive, m_fixture->client);
     double rate = untouched;
     QDate date = march6;
     QVERIFY(lookup.GetCurs(true, RoubleIndex, rate, date));
@@ -144,17 +110,17 @@ void TestRateLookup::archiveAnswersWithoutNetwork()
     QFETCH(QDate, asked);
     QFETCH(QDate, returned);
     startService("{}");
-    store(index, stored, 26.5);
-    RateLookup lookup(m_archive, m_client, m_parser);
+    m_fixture->store(index, stored, 26.5);
+    RateLookup lookup(m_fixture->archive, m_fixture->client);
     for (bool online : {false, true}) {
         double rate = untouched;
         QDate date = asked;
         QVERIFY(lookup.GetCurs(online, index, rate, date));
         QCOMPARE(rate, 26.5);
         QCOMPARE(date, returned);
-        QCOMPARE(m_archive.cursDate(), stored); // the cursor on the record found
+        QCOMPARE(m_fixture->archive.cursDate(), stored); // the cursor on the record found
     }
-    QVERIFY(m_service->requests().isEmpty());
+    QVERIFY(m_fixture->service->requests().isEmpty());
 }
 
 void TestRateLookup::offlineMiss_data()
@@ -169,8 +135,8 @@ void TestRateLookup::offlineMiss()
 {
     QFETCH(int, index);
     QFETCH(QDate, returned);
-    store(usd, march6, 26.5); // another date only
-    RateLookup lookup(m_archive, m_client, m_parser);
+    m_fixture->store(usd, march6, 26.5); // another date only
+    RateLookup lookup(m_fixture->archive, m_fixture->client);
     double rate = untouched;
     QDate date = march15;
     QVERIFY(!lookup.GetCurs(false, index, rate, date));
@@ -181,7 +147,7 @@ void TestRateLookup::offlineMiss()
 void TestRateLookup::dynamicDownloadFails()
 {
     startService("{}", "status404");
-    RateLookup lookup(m_archive, m_client, m_parser);
+    RateLookup lookup(m_fixture->archive, m_fixture->client);
     for (int index : {usd, cny}) {
         double rate = untouched;
         QDate date = march15;
@@ -190,9 +156,9 @@ void TestRateLookup::dynamicDownloadFails()
         QCOMPARE(date, index == usd ? march15 : feb27);
     }
     // No daily request after a failed dynamic one.
-    QCOMPARE(m_service->requests(), (QStringList{ServicePaths::dynamic(march15, march15, "R01235"),
-                                                 ServicePaths::dynamic(feb27, feb28, "R01375")}));
-    QCOMPARE(m_archive.table().physicalRecordCount(), 0u);
+    QCOMPARE(m_fixture->service->requests(), (QStringList{ServicePaths::dynamic(march15, march15, "R01235"),
+                                                          ServicePaths::dynamic(feb27, feb28, "R01375")}));
+    QCOMPARE(m_fixture->archive.table().physicalRecordCount(), 0u);
 }
 
 void TestRateLookup::onlineLookup_data()
@@ -286,7 +252,7 @@ void TestRateLookup::onlineLookup()
     if (asked.year() >= 2023)
         Clock::setToday(asked);
     startService(json, mode);
-    RateLookup lookup(m_archive, m_client, m_parser);
+    RateLookup lookup(m_fixture->archive, m_fixture->client);
     QSignalSpy storedSpy(&lookup, &RateLookup::rateStored);
 
     double gotRate = untouched;
@@ -294,10 +260,10 @@ void TestRateLookup::onlineLookup()
     QCOMPARE(lookup.GetCurs(true, index, gotRate, gotDate), found);
     QCOMPARE(gotRate, rate);
     QCOMPARE(gotDate, date);
-    QCOMPARE(m_service->requests(), requests);
+    QCOMPARE(m_fixture->service->requests(), requests);
     QVERIFY(!QFile::exists(tempFile()));
 
-    QCOMPARE(m_archive.table().physicalRecordCount(), stored ? 1u : 0u);
+    QCOMPARE(m_fixture->archive.table().physicalRecordCount(), stored ? 1u : 0u);
     QCOMPARE(storedSpy.size(), stored ? 1 : 0);
     if (stored) {
         QCOMPARE(storedSpy.at(0).at(0).toInt(), index);
@@ -307,58 +273,58 @@ void TestRateLookup::onlineLookup()
         QVERIFY(lookup.GetCurs(false, index, fromArchive, again));
         QCOMPARE(fromArchive, rate);
         QCOMPARE(again, date);
-        QVERIFY(m_archive.LocateCurs(index, date));
-        QCOMPARE(m_archive.curs(), rate);
+        QVERIFY(m_fixture->archive.LocateCurs(index, date));
+        QCOMPARE(m_fixture->archive.curs(), rate);
     }
     // The table is usable afterwards, a failed store included.
-    QCOMPARE(m_archive.table().state(), DbfTable::State::Browse);
-    store(index, QDate(2001, 1, 1), 1);
+    QCOMPARE(m_fixture->archive.table().state(), DbfTable::State::Browse);
+    m_fixture->store(index, QDate(2001, 1, 1), 1);
 }
 
 void TestRateLookup::existingRecordIsEditedNotDuplicated()
 {
     startService(R"({"03.03.2007": {"R01235": ["1", "26,1234"]}})");
-    store(usd, QDate(2007, 3, 3), 99);
-    RateLookup lookup(m_archive, m_client, m_parser);
+    m_fixture->store(usd, QDate(2007, 3, 3), 99);
+    RateLookup lookup(m_fixture->archive, m_fixture->client);
     double rate = untouched;
     QDate date = march6;
     QVERIFY(lookup.GetCurs(true, usd, rate, date));
     QCOMPARE(date, QDate(2007, 3, 3));
-    QCOMPARE(m_archive.table().physicalRecordCount(), 1u);
-    QVERIFY(m_archive.LocateCurs(usd, QDate(2007, 3, 3)));
-    QCOMPARE(m_archive.curs(), 26.1234);
+    QCOMPARE(m_fixture->archive.table().physicalRecordCount(), 1u);
+    QVERIFY(m_fixture->archive.LocateCurs(usd, QDate(2007, 3, 3)));
+    QCOMPARE(m_fixture->archive.curs(), 26.1234);
 
     // The date first asked for is still not in the archive: offline it misses, online it asks
     // the service again.
     date = march6;
     QVERIFY(!lookup.GetCurs(false, usd, rate, date));
-    m_service->resetRequests();
+    m_fixture->service->resetRequests();
     QVERIFY(lookup.GetCurs(true, usd, rate, date));
-    QCOMPARE(m_service->requests().size(), 2);
+    QCOMPARE(m_fixture->service->requests().size(), 2);
 }
 
 void TestRateLookup::closedArchiveStillAnswersOnline()
 {
     startService(R"({"06.03.2007": {"R01235": ["1", "26,1234"]}})");
-    m_archive.close();
-    RateLookup lookup(m_archive, m_client, m_parser);
+    m_fixture->archive.close();
+    RateLookup lookup(m_fixture->archive, m_fixture->client);
     QSignalSpy storedSpy(&lookup, &RateLookup::rateStored);
     double rate = untouched;
     QDate date = march6;
     QVERIFY(lookup.GetCurs(true, usd, rate, date));
     QCOMPARE(rate, 26.1234);
     QCOMPARE(storedSpy.size(), 0);
-    QVERIFY(!QFile::exists(m_dir->filePath("Valuta.DBF")) ||
-            QFileInfo(m_dir->filePath("Valuta.DBF")).size() < 200);
+    QVERIFY(!QFile::exists(m_fixture->dir.filePath("Valuta.DBF")) ||
+            QFileInfo(m_fixture->dir.filePath("Valuta.DBF")).size() < 200);
 }
 
 void TestRateLookup::errorsPassThrough()
 {
     startService("{}", "proxy");
     qputenv("KOVRIDA_RATES_URL", "http://rates.invalid");
-    qputenv("http_proxy", m_service->url().toLatin1());
+    qputenv("http_proxy", m_fixture->service->url().toLatin1());
     ServiceClient cancelling([](ServiceClient::Credentials&) { return false; });
-    RateLookup lookup(m_archive, cancelling, m_parser);
+    RateLookup lookup(m_fixture->archive, cancelling);
     double rate = untouched;
     QDate date = march6;
     try {
@@ -372,10 +338,15 @@ void TestRateLookup::errorsPassThrough()
     // The temporary file cannot be written: a folder stands in its place.
     startService("{}");
     QVERIFY(QDir().mkpath(tempFile()));
-    RateLookup plain(m_archive, m_client, m_parser);
+    RateLookup plain(m_fixture->archive, m_fixture->client);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, plain.GetCurs(true, usd, rate, date));
     QVERIFY(QDir(tempFile()).removeRecursively());
     QCOMPARE(rate, untouched);
+
+    // A record date that is not a date ends the reading; the downloaded document goes all the same.
+    startService("{}", "baddate");
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, plain.GetCurs(true, usd, rate, date));
+    QVERIFY(!QFile::exists(tempFile()));
 }
 
 QTEST_GUILESS_MAIN(TestRateLookup)

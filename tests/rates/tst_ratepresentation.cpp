@@ -1,5 +1,5 @@
+#include "ArchiveRates.h"
 #include "RatePresentation.h"
-#include "RatesRefresh.h"
 
 #include <QLocale>
 #include <QTest>
@@ -98,7 +98,7 @@ void TestRatePresentation::prevCursDate()
     QFETCH(int, index);
     QFETCH(QDate, date);
     QFETCH(QDate, previous);
-    QCOMPARE(RatesRefresh::PrevCursDate(index, date), previous);
+    QCOMPARE(ArchiveRates::PrevCursDate(index, date), previous);
 }
 
 QTEST_APPLESS_MAIN(TestRatePresentation)

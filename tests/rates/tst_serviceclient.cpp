@@ -1,3 +1,5 @@
+#include "BusyCursor.h"
+#include "FileBytes.h"
 #include "PasswordForm.h"
 #include "RatesService.h"
 #include "ServiceClient.h"
@@ -136,8 +138,7 @@ void TestServiceClient::startProxy()
 
 QByteArray TestServiceClient::fileContent() const
 {
-    QFile file(m_file);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return readAll(m_file);
 }
 
 void TestServiceClient::downloadsDailyDocument()
@@ -278,7 +279,8 @@ void TestServiceClient::proxyDialogCancelled()
     startProxy();
     DialogAnswer dialog;
     dialog.answers = {{QString(), QString(), true, false}};
-    ServiceClient client(dialog.prompt());
+    // The hourglass the main window shows while a download waits.
+    ServiceClient client(dialog.prompt(), [] { return std::make_shared<BusyCursor>(); });
     try {
         download(client);
         QFAIL("a cancelled dialog must end the download with an error");

@@ -7,7 +7,6 @@
 #include "ServicePaths.h"
 #include "ServiceQuoting.h"
 #include "TestPaths.h"
-#include "XmlScanner.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -60,7 +59,6 @@ private:
     QTemporaryDir m_temp;
     std::unique_ptr<QTemporaryDir> m_dir;
     ServiceClient m_client{{}};
-    XmlScanner m_parser;
 };
 
 void TestServiceCurrencyList::initTestCase()
@@ -115,7 +113,7 @@ void TestServiceCurrencyList::readsListDocument()
     file.write(document);
     file.close();
 
-    const std::optional<QList<ServiceListItem>> items = ReadCurrencyList(m_parser, fileName, true);
+    const std::optional<QList<ServiceListItem>> items = ReadCurrencyList(fileName, true);
     QFETCH(bool, read);
     QCOMPARE(items.has_value(), read);
     QStringList fields;
@@ -133,7 +131,7 @@ void TestServiceCurrencyList::firstFetchKeepsBothLists()
     RatesService service(serviceArguments());
     QVERIFY(service.isRunning());
     service.publish();
-    ServiceCurrencyList list(m_client, m_parser);
+    ServiceCurrencyList list(m_client);
     list.load(copyFile());
     QVERIFY(ServiceQuoting::listItems().isEmpty());
     QVERIFY2(list.refreshIfStale(today), qPrintable(list.errorString()));
@@ -169,7 +167,7 @@ void TestServiceCurrencyList::oncePerDay()
                          serviceArguments());
     QVERIFY(service.isRunning());
     service.publish();
-    ServiceCurrencyList list(m_client, m_parser);
+    ServiceCurrencyList list(m_client);
     list.load(copyFile());
     QVERIFY(ServiceQuoting::monthlyOn(dinar, today));
     QVERIFY(list.refreshIfStale(today));
@@ -179,7 +177,7 @@ void TestServiceCurrencyList::oncePerDay()
     // Not again the same day, nor on the next start that day.
     service.resetRequests();
     QVERIFY(!list.refreshIfStale(today));
-    ServiceCurrencyList restarted(m_client, m_parser);
+    ServiceCurrencyList restarted(m_client);
     restarted.load(copyFile());
     QVERIFY(!ServiceQuoting::monthlyOn(dinar, today));
     QVERIFY(!restarted.refreshIfStale(today));
@@ -228,7 +226,7 @@ void TestServiceCurrencyList::badAnswerKeepsLastGoodCopy()
         service->publish();
     }
     m_client.setLimits({std::chrono::seconds(5), std::chrono::seconds(5)});
-    ServiceCurrencyList list(m_client, m_parser);
+    ServiceCurrencyList list(m_client);
     list.load(copyFile());
     const int sar = [] {
         for (int index = 1; index < ValutaCount; ++index) {

@@ -1,21 +1,17 @@
 #pragma once
 
+#include "ArchiveRates.h"
 #include "ArchiveTable.h"
-#include "RateLookup.h"
 #include "RunnerLine.h"
-#include "ServiceClient.h"
 #include "ValutaSlots.h"
-#include "XmlScanner.h"
 
-// A ticker line whose pieces the test sets itself; its lookup stands over a closed archive.
+// A ticker line whose pieces the test sets itself; its rates come from a closed archive.
 struct RunnerFixture
 {
     ArchiveTable archive;
-    ServiceClient client{{}};
-    XmlScanner parser;
-    RateLookup lookup{archive, client, parser};
+    ArchiveRates rates{archive};
     ValutaSlots valuta;
-    RunnerLine line{lookup, valuta};
+    RunnerLine line{rates, valuta};
 
     void set(int index, const QString& text, const QString& change = QString(), int trend = 0)
     {

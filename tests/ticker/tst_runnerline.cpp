@@ -1,11 +1,10 @@
+#include "ArchiveFixture.h"
+#include "ArchiveRates.h"
 #include "ArchiveTable.h"
 #include "Catalogue.h"
 #include "Clock.h"
-#include "RateLookup.h"
 #include "RunnerLine.h"
-#include "ServiceClient.h"
 #include "ValutaSlots.h"
-#include "XmlScanner.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
@@ -50,9 +49,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ArchiveTable> m_archive;
-    ServiceClient m_client{{}};
-    XmlScanner m_parser;
-    std::unique_ptr<RateLookup> m_lookup;
+    std::unique_ptr<ArchiveRates> m_rates;
     ValutaSlots m_valuta;
 };
 
@@ -67,27 +64,22 @@ void TestRunnerLine::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_archive = std::make_unique<ArchiveTable>();
     QVERIFY(m_archive->open(m_dir->path()));
-    m_lookup = std::make_unique<RateLookup>(*m_archive, m_client, m_parser);
+    m_rates = std::make_unique<ArchiveRates>(*m_archive);
     m_valuta = ValutaSlots();
 }
 
 void TestRunnerLine::cleanup()
 {
-    m_lookup.reset();
+    m_rates.reset();
     m_archive.reset();
     m_dir.reset();
 }
 
 void TestRunnerLine::store(const QList<Record>& records)
 {
-    for (const Record& record : records) {
-        m_archive->append();
-        m_archive->setValutaId(valutaInfo(record.index).ValutaId);
-        m_archive->setCursDate(record.date);
-        // Straight into the field: a damaged record's 0 gets past the archive's own check.
-        m_archive->table().setFloat(m_archive->table().fieldIndex("CURS"), record.curs);
-        m_archive->post();
-    }
+    // Straight into the field: a damaged record's 0 gets past the archive's own check.
+    for (const Record& record : records)
+        storeRawRate(*m_archive, valutaInfo(record.index).ValutaId, record.date, record.curs);
 }
 
 void TestRunnerLine::pieces_data()
@@ -125,7 +117,7 @@ void TestRunnerLine::pieces()
     QFETCH(QString, change);
     QFETCH(int, trend);
     store(records);
-    RunnerLine line(*m_lookup, m_valuta);
+    RunnerLine line(*m_rates, m_valuta);
     // A change piece left from an earlier composition must not survive.
     line.RunnerChange[euro] = QStringLiteral("  (+9,99)");
     line.RunnerTrend[euro] = 2;
@@ -142,7 +134,7 @@ void TestRunnerLine::rememberedQuotationOfToday()
     store({{dollar, yesterday, 28.6123}, {dollar, yesterday.addDays(-1), 28.5}});
     m_valuta[dollar].TodayCursDate = yesterday;
     m_valuta[dollar].TodayCurs = 28.6123;
-    RunnerLine line(*m_lookup, m_valuta);
+    RunnerLine line(*m_rates, m_valuta);
     QVERIFY(line.BuildRunnerText());
     QCOMPARE(line.RunnerText[dollar], QStringLiteral("Доллар США  28,6123"));
     QCOMPARE(line.RunnerChange[dollar], QStringLiteral("  (+0,1123)"));
@@ -159,7 +151,7 @@ void TestRunnerLine::rememberedQuotationOfToday()
 void TestRunnerLine::unwatchedAndMissingCurrenciesLeaveTheLine()
 {
     store({{pound, today, 100.0}, {euro, today, 34.5}, {1, today, 60.0}});
-    RunnerLine line(*m_lookup, m_valuta);
+    RunnerLine line(*m_rates, m_valuta);
     QVERIFY(line.BuildRunnerText());
     QVERIFY(!line.RunnerText[pound].isEmpty());
     QVERIFY(line.RunnerText[dollar].isEmpty()); // watched, no rate
@@ -180,7 +172,7 @@ void TestRunnerLine::monthlyCurrencyComparesWithTheBoardsQuotation()
     store({{manat, QDate(2024, 2, 29), 10.0},
            {manat, QDate(2024, 1, 31), 9.5},
            {manat, QDate(2023, 12, 29), 8.0}});
-    RunnerLine line(*m_lookup, m_valuta);
+    RunnerLine line(*m_rates, m_valuta);
     QVERIFY(line.BuildRunnerText());
     QCOMPARE(line.RunnerText[manat], QStringLiteral("Азербайджанский манат  10,00"));
     QCOMPARE(line.RunnerChange[manat], QStringLiteral("  (+0,50)"));

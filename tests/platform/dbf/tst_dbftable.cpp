@@ -1,5 +1,6 @@
 #include "DbfTable.h"
 #include "DbfWriter.h"
+#include "FileBytes.h"
 #include "Level7Table.h"
 
 #include <QBuffer>
@@ -18,19 +19,6 @@ const QList<DbfField> rateFields = {
 const QString keyExpression = QStringLiteral("STR(VALUTAID,3)+DTOS(CURSDATE)");
 constexpr int HeaderLength = 32 + 3 * 32 + 1;
 constexpr int RecordLength = 1 + 18 + 8 + 18;
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QByteArray numberText(const char* text)
 {

@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "Registry.h"
 
 #include <QDir>
@@ -11,19 +12,6 @@ namespace {
 
 const QString kKey = QStringLiteral("\\Software\\Kervalon\\Kovrida");
 const QByteArray kHeader = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kervalon\\Kovrida]\n";
-
-QByteArray readAll(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& fileName, const QByteArray& bytes)
-{
-    QFile file(fileName);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QByteArray doubleBytes(double value)
 {
