@@ -13,7 +13,8 @@ status500, daily404 (404 for daily documents only), truncated (the body is cut s
 (accepts and never answers), redirect (every document moves to another URL of this server), html
 (a challenge page instead of XML), endless (a 200 answer without a length that never ends), huge
 (a 200 answer of --huge-size bytes, announced in Content-Length), drip (a daily document sent one
-byte every half second).
+byte every half second). With --answer-first N, the hang and drip modes answer the first N
+document requests normally.
 
 The first line on standard output is "PORT <n>". GET /__requests lists the document requests
 received so far, one per line; GET /__reset forgets them.
@@ -245,7 +246,10 @@ class Handler(BaseHTTPRequestHandler):
 
         with self.server.lock:
             self.server.requests.append(path + ("?" + url.query if url.query else ""))
+            answered_before = len(self.server.requests) <= self.server.answer_first
         mode = self.server.mode
+        if mode in ("hang", "drip") and answered_before:
+            mode = "normal"
         if mode == "hang":
             while True:
                 time.sleep(3600)
@@ -302,6 +306,8 @@ def main():
                                         "a null nominal leaves the Nominal element out")
     parser.add_argument("--huge-size", type=int, default=50 * 1024 * 1024,
                         help="bytes of the answer in the huge mode")
+    parser.add_argument("--answer-first", type=int, default=0,
+                        help="document requests answered normally before the hang or drip begins")
     parser.add_argument("--proxy-user", default="user")
     parser.add_argument("--proxy-password", default="secret")
     args = parser.parse_args()
@@ -311,6 +317,7 @@ def main():
     server.proxy_user = args.proxy_user
     server.proxy_password = args.proxy_password
     server.huge_size = args.huge_size
+    server.answer_first = args.answer_first
     server.quotations = Quotations(args.rates)
     server.requests = []
     server.lock = threading.Lock()

@@ -16,6 +16,7 @@
 class ArchivePage;
 class ConverterPage;
 class DateEdit;
+class DownloadProgress;
 class InfoPage;
 class PageTabBar;
 class PickMenu;
@@ -65,6 +66,8 @@ public:
     InfoPage* info;
     ArchivePage* archivePage;
     QComboBox* cbValuta;
+    // A download under way, with its cancel.
+    DownloadProgress* paProgress;
     SaveDialog* SaveDialog1; // shared by the archive export and the chart pictures
 
     ValutaSlots Valuta;
@@ -111,6 +114,7 @@ private:
     void FormCreate();
     void FormDestroy();
     void showPresentation(int index, const RatePresentation& presentation);
+    void Recalculate(QDate date);
 
     QStringList m_arguments;
     QString m_archiveFolder;

@@ -9,7 +9,9 @@
 #include "Clock.h"
 #include "DateEdit.h"
 #include "DiagSaveForm.h"
+#include "DownloadProgress.h"
 #include "RateChartView.h"
+#include "ServiceClient.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -60,16 +62,17 @@ QLabel* label(const QString& text, const char* name, QWidget* buddy, QWidget* pa
 
 TfmDiag::TfmDiag(int valutaIndex, RateLookup& lookup, ServiceClient& client, XmlScanner& parser,
                  SaveDialog& SaveDialog1, QWidget* parent)
-    : QDialog(parent), ValutaIndex(valutaIndex), m_history(lookup, client, parser), m_saveDialog(SaveDialog1),
+    : QDialog(parent), ValutaIndex(valutaIndex), m_history(lookup, client, parser),
+      m_transfers(client.transfers()), m_saveDialog(SaveDialog1),
       m_printer(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
 {
-    buildLayout();
+    buildLayout(client.transfers());
     fillValutaList();
 }
 
 TfmDiag::~TfmDiag() = default;
 
-void TfmDiag::buildLayout()
+void TfmDiag::buildLayout(DownloadWait& transfers)
 {
     setObjectName(QStringLiteral("fmDiag"));
     setWindowTitle(QStringLiteral("Диаграмма"));
@@ -139,6 +142,9 @@ void TfmDiag::buildLayout()
     layout->setSpacing(0);
     layout->addWidget(Panel1, 1);
     layout->addWidget(Panel2);
+    // The main window waits behind this modal window: the history's download shows here.
+    paProgress = new DownloadProgress(transfers, this);
+    layout->addWidget(paProgress);
 
     setFixedSize(sizeHint().expandedTo(QSize(688, 453)));
 }
@@ -152,6 +158,14 @@ void TfmDiag::fillValutaList()
             cbValuta->addItem(valutaName(index), index);
     }
     cbValuta->setCurrentIndex(0);
+}
+
+QString TfmDiag::historyTopic(QDate first, QDate last) const
+{
+    QString years = QString::number(first.year());
+    if (last.year() != first.year())
+        years += QStringLiteral("–%1").arg(last.year());
+    return QStringLiteral("История: %1, %2").arg(valutaName(ValutaIndex), years);
 }
 
 void TfmDiag::Button2Click()
@@ -180,6 +194,7 @@ void TfmDiag::Button2Click()
         chRate->hide();
         chRate->clearData();
         CursList.Clear();
+        const DownloadWait::Topic topic(m_transfers, historyTopic(first, last));
         m_history.gather(ValutaIndex, reference, first, last, CursList);
         points = ChartData::points(CursList, first, last);
         CursList.Clear();

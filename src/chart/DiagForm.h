@@ -9,6 +9,8 @@
 #include <memory>
 
 class DateEdit;
+class DownloadProgress;
+class DownloadWait;
 class QComboBox;
 class SaveDialog;
 class QLabel;
@@ -50,6 +52,7 @@ public:
     QPushButton* btPrint;
     QPushButton* btSave;
     QPushButton* Button1;
+    DownloadProgress* paProgress; // the history's download under way, with its cancel
 
 public slots:
     void Button2Click();
@@ -57,11 +60,14 @@ public slots:
     void btSaveClick();
 
 private:
-    void buildLayout();
+    void buildLayout(DownloadWait& transfers);
     void fillValutaList();
     void saveToFile(PictureFormat format);
+    // What the progress indicator says while the history is fetched.
+    QString historyTopic(QDate first, QDate last) const;
 
     RateHistory m_history;
+    DownloadWait& m_transfers;
     SaveDialog& m_saveDialog;
     std::unique_ptr<QPrinter> m_printer;
 };
