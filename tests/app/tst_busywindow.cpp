@@ -6,6 +6,7 @@
 #include "DiagForm.h"
 #include "DownloadProgress.h"
 #include "MainForm.h"
+#include "PageTabBar.h"
 #include "RateChartView.h"
 #include "RatesService.h"
 #include "TrayController.h"
@@ -22,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -238,23 +240,34 @@ void TestBusyWindow::nothingElseStartsMeanwhile()
     window->edDate->setDate(today.addDays(-1));
     const QString typed = window->edDate->text();
 
+    auto* pageTabs = window->findChild<PageTabBar*>(QStringLiteral("pcTabs"));
+    QVERIFY(pageTabs);
+
     int requestsMeanwhile = 0;
+    int clicksMeanwhile = -1;
     QWidget* pageMeanwhile = nullptr;
+    QString textMeanwhile;
     during(700, [&] {
+        QSignalSpy clicks(window->btOk, &QPushButton::clicked);
         QTest::mouseClick(window->btOk, Qt::LeftButton);
         QTest::keyClick(window->btOk, Qt::Key_Return);
-        QTest::keyClicks(window->edDate, QStringLiteral("01"));
+        QTest::mouseClick(pageTabs, Qt::LeftButton, {}, pageTabs->tabRect(2).center());
         QTest::keyClick(window->pc, Qt::Key_PageDown, Qt::ControlModifier);
+        QTest::keyClick(window->edDate, Qt::Key_Home);
+        QTest::keyClicks(window->edDate, QStringLiteral("01"));
         window->tmUpdateTimer(); // the hour strikes
         QTest::qWait(300);
         requestsMeanwhile = int(service.requests().size());
+        clicksMeanwhile = int(clicks.size());
         pageMeanwhile = window->pc->currentWidget();
+        textMeanwhile = window->edDate->text();
         QTest::mouseClick(window->paProgress->btCancel, Qt::LeftButton);
     });
     QTest::mouseClick(window->btOk, Qt::LeftButton);
     QCOMPARE(requestsMeanwhile, 1);
+    QCOMPARE(clicksMeanwhile, 0);
     QCOMPARE(pageMeanwhile, window->tsCurs);
-    QCOMPARE(window->edDate->text(), typed);
+    QCOMPARE(textMeanwhile, typed);
     QCOMPARE(service.requests().first(),
              QStringLiteral(
                  "/scripts/XML_dynamic.asp?date_req1=14/03/2024&date_req2=14/03/2024&VAL_NM_RQ=R01035"));
