@@ -145,6 +145,8 @@ void TfmDiag::buildLayout(DownloadWait& transfers)
     // The main window waits behind this modal window: the history's download shows here.
     paProgress = new DownloadProgress(transfers, this);
     layout->addWidget(paProgress);
+    // Closing the window ends the download it waits for.
+    connect(this, &QDialog::finished, &transfers, &DownloadWait::cancel);
 
     setFixedSize(sizeHint().expandedTo(QSize(688, 453)));
 }
@@ -199,6 +201,8 @@ void TfmDiag::Button2Click()
         points = ChartData::points(CursList, first, last);
         CursList.Clear();
     }
+    if (!isVisible())
+        return; // closed while the history was fetched
     if (points.isEmpty()) {
         QMessageBox::warning(this, MessageTitle, QStringLiteral("Нет данных для построения диаграммы"));
         return;

@@ -129,6 +129,7 @@ private slots:
     void windowAnswersAndCancels_data();
     void windowAnswersAndCancels();
     void nothingElseStartsMeanwhile();
+    void chartDownloadCancels_data();
     void chartDownloadCancels();
     void exitDuringDownloadKeepsSettingsAndRecords();
 
@@ -284,8 +285,17 @@ void TestBusyWindow::nothingElseStartsMeanwhile()
     QCOMPARE(service.requests().size(), 2);
 }
 
+void TestBusyWindow::chartDownloadCancels_data()
+{
+    QTest::addColumn<bool>("closeWindow");
+    QTest::addColumn<QString>("expectedMessage");
+    QTest::newRow("Отмена") << false << "Нет данных для построения диаграммы";
+    QTest::newRow("window closed") << true << "";
+}
+
 void TestBusyWindow::chartDownloadCancels()
 {
+    QFETCH(bool, closeWindow);
     RatesService service({QStringLiteral("--mode"), QStringLiteral("hang")});
     QVERIFY(service.isRunning());
     service.publish();
@@ -297,10 +307,12 @@ void TestBusyWindow::chartDownloadCancels()
     QString what;
     QString message;
     bool chartShown = true;
+    qint64 cancelMs = -1;
     QTimer::singleShot(0, [&] {
         auto* diag = qobject_cast<TfmDiag*>(QApplication::activeModalWidget());
         if (!diag)
             return;
+        QElapsedTimer sinceCancel;
         during(700, [&, diag] {
             shown = diag->paProgress->isVisible();
             what = diag->paProgress->laWhat->text();
@@ -314,16 +326,24 @@ void TestBusyWindow::chartDownloadCancels()
                 }
             });
             answer->start(20);
-            QTest::mouseClick(diag->paProgress->btCancel, Qt::LeftButton);
+            sinceCancel.start();
+            if (closeWindow)
+                diag->close(); // as the title bar's close button does
+            else
+                QTest::mouseClick(diag->paProgress->btCancel, Qt::LeftButton);
         });
         QTest::mouseClick(diag->Button2, Qt::LeftButton);
+        cancelMs = sinceCancel.elapsed();
         chartShown = diag->chRate->isVisible();
-        diag->Button1->click();
+        if (diag->isVisible())
+            diag->Button1->click();
     });
     QTest::mouseClick(row->chartButton, Qt::LeftButton);
     QVERIFY(shown);
     QCOMPARE(what, QStringLiteral("История: Доллар США, 2024"));
-    QCOMPARE(message, QStringLiteral("Нет данных для построения диаграммы"));
+    QCOMPARE_LT(cancelMs, 1000);
+    QFETCH(QString, expectedMessage);
+    QCOMPARE(message, expectedMessage);
     QVERIFY(!chartShown);
     QCOMPARE(service.requests().size(), 1);
     QVERIFY(!window->taValuta.LocateCurs(31, today));

@@ -55,7 +55,7 @@ DownloadProgress::DownloadProgress(DownloadWait& wait, QWidget* parent) : QWidge
 
 void DownloadProgress::downloadStarted(const QString& what)
 {
-    laWhat->setText(what);
+    laWhat->setText(what.isEmpty() ? QStringLiteral("Загрузка с сервера курсов") : what);
     showBytes(0);
     if (!isHidden())
         showCancellable();
