@@ -24,6 +24,7 @@ byte every half second), baddate (dynamic documents whose record carries a date 
 date).
 
 --delay makes every document answer wait, so that a test can hold a program in mid-download.
+With --answer-first N, the hang and drip modes answer the first N document requests normally.
 
 The first line on standard output is "PORT <n>". GET /__requests lists the document requests
 received so far, one per line; GET /__reset forgets them.
@@ -324,8 +325,11 @@ class Handler(BaseHTTPRequestHandler):
 
         with self.server.lock:
             self.server.requests.append(path + ("?" + url.query if url.query else ""))
+            answered_before = len(self.server.requests) <= self.server.answer_first
         mode = self.server.mode
         time.sleep(self.server.delay)
+        if mode in ("hang", "drip") and answered_before:
+            mode = "normal"
         if mode == "hang":
             while True:
                 time.sleep(3600)
@@ -393,6 +397,8 @@ def main():
     parser.add_argument("--currency-codes", help="TSV in the form of currency-codes.tsv for XML_valFull")
     parser.add_argument("--delay", type=float, default=0.0,
                         help="seconds to wait before answering each document request")
+    parser.add_argument("--answer-first", type=int, default=0,
+                        help="document requests answered normally before the hang or drip begins")
     parser.add_argument("--proxy-user", default="user")
     parser.add_argument("--proxy-password", default="secret")
     args = parser.parse_args()
@@ -409,6 +415,7 @@ def main():
     else:
         server.currency_items = [{"ID": c[0], "Name": c[6], "Nominal": str(c[3]), "ParentCode": c[0],
                                   "ISO_Num_Code": str(int(c[1])), "ISO_Char_Code": c[2]} for c in CURRENCIES]
+    server.answer_first = args.answer_first
     server.requests = []
     server.lock = threading.Lock()
     print("PORT %d" % server.server_port, flush=True)

@@ -10,6 +10,7 @@
 #include "CurrencyEdit.h"
 #include "DateEdit.h"
 #include "DiagForm.h"
+#include "DownloadProgress.h"
 #include "ErrorBox.h"
 #include "InfoPage.h"
 #include "KovridaApplication.h"
@@ -92,6 +93,12 @@ QAccessibleInterface* mainWindowAccessible(const QString& className, QObject* ob
     if (className == QLatin1String("TfmMain") && object && object->isWidgetType())
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
     return nullptr;
+}
+
+// What the progress indicator says while the rates of a date are fetched.
+QString ratesTopic(QDate date)
+{
+    return QStringLiteral("Курсы на %1").arg(date.toString(QStringLiteral("dd.MM.yyyy")));
 }
 
 } // namespace
@@ -194,21 +201,30 @@ void TfmMain::buildLayout()
     setTabOrder(btValuta, Button1);
     setTabOrder(Button1, Button2);
 
-    auto* layout = new QHBoxLayout(this);
+    // A download's progress shows along the bottom, under the pages and the button column.
+    paProgress = new DownloadProgress(client.transfers(), this);
+
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
     auto* pages = new QVBoxLayout;
     pages->setSpacing(0);
     pages->addWidget(m_pageTabs);
     pages->addWidget(pc, 1);
-    layout->addLayout(pages, 1);
-    layout->addWidget(paOne);
+    body->addLayout(pages, 1);
+    body->addWidget(paOne);
+    layout->addLayout(body, 1);
+    layout->addWidget(paProgress);
 
     pmValuta = new PickMenu(Valuta, this);
     tmUpdate = new QTimer(this);
     tmUpdate->setObjectName(QStringLiteral("tmUpdate"));
     tmUpdate->setInterval(HourMs);
     tray = new TrayController(this, pmValuta->miRunner);
+    // Its "Выход" ends a download under way and the program.
+    client.transfers().allowInput(tray->pmTray);
 
     // One file dialog for every save, so that it offers the last file name chosen.
 
@@ -326,6 +342,7 @@ void TfmMain::showAsStarted()
 
 void TfmMain::RefreshRates(bool online, bool display, QDate date)
 {
+    const DownloadWait::Topic topic(client.transfers(), ratesTopic(date));
     // The first online refresh of a day renews the service's list before the rates are asked.
     if (online)
         currencyList.refreshIfStale(Clock::today());
@@ -336,6 +353,7 @@ void TfmMain::RefreshRates(bool online, bool display, QDate date)
 
 bool TfmMain::ShowCurs(int index, bool online, bool display, QDate date)
 {
+    const DownloadWait::Topic topic(client.transfers(), ratesTopic(date));
     return refresh.ShowCurs(index, online, display, date);
 }
 
@@ -400,8 +418,14 @@ void TfmMain::btOkClick()
         if (pc->currentWidget() == tsCurs)
             RefreshRates(true, true, date);
         else
-            calculator->Recalculate(date);
+            Recalculate(date);
     });
+}
+
+void TfmMain::Recalculate(QDate date)
+{
+    const DownloadWait::Topic topic(client.transfers(), ratesTopic(date));
+    calculator->Recalculate(date);
 }
 
 void TfmMain::btValutaClick()
@@ -473,7 +497,7 @@ void TfmMain::edDateAcceptDate(QDate date)
         if (pc->currentWidget() == tsCurs)
             RefreshRates(true, true, date);
         else if (pc->currentWidget() == tsCalc)
-            calculator->Recalculate(date);
+            Recalculate(date);
     });
 }
 
@@ -490,8 +514,11 @@ void TfmMain::ExportArchive()
 
 void TfmMain::tmUpdateTimer()
 {
-    const QDate today = Clock::today();
-    ErrorBox::guard([&] { RefreshRates(true, edDate->date() == today, today); });
+    // An hour that strikes during another download waits for it to end.
+    client.transfers().whenIdle(this, [this] {
+        const QDate today = Clock::today();
+        ErrorBox::guard([&] { RefreshRates(true, edDate->date() == today, today); });
+    });
 }
 
 void TfmMain::Button1Click()
@@ -546,7 +573,9 @@ void TfmMain::keyPressEvent(QKeyEvent* event)
 void TfmMain::closeEvent(QCloseEvent* event)
 {
     // The window may sit hidden in the notification area, so the program does not end with its
-    // last visible window (see TrayController::watchWindow) but when this window closes.
+    // last visible window (see TrayController::watchWindow) but when this window closes. A
+    // download under way ends as a failed one; the settings are saved when the window goes.
+    client.transfers().cancel();
     QWidget::closeEvent(event);
     QCoreApplication::quit();
 }

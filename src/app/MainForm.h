@@ -17,6 +17,7 @@
 class ArchivePage;
 class ConverterPage;
 class DateEdit;
+class DownloadProgress;
 class InfoPage;
 class PageTabBar;
 class PickMenu;
@@ -69,6 +70,8 @@ public:
     InfoPage* info;
     ArchivePage* archivePage;
     QComboBox* cbValuta;
+    // A download under way, with its cancel.
+    DownloadProgress* paProgress;
     SaveDialog* SaveDialog1; // shared by the archive export and the chart pictures
 
     ValutaSlots Valuta;
@@ -115,6 +118,7 @@ private:
     void FormCreate();
     void FormDestroy();
     void showPresentation(int index, const RatePresentation& presentation);
+    void Recalculate(QDate date);
 
     QStringList m_arguments;
     QString m_archiveFolder;

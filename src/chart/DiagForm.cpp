@@ -9,9 +9,11 @@
 #include "Clock.h"
 #include "DateEdit.h"
 #include "DiagSaveForm.h"
+#include "DownloadProgress.h"
 #include "ErrorBox.h"
 #include "PeriodPreset.h"
 #include "RateChartView.h"
+#include "ServiceClient.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -79,15 +81,16 @@ QLabel* label(const QString& text, const char* name, QWidget* buddy, QWidget* pa
 TfmDiag::TfmDiag(int valutaIndex, ArchiveTable& archive, RateLookup& lookup, ServiceClient& client,
                  SaveDialog& SaveDialog1, QWidget* parent)
     : QDialog(parent), ValutaIndex(valutaIndex), m_archive(archive), m_history(lookup, client),
-      m_saveDialog(SaveDialog1), m_printer(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
+      m_transfers(client.transfers()), m_saveDialog(SaveDialog1),
+      m_printer(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
 {
-    buildLayout();
+    buildLayout(client.transfers());
     fillValutaList();
 }
 
 TfmDiag::~TfmDiag() = default;
 
-void TfmDiag::buildLayout()
+void TfmDiag::buildLayout(DownloadWait& transfers)
 {
     setObjectName(QStringLiteral("fmDiag"));
     setWindowTitle(QStringLiteral("Диаграмма"));
@@ -166,6 +169,11 @@ void TfmDiag::buildLayout()
     layout->setSpacing(0);
     layout->addWidget(Panel1, 1);
     layout->addWidget(Panel2);
+    // The main window waits behind this modal window: the history's download shows here.
+    paProgress = new DownloadProgress(transfers, this);
+    layout->addWidget(paProgress);
+    // Closing the window ends the download it waits for.
+    connect(this, &QDialog::finished, &transfers, &DownloadWait::cancel);
 
     setFixedSize(sizeHint().expandedTo(QSize(688, 453)));
 }
@@ -210,6 +218,14 @@ void TfmDiag::fillValutaList()
     cbValuta->setCurrentIndex(0);
 }
 
+QString TfmDiag::historyTopic(QDate first, QDate last) const
+{
+    QString years = QString::number(first.year());
+    if (last.year() != first.year())
+        years += QStringLiteral("–%1").arg(last.year());
+    return QStringLiteral("История: %1, %2").arg(valutaName(ValutaIndex), years);
+}
+
 void TfmDiag::Button2Click()
 {
     switch (RateHistory::checkPeriod(edStartDate->date(), edEndDate->date())) {
@@ -237,12 +253,15 @@ void TfmDiag::Button2Click()
         chRate->hide();
         chRate->clearData();
         CursList.Clear();
+        const DownloadWait::Topic topic(m_transfers, historyTopic(first, last));
         m_history.gather(ValutaIndex, reference, first, last, CursList);
         points = ChartData::points(CursList, first, last);
     });
     CursList.Clear();
     if (!gathered)
         return;
+    if (!isVisible())
+        return; // closed while the history was fetched
     if (points.isEmpty()) {
         QMessageBox::warning(this, MessageTitle, QStringLiteral("Нет данных для построения диаграммы"));
         return;

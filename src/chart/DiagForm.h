@@ -11,6 +11,8 @@
 
 class ArchiveTable;
 class DateEdit;
+class DownloadProgress;
+class DownloadWait;
 class QComboBox;
 class SaveDialog;
 class QLabel;
@@ -54,6 +56,7 @@ public:
     QPushButton* btPrint;
     QPushButton* btSave;
     QPushButton* Button1;
+    DownloadProgress* paProgress; // the history's download under way, with its cancel
 
 public slots:
     void Button2Click();
@@ -61,14 +64,17 @@ public slots:
     void btSaveClick();
 
 private:
-    void buildLayout();
+    void buildLayout(DownloadWait& transfers);
     QToolButton* presetButton(PeriodPreset preset, const char* name, QWidget* parent);
     void presetClick(PeriodPreset preset);
     void fillValutaList();
     void saveToFile(PictureFormat format);
+    // What the progress indicator says while the history is fetched.
+    QString historyTopic(QDate first, QDate last) const;
 
     ArchiveTable& m_archive;
     RateHistory m_history;
+    DownloadWait& m_transfers;
     SaveDialog& m_saveDialog;
     std::unique_ptr<QPrinter> m_printer;
 };

@@ -39,7 +39,8 @@ bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
     if (!ProxyUser.isEmpty())
         connection.setProxyCredentials(ProxyUser, ProxyPassword);
 
-    // The body goes to a new file that replaces the old one only once the answer is complete.
+    // The body goes to a new file that replaces the old one only once the answer is complete. It
+    // is written by the worker thread of the wait while this thread waits for it.
     QSaveFile file(fileName);
     bool fileOpened = false;
     bool writeFailed = false;
@@ -59,7 +60,7 @@ bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
     };
 
     const QString url = ServicePaths::baseUrl() + path;
-    int status = connection.get(url, writeBody);
+    int status = m_transfers.get(connection, url, writeBody);
     while (status == StatusProxyAuthenticationRequired) {
         Credentials credentials{ProxyUser, ProxyPassword, true};
         if (!m_prompt || !m_prompt(credentials))
@@ -71,7 +72,7 @@ bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
             ProxyUser.clear();
             ProxyPassword.clear();
         }
-        status = connection.get(url, writeBody);
+        status = m_transfers.get(connection, url, writeBody);
     }
     if (writeFailed)
         throwFileError(file);

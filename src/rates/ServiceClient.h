@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DownloadWait.h"
 #include "HttpClient.h"
 
 #include <QString>
@@ -8,7 +9,8 @@
 
 // Fetches documents of the rates service into local files, asking for proxy credentials when
 // the network demands them. The credentials accepted with "save" ticked are kept in memory for
-// the later downloads of the run, and nowhere else.
+// the later downloads of the run, and nowhere else. Every download is waited for through one
+// DownloadWait, so the windows stay alive and the user can cancel it.
 class ServiceClient
 {
 public:
@@ -33,9 +35,12 @@ public:
     // Fetches the service path into the local file. True when the service answered with status
     // 200 and the whole body was written; on any other outcome (a time or size limit included)
     // the file is left as it was. The body goes to disk as it arrives.
-    // Throws std::runtime_error when the credentials dialog is cancelled or the file cannot be
-    // written.
+    // A cancelled download is a failed one. Throws std::runtime_error when the credentials
+    // dialog is cancelled or the file cannot be written.
     bool DownloadFile(const QString& path, const QString& fileName);
+
+    // The wait of every download: what is fetched, its progress, its cancel.
+    DownloadWait& transfers() { return m_transfers; }
 
     // Bounds of every request (see HttpClient::Limits for the defaults); tests set small ones.
     void setLimits(const HttpClient::Limits& limits) { m_limits = limits; }
@@ -51,4 +56,5 @@ private:
     WaitIndicator m_waitIndicator;
     HttpClient::Limits m_limits;
     QString m_errorString;
+    DownloadWait m_transfers;
 };

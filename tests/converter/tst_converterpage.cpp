@@ -133,6 +133,9 @@ void TestConverterPage::pick(QComboBox* list, int valuta)
     list->setFocus();
     list->showPopup();
     QTRY_VERIFY(list->view()->isVisible());
+    // What the window system says of the opened list arrives before the user's next key: left
+    // for later, it would make the closed list the active window.
+    QCoreApplication::processEvents();
     list->view()->setCurrentIndex(list->model()->index(position, 0));
     QTest::keyClick(list->view(), Qt::Key_Return);
     QTRY_VERIFY(!list->view()->isVisible());

@@ -9,7 +9,7 @@ struct Transfer
     CURL* curl;
     const HttpClient::BodyWriter* writeBody;
     qint64 maxBodySize;
-    qint64 received = 0;
+    std::atomic<qint64>* received;
 };
 
 size_t writeCallback(char* data, size_t size, size_t count, void* userData)
@@ -17,8 +17,8 @@ size_t writeCallback(char* data, size_t size, size_t count, void* userData)
     auto* transfer = static_cast<Transfer*>(userData);
     const size_t bytes = size * count;
     // An answer without a length may never end: it is cut off at the limit, whatever its status.
-    transfer->received += static_cast<qint64>(bytes);
-    if (transfer->received > transfer->maxBodySize)
+    const qint64 received = *transfer->received += static_cast<qint64>(bytes);
+    if (received > transfer->maxBodySize)
         return 0;
     long status = 0;
     curl_easy_getinfo(transfer->curl, CURLINFO_RESPONSE_CODE, &status);
@@ -39,11 +39,20 @@ HttpClient::HttpClient(const QString& userAgent) : m_userAgent(userAgent.toUtf8(
 {
     static CurlGlobal global;
     m_curl = curl_easy_init();
+    m_multi = curl_multi_init();
 }
 
 HttpClient::~HttpClient()
 {
+    curl_multi_cleanup(static_cast<CURLM*>(m_multi));
     curl_easy_cleanup(static_cast<CURL*>(m_curl));
+}
+
+void HttpClient::cancel()
+{
+    m_cancelled = true;
+    if (m_multi)
+        curl_multi_wakeup(static_cast<CURLM*>(m_multi));
 }
 
 void HttpClient::setProxyCredentials(const QString& user, const QString& password)
@@ -55,10 +64,12 @@ void HttpClient::setProxyCredentials(const QString& user, const QString& passwor
 int HttpClient::get(const QString& url, const BodyWriter& writeBody)
 {
     auto* curl = static_cast<CURL*>(m_curl);
-    if (!curl)
+    auto* multi = static_cast<CURLM*>(m_multi);
+    m_received = 0;
+    if (!curl || !multi || m_cancelled)
         return 0;
     const QByteArray target = url.toUtf8();
-    Transfer transfer{curl, &writeBody, m_limits.maxBodySize};
+    Transfer transfer{curl, &writeBody, m_limits.maxBodySize, &m_received};
 
     curl_easy_setopt(curl, CURLOPT_URL, target.constData());
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
@@ -85,7 +96,26 @@ int HttpClient::get(const QString& url, const BodyWriter& writeBody)
         curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, m_proxyPassword.constData());
     }
 
-    const CURLcode result = curl_easy_perform(curl);
+    // Driven through the multi interface, so that cancel() can wake the wait for data at once.
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK)
+        return 0;
+    CURLcode result = CURLE_FAILED_INIT;
+    int running = 1;
+    while (!m_cancelled) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK)
+            break;
+        if (running == 0) {
+            int queued = 0;
+            while (const CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
+                    result = message->data.result;
+            }
+            break;
+        }
+        if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
+            break;
+    }
+    curl_multi_remove_handle(multi, curl);
     if (result != CURLE_OK)
         return 0;
     long status = 0;

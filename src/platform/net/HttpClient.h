@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -9,6 +10,8 @@
 // followed, and limits of time and size so that a dead, slow or endless server ends the call
 // instead of freezing the program or filling its memory and disk.
 // One object is one connection: requests sent again after a change of credentials reuse it.
+// A request may run in another thread than the one that made the object; cancel() and
+// bytesReceived() may be called from any thread while it runs.
 class HttpClient
 {
 public:
@@ -36,14 +39,23 @@ public:
 
     // Sends GET for the URL and returns the final status code, or 0 when no complete answer came
     // (no connection, a time limit, a body cut short or larger than the limit, the writer
-    // refused). Only the body of an answer with status 200 reaches the writer, and never more of
-    // it than the size limit.
+    // refused, the client cancelled). Only the body of an answer with status 200 reaches the
+    // writer, and never more of it than the size limit.
     int get(const QString& url, const BodyWriter& writeBody);
+
+    // Ends the request under way at once and fails every later one of this object.
+    void cancel();
+    bool isCancelled() const { return m_cancelled; }
+    // Bytes of the answer received so far by the request under way (or the last one).
+    qint64 bytesReceived() const { return m_received; }
 
 private:
     void* m_curl = nullptr;
+    void* m_multi = nullptr;
     QByteArray m_userAgent;
     QByteArray m_proxyUser;
     QByteArray m_proxyPassword;
     Limits m_limits;
+    std::atomic<bool> m_cancelled{false};
+    std::atomic<qint64> m_received{0};
 };

@@ -1,0 +1,391 @@
+#include "ArchiveTable.h"
+#include "BoardRow.h"
+#include "Clock.h"
+#include "CurrencyEdit.h"
+#include "DateEdit.h"
+#include "DiagForm.h"
+#include "DownloadProgress.h"
+#include "MainForm.h"
+#include "PageTabBar.h"
+#include "RateChartView.h"
+#include "RatesService.h"
+#include "ServiceListFile.h"
+#include "TrayController.h"
+#include "UserSandbox.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+
+namespace {
+
+const QDate today(2024, 3, 15);
+constexpr int TickMs = 10;
+
+QString day(QDate date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QJsonObject todaysRates()
+{
+    return QJsonObject{{day(today), QJsonObject{{"R01035", QJsonArray{"1", "50,0000"}},
+                                                {"R01235", QJsonArray{"1", "28,6123"}},
+                                                {"R01239", QJsonArray{"1", "34,7500"}}}}};
+}
+
+// The longest time the event loop went without serving a short timer, until stop().
+class LoopLatency
+{
+public:
+    LoopLatency()
+    {
+        m_timer.setInterval(TickMs);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_clock.start();
+        m_timer.start();
+    }
+    void stop()
+    {
+        tick();
+        m_timer.stop();
+    }
+    qint64 worstMs() const { return m_worst; }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.elapsed();
+        m_worst = std::max(m_worst, now - m_last);
+        m_last = now;
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_worst = 0;
+};
+
+// Counts the paint events of a window and its children.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == m_window)
+            ++m_count;
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    int m_count = 0;
+};
+
+// Runs `step` once the download started by the caller has gone on for `ms`.
+void during(int ms, std::function<void()> step)
+{
+    QTimer::singleShot(ms, std::move(step));
+}
+
+QString accessibleName(QWidget* widget)
+{
+    QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(widget);
+    return interface ? interface->text(QAccessible::Name) : QString();
+}
+
+} // namespace
+
+// Downloads keep the window alive: against a service that never answers or drips its answer,
+// the real main window paints and serves its timers, shows what it fetches with a cancel, takes
+// no other input, and can still be left through the tray menu.
+class TestBusyWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void windowAnswersAndCancels_data();
+    void windowAnswersAndCancels();
+    void nothingElseStartsMeanwhile();
+    void chartDownloadCancels_data();
+    void chartDownloadCancels();
+    void exitDuringDownloadKeepsSettingsAndRecords();
+
+private:
+    std::unique_ptr<TfmMain> makeWindow();
+
+    std::unique_ptr<UserSandbox> m_sandbox;
+};
+
+void TestBusyWindow::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    Clock::setToday(today);
+}
+
+void TestBusyWindow::init()
+{
+    m_sandbox = std::make_unique<UserSandbox>();
+    TrayController::setAreaCheck([] { return true; });
+    // The service's currency list was fetched today already: each test counts rate requests only.
+    ServiceListFile list;
+    list.fetched = today;
+    QVERIFY(list.save(ServiceListFile::defaultFileName()));
+}
+
+void TestBusyWindow::cleanup()
+{
+    TrayController::setAreaCheck({});
+    m_sandbox.reset();
+}
+
+std::unique_ptr<TfmMain> TestBusyWindow::makeWindow()
+{
+    auto window = std::make_unique<TfmMain>(QStringList{}, m_sandbox->path());
+    window->showAsStarted();
+    return window;
+}
+
+void TestBusyWindow::windowAnswersAndCancels_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("bytes"); // what the indicator shows after a second and a half
+    QTest::newRow("never answers") << "hang"
+                                   << "^Получено байт: 0$";
+    // One byte every half second: the declaration's first bytes have come.
+    QTest::newRow("drip") << "drip"
+                          << "^Получено байт: [1-9]$";
+}
+
+void TestBusyWindow::windowAnswersAndCancels()
+{
+    QFETCH(QString, mode);
+    RatesService service({QStringLiteral("--mode"), mode});
+    QVERIFY(service.isRunning());
+    service.publish();
+    auto window = makeWindow();
+    DownloadProgress* indicator = window->paProgress;
+    QVERIFY(indicator->isHidden());
+
+    bool hiddenAtFirst = false;
+    bool shown = false;
+    QString what;
+    QString bytesShown;
+    QStringList names;
+    int paints = 0;
+    QElapsedTimer sinceCancel;
+    PaintCounter painted(window.get());
+    LoopLatency latency;
+    during(200, [&] { hiddenAtFirst = indicator->isHidden(); });
+    during(1600, [&] {
+        shown = indicator->isVisible();
+        what = indicator->laWhat->text();
+        bytesShown = indicator->laBytes->text();
+        names = QStringList{accessibleName(indicator), accessibleName(indicator->pbBusy),
+                            accessibleName(indicator->btCancel)};
+        paints = painted.count();
+        latency.stop();
+        sinceCancel.start();
+        QTest::mouseClick(indicator->btCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(window->btOk, Qt::LeftButton);
+    const qint64 cancelMs = sinceCancel.elapsed();
+
+    qInfo("worst event-loop latency during the download: %lld ms; cancel returned after %lld ms",
+          latency.worstMs(), cancelMs);
+    QVERIFY(sinceCancel.isValid());
+    QVERIFY(hiddenAtFirst);
+    QVERIFY(shown);
+    QVERIFY(paints > 0);
+    QCOMPARE(what, QStringLiteral("Курсы на 15.03.2024"));
+    QFETCH(QString, bytes);
+    QVERIFY2(QRegularExpression(bytes).match(bytesShown).hasMatch(), qPrintable(bytesShown));
+    QCOMPARE(names, (QStringList{"Загрузка", "Ход загрузки", "Отмена"}));
+    // Generous bounds: the window answers within a few ticks, the cancel at once.
+    QCOMPARE_LT(latency.worstMs(), 500);
+    QCOMPARE_LT(cancelMs, 1000);
+    QVERIFY(indicator->isHidden());
+
+    // The cancel ended the whole refresh as a failed one: nothing more was asked, nothing stored.
+    QCOMPARE(service.requests().size(), 1);
+    for (int index : {5, 31, 32})
+        QCOMPARE(window->Valuta[index].CursEdit->text(), QStringLiteral("(не получен)"));
+    QVERIFY(!window->taValuta.LocateCurs(5, today));
+    QVERIFY(window->tmUpdate->isActive());
+}
+
+void TestBusyWindow::nothingElseStartsMeanwhile()
+{
+    RatesService service({QStringLiteral("--mode"), QStringLiteral("hang")});
+    QVERIFY(service.isRunning());
+    service.publish();
+    auto window = makeWindow();
+    window->edDate->setDate(today.addDays(-1));
+    const QString typed = window->edDate->text();
+
+    auto* pageTabs = window->findChild<PageTabBar*>(QStringLiteral("pcTabs"));
+    QVERIFY(pageTabs);
+
+    int requestsMeanwhile = 0;
+    int clicksMeanwhile = -1;
+    QWidget* pageMeanwhile = nullptr;
+    QString textMeanwhile;
+    during(700, [&] {
+        QSignalSpy clicks(window->btOk, &QPushButton::clicked);
+        QTest::mouseClick(window->btOk, Qt::LeftButton);
+        QTest::keyClick(window->btOk, Qt::Key_Return);
+        QTest::mouseClick(pageTabs, Qt::LeftButton, {}, pageTabs->tabRect(2).center());
+        QTest::keyClick(window->pc, Qt::Key_PageDown, Qt::ControlModifier);
+        QTest::keyClick(window->edDate, Qt::Key_Home);
+        QTest::keyClicks(window->edDate, QStringLiteral("01"));
+        window->tmUpdateTimer(); // the hour strikes
+        QTest::qWait(300);
+        requestsMeanwhile = int(service.requests().size());
+        clicksMeanwhile = int(clicks.size());
+        pageMeanwhile = window->pc->currentWidget();
+        textMeanwhile = window->edDate->text();
+        QTest::mouseClick(window->paProgress->btCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(window->btOk, Qt::LeftButton);
+    QCOMPARE(requestsMeanwhile, 1);
+    QCOMPARE(clicksMeanwhile, 0);
+    QCOMPARE(pageMeanwhile, window->tsCurs);
+    QCOMPARE(textMeanwhile, typed);
+    QCOMPARE(service.requests().first(),
+             QStringLiteral(
+                 "/scripts/XML_dynamic.asp?date_req1=14/03/2024&date_req2=14/03/2024&VAL_NM_RQ=R01035"));
+
+    // The hour that struck meanwhile has its turn once the refresh is over: it asks for today.
+    // Escape ends its download.
+    during(700, [&] { QTest::keyClick(window->edDate, Qt::Key_Escape); });
+    QTRY_COMPARE(service.requests().size(), 2);
+    QCOMPARE(service.requests().at(1),
+             QStringLiteral(
+                 "/scripts/XML_dynamic.asp?date_req1=15/03/2024&date_req2=15/03/2024&VAL_NM_RQ=R01035"));
+    QTRY_VERIFY(!window->client.transfers().isBusy());
+    QVERIFY(window->isVisible());
+    QCOMPARE(service.requests().size(), 2);
+}
+
+void TestBusyWindow::chartDownloadCancels_data()
+{
+    QTest::addColumn<bool>("closeWindow");
+    QTest::addColumn<QString>("expectedMessage");
+    QTest::newRow("Отмена") << false << "Нет данных для построения диаграммы";
+    QTest::newRow("window closed") << true << "";
+}
+
+void TestBusyWindow::chartDownloadCancels()
+{
+    QFETCH(bool, closeWindow);
+    RatesService service({QStringLiteral("--mode"), QStringLiteral("hang")});
+    QVERIFY(service.isRunning());
+    service.publish();
+    auto window = makeWindow();
+    auto* row = qobject_cast<BoardRow*>(window->Valuta[31].RowPanel);
+    QVERIFY(row);
+
+    bool shown = false;
+    QString what;
+    QString message;
+    bool chartShown = true;
+    qint64 cancelMs = -1;
+    QTimer::singleShot(0, [&] {
+        auto* diag = qobject_cast<TfmDiag*>(QApplication::activeModalWidget());
+        if (!diag)
+            return;
+        QElapsedTimer sinceCancel;
+        during(700, [&, diag] {
+            shown = diag->paProgress->isVisible();
+            what = diag->paProgress->laWhat->text();
+            // The message of a chart without data comes once the cancelled download is over.
+            auto* answer = new QTimer(diag);
+            connect(answer, &QTimer::timeout, [&, answer] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    message = box->text();
+                    box->accept();
+                    answer->stop();
+                }
+            });
+            answer->start(20);
+            sinceCancel.start();
+            if (closeWindow)
+                diag->close(); // as the title bar's close button does
+            else
+                QTest::mouseClick(diag->paProgress->btCancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(diag->Button2, Qt::LeftButton);
+        cancelMs = sinceCancel.elapsed();
+        chartShown = diag->chRate->isVisible();
+        if (diag->isVisible())
+            diag->Button1->click();
+    });
+    QTest::mouseClick(row->chartButton, Qt::LeftButton);
+    QVERIFY(shown);
+    QCOMPARE(what, QStringLiteral("История: Доллар США, 2024"));
+    QCOMPARE_LT(cancelMs, 1000);
+    QFETCH(QString, expectedMessage);
+    QCOMPARE(message, expectedMessage);
+    QVERIFY(!chartShown);
+    QCOMPARE(service.requests().size(), 1);
+    QVERIFY(!window->taValuta.LocateCurs(31, today));
+}
+
+void TestBusyWindow::exitDuringDownloadKeepsSettingsAndRecords()
+{
+    // The pound's rate comes; the dollar's never does.
+    RatesService service(todaysRates(), {QStringLiteral("--mode"), QStringLiteral("hang"),
+                                         QStringLiteral("--answer-first"), QStringLiteral("1")});
+    QVERIFY(service.isRunning());
+    service.publish();
+    {
+        auto window = makeWindow();
+        window->resize(600, 400);
+        QMenu* trayMenu = window->tray->pmTray;
+        QElapsedTimer sinceExit;
+        during(700, [&] {
+            trayMenu->popup(QPoint(10, 10));
+            QVERIFY(QTest::qWaitForWindowExposed(trayMenu));
+            sinceExit.start();
+            QTest::mouseClick(trayMenu, Qt::LeftButton, {},
+                              trayMenu->actionGeometry(window->tray->miExit).center());
+        });
+        QTest::mouseClick(window->btOk, Qt::LeftButton);
+        QVERIFY(sinceExit.isValid());
+        QCOMPARE_LT(sinceExit.elapsed(), 1000);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(service.requests().size(), 2);
+    } // the program ends: the window goes, saving its settings
+
+    auto window = makeWindow();
+    QCOMPARE(window->size(), QSize(600, 400));
+    QVERIFY(window->taValuta.LocateCurs(5, today));
+    QCOMPARE(window->taValuta.curs(), 50.0);
+    QVERIFY(!window->taValuta.LocateCurs(31, today));
+}
+
+QTEST_MAIN(TestBusyWindow)
+#include "tst_busywindow.moc"
