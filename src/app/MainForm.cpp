@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "AccessibleFactory.h"
 #include "ArchivePage.h"
 #include "AutoStart.h"
 #include "BoardRow.h"
@@ -25,8 +26,8 @@
 #include "SaveDialog.h"
 #include "ServiceListFile.h"
 #include "TrayController.h"
+#include "WindowAccessible.h"
 
-#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -86,15 +87,6 @@ QColor presentationColour(RatePresentation::Colour colour, const QPalette& palet
     return palette.color(QPalette::WindowText);
 }
 
-// Screen readers take the main window for an application frame, as they do other programs'
-// main windows, rather than for a bare client area.
-QAccessibleInterface* mainWindowAccessible(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("TfmMain") && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
-    return nullptr;
-}
-
 // What the progress indicator says while the rates of a date are fetched.
 QString ratesTopic(QDate date)
 {
@@ -129,11 +121,7 @@ TfmMain::~TfmMain()
 
 void TfmMain::buildLayout()
 {
-    static const bool accessibleFactoryInstalled = [] {
-        QAccessible::installFactory(mainWindowAccessible);
-        return true;
-    }();
-    Q_UNUSED(accessibleFactoryInstalled);
+    AccessibleFactory::install<TfmMain, WindowAccessible>();
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QString::fromUtf8(Caption));
     // Minimised, Qt would name the window by its empty icon text.

@@ -1,32 +1,17 @@
 #include "LinkLabel.h"
 
+#include "AccessibleFactory.h"
 #include "LinkLabelAccessible.h"
 
-#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 
-namespace {
-
-QAccessibleInterface* linkLabelFactory(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("LinkLabel") && object && object->isWidgetType())
-        return new LinkLabelAccessible(static_cast<LinkLabel*>(object));
-    return nullptr;
-}
-
-} // namespace
-
 LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(linkLabelFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    AccessibleFactory::install<LinkLabel, LinkLabelAccessible>();
 
     setTextFormat(Qt::PlainText);
     setFocusPolicy(Qt::StrongFocus);

@@ -1,5 +1,6 @@
 #include "PageTabBar.h"
 
+#include "AccessibleFactory.h"
 #include "PageTabListAccessible.h"
 
 #include <QAccessible>
@@ -12,24 +13,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-namespace {
-
-QAccessibleInterface* pageTabListFactory(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("PageTabBar") && object && object->isWidgetType())
-        return new PageTabListAccessible(static_cast<PageTabBar*>(object));
-    return nullptr;
-}
-
-} // namespace
-
 PageTabBar::PageTabBar(QTabWidget* pages, QWidget* parent) : QWidget(parent), m_pages(pages)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(pageTabListFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    AccessibleFactory::install<PageTabBar, PageTabListAccessible>();
 
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
