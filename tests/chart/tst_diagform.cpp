@@ -353,6 +353,8 @@ private slots:
 
 private:
     void makeChart();
+    // Draws the chart and saves it to the clipboard in a format of the save dialog.
+    const QMimeData* saveChartToClipboard(int format);
 
     std::unique_ptr<RatesFixture> m_fixture;
     std::unique_ptr<SaveDialog> m_saveDialog;
@@ -693,10 +695,8 @@ void TestDiagForm::clipboardGetsChosenFormat_data()
                          << QStringList{ChartPicture::WmfMimeType, ChartPicture::OfficeWmfMimeType};
 }
 
-void TestDiagForm::clipboardGetsChosenFormat()
+const QMimeData* TestDiagForm::saveChartToClipboard(int format)
 {
-    QFETCH(int, format);
-    QFETCH(QStringList, types);
     makeChart();
     QApplication::clipboard()->clear();
     whenModal<TfmDiagSave>([&](TfmDiagSave* save) {
@@ -704,8 +704,14 @@ void TestDiagForm::clipboardGetsChosenFormat()
         save->Button1->click();
     });
     m_diag->btSave->click();
+    return QApplication::clipboard()->mimeData();
+}
 
-    const QMimeData* data = QApplication::clipboard()->mimeData();
+void TestDiagForm::clipboardGetsChosenFormat()
+{
+    QFETCH(int, format);
+    QFETCH(QStringList, types);
+    const QMimeData* data = saveChartToClipboard(format);
     QVERIFY(data);
     QVERIFY(data->hasImage());
     QCOMPARE(qvariant_cast<QImage>(data->imageData()).size(), m_diag->chRate->size());
@@ -872,15 +878,7 @@ void TestDiagForm::clipboardGetsOtherDesktopsFormats()
 {
     QFETCH(int, format);
     QFETCH(QString, type);
-    makeChart();
-    QApplication::clipboard()->clear();
-    whenModal<TfmDiagSave>([&](TfmDiagSave* save) {
-        save->formatButtons->button(format)->click();
-        save->Button1->click();
-    });
-    m_diag->btSave->click();
-
-    const QMimeData* data = QApplication::clipboard()->mimeData();
+    const QMimeData* data = saveChartToClipboard(format);
     QVERIFY(data);
     // The bitmap comes too, for programs that take none of these.
     QVERIFY(data->hasImage());
