@@ -41,6 +41,8 @@ private slots:
     void rows_data();
     void rows();
     void keysAreUnique();
+    void letterCodes_data();
+    void letterCodes();
     void serviceIdsOfToday_data();
     void serviceIdsOfToday();
     void namesAreGroupedByInitialInRussianOrder();
@@ -97,6 +99,38 @@ void TestCatalogue::rows()
     QCOMPARE(info.Monthly, monthly);
 }
 
+void TestCatalogue::letterCodes_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("valutaId");
+    QTest::newRow("USD") << "USD" << 840;
+    QTest::newRow("lower case") << "eur" << 978;
+    QTest::newRow("mixed case") << "GbP" << 826;
+    QTest::newRow("rouble") << "RUB" << 810;
+    QTest::newRow("old manat") << "AZM" << 31;
+    QTest::newRow("new manat") << "azn" << 944;
+    QTest::newRow("mark") << "DEM" << 280;
+    QTest::newRow("unknown") << "XYZ" << -1;
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("longer") << "USDX" << -1;
+}
+
+void TestCatalogue::letterCodes()
+{
+    // Every row has a letter code of its own, and scripts name a currency by it in any case.
+    QSet<QString> codes;
+    for (int index = 0; index < ValutaCount; ++index) {
+        const QString code = QString::fromLatin1(valutaInfo(index).CharCode);
+        QCOMPARE(code.size(), 3);
+        codes.insert(code);
+    }
+    QCOMPARE(codes.size(), ValutaCount);
+    QFETCH(QString, code);
+    QFETCH(int, valutaId);
+    const int index = valutaIndexOfCode(code);
+    QCOMPARE(index < 0 ? -1 : valutaInfo(index).ValutaId, valutaId);
+}
+
 void TestCatalogue::keysAreUnique()
 {
     // Archive keys and setting names are unique over every row; a service identifier is unique
@@ -141,8 +175,8 @@ void TestCatalogue::serviceIdsOfToday_data()
     QTest::newRow("UZS") << 860 << "R01717" << "UZS";
     QTest::newRow("RSD") << 941 << "R01805F" << "RSD";
     QTest::newRow("ZAR") << 710 << "R01810" << "ZAR";
-    QTest::newRow("old belarusian rouble stays") << 974 << "R01090" << "";
-    QTest::newRow("old turkish lira stays") << 792 << "R01700" << "";
+    QTest::newRow("old belarusian rouble stays") << 974 << "R01090" << "BYR";
+    QTest::newRow("old turkish lira stays") << 792 << "R01700" << "TRL";
 }
 
 void TestCatalogue::serviceIdsOfToday()
