@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <array>
 
 // One currency the program knows. A currency is referred to everywhere by its index in the

@@ -162,21 +162,36 @@ void TestCatalogue::serviceIdsOfToday_data()
     QTest::addColumn<int>("valutaId");
     QTest::addColumn<QString>("serviceId");
     QTest::addColumn<QString>("charCode");
-    QTest::newRow("AZN") << 944 << "R01020A" << "AZN";
-    QTest::newRow("BYN") << 933 << "R01090B" << "BYN";
-    QTest::newRow("BGN") << 975 << "R01100" << "BGN";
-    QTest::newRow("BRL") << 986 << "R01115" << "BRL";
-    QTest::newRow("GEL") << 981 << "R01210" << "GEL";
-    QTest::newRow("PLN") << 985 << "R01565" << "PLN";
-    QTest::newRow("RON") << 946 << "R01585F" << "RON";
-    QTest::newRow("TJS") << 972 << "R01670" << "TJS";
-    QTest::newRow("TRY") << 949 << "R01700J" << "TRY";
-    QTest::newRow("TMT") << 934 << "R01710A" << "TMT";
-    QTest::newRow("UZS") << 860 << "R01717" << "UZS";
-    QTest::newRow("RSD") << 941 << "R01805F" << "RSD";
-    QTest::newRow("ZAR") << 710 << "R01810" << "ZAR";
-    QTest::newRow("old belarusian rouble stays") << 974 << "R01090" << "BYR";
-    QTest::newRow("old turkish lira stays") << 792 << "R01700" << "TRL";
+    QTest::newRow("AZN") << 944 << "R01020A"
+                         << "AZN";
+    QTest::newRow("BYN") << 933 << "R01090B"
+                         << "BYN";
+    QTest::newRow("BGN") << 975 << "R01100"
+                         << "BGN";
+    QTest::newRow("BRL") << 986 << "R01115"
+                         << "BRL";
+    QTest::newRow("GEL") << 981 << "R01210"
+                         << "GEL";
+    QTest::newRow("PLN") << 985 << "R01565"
+                         << "PLN";
+    QTest::newRow("RON") << 946 << "R01585F"
+                         << "RON";
+    QTest::newRow("TJS") << 972 << "R01670"
+                         << "TJS";
+    QTest::newRow("TRY") << 949 << "R01700J"
+                         << "TRY";
+    QTest::newRow("TMT") << 934 << "R01710A"
+                         << "TMT";
+    QTest::newRow("UZS") << 860 << "R01717"
+                         << "UZS";
+    QTest::newRow("RSD") << 941 << "R01805F"
+                         << "RSD";
+    QTest::newRow("ZAR") << 710 << "R01810"
+                         << "ZAR";
+    QTest::newRow("old belarusian rouble stays") << 974 << "R01090"
+                                                 << "BYR";
+    QTest::newRow("old turkish lira stays") << 792 << "R01700"
+                                            << "TRL";
 }
 
 void TestCatalogue::serviceIdsOfToday()
@@ -343,7 +358,7 @@ void TestCatalogue::mergeKeepsWhatAnswerLacks()
     QCOMPARE(merged.size(), 3);
     QCOMPARE(merged[0].since, first); // still daily: the day first seen stays
     QVERIFY(merged[1].daily);
-    QCOMPARE(merged[1].since, today); // turned daily now
+    QCOMPARE(merged[1].since, today);                 // turned daily now
     QCOMPARE(merged[2].id, QStringLiteral("R01105")); // missing from the answer, kept
 }
 
@@ -383,15 +398,14 @@ void TestCatalogue::listFileRejectsOtherText_data()
     QTest::newRow("no header") << QByteArray("R01030\tR01030\t12\tDZD\t1\t2025-06-01\tДинар\n") << false
                                << QStringList{};
     QTest::newRow("bad date in header") << QByteArray("fetched\t2025-13-01\n") << false << QStringList{};
-    QTest::newRow("bad lines skipped")
-        << QByteArray("fetched\t2025-06-01\n"
-                      "R01030\tR01030\t12\tDZD\t1\t2025-06-01\tДинар\n"
-                      "R01080\tR01080\tx\tBHD\t0\t\tДинар\n"
-                      "R01105\tR01105\t68\tBOB\t1\t\tБоливиано\n"
-                      "../etc\tR01105\t68\tBOB\t0\t\tБоливиано\n"
-                      "R01115\tR01115\t986\n"
-                      "R01200\tR01200\t344\tHKD\t0\t\tДоллар\n")
-        << true << QStringList{"R01030", "R01200"};
+    QTest::newRow("bad lines skipped") << QByteArray("fetched\t2025-06-01\n"
+                                                     "R01030\tR01030\t12\tDZD\t1\t2025-06-01\tДинар\n"
+                                                     "R01080\tR01080\tx\tBHD\t0\t\tДинар\n"
+                                                     "R01105\tR01105\t68\tBOB\t1\t\tБоливиано\n"
+                                                     "../etc\tR01105\t68\tBOB\t0\t\tБоливиано\n"
+                                                     "R01115\tR01115\t986\n"
+                                                     "R01200\tR01200\t344\tHKD\t0\t\tДоллар\n")
+                                       << true << QStringList{"R01030", "R01200"};
 }
 
 void TestCatalogue::listFileRejectsOtherText()
