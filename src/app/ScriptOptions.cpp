@@ -59,7 +59,6 @@ bool ScriptOptions::parse(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral("Официальные курсы Банка России для сценариев."));
     const QCommandLineOption rate(QStringLiteral("rate"),
                                   QStringLiteral("Курсы валют на дату, по строке на валюту."),
                                   QStringLiteral("КОД[,КОД…]"));
@@ -82,12 +81,17 @@ bool ScriptOptions::parse(const QStringList& arguments)
                                      QStringLiteral("Только архив, без обращения к сервису."));
     const QCommandLineOption help(QStringLiteral("help"), QStringLiteral("Эта справка."));
     parser.addOptions({rate, date, history, from, to, format, output, offline, help});
-    parser.addPositionalArgument(QString(), QString(),
-                                 QStringLiteral("--rate КОД[,КОД…] [--date ДАТА] [--offline]\n"
-                                                "  kovrida --history КОД --from ДАТА --to ДАТА "
-                                                "[--format csv|json|ledger] [--output ФАЙЛ]"));
-    m_helpText = parser.helpText() +
-                 QStringLiteral("\nДаты: ДД.ММ.ГГГГ или ГГГГ-ММ-ДД. Коды валют — буквенные коды ISO 4217 "
+    // The option table of the parser, under a usage of our own: the parser's names the program by
+    // the path it was started with and adds English headings.
+    const QString table = parser.helpText();
+    m_helpText = QStringLiteral("Официальные курсы Банка России для сценариев.\n\n"
+                                "Использование:\n"
+                                "  kovrida --rate КОД[,КОД…] [--date ДАТА] [--offline]\n"
+                                "  kovrida --history КОД --from ДАТА --to ДАТА [--format csv|json|ledger] "
+                                "[--output ФАЙЛ] [--offline]\n\n"
+                                "Ключи:\n") +
+                 table.mid(table.indexOf(QLatin1String("  --rate"))).trimmed().prepend(QLatin1String("  ")) +
+                 QStringLiteral("\n\nДаты: ДД.ММ.ГГГГ или ГГГГ-ММ-ДД. Коды валют — буквенные коды ISO 4217 "
                                 "(USD, EUR…), в любом регистре.\n") +
                  QString::fromUtf8(ExitStatusHelp);
     m_errorString.clear();
