@@ -171,6 +171,9 @@ void TestScriptRun::badRequests_data()
         << QStringList{"--rate", "USD", "--offline"} << 3 << "USD";
     QTest::newRow("service unreachable")
         << QStringList{"--rate", "USD", "--date", "22.05.2021"} << 3 << "USD";
+    QTest::newRow("history, service unreachable")
+        << QStringList{"--history", "EUR", "--from", "20.05.2021", "--to", "22.05.2021", "--format", "ledger"}
+        << 3 << "EUR";
     QTest::newRow("service without the period")
         << QStringList{"--history", "USD", "--from", "01.01.2000", "--to", "05.01.2000"} << 3 << "USD";
 }
@@ -259,10 +262,15 @@ void TestScriptRun::readsBesideTheDesktopCopy()
         return locked;
     };
     QTRY_VERIFY_WITH_TIMEOUT(archiveLocked(), 30000);
-    const QByteArray before = [this] {
-        QFile file(archive());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
+    const auto archiveFiles = [this] {
+        QByteArray bytes;
+        for (const char* name : {"bin/Valuta.DBF", "bin/VALUTA.CDX"}) {
+            QFile file(m_sandbox->filePath(QString::fromLatin1(name)));
+            bytes += file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing");
+        }
+        return bytes;
+    };
+    const QByteArray before = archiveFiles();
     service.resetRequests();
 
     // What the archive holds comes at once; what only the service has is not fetched, since it
@@ -274,9 +282,7 @@ void TestScriptRun::readsBesideTheDesktopCopy()
     QVERIFY2(m_errors.count('\n') == 1 && m_errors.contains("EUR"), m_errors.constData());
     QCOMPARE(run({"--rate", "EUR", "--date", "21.05.2021", "--offline"}, service.url()), 3);
     QCOMPARE(service.requests(), QStringList());
-    QFile file(archive());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), before);
+    QCOMPARE(archiveFiles(), before);
 
     desktop.kill();
     desktop.waitForFinished();
