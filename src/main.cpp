@@ -4,6 +4,8 @@
 #include "KovridaApplication.h"
 #include "MainForm.h"
 #include "ProgramIcon.h"
+#include "ScriptOptions.h"
+#include "ScriptRun.h"
 #include "SilentRunReport.h"
 
 #include <cstdio>
@@ -52,12 +54,17 @@ int silentRun(int argc, char** argv, const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
+    // A script's run ("--rate", "--history") only reads the archive while another copy writes it,
+    // so the single-copy guard does not stop it; the archive's own lock keeps writers apart.
+    const QStringList arguments = argumentsAfterProgram(argc, argv);
+    if (ScriptOptions::isScriptRun(arguments))
+        return ScriptRun::run(argc, argv, arguments);
+
     const QString programPath = InstanceGuard::programPath(argv[0]);
     const InstanceGuard guard(InstanceGuard::instanceName(programPath));
     if (guard.anotherCopyRuns())
         return SilentRunReport::AnotherCopyRuns;
 
-    const QStringList arguments = argumentsAfterProgram(argc, argv);
     if (FindCmdLineSwitch(arguments, QStringLiteral("h")))
         return silentRun(argc, argv, arguments);
 

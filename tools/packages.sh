@@ -27,6 +27,7 @@ xvfb
 trayer
 x11-utils
 xdotool
+hledger
 "
 
 kovrida_ensure_packages() {

@@ -34,8 +34,8 @@ PickMenu::PickMenu(ValutaSlots& valuta, QWidget* parent) : QMenu(parent)
             // A currency added in its present form shows its letter code beside the name, which
             // an older form of it may share.
             const QString code = QString::fromLatin1(valutaInfo(index).CharCode);
-            QAction* item =
-                groupMenu->addAction(code.isEmpty() ? valutaName(index) : valutaName(index) + u'\t' + code);
+            QAction* item = groupMenu->addAction(
+                index < OriginalValutaCount ? valutaName(index) : valutaName(index) + u'\t' + code);
             item->setCheckable(true);
             item->setData(index);
             item->setObjectName(QStringLiteral("miValuta%1").arg(index));

@@ -1,6 +1,7 @@
 #include "ArchivePage.h"
 
 #include "ArchiveIcons.h"
+#include "ArchiveImport.h"
 #include "ArchiveTable.h"
 #include "BusyCursor.h"
 #include "Catalogue.h"
@@ -15,12 +16,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -106,6 +109,9 @@ void ArchivePage::buildActions()
     // reader's toggle of the tool button.
     connect(acEdit, &QAction::toggled, this, &ArchivePage::setEditMode);
     connect(acDel, &QAction::triggered, this, &ArchivePage::acDelExecute);
+    acImport = new QAction(QStringLiteral("Импорт…"), this);
+    acImport->setObjectName(QStringLiteral("acImport"));
+    connect(acImport, &QAction::triggered, this, &ArchivePage::acImportExecute);
 
     pmArchive = new QMenu(this);
     pmArchive->setObjectName(QStringLiteral("pmArchive"));
@@ -115,6 +121,8 @@ void ArchivePage::buildActions()
     pmArchive->addAction(acEdit);
     pmArchive->addSeparator();
     pmArchive->addAction(acDel);
+    pmArchive->addSeparator();
+    pmArchive->addAction(acImport);
 }
 
 void ArchivePage::buildLayout()
@@ -486,6 +494,63 @@ void ArchivePage::exportToFile()
     const BusyCursor wait;
     saveTableToFile(fileName, kinds[position - 1].format,
                     dbArchive->exportTable(dbArchive->allRows(), valutaName(m_valutaIndex)));
+}
+
+void ArchivePage::acImportExecute()
+{
+    ErrorBox::guard([this] { importFromFile(); });
+}
+
+void ArchivePage::importFromFile()
+{
+    const int index = cbValuta->currentData().toInt();
+    if (!m_archive.isOpen() || index <= RoubleIndex)
+        throw std::runtime_error("Архив курсов не открыт.");
+    QFileDialog dialog(this, QStringLiteral("Импорт курсов: %1").arg(valutaName(index)));
+    dialog.setObjectName(QStringLiteral("dlImport"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("Файлы CSV (*.csv)"), QStringLiteral("Все файлы (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    ArchiveImport import;
+    {
+        const BusyCursor wait;
+        if (!import.read(dialog.selectedFiles().constFirst()))
+            throw std::runtime_error(import.errorString().toStdString());
+        import.compare(m_archive, index);
+    }
+    bool replace = false;
+    if (import.differingCount() > 0) {
+        const auto answer = QMessageBox::question(
+            this, QStringLiteral("Подтверждение"),
+            QStringLiteral(
+                "Курсов в архиве, которые отличаются от курсов файла: %1. Заменить их курсами из файла?")
+                .arg(import.differingCount()),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
+        if (answer == QMessageBox::Cancel)
+            return;
+        replace = answer == QMessageBox::Yes;
+    }
+    {
+        const BusyCursor wait;
+        // The list shows what was written even when the archive refused a record on the way.
+        const auto reload = qScopeGuard([this, index] {
+            cbValutaClick();
+            if (m_slots[index].Visible)
+                emit watchedRatesChanged();
+        });
+        import.apply(m_archive, index, replace);
+    }
+    QString summary = QStringLiteral("Добавлено курсов: %1. Заменено: %2.")
+                          .arg(import.missingCount())
+                          .arg(replace ? import.differingCount() : 0);
+    if (!import.badLines().isEmpty()) {
+        QStringList numbers;
+        for (const int line : import.badLines())
+            numbers.append(QString::number(line));
+        summary += QStringLiteral("\nНе прочитаны строки: %1.").arg(numbers.join(QLatin1String(", ")));
+    }
+    QMessageBox::information(this, QStringLiteral("Импорт"), summary);
 }
 
 void ArchivePage::ToolButton8Click()

@@ -53,6 +53,7 @@ public:
     QAction* acSelectAll;
     QAction* acEdit;
     QAction* acDel;
+    QAction* acImport;
 
     QString SortField;
     bool SortDescending = false;
@@ -84,6 +85,8 @@ public slots:
     // Saves every row to a file; a failure is shown in the error box.
     void ExportArchive();
     void ToolButton8Click();
+    // Reads the rates of the currency shown from a CSV file into the archive (menu "Импорт…").
+    void acImportExecute();
     // A rate of the currency with this catalogue index was stored: the list of that currency is
     // closed.
     void rateStored(int index);
@@ -99,6 +102,7 @@ private:
     // Edit mode on or off, as acEdit's check mark says.
     void setEditMode(bool on);
     void exportToFile();
+    void importFromFile();
     void buildActions();
     void searchFor(int column);
     void taArchiveAfterPost(int row);

@@ -70,6 +70,7 @@ bool ArchiveTable::open(const QString& folder, std::chrono::milliseconds lockWai
     m_conversionError.clear();
     m_folder = QDir(folder).absolutePath() + u'/';
     m_lockWait = lockWait;
+    m_readOnly = false;
     m_errorString.clear();
     try {
         openTable();
@@ -83,12 +84,33 @@ bool ArchiveTable::open(const QString& folder, std::chrono::milliseconds lockWai
     }
 }
 
+bool ArchiveTable::openForReading(const QString& folder)
+{
+    close();
+    m_conversionError.clear();
+    m_folder = QDir(folder).absolutePath() + u'/';
+    m_lockWait = {};
+    m_readOnly = true;
+    m_errorString.clear();
+    try {
+        openTable();
+        return true;
+    } catch (const std::exception& error) {
+        m_errorString = QString::fromUtf8(error.what());
+        close();
+        return false;
+    }
+}
+
 void ArchiveTable::openTable()
 {
     const QString path = m_folder + FileName;
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo::exists(path)) {
+        if (m_readOnly)
+            fail(QStringLiteral("Архив курсов «%1» не найден.").arg(QDir::toNativeSeparators(path)));
         DbfTable::create(path, fieldDefinitions());
-    m_table.open(path, true, m_lockWait);
+    }
+    m_table.open(path, !m_readOnly, m_lockWait);
     m_valutaIdField = m_table.fieldIndex("VALUTAID");
     m_cursDateField = m_table.fieldIndex("CURSDATE");
     m_cursField = m_table.fieldIndex("CURS");

@@ -35,6 +35,11 @@ public:
     // was and open for the run, and conversionError() says why. The table is locked against other
     // writers while it is open; when another program holds it, opening waits up to `lockWait`.
     bool open(const QString& folder, std::chrono::milliseconds lockWait = {});
+    // Opens the archive in `folder` for reading only, without taking the writers' lock, so that a
+    // script reads it while another copy writes: nothing is created, converted or written, and
+    // the index is built in memory. False when there is no archive or it cannot be read.
+    bool openForReading(const QString& folder);
+    bool isWritable() const { return isOpen() && !m_readOnly; }
     QString errorString() const { return m_errorString; }
     // Why the last open() could not convert a level-7 table, for the user; empty otherwise.
     QString conversionError() const { return m_conversionError; }
@@ -86,6 +91,7 @@ private:
     QString m_conversionError;
     QString m_errorString;
     std::chrono::milliseconds m_lockWait{};
+    bool m_readOnly = false;
     DbfTable m_table;
     int m_valutaIdField = -1;
     int m_cursDateField = -1;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <array>
 
 // One currency the program knows. A currency is referred to everywhere by its index in the
@@ -13,14 +12,17 @@ struct TValutaInfo
     const char* Name;               // Russian display name, UTF-8
     bool Monthly;                   // quoted by the service once a month, at least in its early years
     const char* ServiceSuffix = ""; // letter the service puts after the number (R01020A), if any
-    const char* CharCode = "";      // ISO 4217 letter code, kept for the rows added for today's service
+    const char* CharCode = "";      // ISO 4217 letter code (the code of its time for a currency gone)
 };
 
 // Rows 0..122 are the original catalogue; the ones after them came with today's service.
 inline constexpr int ValutaCount = 136;
 inline constexpr int RoubleIndex = 0;
+inline constexpr int OriginalValutaCount = 123;
 
 const TValutaInfo& valutaInfo(int index);
 QString valutaName(int index);
 // The service's built-in identifier of the currency: "R0", its number and its letter suffix.
 QString valutaServiceId(int index);
+// The catalogue index of a letter code, in any case; -1 when no row bears it.
+int valutaIndexOfCode(const QString& code);

@@ -32,7 +32,13 @@ void RateHistory::gather(int valutaIndex, int reference, QDate first, QDate last
     gatherPass(1, reference, first, last, CursList);
 }
 
-void RateHistory::gatherPass(int slot, int index, QDate first, QDate last, TCursList& CursList)
+void RateHistory::gatherSeries(int valutaIndex, QDate first, QDate last, TCursList& CursList, bool online)
+{
+    CursList.Clear();
+    gatherPass(0, valutaIndex, first, last, CursList, online);
+}
+
+void RateHistory::gatherPass(int slot, int index, QDate first, QDate last, TCursList& CursList, bool online)
 {
     MissingDays.clear();
     for (QDate day = first; day <= last; day = day.addDays(1)) {
@@ -44,6 +50,8 @@ void RateHistory::gatherPass(int slot, int index, QDate first, QDate last, TCurs
             MissingDays.append(day);
     }
 
+    if (!online)
+        return;
     if (MissingDays.size() == 1) {
         QDate date = MissingDays.first();
         double rate = 0;

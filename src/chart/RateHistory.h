@@ -15,9 +15,14 @@ struct DocumentRate;
 class RateHistory
 {
 public:
-    enum class PeriodProblem { None, NoStartDate, NoEndDate };
+    enum class PeriodProblem
+    {
+        None,
+        NoStartDate,
+        NoEndDate
+    };
     static const char* const NoStartDateMessage; // "Не введена начальная дата периода"
-    static const char* const NoEndDateMessage;   // "Не введена конечная дата периода"
+    static const char* const NoEndDateMessage; // "Не введена конечная дата периода"
 
     // A null start date; a null end date or one before the start.
     static PeriodProblem checkPeriod(QDate start, QDate end);
@@ -29,12 +34,14 @@ public:
     // without a rate; a cancelled credentials dialog and a quotation date that is not a date
     // throw std::runtime_error.
     void gather(int valutaIndex, int reference, QDate first, QDate last, TCursList& CursList);
+    // The same for one currency alone, in slot 0; `online` false reads the archive only.
+    void gatherSeries(int valutaIndex, QDate first, QDate last, TCursList& CursList, bool online);
 
     // The days of the period that the archive lacked in the last pass.
     const QList<QDate>& missingDays() const { return MissingDays; }
 
 private:
-    void gatherPass(int slot, int index, QDate first, QDate last, TCursList& CursList);
+    void gatherPass(int slot, int index, QDate first, QDate last, TCursList& CursList, bool online = true);
     void requestPeriod(int slot, int index, TCursList& CursList);
     void StoreHistoryRecord(int slot, int index, QDate date, const DocumentRate& record, TCursList& CursList);
 

@@ -41,6 +41,8 @@ private slots:
     void rows_data();
     void rows();
     void keysAreUnique();
+    void letterCodes_data();
+    void letterCodes();
     void serviceIdsOfToday_data();
     void serviceIdsOfToday();
     void namesAreGroupedByInitialInRussianOrder();
@@ -97,6 +99,38 @@ void TestCatalogue::rows()
     QCOMPARE(info.Monthly, monthly);
 }
 
+void TestCatalogue::letterCodes_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("valutaId");
+    QTest::newRow("USD") << "USD" << 840;
+    QTest::newRow("lower case") << "eur" << 978;
+    QTest::newRow("mixed case") << "GbP" << 826;
+    QTest::newRow("rouble") << "RUB" << 810;
+    QTest::newRow("old manat") << "AZM" << 31;
+    QTest::newRow("new manat") << "azn" << 944;
+    QTest::newRow("mark") << "DEM" << 280;
+    QTest::newRow("unknown") << "XYZ" << -1;
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("longer") << "USDX" << -1;
+}
+
+void TestCatalogue::letterCodes()
+{
+    // Every row has a letter code of its own, and scripts name a currency by it in any case.
+    QSet<QString> codes;
+    for (int index = 0; index < ValutaCount; ++index) {
+        const QString code = QString::fromLatin1(valutaInfo(index).CharCode);
+        QCOMPARE(code.size(), 3);
+        codes.insert(code);
+    }
+    QCOMPARE(codes.size(), ValutaCount);
+    QFETCH(QString, code);
+    QFETCH(int, valutaId);
+    const int index = valutaIndexOfCode(code);
+    QCOMPARE(index < 0 ? -1 : valutaInfo(index).ValutaId, valutaId);
+}
+
 void TestCatalogue::keysAreUnique()
 {
     // Archive keys and setting names are unique over every row; a service identifier is unique
@@ -128,21 +162,36 @@ void TestCatalogue::serviceIdsOfToday_data()
     QTest::addColumn<int>("valutaId");
     QTest::addColumn<QString>("serviceId");
     QTest::addColumn<QString>("charCode");
-    QTest::newRow("AZN") << 944 << "R01020A" << "AZN";
-    QTest::newRow("BYN") << 933 << "R01090B" << "BYN";
-    QTest::newRow("BGN") << 975 << "R01100" << "BGN";
-    QTest::newRow("BRL") << 986 << "R01115" << "BRL";
-    QTest::newRow("GEL") << 981 << "R01210" << "GEL";
-    QTest::newRow("PLN") << 985 << "R01565" << "PLN";
-    QTest::newRow("RON") << 946 << "R01585F" << "RON";
-    QTest::newRow("TJS") << 972 << "R01670" << "TJS";
-    QTest::newRow("TRY") << 949 << "R01700J" << "TRY";
-    QTest::newRow("TMT") << 934 << "R01710A" << "TMT";
-    QTest::newRow("UZS") << 860 << "R01717" << "UZS";
-    QTest::newRow("RSD") << 941 << "R01805F" << "RSD";
-    QTest::newRow("ZAR") << 710 << "R01810" << "ZAR";
-    QTest::newRow("old belarusian rouble stays") << 974 << "R01090" << "";
-    QTest::newRow("old turkish lira stays") << 792 << "R01700" << "";
+    QTest::newRow("AZN") << 944 << "R01020A"
+                         << "AZN";
+    QTest::newRow("BYN") << 933 << "R01090B"
+                         << "BYN";
+    QTest::newRow("BGN") << 975 << "R01100"
+                         << "BGN";
+    QTest::newRow("BRL") << 986 << "R01115"
+                         << "BRL";
+    QTest::newRow("GEL") << 981 << "R01210"
+                         << "GEL";
+    QTest::newRow("PLN") << 985 << "R01565"
+                         << "PLN";
+    QTest::newRow("RON") << 946 << "R01585F"
+                         << "RON";
+    QTest::newRow("TJS") << 972 << "R01670"
+                         << "TJS";
+    QTest::newRow("TRY") << 949 << "R01700J"
+                         << "TRY";
+    QTest::newRow("TMT") << 934 << "R01710A"
+                         << "TMT";
+    QTest::newRow("UZS") << 860 << "R01717"
+                         << "UZS";
+    QTest::newRow("RSD") << 941 << "R01805F"
+                         << "RSD";
+    QTest::newRow("ZAR") << 710 << "R01810"
+                         << "ZAR";
+    QTest::newRow("old belarusian rouble stays") << 974 << "R01090"
+                                                 << "BYR";
+    QTest::newRow("old turkish lira stays") << 792 << "R01700"
+                                            << "TRL";
 }
 
 void TestCatalogue::serviceIdsOfToday()
@@ -309,7 +358,7 @@ void TestCatalogue::mergeKeepsWhatAnswerLacks()
     QCOMPARE(merged.size(), 3);
     QCOMPARE(merged[0].since, first); // still daily: the day first seen stays
     QVERIFY(merged[1].daily);
-    QCOMPARE(merged[1].since, today); // turned daily now
+    QCOMPARE(merged[1].since, today);                 // turned daily now
     QCOMPARE(merged[2].id, QStringLiteral("R01105")); // missing from the answer, kept
 }
 
@@ -349,15 +398,14 @@ void TestCatalogue::listFileRejectsOtherText_data()
     QTest::newRow("no header") << QByteArray("R01030\tR01030\t12\tDZD\t1\t2025-06-01\tДинар\n") << false
                                << QStringList{};
     QTest::newRow("bad date in header") << QByteArray("fetched\t2025-13-01\n") << false << QStringList{};
-    QTest::newRow("bad lines skipped")
-        << QByteArray("fetched\t2025-06-01\n"
-                      "R01030\tR01030\t12\tDZD\t1\t2025-06-01\tДинар\n"
-                      "R01080\tR01080\tx\tBHD\t0\t\tДинар\n"
-                      "R01105\tR01105\t68\tBOB\t1\t\tБоливиано\n"
-                      "../etc\tR01105\t68\tBOB\t0\t\tБоливиано\n"
-                      "R01115\tR01115\t986\n"
-                      "R01200\tR01200\t344\tHKD\t0\t\tДоллар\n")
-        << true << QStringList{"R01030", "R01200"};
+    QTest::newRow("bad lines skipped") << QByteArray("fetched\t2025-06-01\n"
+                                                     "R01030\tR01030\t12\tDZD\t1\t2025-06-01\tДинар\n"
+                                                     "R01080\tR01080\tx\tBHD\t0\t\tДинар\n"
+                                                     "R01105\tR01105\t68\tBOB\t1\t\tБоливиано\n"
+                                                     "../etc\tR01105\t68\tBOB\t0\t\tБоливиано\n"
+                                                     "R01115\tR01115\t986\n"
+                                                     "R01200\tR01200\t344\tHKD\t0\t\tДоллар\n")
+                                       << true << QStringList{"R01030", "R01200"};
 }
 
 void TestCatalogue::listFileRejectsOtherText()

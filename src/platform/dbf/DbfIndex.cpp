@@ -219,16 +219,21 @@ bool DbfIndex::load(const QString& fileName, const DbfTableState& table)
 
 void DbfIndex::build(const QString& fileName, std::vector<Entry> entries, const DbfTableState& table)
 {
-    close();
-    sortEntries(entries);
-    m_table = table;
-    m_sorted = std::move(entries);
-    sampleSorted();
+    buildInMemory(std::move(entries), table);
     QString reason = writeWhole(fileName);
     if (reason.isEmpty() && !m_file.open(fileName, true))
         reason = m_file.errorString();
     if (!reason.isEmpty())
         keepInMemory(fileName, reason);
+}
+
+void DbfIndex::buildInMemory(std::vector<Entry> entries, const DbfTableState& table)
+{
+    close();
+    sortEntries(entries);
+    m_table = table;
+    m_sorted = std::move(entries);
+    sampleSorted();
 }
 
 void DbfIndex::keepInMemory(const QString& fileName, const QString& reason)

@@ -53,6 +53,9 @@ public:
     // Sorts the entries of all live records and writes a new file; when it cannot be written,
     // the index lives in memory only.
     void build(const QString& fileName, std::vector<Entry> entries, const DbfTableState& table);
+    // The same without any file, for a table opened read-only: another program may be writing
+    // the index file, which a reader must neither read half-written nor replace.
+    void buildInMemory(std::vector<Entry> entries, const DbfTableState& table);
     void close();
 
     // The first record, in index order, with exactly this key.

@@ -117,7 +117,8 @@ void DbfTable::openIndex(const QString& indexFileName, const QString& expression
     try {
         m_expression = std::make_unique<DbfKeyExpression>(expression, m_header.fields);
         m_index = std::make_unique<DbfIndex>(m_expression->keyLength(), expression.toUpper().toUtf8());
-        m_indexRebuilt = !m_index->load(indexFileName, tableState());
+        // A reader keeps its own index: the file belongs to whoever writes the table.
+        m_indexRebuilt = !m_file.isWritable() || !m_index->load(indexFileName, tableState());
         if (m_indexRebuilt)
             rebuildIndex(indexFileName);
     } catch (...) {
@@ -201,7 +202,10 @@ void DbfTable::rebuildIndex(const QString& indexFileName)
         m_expression->keyOf(record, key);
         entries.push_back(m_index->entry(key, number));
     });
-    m_index->build(indexFileName, std::move(entries), tableState());
+    if (m_file.isWritable())
+        m_index->build(indexFileName, std::move(entries), tableState());
+    else
+        m_index->buildInMemory(std::move(entries), tableState());
 }
 
 int DbfTable::keyLength() const

@@ -57,7 +57,8 @@ public:
 
     // Uses the index file over `expression`, building it from the records when it is missing,
     // damaged or made for another state of the table; when it cannot be written, the index is
-    // kept in memory (see indexWarning()). Throws when the expression does not fit the fields.
+    // kept in memory (see indexWarning()). A read-only table builds its index in memory and
+    // leaves the file alone. Throws when the expression does not fit the fields.
     void openIndex(const QString& indexFileName, const QString& expression);
     bool hasIndex() const { return m_index != nullptr; }
     // Whether openIndex() had to build the index file from the records.

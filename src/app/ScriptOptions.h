@@ -1,0 +1,69 @@
+#pragma once
+
+#include "RateSeriesWriter.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The GNU-style options of a run from a script ("kovrida --rate USD"), beside the slash switches
+// of the desktop start. A start is such a run when one of its arguments begins with "--".
+class ScriptOptions
+{
+public:
+    // Exit statuses of a script run, printed by --help and in the manual page.
+    enum ExitCode
+    {
+        Done = 0,
+        ArchiveBusy = 1,
+        BadArguments = 2,
+        NoRate = 3,
+    };
+
+    enum class Request
+    {
+        Rate,
+        History,
+        Help
+    };
+
+    static bool isScriptRun(const QStringList& arguments);
+
+    // Reads the arguments after the program name; false with errorString() for any argument
+    // that is unknown, misplaced or not a code, a date or a format.
+    bool parse(const QStringList& arguments);
+    QString errorString() const { return m_errorString; }
+    // The text of --help, exit statuses included.
+    QString helpText() const { return m_helpText; }
+
+    Request request() const { return m_request; }
+    // Catalogue indices of the currencies asked for, in the order given.
+    const QList<int>& currencies() const { return m_currencies; }
+    // --date; null when not given (today is meant).
+    QDate date() const { return m_date; }
+    QDate from() const { return m_from; }
+    QDate to() const { return m_to; }
+    RateSeriesWriter::Format format() const { return m_format; }
+    QString output() const { return m_output; }
+    bool offline() const { return m_offline; }
+
+    // A date as DD.MM.YYYY or YYYY-MM-DD; null for anything else.
+    static QDate dateFromText(const QString& text);
+
+private:
+    bool fail(const QString& message);
+    bool readCodes(const QString& list);
+    bool readDate(const QString& option, const QString& text, QDate& date);
+
+    QString m_errorString;
+    QString m_helpText;
+    Request m_request = Request::Help;
+    QList<int> m_currencies;
+    QDate m_date;
+    QDate m_from;
+    QDate m_to;
+    RateSeriesWriter::Format m_format = RateSeriesWriter::Format::Csv;
+    QString m_output;
+    bool m_offline = false;
+};

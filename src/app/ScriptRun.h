@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ArchiveTable.h"
+#include "RateLookup.h"
+#include "ServiceClient.h"
+
+#include <QStringList>
+
+class ScriptOptions;
+
+// A run from a script: answers --rate or --history on standard output (or into a file) and ends,
+// without a window or a display. It does not take the single-copy guard, so a script also runs
+// beside the desktop copy: it then reads the archive without writing it (the desktop copy holds
+// the writers' lock), and what only the service could answer ends with exit status 1.
+class ScriptRun
+{
+public:
+    // The whole run, from the arguments after the program name to the exit status.
+    static int run(int argc, char** argv, const QStringList& arguments);
+
+private:
+    explicit ScriptRun(const ScriptOptions& options);
+    int rates();
+    int history();
+    // Whether the service may be asked: not with --offline, nor while another copy writes.
+    bool online() const;
+    // One line on standard error, after the program's name.
+    static void report(const QString& message);
+    static QString busyMessage();
+
+    const ScriptOptions& m_options;
+    ArchiveTable m_archive;
+    ServiceClient m_client;
+    RateLookup m_lookup;
+    bool m_archiveBusy = false;
+};

@@ -1,0 +1,157 @@
+#include "ArchiveImport.h"
+
+#include "ArchiveTable.h"
+#include "Catalogue.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <cmath>
+
+namespace {
+
+// The fields of one CSV line: separated by ';' when the line has one outside quotes (the plain
+// form), else by ','; double quotes enclose a field, doubled inside it.
+QStringList fieldsOf(const QString& line)
+{
+    bool quoted = false;
+    QChar separator = u',';
+    for (const QChar c : line) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == u';' && !quoted)
+            separator = u';';
+    }
+    QStringList fields{QString()};
+    quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == u'"') {
+            if (quoted && i + 1 < line.size() && line.at(i + 1) == u'"') {
+                fields.last() += c;
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+        } else if (c == separator && !quoted) {
+            fields.append(QString());
+        } else {
+            fields.last() += c;
+        }
+    }
+    return fields;
+}
+
+QDate dateFromText(const QString& text)
+{
+    const QDate russian = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+    return russian.isValid() ? russian : QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+}
+
+// Rates as the archive page keeps them: to eight places.
+bool sameRate(double a, double b)
+{
+    return std::fabs(a - b) < 0.000000005;
+}
+
+} // namespace
+
+double ArchiveImport::rateFromText(QString text)
+{
+    text = text.trimmed();
+    if (text.endsWith(QStringLiteral("р.")))
+        text.chop(2);
+    text.remove(u' ');
+    text.remove(QChar(0x00A0));
+    text.remove(QChar(0x202F));
+    text.replace(u',', u'.');
+    bool ok = false;
+    const double rate = text.toDouble(&ok);
+    return ok && ArchiveTable::isRate(rate) ? rate : 0;
+}
+
+bool ArchiveImport::fail(const QString& message)
+{
+    m_errorString = message;
+    m_quotations.clear();
+    return false;
+}
+
+bool ArchiveImport::read(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Не удалось открыть файл «%1»: %2").arg(fileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(fileName, file.errorString()));
+    return parse(bytes);
+}
+
+bool ArchiveImport::parse(const QByteArray& bytes)
+{
+    m_errorString.clear();
+    m_quotations.clear();
+    m_badLines.clear();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError() || bytes.contains('\0'))
+        return fail(QStringLiteral("Файл не текстовый CSV в кодировке UTF-8."));
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype number = 1; number <= lines.size(); ++number) {
+        QString line = lines.at(number - 1);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        const QStringList fields = fieldsOf(line);
+        const QDate date = fields.size() == 2 ? dateFromText(fields.at(0).trimmed()) : QDate();
+        const double rate = fields.size() == 2 ? rateFromText(fields.at(1)) : 0;
+        if (date.isValid() && rate > 0) {
+            m_quotations.append({date, rate});
+            continue;
+        }
+        // The title line of an export: words, no figures.
+        const bool title = m_quotations.isEmpty() && m_badLines.isEmpty() &&
+                           !line.contains(QRegularExpression(QStringLiteral("[0-9]")));
+        if (!title)
+            m_badLines.append(int(number));
+    }
+    if (m_quotations.isEmpty())
+        return fail(QStringLiteral("В файле нет ни одной строки с датой и курсом."));
+    return true;
+}
+
+void ArchiveImport::compare(ArchiveTable& archive, int index)
+{
+    m_missing = 0;
+    m_differing = 0;
+    for (const Quotation& quotation : m_quotations) {
+        if (!archive.LocateCurs(index, quotation.date))
+            ++m_missing;
+        else if (!sameRate(archive.curs(), quotation.rate))
+            ++m_differing;
+    }
+}
+
+void ArchiveImport::apply(ArchiveTable& archive, int index, bool replace)
+{
+    for (const Quotation& quotation : m_quotations) {
+        if (archive.LocateCurs(index, quotation.date)) {
+            if (!replace || sameRate(archive.curs(), quotation.rate))
+                continue;
+            archive.edit();
+        } else {
+            archive.append();
+            archive.setValutaId(valutaInfo(index).ValutaId);
+            archive.setCursDate(quotation.date);
+        }
+        try {
+            archive.setCurs(quotation.rate);
+            archive.post();
+        } catch (...) {
+            archive.cancel();
+            throw;
+        }
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+class ArchiveTable;
+
+// Rates of one currency read from a CSV file into the archive: the archive page's own export
+// (a title line, then "dd.mm.yyyy","73,5803 р." per line, comma-separated) or a plain list of
+// date;rate lines. Lines that are not a date and a rate are listed by number and skipped.
+class ArchiveImport
+{
+public:
+    struct Quotation
+    {
+        QDate date;
+        double rate = 0;
+    };
+
+    // Reads the file; false with errorString() when it cannot be read at all or holds no rate,
+    // and then nothing is to be written.
+    bool read(const QString& fileName);
+    // The same over the file's bytes.
+    bool parse(const QByteArray& bytes);
+    QString errorString() const { return m_errorString; }
+    const QList<Quotation>& quotations() const { return m_quotations; }
+    // Numbers (from 1) of the lines that were neither a rate nor the title line.
+    const QList<int>& badLines() const { return m_badLines; }
+
+    // Compares the rates read with the archive's records of the currency (catalogue index):
+    // how many it lacks and how many it holds with another rate.
+    void compare(ArchiveTable& archive, int index);
+    int missingCount() const { return m_missing; }
+    int differingCount() const { return m_differing; }
+
+    // Adds the records the archive lacks and, with `replace`, puts the file's rate into those that
+    // differ. Throws std::runtime_error when the archive refuses a record; the ones before stay.
+    void apply(ArchiveTable& archive, int index, bool replace);
+
+    // The rate of an archive cell or a file: "73,5803 р.", "73.5803", "1 234,5"; 0 for anything else.
+    static double rateFromText(QString text);
+
+private:
+    bool fail(const QString& message);
+
+    QString m_errorString;
+    QList<Quotation> m_quotations;
+    QList<int> m_badLines;
+    int m_missing = 0;
+    int m_differing = 0;
+};
