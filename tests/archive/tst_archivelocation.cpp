@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 // Where the archive goes: beside the program when it is there or the folder is writable,
@@ -100,7 +101,8 @@ void TestArchiveLocation::folder()
         const EffectiveUser user(Nobody);
         // A private folder above the temporary one (as "/" of a freshly made chroot) keeps the
         // other user out of the whole sandbox; the rule cannot be checked there.
-        if (geteuid() == Nobody && access(QFile::encodeName(sandbox.path()).constData(), X_OK) != 0)
+        if (geteuid() == Nobody &&
+            faccessat(AT_FDCWD, QFile::encodeName(sandbox.path()).constData(), X_OK, AT_EACCESS) != 0)
             QSKIP("the user nobody cannot reach the temporary folder: a folder above it is private");
         folder = ArchiveLocation::folder(bin);
     }
