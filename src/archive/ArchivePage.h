@@ -31,9 +31,6 @@ class ArchivePage : public QWidget
     Q_OBJECT
 
 public:
-    // The file types of the export, in the order of their positions 1..5.
-    static const QString ExportFilter;
-
     // `shownDate` gives the main window's date, on which a load places the cursor.
     ArchivePage(ArchiveTable& archive, ValutaSlots& valuta, SaveDialog& saveDialog,
                 std::function<QDate()> shownDate, QWidget* parent = nullptr);
