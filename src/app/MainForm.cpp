@@ -7,7 +7,6 @@
 #include "Clock.h"
 #include "CommandLineSwitch.h"
 #include "ConverterPage.h"
-#include "CurrencyEdit.h"
 #include "DateEdit.h"
 #include "DiagForm.h"
 #include "DownloadProgress.h"
@@ -19,7 +18,6 @@
 #include "PasswordForm.h"
 #include "PickMenu.h"
 #include "RatesBoard.h"
-#include "ReadableColour.h"
 #include "Registry.h"
 #include "RunnerForm.h"
 #include "SaveDialog.h"
@@ -218,7 +216,7 @@ void TfmMain::buildLayout()
     layout->addLayout(body, 1);
     layout->addWidget(paProgress);
 
-    pmValuta = new PickMenu(Valuta, this);
+    pmValuta = new PickMenu(this);
     tmUpdate = new QTimer(this);
     tmUpdate->setObjectName(QStringLiteral("tmUpdate"));
     tmUpdate->setInterval(HourMs);
@@ -285,7 +283,7 @@ void TfmMain::FormCreate()
     for (int position = 1; position < ValutaCount; ++position) {
         const int index = Valuta.ValutaByOrder(position);
         if (index != 0 && Valuta[index].Visible) {
-            Valuta[index].MenuItem->setChecked(true);
+            pmValuta->valutaItem(index)->setChecked(true);
             board->AddValutaRow(index);
         }
     }
@@ -366,22 +364,10 @@ void TfmMain::showPresentation(int index, const RatePresentation& presentation)
                 .arg(valutaName(index), edDate->date().toString(QStringLiteral("dd.MM.yyyy")),
                      reason.isEmpty() ? QStringLiteral("в ответе сервиса его нет") : reason));
     }
-    CurrencyEdit* edit = Valuta[index].CursEdit;
-    if (!edit)
-        return;
-    edit->setDisplayFormat(presentation.displayFormat);
-    edit->setValue(presentation.value);
-    QPalette palette = edit->palette();
-    // The rise, fall and stale colours stay readable on the box's background in light and dark
-    // themes alike.
-    palette.setColor(QPalette::Text,
-                     ReadableColour::readableOn(presentationColour(presentation.colour, QWidget::palette()),
-                                                palette.color(QPalette::Base)));
-    edit->setPalette(palette);
     QString hint = presentation.hint;
     hint.replace(u'\r', u'\n');
-    edit->setToolTip(hint);
-    edit->setAccessibleDescription(hint);
+    board->showPresentation(index, presentation.value, presentation.displayFormat,
+                            presentationColour(presentation.colour, QWidget::palette()), hint);
 }
 
 void TfmMain::UpdateValutaCaption()
@@ -435,7 +421,7 @@ void TfmMain::btValutaClick()
 
 void TfmMain::MenuItemClick(int index)
 {
-    const bool visible = Valuta[index].MenuItem->isChecked();
+    const bool visible = pmValuta->valutaItem(index)->isChecked();
     Valuta[index].Visible = visible;
     if (visible) {
         board->AddValutaRow(index);
@@ -486,7 +472,7 @@ void TfmMain::sb1Click(int index, const QString& hint)
 
 void TfmMain::sb2Click(int index)
 {
-    Valuta[index].MenuItem->trigger();
+    pmValuta->valutaItem(index)->trigger();
 }
 
 void TfmMain::edDateAcceptDate(QDate date)

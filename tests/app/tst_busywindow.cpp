@@ -6,6 +6,7 @@
 #include "DiagForm.h"
 #include "DownloadProgress.h"
 #include "MainForm.h"
+#include "MainWindowParts.h"
 #include "PageTabBar.h"
 #include "RateChartView.h"
 #include "RatesService.h"
@@ -232,7 +233,7 @@ void TestBusyWindow::windowAnswersAndCancels()
     // The cancel ended the whole refresh as a failed one: nothing more was asked, nothing stored.
     QCOMPARE(service.requests().size(), 1);
     for (int index : {5, 31, 32})
-        QCOMPARE(window->Valuta[index].CursEdit->text(), QStringLiteral("(не получен)"));
+        QCOMPARE(rateEdit(*window, index)->text(), QStringLiteral("(не получен)"));
     QVERIFY(!window->taValuta.LocateCurs(5, today));
     QVERIFY(window->tmUpdate->isActive());
 }
@@ -305,7 +306,7 @@ void TestBusyWindow::chartDownloadCancels()
     QVERIFY(service.isRunning());
     service.publish();
     auto window = makeWindow();
-    auto* row = qobject_cast<BoardRow*>(window->Valuta[31].RowPanel);
+    auto* row = boardRow(*window, 31);
     QVERIFY(row);
 
     bool shown = false;

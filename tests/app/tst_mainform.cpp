@@ -7,6 +7,7 @@
 #include "DateEdit.h"
 #include "KeyboardWalk.h"
 #include "MainForm.h"
+#include "MainWindowParts.h"
 #include "MemoryTableModel.h"
 #include "ModalAnswers.h"
 #include "PickMenu.h"
@@ -120,7 +121,7 @@ QList<int> TestMainForm::rowOrderOnScreen(TfmMain& window) const
 {
     QMap<int, int> byTop;
     for (int index = 1; index < ValutaCount; ++index) {
-        QWidget* row = window.Valuta[index].RowPanel;
+        QWidget* row = boardRow(window, index);
         if (row && row->isVisible())
             byTop.insert(row->y(), index);
     }
@@ -135,7 +136,7 @@ void TestMainForm::firstStart()
     QCOMPARE(window->pc->currentWidget(), window->tsCurs);
     QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (3 из 135)"));
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{5, 31, 32}));
-    QVERIFY(!window->Valuta[1].RowPanel->isVisible());
+    QVERIFY(!boardRow(*window, 1)->isVisible());
     QVERIFY(window->pmValuta->miRunner->isChecked());
     QVERIFY(window->pmValuta->miAutoUpdate->isChecked());
     QVERIFY(window->tmUpdate->isActive());
@@ -147,7 +148,7 @@ void TestMainForm::firstStart()
     QCOMPARE(window->cbValuta->count(), 135);
     QCOMPARE(window->cbValuta->currentText(), QStringLiteral("Австралийский доллар"));
     // Without "/g" the start-up refresh stays offline: the empty archive has nothing.
-    QCOMPARE(window->Valuta[31].CursEdit->text(), QStringLiteral("(не получен)"));
+    QCOMPARE(rateEdit(*window, 31)->text(), QStringLiteral("(не получен)"));
     QVERIFY(m_service->requests().isEmpty());
 }
 
@@ -161,8 +162,8 @@ void TestMainForm::pickMenuGroups()
     }
     QCOMPARE(groups.size(), 26);
     QCOMPARE(groups.at(11), QStringLiteral("М..."));
-    QVERIFY(window->Valuta[31].MenuItem->isChecked());
-    QVERIFY(!window->Valuta[1].MenuItem->isChecked());
+    QVERIFY(valutaItem(*window, 31)->isChecked());
+    QVERIFY(!valutaItem(*window, 1)->isChecked());
 }
 
 void TestMainForm::refreshShowsRisesAndFalls()
@@ -174,18 +175,18 @@ void TestMainForm::refreshShowsRisesAndFalls()
     window->edDate->setDate(today);
     window->btOk->click();
 
-    CurrencyEdit* dollar = window->Valuta[31].CursEdit;
+    CurrencyEdit* dollar = rateEdit(*window, 31);
     QCOMPARE(dollar->value(), 28.6123);
     QCOMPARE(dollar->text(), QStringLiteral("28,6123 р."));
     QCOMPARE(dollar->palette().color(QPalette::Text), QColor(0, 128, 0));
     QCOMPARE(dollar->toolTip(), QStringLiteral("Курс на 15.03.2024\nИзменение +0,1123"));
-    CurrencyEdit* euro = window->Valuta[32].CursEdit;
+    CurrencyEdit* euro = rateEdit(*window, 32);
     // Red, darkened as far as plain red needs to read well on the box.
     const QColor fall = euro->palette().color(QPalette::Text);
     QVERIFY(fall.red() > 200 && fall.green() == 0 && fall.blue() == 0);
     QVERIFY(ReadableColour::contrastRatio(fall, euro->palette().color(QPalette::Base)) >= 4.5);
     QCOMPARE(euro->toolTip(), QStringLiteral("Курс на 15.03.2024\nИзменение -0,25"));
-    CurrencyEdit* pound = window->Valuta[5].CursEdit;
+    CurrencyEdit* pound = rateEdit(*window, 5);
     QCOMPARE(pound->toolTip(), QStringLiteral("Курс на 15.03.2024"));
     // A refresh for today that found rates ends the hourly update.
     QVERIFY(!window->tmUpdate->isActive());
@@ -223,7 +224,7 @@ void TestMainForm::changeColoursReadInEveryTheme()
     QList<QColor> seen;
     const auto checkRows = [&] {
         for (int index : {5, 31, 32}) {
-            CurrencyEdit* edit = window->Valuta[index].CursEdit;
+            CurrencyEdit* edit = rateEdit(*window, index);
             const QColor text = edit->palette().color(QPalette::Text);
             seen.append(text);
             QVERIFY2(ReadableColour::contrastRatio(text, edit->palette().color(QPalette::Base)) >= 4.5,
@@ -245,7 +246,7 @@ void TestMainForm::refreshForTomorrowIsGrey()
     auto window = makeWindow();
     window->edDate->setDate(today.addDays(1));
     window->btOk->click();
-    CurrencyEdit* dollar = window->Valuta[31].CursEdit;
+    CurrencyEdit* dollar = rateEdit(*window, 31);
     QCOMPARE(dollar->value(), 28.6123);
     // Grey, darkened as far as it needs to read well on the box.
     const QColor stale = dollar->palette().color(QPalette::Text);
@@ -258,7 +259,7 @@ void TestMainForm::refreshForTomorrowIsGrey()
 void TestMainForm::movesRows()
 {
     auto window = makeWindow();
-    auto* row = qobject_cast<BoardRow*>(window->Valuta[32].RowPanel);
+    auto* row = boardRow(*window, 32);
     QVERIFY(row);
     QTest::mouseClick(row->upButton, Qt::LeftButton);
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{5, 32, 31}));
@@ -274,7 +275,7 @@ void TestMainForm::movesRows()
 void TestMainForm::pointerFollowsMovedRow()
 {
     auto window = makeWindow();
-    auto* row = qobject_cast<BoardRow*>(window->Valuta[5].RowPanel);
+    auto* row = boardRow(*window, 5);
     const QPoint onButton = row->downButton->mapToGlobal(row->downButton->rect().center());
     QCursor::setPos(onButton);
     row->downButton->click();
@@ -291,9 +292,9 @@ void TestMainForm::pointerFollowsMovedRow()
 void TestMainForm::closeAndReopenTemplateRow()
 {
     auto window = makeWindow();
-    window->Valuta[1].MenuItem->trigger();
+    valutaItem(*window, 1)->trigger();
     BoardRow* templateRow = window->board->templateRow();
-    QCOMPARE(window->Valuta[1].RowPanel, templateRow);
+    QCOMPARE(boardRow(*window, 1), templateRow);
     QVERIFY(templateRow->isVisible());
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{1, 5, 31, 32}));
     QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (4 из 135)"));
@@ -301,20 +302,20 @@ void TestMainForm::closeAndReopenTemplateRow()
 
     QTest::mouseClick(templateRow->closeButton, Qt::LeftButton);
     QVERIFY(!templateRow->isVisible());
-    QVERIFY(!window->Valuta[1].MenuItem->isChecked());
+    QVERIFY(!valutaItem(*window, 1)->isChecked());
     QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (3 из 135)"));
     QCOMPARE(window->board->scrollRange(), 3 * 21);
 
-    window->Valuta[1].MenuItem->trigger();
-    QCOMPARE(window->Valuta[1].RowPanel, templateRow);
+    valutaItem(*window, 1)->trigger();
+    QCOMPARE(boardRow(*window, 1), templateRow);
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{1, 5, 31, 32}));
 }
 
 void TestMainForm::switchingOnFetchesRate()
 {
     auto window = makeWindow();
-    window->Valuta[1].MenuItem->trigger();
-    QCOMPARE(window->Valuta[1].CursEdit->value(), 21.0);
+    valutaItem(*window, 1)->trigger();
+    QCOMPARE(rateEdit(*window, 1)->value(), 21.0);
     QCOMPARE(m_service->requests().first(),
              QStringLiteral("/scripts/XML_dynamic.asp?date_req1=15/03/2024&date_req2=15/03/2024&VAL_NM_RQ=R01010"));
 }
@@ -327,17 +328,17 @@ void TestMainForm::switchingOnWithoutDateStaysOffline()
     QTest::keyClick(window->edDate, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(window->edDate, Qt::Key_Delete);
     QVERIFY(!window->edDate->date().isValid());
-    window->Valuta[1].MenuItem->trigger();
+    valutaItem(*window, 1)->trigger();
     QVERIFY(m_service->requests().isEmpty());
-    QVERIFY(window->Valuta[1].RowPanel->isVisible());
-    QCOMPARE(window->Valuta[1].CursEdit->text(), QStringLiteral("(не получен)"));
+    QVERIFY(boardRow(*window, 1)->isVisible());
+    QCOMPARE(rateEdit(*window, 1)->text(), QStringLiteral("(не получен)"));
     QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (4 из 135)"));
 }
 
 void TestMainForm::archiveButtonShowsArchivePage()
 {
     auto window = makeWindow();
-    auto* row = qobject_cast<BoardRow*>(window->Valuta[32].RowPanel);
+    auto* row = boardRow(*window, 32);
     QTest::mouseClick(row->archiveButton, Qt::LeftButton);
     QCOMPARE(window->pc->currentWidget(), window->tsArchive);
     QCOMPARE(window->cbValuta->currentText(), QStringLiteral("Евро"));
@@ -390,7 +391,7 @@ void TestMainForm::failedRefreshIsShownAndWindowGoesOn()
     // The window goes on: the next click fetches the rates.
     QTest::mouseClick(window->btOk, Qt::LeftButton);
     QVERIFY(!m_service->requests().isEmpty());
-    QCOMPARE(window->Valuta[31].CursEdit->value(), 28.6123);
+    QCOMPARE(rateEdit(*window, 31)->value(), 28.6123);
 }
 
 void TestMainForm::pagesSetActionCaption()
@@ -407,8 +408,8 @@ void TestMainForm::settingsSurviveRestart()
 {
     {
         auto window = makeWindow();
-        window->Valuta[1].MenuItem->trigger();
-        auto* row = qobject_cast<BoardRow*>(window->Valuta[32].RowPanel);
+        valutaItem(*window, 1)->trigger();
+        auto* row = boardRow(*window, 32);
         QTest::mouseClick(row->upButton, Qt::LeftButton);
         window->pmValuta->miRunner->setChecked(false);
         window->resize(600, 400);
@@ -438,7 +439,7 @@ void TestMainForm::archivePageFollowsTheArchive()
 
     // The dollar's archive button: the start-up stored today's rate.
     window->pc->setCurrentWidget(window->tsCurs);
-    QTest::mouseClick(qobject_cast<BoardRow*>(window->Valuta[31].RowPanel)->archiveButton, Qt::LeftButton);
+    QTest::mouseClick(boardRow(*window, 31)->archiveButton, Qt::LeftButton);
     QCOMPARE(page->valutaIndex(), 31);
     QCOMPARE(page->taArchive->rowCount(), 1);
 
@@ -505,7 +506,7 @@ void TestMainForm::tabFollowsBoardOrder()
 {
     auto window = makeWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    QTest::mouseClick(qobject_cast<BoardRow*>(window->Valuta[32].RowPanel)->upButton, Qt::LeftButton);
+    QTest::mouseClick(boardRow(*window, 32)->upButton, Qt::LeftButton);
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{5, 32, 31}));
     // From the top row's first button, Tab walks every control of each row, row by row.
     QVERIFY(KeyboardWalk::tabTo(*window, QStringLiteral("sb3_5")));

@@ -2,6 +2,7 @@
 #include "DateEdit.h"
 #include "FileBytes.h"
 #include "MainForm.h"
+#include "MainWindowParts.h"
 #include "PickMenu.h"
 #include "RatesService.h"
 #include "UserSandbox.h"
@@ -143,12 +144,12 @@ void TestMainRunner::noWatchedRateDestroysWindowSwitchStaysOn()
     window->btOk->click();
     QVERIFY(window->fmRunner);
     for (const int index : {pound, dollar, euro})
-        window->Valuta[index].MenuItem->trigger();
+        valutaItem(*window, index)->trigger();
     QVERIFY(!window->fmRunner);
     QVERIFY(window->pmValuta->miRunner->isChecked());
 
     // Watching a currency with a rate again brings the ticker back.
-    window->Valuta[euro].MenuItem->trigger();
+    valutaItem(*window, euro)->trigger();
     QVERIFY(window->fmRunner);
     QVERIFY(window->runnerLine.RunnerText[dollar].isEmpty());
     QCOMPARE(window->runnerLine.RunnerText[euro], QStringLiteral("Евро  34,75"));

@@ -3,6 +3,7 @@
 #include "CurrencyEdit.h"
 #include "DateEdit.h"
 #include "MainForm.h"
+#include "MainWindowParts.h"
 #include "PickMenu.h"
 #include "QueuedCalls.h"
 #include "RatesService.h"
@@ -337,7 +338,7 @@ void TestTray::hourlyUpdateSwitch()
     miAutoUpdate->trigger();
     QVERIFY(tmUpdate->isActive());
     window->btOk->click();
-    QCOMPARE(window->Valuta[31].CursEdit->value(), 28.6123);
+    QCOMPARE(rateEdit(*window, 31)->value(), 28.6123);
     QVERIFY(!tmUpdate->isActive());
     QVERIFY(miAutoUpdate->isChecked());
     miAutoUpdate->trigger();
@@ -352,7 +353,7 @@ void TestTray::hourlyUpdateKeepsUserDate()
     auto window = makeWindow();
     window->edDate->setDate(today.addDays(-1));
     window->btOk->click();
-    CurrencyEdit* dollar = window->Valuta[31].CursEdit;
+    CurrencyEdit* dollar = rateEdit(*window, 31);
     QCOMPARE(dollar->value(), 28.5);
     QVERIFY(window->tmUpdate->isActive());
     m_service->resetRequests();
@@ -380,7 +381,7 @@ void TestTray::hourlyUpdateWithoutRatesGoesOn()
     qputenv("KOVRIDA_RATES_URL", "http://127.0.0.1:9");
     auto window = makeWindow();
     window->tmUpdateTimer();
-    QCOMPARE(window->Valuta[31].CursEdit->text(), QStringLiteral("(не получен)"));
+    QCOMPARE(rateEdit(*window, 31)->text(), QStringLiteral("(не получен)"));
     QVERIFY(window->tmUpdate->isActive());
 }
 
