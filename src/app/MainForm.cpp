@@ -44,8 +44,6 @@
 #include <memory>
 #include <stdexcept>
 
-TfmMain* fmMain = nullptr;
-
 const char* const TfmMain::Caption = "Kovrida v 1.64";
 
 namespace {

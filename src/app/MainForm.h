@@ -129,5 +129,3 @@ private:
     bool m_reportMissingRates = false; // while the start-up refresh fetches online
     bool m_startMinimized = false;
 };
-
-extern TfmMain* fmMain;
