@@ -3,6 +3,7 @@
 #include "FileBytes.h"
 #include "MainForm.h"
 #include "MainWindowParts.h"
+#include "NamedChild.h"
 #include "PickMenu.h"
 #include "RatesService.h"
 #include "UserSandbox.h"
@@ -160,7 +161,7 @@ void TestMainRunner::closingTheTickerSwitchesItOff()
     auto window = makeWindow();
     window->btOk->click();
     QVERIFY(window->fmRunner);
-    window->fmRunner->N1->trigger();
+    namedChild<QAction>(*window->fmRunner, "N1")->trigger();
     QVERIFY(!window->pmValuta->miRunner->isChecked());
     QTRY_VERIFY(!window->fmRunner);
 }
