@@ -153,7 +153,7 @@ void TfmMain::buildLayout()
     SaveDialog1 = new SaveDialog(this);
     archivePage = new ArchivePage(taValuta, Valuta, *SaveDialog1, [this] { return edDate->date(); });
     tsArchive = archivePage;
-    cbValuta = archivePage->cbValuta;
+    cbValuta = archivePage->valutaBox();
     // The archive commands answer their shortcuts on every page.
     addActions(archivePage->shortcutActions());
 

@@ -10,6 +10,7 @@
 #include "MainWindowParts.h"
 #include "MemoryTableModel.h"
 #include "ModalAnswers.h"
+#include "NamedChild.h"
 #include "PickMenu.h"
 #include "RatesBoard.h"
 #include "RatesService.h"
@@ -441,7 +442,7 @@ void TestMainForm::archivePageFollowsTheArchive()
     window->pc->setCurrentWidget(window->tsCurs);
     QTest::mouseClick(boardRow(*window, 31)->archiveButton, Qt::LeftButton);
     QCOMPARE(page->valutaIndex(), 31);
-    QCOMPARE(page->taArchive->rowCount(), 1);
+    QCOMPARE(namedChild<MemoryTableModel>(*page, "taArchive")->rowCount(), 1);
 
     // A rate of the dollar stored by a refresh closes the list; showing the page reloads it.
     window->pc->setCurrentWidget(window->tsCurs);
@@ -449,14 +450,23 @@ void TestMainForm::archivePageFollowsTheArchive()
     window->btOk->click();
     QVERIFY(!page->isListOpen());
     window->pc->setCurrentWidget(window->tsArchive);
-    QCOMPARE(page->taArchive->rowCount(), 2);
-    QCOMPARE(page->taArchive->value(page->dbArchive->currentRow(), 0).toDate(), today.addDays(-1));
+    QCOMPARE(namedChild<MemoryTableModel>(*page, "taArchive")->rowCount(), 2);
+    QCOMPARE(namedChild<MemoryTableModel>(*page, "taArchive")
+                 ->value(namedChild<DataGrid>(*page, "dbArchive")->currentRow(), 0)
+                 .toDate(),
+             today.addDays(-1));
 
     // The date typed in the date box moves the cursor on the archive page.
     window->edDate->setText(day(today));
-    QCOMPARE(page->taArchive->value(page->dbArchive->currentRow(), 0).toDate(), today);
+    QCOMPARE(namedChild<MemoryTableModel>(*page, "taArchive")
+                 ->value(namedChild<DataGrid>(*page, "dbArchive")->currentRow(), 0)
+                 .toDate(),
+             today);
     window->edDate->setText(day(today.addDays(-1)));
-    QCOMPARE(page->taArchive->value(page->dbArchive->currentRow(), 0).toDate(), today.addDays(-1));
+    QCOMPARE(namedChild<MemoryTableModel>(*page, "taArchive")
+                 ->value(namedChild<DataGrid>(*page, "dbArchive")->currentRow(), 0)
+                 .toDate(),
+             today.addDays(-1));
 }
 
 void TestMainForm::actionButtonSavesArchive()
