@@ -52,27 +52,7 @@ public:
     // What failed in the start-up work: the archive, and with "/g" the rates not fetched.
     const SilentRunReport& silentRunReport() const { return m_report; }
 
-    QTabWidget* pc;
-    QWidget* tsCurs;
-    QWidget* tsCalc;
-    QWidget* tsArchive;
-    QWidget* tsInfo;
-    DateEdit* edDate;
-    QPushButton* btOk;
-    QPushButton* btValuta;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    PickMenu* pmValuta;
-    QTimer* tmUpdate;
     TrayController* tray; // TrayIcon, pmTray and the way to the notification area and back
-    RatesBoard* board;
-    ConverterPage* calculator;
-    InfoPage* info;
-    ArchivePage* archivePage;
-    QComboBox* cbValuta;
-    // A download under way, with its cancel.
-    DownloadProgress* paProgress;
-    SaveDialog* SaveDialog1; // shared by the archive export and the chart pictures
 
     ValutaSlots Valuta;
     ServiceClient client;
@@ -114,6 +94,27 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QTabWidget* pc;
+    QWidget* tsCurs;
+    QWidget* tsCalc;
+    QWidget* tsArchive;
+    QWidget* tsInfo;
+    DateEdit* edDate;
+    QPushButton* btOk;
+    QPushButton* btValuta;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    PickMenu* pmValuta;
+    QTimer* tmUpdate;
+    RatesBoard* board;
+    ConverterPage* calculator;
+    InfoPage* info;
+    ArchivePage* archivePage;
+    QComboBox* cbValuta;
+    // A download under way, with its cancel.
+    DownloadProgress* paProgress;
+    SaveDialog* SaveDialog1; // shared by the archive export and the chart pictures
+
     void buildLayout();
     void FormCreate();
     void FormDestroy();

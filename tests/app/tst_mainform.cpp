@@ -134,20 +134,21 @@ void TestMainForm::firstStart()
     auto window = makeWindow();
     QCOMPARE(window->windowTitle(), QStringLiteral("Kovrida v 1.64"));
     QCOMPARE(window->size(), QSize(425, 293));
-    QCOMPARE(window->pc->currentWidget(), window->tsCurs);
-    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (3 из 135)"));
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->currentWidget(), namedChild<QWidget>(*window, "tsCurs"));
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (3 из 135)"));
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{5, 31, 32}));
     QVERIFY(!boardRow(*window, 1)->isVisible());
-    QVERIFY(window->pmValuta->miRunner->isChecked());
-    QVERIFY(window->pmValuta->miAutoUpdate->isChecked());
-    QVERIFY(window->tmUpdate->isActive());
-    QCOMPARE(window->edDate->date(), today);
-    QCOMPARE(ConverterPage::selectedValuta(window->calculator->cbFrom), 0);
-    QCOMPARE(ConverterPage::selectedValuta(window->calculator->cbInto), 1);
-    QCOMPARE(window->calculator->summaDecimals(), 4);
-    QVERIFY(!window->calculator->cbDelta->isChecked());
-    QCOMPARE(window->cbValuta->count(), 135);
-    QCOMPARE(window->cbValuta->currentText(), QStringLiteral("Австралийский доллар"));
+    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
+    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miAutoUpdate->isChecked());
+    QVERIFY(namedChild<QTimer>(*window, "tmUpdate")->isActive());
+    QCOMPARE(namedChild<DateEdit>(*window, "edDate")->date(), today);
+    QCOMPARE(ConverterPage::selectedValuta(window->findChild<ConverterPage*>()->cbFrom), 0);
+    QCOMPARE(ConverterPage::selectedValuta(window->findChild<ConverterPage*>()->cbInto), 1);
+    QCOMPARE(window->findChild<ConverterPage*>()->summaDecimals(), 4);
+    QVERIFY(!window->findChild<ConverterPage*>()->cbDelta->isChecked());
+    QCOMPARE(namedChild<QComboBox>(*window, "cbValuta")->count(), 135);
+    QCOMPARE(namedChild<QComboBox>(*window, "cbValuta")->currentText(),
+             QStringLiteral("Австралийский доллар"));
     // Without "/g" the start-up refresh stays offline: the empty archive has nothing.
     QCOMPARE(rateEdit(*window, 31)->text(), QStringLiteral("(не получен)"));
     QVERIFY(m_service->requests().isEmpty());
@@ -157,7 +158,7 @@ void TestMainForm::pickMenuGroups()
 {
     auto window = makeWindow();
     QStringList groups;
-    for (QAction* action : window->pmValuta->actions()) {
+    for (QAction* action : namedChild<PickMenu>(*window, "pmValuta")->actions()) {
         if (action->menu())
             groups.append(action->text());
     }
@@ -171,10 +172,10 @@ void TestMainForm::refreshShowsRisesAndFalls()
 {
     auto window = makeWindow();
     // The archive first learns yesterday's rates, then the board is refreshed for today.
-    window->edDate->setDate(today.addDays(-1));
-    window->btOk->click();
-    window->edDate->setDate(today);
-    window->btOk->click();
+    namedChild<DateEdit>(*window, "edDate")->setDate(today.addDays(-1));
+    namedChild<QPushButton>(*window, "btOk")->click();
+    namedChild<DateEdit>(*window, "edDate")->setDate(today);
+    namedChild<QPushButton>(*window, "btOk")->click();
 
     CurrencyEdit* dollar = rateEdit(*window, 31);
     QCOMPARE(dollar->value(), 28.6123);
@@ -190,8 +191,8 @@ void TestMainForm::refreshShowsRisesAndFalls()
     CurrencyEdit* pound = rateEdit(*window, 5);
     QCOMPARE(pound->toolTip(), QStringLiteral("Курс на 15.03.2024"));
     // A refresh for today that found rates ends the hourly update.
-    QVERIFY(!window->tmUpdate->isActive());
-    QVERIFY(window->pmValuta->miAutoUpdate->isChecked());
+    QVERIFY(!namedChild<QTimer>(*window, "tmUpdate")->isActive());
+    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miAutoUpdate->isChecked());
 }
 
 void TestMainForm::changeColoursReadInEveryTheme_data()
@@ -217,10 +218,10 @@ void TestMainForm::changeColoursReadInEveryTheme()
         QApplication::setPalette(palette);
     }
     auto window = makeWindow();
-    window->edDate->setDate(today.addDays(-1));
-    window->btOk->click();
-    window->edDate->setDate(today);
-    window->btOk->click();
+    namedChild<DateEdit>(*window, "edDate")->setDate(today.addDays(-1));
+    namedChild<QPushButton>(*window, "btOk")->click();
+    namedChild<DateEdit>(*window, "edDate")->setDate(today);
+    namedChild<QPushButton>(*window, "btOk")->click();
     // Rise, fall and unchanged today; grey for a day without a new quotation.
     QList<QColor> seen;
     const auto checkRows = [&] {
@@ -233,8 +234,8 @@ void TestMainForm::changeColoursReadInEveryTheme()
         }
     };
     checkRows();
-    window->edDate->setDate(today.addDays(1));
-    window->btOk->click();
+    namedChild<DateEdit>(*window, "edDate")->setDate(today.addDays(1));
+    namedChild<QPushButton>(*window, "btOk")->click();
     checkRows();
     QApplication::setPalette(original);
     // Rise, fall and grey are told apart.
@@ -245,8 +246,8 @@ void TestMainForm::changeColoursReadInEveryTheme()
 void TestMainForm::refreshForTomorrowIsGrey()
 {
     auto window = makeWindow();
-    window->edDate->setDate(today.addDays(1));
-    window->btOk->click();
+    namedChild<DateEdit>(*window, "edDate")->setDate(today.addDays(1));
+    namedChild<QPushButton>(*window, "btOk")->click();
     CurrencyEdit* dollar = rateEdit(*window, 31);
     QCOMPARE(dollar->value(), 28.6123);
     // Grey, darkened as far as it needs to read well on the box.
@@ -254,7 +255,7 @@ void TestMainForm::refreshForTomorrowIsGrey()
     QVERIFY(stale.red() == stale.green() && stale.green() == stale.blue() && stale.red() <= 128 && stale.red() > 90);
     QVERIFY(ReadableColour::contrastRatio(stale, dollar->palette().color(QPalette::Base)) >= 4.5);
     QCOMPARE(dollar->toolTip(), QStringLiteral("Курс на 15.03.2024"));
-    QVERIFY(window->tmUpdate->isActive());
+    QVERIFY(namedChild<QTimer>(*window, "tmUpdate")->isActive());
 }
 
 void TestMainForm::movesRows()
@@ -294,18 +295,18 @@ void TestMainForm::closeAndReopenTemplateRow()
 {
     auto window = makeWindow();
     valutaItem(*window, 1)->trigger();
-    BoardRow* templateRow = window->board->templateRow();
+    BoardRow* templateRow = namedChild<RatesBoard>(*window, "Panel5")->templateRow();
     QCOMPARE(boardRow(*window, 1), templateRow);
     QVERIFY(templateRow->isVisible());
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{1, 5, 31, 32}));
-    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (4 из 135)"));
-    QCOMPARE(window->board->scrollRange(), 4 * 21);
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (4 из 135)"));
+    QCOMPARE(namedChild<RatesBoard>(*window, "Panel5")->scrollRange(), 4 * 21);
 
     QTest::mouseClick(templateRow->closeButton, Qt::LeftButton);
     QVERIFY(!templateRow->isVisible());
     QVERIFY(!valutaItem(*window, 1)->isChecked());
-    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (3 из 135)"));
-    QCOMPARE(window->board->scrollRange(), 3 * 21);
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (3 из 135)"));
+    QCOMPARE(namedChild<RatesBoard>(*window, "Panel5")->scrollRange(), 3 * 21);
 
     valutaItem(*window, 1)->trigger();
     QCOMPARE(boardRow(*window, 1), templateRow);
@@ -325,15 +326,15 @@ void TestMainForm::switchingOnWithoutDateStaysOffline()
 {
     auto window = makeWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    window->edDate->setFocus();
-    QTest::keyClick(window->edDate, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(window->edDate, Qt::Key_Delete);
-    QVERIFY(!window->edDate->date().isValid());
+    namedChild<DateEdit>(*window, "edDate")->setFocus();
+    QTest::keyClick(namedChild<DateEdit>(*window, "edDate"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(namedChild<DateEdit>(*window, "edDate"), Qt::Key_Delete);
+    QVERIFY(!namedChild<DateEdit>(*window, "edDate")->date().isValid());
     valutaItem(*window, 1)->trigger();
     QVERIFY(m_service->requests().isEmpty());
     QVERIFY(boardRow(*window, 1)->isVisible());
     QCOMPARE(rateEdit(*window, 1)->text(), QStringLiteral("(не получен)"));
-    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (4 из 135)"));
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (4 из 135)"));
 }
 
 void TestMainForm::archiveButtonShowsArchivePage()
@@ -341,15 +342,16 @@ void TestMainForm::archiveButtonShowsArchivePage()
     auto window = makeWindow();
     auto* row = boardRow(*window, 32);
     QTest::mouseClick(row->archiveButton, Qt::LeftButton);
-    QCOMPARE(window->pc->currentWidget(), window->tsArchive);
-    QCOMPARE(window->cbValuta->currentText(), QStringLiteral("Евро"));
-    QCOMPARE(window->btOk->text(), QStringLiteral("Сохранить"));
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->currentWidget(),
+             namedChild<QWidget>(*window, "tsArchive"));
+    QCOMPARE(namedChild<QComboBox>(*window, "cbValuta")->currentText(), QStringLiteral("Евро"));
+    QCOMPARE(namedChild<QPushButton>(*window, "btOk")->text(), QStringLiteral("Сохранить"));
 }
 
 void TestMainForm::actionButtonWithoutDate()
 {
     auto window = makeWindow();
-    window->edDate->setDate(QDate());
+    namedChild<DateEdit>(*window, "edDate")->setDate(QDate());
     QString message;
     QTimer::singleShot(0, [&message] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -357,10 +359,10 @@ void TestMainForm::actionButtonWithoutDate()
             box->accept();
         }
     });
-    window->btOk->click();
+    namedChild<QPushButton>(*window, "btOk")->click();
     QCOMPARE(message, QStringLiteral("Не введена дата"));
     QVERIFY(m_service->requests().isEmpty());
-    QCOMPARE(window->focusWidget(), window->edDate);
+    QCOMPARE(window->focusWidget(), namedChild<DateEdit>(*window, "edDate"));
 }
 
 void TestMainForm::failedRefreshIsShownAndWindowGoesOn()
@@ -385,12 +387,12 @@ void TestMainForm::failedRefreshIsShownAndWindowGoesOn()
         }
     });
     answers->start();
-    QTest::mouseClick(window->btOk, Qt::LeftButton);
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     m_service->publish();
     QTRY_COMPARE(shown, QStringLiteral("Невозможно установить соединение."));
 
     // The window goes on: the next click fetches the rates.
-    QTest::mouseClick(window->btOk, Qt::LeftButton);
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     QVERIFY(!m_service->requests().isEmpty());
     QCOMPARE(rateEdit(*window, 31)->value(), 28.6123);
 }
@@ -400,8 +402,8 @@ void TestMainForm::pagesSetActionCaption()
     auto window = makeWindow();
     const QStringList captions{"Получить курсы", "Пересчитать", "Сохранить", "Посетить сайт"};
     for (int page : {1, 2, 3, 0}) {
-        window->pc->setCurrentIndex(page);
-        QCOMPARE(window->btOk->text(), captions[page]);
+        namedChild<QTabWidget>(*window, "pc")->setCurrentIndex(page);
+        QCOMPARE(namedChild<QPushButton>(*window, "btOk")->text(), captions[page]);
     }
 }
 
@@ -412,44 +414,44 @@ void TestMainForm::settingsSurviveRestart()
         valutaItem(*window, 1)->trigger();
         auto* row = boardRow(*window, 32);
         QTest::mouseClick(row->upButton, Qt::LeftButton);
-        window->pmValuta->miRunner->setChecked(false);
+        namedChild<PickMenu>(*window, "pmValuta")->miRunner->setChecked(false);
         window->resize(600, 400);
-        ConverterPage::selectValuta(window->calculator->cbFrom, 31);
-        window->calculator->cbFromClick();
-        ConverterPage::selectValuta(window->calculator->cbInto, 32);
+        ConverterPage::selectValuta(window->findChild<ConverterPage*>()->cbFrom, 31);
+        window->findChild<ConverterPage*>()->cbFromClick();
+        ConverterPage::selectValuta(window->findChild<ConverterPage*>()->cbInto, 32);
     }
     auto window = makeWindow();
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{1, 5, 32, 31}));
-    QVERIFY(!window->pmValuta->miRunner->isChecked());
+    QVERIFY(!namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
     QCOMPARE(window->size(), QSize(600, 400));
-    QCOMPARE(ConverterPage::selectedValuta(window->calculator->cbFrom), 31);
-    QCOMPARE(ConverterPage::selectedValuta(window->calculator->cbInto), 32);
-    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (4 из 135)"));
+    QCOMPARE(ConverterPage::selectedValuta(window->findChild<ConverterPage*>()->cbFrom), 31);
+    QCOMPARE(ConverterPage::selectedValuta(window->findChild<ConverterPage*>()->cbInto), 32);
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (4 из 135)"));
 }
 
 void TestMainForm::archivePageFollowsTheArchive()
 {
     auto window = makeWindow({QStringLiteral("/g")});
-    ArchivePage* page = window->archivePage;
-    QCOMPARE(window->tsArchive, page);
+    ArchivePage* page = namedChild<ArchivePage>(*window, "tsArchive");
+    QCOMPARE(namedChild<QWidget>(*window, "tsArchive"), page);
     // The first visit loads the first currency of the list, which has no rates yet.
     QVERIFY(!page->isListOpen());
-    window->pc->setCurrentWidget(window->tsArchive);
+    namedChild<QTabWidget>(*window, "pc")->setCurrentWidget(namedChild<QWidget>(*window, "tsArchive"));
     QVERIFY(page->isListOpen());
     QCOMPARE(page->panelText(1), QStringLiteral("Записей: 0"));
 
     // The dollar's archive button: the start-up stored today's rate.
-    window->pc->setCurrentWidget(window->tsCurs);
+    namedChild<QTabWidget>(*window, "pc")->setCurrentWidget(namedChild<QWidget>(*window, "tsCurs"));
     QTest::mouseClick(boardRow(*window, 31)->archiveButton, Qt::LeftButton);
     QCOMPARE(page->valutaIndex(), 31);
     QCOMPARE(namedChild<MemoryTableModel>(*page, "taArchive")->rowCount(), 1);
 
     // A rate of the dollar stored by a refresh closes the list; showing the page reloads it.
-    window->pc->setCurrentWidget(window->tsCurs);
-    window->edDate->setDate(today.addDays(-1));
-    window->btOk->click();
+    namedChild<QTabWidget>(*window, "pc")->setCurrentWidget(namedChild<QWidget>(*window, "tsCurs"));
+    namedChild<DateEdit>(*window, "edDate")->setDate(today.addDays(-1));
+    namedChild<QPushButton>(*window, "btOk")->click();
     QVERIFY(!page->isListOpen());
-    window->pc->setCurrentWidget(window->tsArchive);
+    namedChild<QTabWidget>(*window, "pc")->setCurrentWidget(namedChild<QWidget>(*window, "tsArchive"));
     QCOMPARE(namedChild<MemoryTableModel>(*page, "taArchive")->rowCount(), 2);
     QCOMPARE(namedChild<MemoryTableModel>(*page, "taArchive")
                  ->value(namedChild<DataGrid>(*page, "dbArchive")->currentRow(), 0)
@@ -457,12 +459,12 @@ void TestMainForm::archivePageFollowsTheArchive()
              today.addDays(-1));
 
     // The date typed in the date box moves the cursor on the archive page.
-    window->edDate->setText(day(today));
+    namedChild<DateEdit>(*window, "edDate")->setText(day(today));
     QCOMPARE(namedChild<MemoryTableModel>(*page, "taArchive")
                  ->value(namedChild<DataGrid>(*page, "dbArchive")->currentRow(), 0)
                  .toDate(),
              today);
-    window->edDate->setText(day(today.addDays(-1)));
+    namedChild<DateEdit>(*window, "edDate")->setText(day(today.addDays(-1)));
     QCOMPARE(namedChild<MemoryTableModel>(*page, "taArchive")
                  ->value(namedChild<DataGrid>(*page, "dbArchive")->currentRow(), 0)
                  .toDate(),
@@ -473,10 +475,10 @@ void TestMainForm::actionButtonSavesArchive()
 {
     auto window = makeWindow({QStringLiteral("/g")});
     window->sbClick(31);
-    window->edDate->setDate(QDate());
+    namedChild<DateEdit>(*window, "edDate")->setDate(QDate());
     ModalAnswers::FileDialogSeen seen;
     ModalAnswers::answerFileDialog(1, m_sandbox->filePath(QStringLiteral("kurs")), &seen);
-    window->btOk->click();
+    namedChild<QPushButton>(*window, "btOk")->click();
     QVERIFY(seen.shown);
     QFile file(m_sandbox->filePath(QStringLiteral("kurs.txt")));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -502,10 +504,10 @@ void TestMainForm::enterPressesFocusedButton()
     auto* target = window->findChild<QAbstractButton*>(button);
     QVERIFY(target);
     QSignalSpy pressed(target, &QAbstractButton::clicked);
-    QSignalSpy actionPressed(window->btOk, &QAbstractButton::clicked);
+    QSignalSpy actionPressed(namedChild<QPushButton>(*window, "btOk"), &QAbstractButton::clicked);
     QVERIFY(KeyboardWalk::tabTo(*window, button));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    window->pmValuta->close();
+    namedChild<PickMenu>(*window, "pmValuta")->close();
     QCOMPARE(pressed.count(), 1);
     QCOMPARE(actionPressed.count(), 0);
     // The action button would have fetched today's rates.

@@ -96,10 +96,10 @@ void TestMainRunner::windowComesWithTheFirstRate()
 {
     // A first start offline: no rate anywhere, the switch on and no ticker.
     auto window = makeWindow();
-    QVERIFY(window->pmValuta->miRunner->isChecked());
+    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
     QVERIFY(!window->fmRunner);
 
-    window->btOk->click();
+    namedChild<QPushButton>(*window, "btOk")->click();
     QVERIFY(window->fmRunner);
     QVERIFY(window->fmRunner->isVisible());
     QCOMPARE(window->runnerLine.RunnerText[dollar], QStringLiteral("Доллар США  28,6123"));
@@ -107,8 +107,8 @@ void TestMainRunner::windowComesWithTheFirstRate()
     // Yesterday is not archived yet: no change pieces.
     QVERIFY(window->runnerLine.RunnerChange[dollar].isEmpty());
 
-    window->edDate->setDate(today.addDays(-1));
-    window->btOk->click();
+    namedChild<DateEdit>(*window, "edDate")->setDate(today.addDays(-1));
+    namedChild<QPushButton>(*window, "btOk")->click();
     QCOMPARE(window->runnerLine.RunnerChange[dollar], QStringLiteral("  (+0,1123)"));
     QCOMPARE(window->runnerLine.RunnerChange[euro], QStringLiteral("  (-0,25)"));
     QCOMPARE(int(window->runnerLine.RunnerTrend[euro]), 2);
@@ -118,23 +118,23 @@ void TestMainRunner::windowComesWithTheFirstRate()
 void TestMainRunner::switchOffAndOn()
 {
     auto window = makeWindow();
-    window->btOk->click();
+    namedChild<QPushButton>(*window, "btOk")->click();
     QPointer<TfmRunner> ticker = window->fmRunner.data();
     QVERIFY(ticker);
 
-    window->pmValuta->miRunner->trigger();
-    QVERIFY(!window->pmValuta->miRunner->isChecked());
+    namedChild<PickMenu>(*window, "pmValuta")->miRunner->trigger();
+    QVERIFY(!namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
     QVERIFY(!ticker);
     QVERIFY(!window->fmRunner);
     QVERIFY(settingsFile().contains("\"RunnerLeft\"=dword:0000012d")); // saved on destruction
 
     // Switched off, a composition changes nothing.
     window->runnerLine.RunnerText[dollar] = QStringLiteral("kept");
-    window->btOk->click();
+    namedChild<QPushButton>(*window, "btOk")->click();
     QCOMPARE(window->runnerLine.RunnerText[dollar], QStringLiteral("kept"));
     QVERIFY(!window->fmRunner);
 
-    window->pmValuta->miRunner->trigger();
+    namedChild<PickMenu>(*window, "pmValuta")->miRunner->trigger();
     QVERIFY(window->fmRunner);
     QCOMPARE(window->runnerLine.RunnerText[dollar], QStringLiteral("Доллар США  28,6123"));
 }
@@ -142,12 +142,12 @@ void TestMainRunner::switchOffAndOn()
 void TestMainRunner::noWatchedRateDestroysWindowSwitchStaysOn()
 {
     auto window = makeWindow();
-    window->btOk->click();
+    namedChild<QPushButton>(*window, "btOk")->click();
     QVERIFY(window->fmRunner);
     for (const int index : {pound, dollar, euro})
         valutaItem(*window, index)->trigger();
     QVERIFY(!window->fmRunner);
-    QVERIFY(window->pmValuta->miRunner->isChecked());
+    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
 
     // Watching a currency with a rate again brings the ticker back.
     valutaItem(*window, euro)->trigger();
@@ -159,10 +159,10 @@ void TestMainRunner::noWatchedRateDestroysWindowSwitchStaysOn()
 void TestMainRunner::closingTheTickerSwitchesItOff()
 {
     auto window = makeWindow();
-    window->btOk->click();
+    namedChild<QPushButton>(*window, "btOk")->click();
     QVERIFY(window->fmRunner);
     namedChild<QAction>(*window->fmRunner, "N1")->trigger();
-    QVERIFY(!window->pmValuta->miRunner->isChecked());
+    QVERIFY(!namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
     QTRY_VERIFY(!window->fmRunner);
 }
 
@@ -170,7 +170,7 @@ void TestMainRunner::mainWindowDestructionSavesTickerSettings()
 {
     {
         auto window = makeWindow();
-        window->btOk->click();
+        namedChild<QPushButton>(*window, "btOk")->click();
         QVERIFY(window->fmRunner);
         window->fmRunner->move(10, 20);
     }

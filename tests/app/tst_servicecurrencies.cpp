@@ -5,6 +5,7 @@
 #include "MainForm.h"
 #include "MainSettings.h"
 #include "MainWindowParts.h"
+#include "NamedChild.h"
 #include "PickMenu.h"
 #include "RatesService.h"
 #include "Registry.h"
@@ -135,9 +136,9 @@ void TestServiceCurrencies::everyCurrencyOfTheDocumentOnTheBoard()
         if (!window->Valuta[index].Visible)
             valutaItem(*window, index)->trigger();
     }
-    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (43 из 135)"));
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (43 из 135)"));
     m_service->resetRequests();
-    QTest::mouseClick(window->btOk, Qt::LeftButton);
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
 
     for (const Quote& quote : quotes) {
         const int index = indexOfValutaId(quote.numCode);
@@ -166,7 +167,7 @@ void TestServiceCurrencies::firstRefreshOfTheDayLearnsTheList()
     QCOMPARE(rateEdit(*window, dinar)->text(), QStringLiteral("(не получен)"));
     QVERIFY(!QFile::exists(ServiceListFile::defaultFileName()));
 
-    QTest::mouseClick(window->btOk, Qt::LeftButton);
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     QCOMPARE(rateEdit(*window, dinar)->value(), 0.581234);
     QVERIFY(rateEdit(*window, dinar)->toolTip().startsWith(QStringLiteral("Курс на 02.11.2023")));
     ServiceListFile copy;
@@ -175,7 +176,7 @@ void TestServiceCurrencies::firstRefreshOfTheDayLearnsTheList()
 
     // Not fetched again that day.
     m_service->resetRequests();
-    QTest::mouseClick(window->btOk, Qt::LeftButton);
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     QVERIFY(!m_service->requests().contains(ServicePaths::currencyList(false)));
 }
 
@@ -205,7 +206,7 @@ void TestServiceCurrencies::existingUserKeepsCurrenciesAndOrder()
             QVERIFY(!window->Valuta[index].Visible);
             QCOMPARE(int(window->Valuta[index].Order), index);
         }
-        QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (5 из 135)"));
+        QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (5 из 135)"));
         QVERIFY(valutaItem(*window, 11)->isChecked());
         QVERIFY(!valutaItem(*window, 124)->isChecked());
     }

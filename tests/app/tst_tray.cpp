@@ -4,11 +4,12 @@
 #include "DateEdit.h"
 #include "MainForm.h"
 #include "MainWindowParts.h"
+#include "NamedChild.h"
 #include "PickMenu.h"
 #include "QueuedCalls.h"
 #include "RatesService.h"
-#include "UserSandbox.h"
 #include "TrayController.h"
+#include "UserSandbox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -149,10 +150,10 @@ void TestTray::minimise()
     auto window = makeWindow(way == Minimise::StartSwitch ? QStringList{"/m"} : QStringList{});
     switch (way) {
     case Minimise::Button:
-        QTest::mouseClick(window->Button1, Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(*window, "Button1"), Qt::LeftButton);
         break;
     case Minimise::Escape:
-        QTest::keyClick(window->edDate, Qt::Key_Escape);
+        QTest::keyClick(namedChild<DateEdit>(*window, "edDate"), Qt::Key_Escape);
         break;
     case Minimise::TitleBar:
         window->setWindowState(window->windowState() | Qt::WindowMinimized);
@@ -190,7 +191,7 @@ void TestTray::restore()
     QFETCH(bool, startedInTray);
     auto window = makeWindow(startedInTray ? QStringList{"/m"} : QStringList{});
     if (!startedInTray)
-        window->Button1->click();
+        namedChild<QPushButton>(*window, "Button1")->click();
     TrayController* tray = window->tray;
     QTRY_VERIFY(!window->isVisible());
     switch (way) {
@@ -208,7 +209,7 @@ void TestTray::restore()
     QVERIFY(!window->isMinimized());
     QVERIFY(!tray->TrayIcon->isVisible());
     // It goes back to the tray the next time as well.
-    window->Button1->click();
+    namedChild<QPushButton>(*window, "Button1")->click();
     QTRY_VERIFY(!window->isVisible());
     QVERIFY(tray->TrayIcon->isVisible());
 }
@@ -233,7 +234,7 @@ void TestTray::restoreKeepsMaximised()
     window->tray->TrayIconClick();
     QVERIFY(window->isVisible());
     QVERIFY(window->isMaximized());
-    window->Button1->click();
+    namedChild<QPushButton>(*window, "Button1")->click();
     QTRY_VERIFY(!window->isVisible());
     window->tray->TrayIconClick();
     QVERIFY(window->isMaximized());
@@ -263,7 +264,7 @@ void TestTray::trayMenu()
 void TestTray::trayTickerItemMirrorsAndToggles()
 {
     auto window = makeWindow({"/m"});
-    QAction* miRunner = window->pmValuta->miRunner;
+    QAction* miRunner = namedChild<PickMenu>(*window, "pmValuta")->miRunner;
     QAction* miTrayRunner = window->tray->miTrayRunner;
     QSignalSpy runnerClicks(miRunner, &QAction::triggered);
     for (const bool on : {false, true}) {
@@ -295,7 +296,7 @@ void TestTray::programEndsOnlyByClosing()
     bool messageClosed = false;
     bool exitChosen = false;
     QTimer::singleShot(0, window.get(), [&] {
-        window->Button1->click();
+        namedChild<QPushButton>(*window, "Button1")->click();
         QTimer::singleShot(50, window.get(), [&] {
             QTimer::singleShot(0, [&] {
                 if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -325,8 +326,8 @@ void TestTray::programEndsOnlyByClosing()
 void TestTray::hourlyUpdateSwitch()
 {
     auto window = makeWindow();
-    QAction* miAutoUpdate = window->pmValuta->miAutoUpdate;
-    QTimer* tmUpdate = window->tmUpdate;
+    QAction* miAutoUpdate = namedChild<PickMenu>(*window, "pmValuta")->miAutoUpdate;
+    QTimer* tmUpdate = namedChild<QTimer>(*window, "tmUpdate");
     QCOMPARE(tmUpdate->interval(), HourMs);
     QVERIFY(tmUpdate->isActive());
     miAutoUpdate->trigger();
@@ -337,7 +338,7 @@ void TestTray::hourlyUpdateSwitch()
     // and switching it off and on starts them again, with a new hour.
     miAutoUpdate->trigger();
     QVERIFY(tmUpdate->isActive());
-    window->btOk->click();
+    namedChild<QPushButton>(*window, "btOk")->click();
     QCOMPARE(rateEdit(*window, 31)->value(), 28.6123);
     QVERIFY(!tmUpdate->isActive());
     QVERIFY(miAutoUpdate->isChecked());
@@ -351,11 +352,11 @@ void TestTray::hourlyUpdateSwitch()
 void TestTray::hourlyUpdateKeepsUserDate()
 {
     auto window = makeWindow();
-    window->edDate->setDate(today.addDays(-1));
-    window->btOk->click();
+    namedChild<DateEdit>(*window, "edDate")->setDate(today.addDays(-1));
+    namedChild<QPushButton>(*window, "btOk")->click();
     CurrencyEdit* dollar = rateEdit(*window, 31);
     QCOMPARE(dollar->value(), 28.5);
-    QVERIFY(window->tmUpdate->isActive());
+    QVERIFY(namedChild<QTimer>(*window, "tmUpdate")->isActive());
     m_service->resetRequests();
 
     window->tmUpdateTimer();
@@ -363,15 +364,15 @@ void TestTray::hourlyUpdateKeepsUserDate()
     QVERIFY(m_service->requests().join(u'\n').contains(QStringLiteral("15/03/2024")));
     QCOMPARE(dollar->value(), 28.5);
     QCOMPARE(dollar->toolTip(), QStringLiteral("Курс на 14.03.2024"));
-    QCOMPARE(window->edDate->date(), today.addDays(-1));
-    QVERIFY(!window->tmUpdate->isActive());
+    QCOMPARE(namedChild<DateEdit>(*window, "edDate")->date(), today.addDays(-1));
+    QVERIFY(!namedChild<QTimer>(*window, "tmUpdate")->isActive());
     double rate = 0;
     QDate date = today;
     QVERIFY(window->lookup.GetCurs(false, 31, rate, date));
     QCOMPARE(rate, 28.6123);
 
     // With the board on today the hourly refresh shows what it fetched.
-    window->edDate->setDate(today);
+    namedChild<DateEdit>(*window, "edDate")->setDate(today);
     window->tmUpdateTimer();
     QCOMPARE(dollar->value(), 28.6123);
 }
@@ -382,7 +383,7 @@ void TestTray::hourlyUpdateWithoutRatesGoesOn()
     auto window = makeWindow();
     window->tmUpdateTimer();
     QCOMPARE(rateEdit(*window, 31)->text(), QStringLiteral("(не получен)"));
-    QVERIFY(window->tmUpdate->isActive());
+    QVERIFY(namedChild<QTimer>(*window, "tmUpdate")->isActive());
 }
 
 void TestTray::autoStartWrittenAndDeleted()
@@ -390,7 +391,7 @@ void TestTray::autoStartWrittenAndDeleted()
     const QString program = QCoreApplication::applicationFilePath();
     {
         auto window = makeWindow();
-        QAction* miAutoRun = window->pmValuta->miAutoRun;
+        QAction* miAutoRun = namedChild<PickMenu>(*window, "pmValuta")->miAutoRun;
         QVERIFY(!miAutoRun->isChecked());
         miAutoRun->trigger();
         QVERIFY(miAutoRun->isChecked());
@@ -399,14 +400,14 @@ void TestTray::autoStartWrittenAndDeleted()
     }
     {
         auto window = makeWindow();
-        QAction* miAutoRun = window->pmValuta->miAutoRun;
+        QAction* miAutoRun = namedChild<PickMenu>(*window, "pmValuta")->miAutoRun;
         QVERIFY(miAutoRun->isChecked());
         miAutoRun->trigger();
         QVERIFY(!miAutoRun->isChecked());
         QVERIFY(!QFile::exists(autoStartFile()));
     }
     auto window = makeWindow();
-    QVERIFY(!window->pmValuta->miAutoRun->isChecked());
+    QVERIFY(!namedChild<PickMenu>(*window, "pmValuta")->miAutoRun->isChecked());
 }
 
 void TestTray::autoStartReadAtStart_data()
@@ -427,7 +428,7 @@ void TestTray::autoStartReadAtStart()
     QFETCH(bool, checked);
     QVERIFY(AutoStart(autoStartFile()).write(command));
     auto window = makeWindow();
-    QCOMPARE(window->pmValuta->miAutoRun->isChecked(), checked);
+    QCOMPARE(namedChild<PickMenu>(*window, "pmValuta")->miAutoRun->isChecked(), checked);
 }
 
 void TestTray::autoStartFailureSwallowed_data()
@@ -443,7 +444,7 @@ void TestTray::autoStartFailureSwallowed()
     // A folder in the entry's place: it can be neither written nor deleted as a file, even by root.
     QVERIFY(QDir().mkpath(autoStartFile() + QStringLiteral("/blocked")));
     auto window = makeWindow();
-    QAction* miAutoRun = window->pmValuta->miAutoRun;
+    QAction* miAutoRun = namedChild<PickMenu>(*window, "pmValuta")->miAutoRun;
     miAutoRun->setChecked(!switchOn);
     miAutoRun->trigger();
     QCOMPARE(miAutoRun->isChecked(), switchOn);
