@@ -328,6 +328,11 @@ void TfmMain::FormDestroy()
     m_registry.reset();
 }
 
+TfmRunner* TfmMain::runner() const
+{
+    return fmRunner;
+}
+
 void TfmMain::showAsStarted()
 {
     if (m_startMinimized)

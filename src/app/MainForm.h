@@ -52,7 +52,8 @@ public:
     // What failed in the start-up work: the archive, and with "/g" the rates not fetched.
     const SilentRunReport& silentRunReport() const { return m_report; }
 
-    TrayController* tray; // TrayIcon, pmTray and the way to the notification area and back
+    // The ticker window while there is one.
+    TfmRunner* runner() const;
 
     ValutaSlots Valuta;
     ServiceClient client;
@@ -60,8 +61,7 @@ public:
     RateLookup lookup;
     ServiceCurrencyList currencyList; // the service's own list, kept beside the settings
     RatesRefresh refresh;
-    RunnerLine runnerLine;        // the ticker's RunnerText, RunnerChange and RunnerTrend
-    QPointer<TfmRunner> fmRunner; // the ticker window while there is one
+    RunnerLine runnerLine; // the ticker's RunnerText, RunnerChange and RunnerTrend
 
     void RefreshRates(bool online, bool display, QDate date);
     bool ShowCurs(int index, bool online, bool display, QDate date);
@@ -94,6 +94,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    TrayController* tray;         // TrayIcon, pmTray and the way to the notification area and back
+    QPointer<TfmRunner> fmRunner; // the ticker window while there is one
     QTabWidget* pc;
     QWidget* tsCurs;
     QWidget* tsCalc;

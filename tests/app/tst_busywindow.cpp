@@ -366,14 +366,15 @@ void TestBusyWindow::exitDuringDownloadKeepsSettingsAndRecords()
     {
         auto window = makeWindow();
         window->resize(600, 400);
-        QMenu* trayMenu = window->tray->pmTray;
+        QMenu* trayMenu = window->findChild<TrayController*>()->pmTray;
         QElapsedTimer sinceExit;
         during(700, [&] {
             trayMenu->popup(QPoint(10, 10));
             QVERIFY(QTest::qWaitForWindowExposed(trayMenu));
             sinceExit.start();
-            QTest::mouseClick(trayMenu, Qt::LeftButton, {},
-                              trayMenu->actionGeometry(window->tray->miExit).center());
+            QTest::mouseClick(
+                trayMenu, Qt::LeftButton, {},
+                trayMenu->actionGeometry(window->findChild<TrayController*>()->miExit).center());
         });
         QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
         QVERIFY(sinceExit.isValid());

@@ -97,11 +97,11 @@ void TestMainRunner::windowComesWithTheFirstRate()
     // A first start offline: no rate anywhere, the switch on and no ticker.
     auto window = makeWindow();
     QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
-    QVERIFY(!window->fmRunner);
+    QVERIFY(!window->runner());
 
     namedChild<QPushButton>(*window, "btOk")->click();
-    QVERIFY(window->fmRunner);
-    QVERIFY(window->fmRunner->isVisible());
+    QVERIFY(window->runner());
+    QVERIFY(window->runner()->isVisible());
     QCOMPARE(window->runnerLine.RunnerText[dollar], QStringLiteral("Доллар США  28,6123"));
     QCOMPARE(window->runnerLine.RunnerText[euro], QStringLiteral("Евро  34,75"));
     // Yesterday is not archived yet: no change pieces.
@@ -119,23 +119,23 @@ void TestMainRunner::switchOffAndOn()
 {
     auto window = makeWindow();
     namedChild<QPushButton>(*window, "btOk")->click();
-    QPointer<TfmRunner> ticker = window->fmRunner.data();
+    QPointer<TfmRunner> ticker = window->runner();
     QVERIFY(ticker);
 
     namedChild<PickMenu>(*window, "pmValuta")->miRunner->trigger();
     QVERIFY(!namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
     QVERIFY(!ticker);
-    QVERIFY(!window->fmRunner);
+    QVERIFY(!window->runner());
     QVERIFY(settingsFile().contains("\"RunnerLeft\"=dword:0000012d")); // saved on destruction
 
     // Switched off, a composition changes nothing.
     window->runnerLine.RunnerText[dollar] = QStringLiteral("kept");
     namedChild<QPushButton>(*window, "btOk")->click();
     QCOMPARE(window->runnerLine.RunnerText[dollar], QStringLiteral("kept"));
-    QVERIFY(!window->fmRunner);
+    QVERIFY(!window->runner());
 
     namedChild<PickMenu>(*window, "pmValuta")->miRunner->trigger();
-    QVERIFY(window->fmRunner);
+    QVERIFY(window->runner());
     QCOMPARE(window->runnerLine.RunnerText[dollar], QStringLiteral("Доллар США  28,6123"));
 }
 
@@ -143,15 +143,15 @@ void TestMainRunner::noWatchedRateDestroysWindowSwitchStaysOn()
 {
     auto window = makeWindow();
     namedChild<QPushButton>(*window, "btOk")->click();
-    QVERIFY(window->fmRunner);
+    QVERIFY(window->runner());
     for (const int index : {pound, dollar, euro})
         valutaItem(*window, index)->trigger();
-    QVERIFY(!window->fmRunner);
+    QVERIFY(!window->runner());
     QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
 
     // Watching a currency with a rate again brings the ticker back.
     valutaItem(*window, euro)->trigger();
-    QVERIFY(window->fmRunner);
+    QVERIFY(window->runner());
     QVERIFY(window->runnerLine.RunnerText[dollar].isEmpty());
     QCOMPARE(window->runnerLine.RunnerText[euro], QStringLiteral("Евро  34,75"));
 }
@@ -160,10 +160,10 @@ void TestMainRunner::closingTheTickerSwitchesItOff()
 {
     auto window = makeWindow();
     namedChild<QPushButton>(*window, "btOk")->click();
-    QVERIFY(window->fmRunner);
-    namedChild<QAction>(*window->fmRunner, "N1")->trigger();
+    QVERIFY(window->runner());
+    namedChild<QAction>(*window->runner(), "N1")->trigger();
     QVERIFY(!namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
-    QTRY_VERIFY(!window->fmRunner);
+    QTRY_VERIFY(!window->runner());
 }
 
 void TestMainRunner::mainWindowDestructionSavesTickerSettings()
@@ -171,8 +171,8 @@ void TestMainRunner::mainWindowDestructionSavesTickerSettings()
     {
         auto window = makeWindow();
         namedChild<QPushButton>(*window, "btOk")->click();
-        QVERIFY(window->fmRunner);
-        window->fmRunner->move(10, 20);
+        QVERIFY(window->runner());
+        window->runner()->move(10, 20);
     }
     const QByteArray settings = settingsFile();
     QVERIFY(settings.contains("\"ViewRunner\"=dword:00000001"));
@@ -181,8 +181,8 @@ void TestMainRunner::mainWindowDestructionSavesTickerSettings()
 
     // The next start with the archive filled shows the ticker where it was.
     auto window = makeWindow();
-    QVERIFY(window->fmRunner);
-    QCOMPARE(window->fmRunner->pos(), QPoint(10, 20));
+    QVERIFY(window->runner());
+    QCOMPARE(window->runner()->pos(), QPoint(10, 20));
 }
 
 QTEST_MAIN(TestMainRunner)

@@ -161,14 +161,14 @@ void TestTray::minimise()
     case Minimise::StartSwitch:
         break;
     }
-    QSystemTrayIcon* icon = window->tray->TrayIcon;
+    QSystemTrayIcon* icon = window->findChild<TrayController*>()->TrayIcon;
     if (area) {
         QTRY_VERIFY(!window->isVisible());
         QVERIFY(icon->isVisible());
     } else {
         // Nothing could bring a hidden window back: it stays on the taskbar.
         QTRY_VERIFY(window->isMinimized());
-        QVERIFY(queuedCallsRun(window->tray));
+        QVERIFY(queuedCallsRun(window->findChild<TrayController*>()));
         QVERIFY(window->isVisible());
         QVERIFY(!icon->isVisible());
     }
@@ -192,7 +192,7 @@ void TestTray::restore()
     auto window = makeWindow(startedInTray ? QStringList{"/m"} : QStringList{});
     if (!startedInTray)
         namedChild<QPushButton>(*window, "Button1")->click();
-    TrayController* tray = window->tray;
+    TrayController* tray = window->findChild<TrayController*>();
     QTRY_VERIFY(!window->isVisible());
     switch (way) {
     case Restore::Click:
@@ -217,10 +217,10 @@ void TestTray::restore()
 void TestTray::rightClickOnlyOpensMenu()
 {
     auto window = makeWindow({"/m"});
-    emit window->tray->TrayIcon->activated(QSystemTrayIcon::Context);
-    QVERIFY(queuedCallsRun(window->tray));
+    emit window->findChild<TrayController*>()->TrayIcon->activated(QSystemTrayIcon::Context);
+    QVERIFY(queuedCallsRun(window->findChild<TrayController*>()));
     QVERIFY(!window->isVisible());
-    QVERIFY(window->tray->TrayIcon->isVisible());
+    QVERIFY(window->findChild<TrayController*>()->TrayIcon->isVisible());
 }
 
 void TestTray::restoreKeepsMaximised()
@@ -231,12 +231,12 @@ void TestTray::restoreKeepsMaximised()
     }
     auto window = makeWindow({"/m"});
     QVERIFY(!window->isVisible());
-    window->tray->TrayIconClick();
+    window->findChild<TrayController*>()->TrayIconClick();
     QVERIFY(window->isVisible());
     QVERIFY(window->isMaximized());
     namedChild<QPushButton>(*window, "Button1")->click();
     QTRY_VERIFY(!window->isVisible());
-    window->tray->TrayIconClick();
+    window->findChild<TrayController*>()->TrayIconClick();
     QVERIFY(window->isMaximized());
     QVERIFY(!window->isMinimized());
 }
@@ -244,7 +244,7 @@ void TestTray::restoreKeepsMaximised()
 void TestTray::trayMenu()
 {
     auto window = makeWindow();
-    TrayController* tray = window->tray;
+    TrayController* tray = window->findChild<TrayController*>();
     QCOMPARE(tray->TrayIcon->contextMenu(), tray->pmTray);
     QCOMPARE(tray->pmTray->objectName(), QStringLiteral("pmTray"));
     QStringList items;
@@ -265,18 +265,18 @@ void TestTray::trayTickerItemMirrorsAndToggles()
 {
     auto window = makeWindow({"/m"});
     QAction* miRunner = namedChild<PickMenu>(*window, "pmValuta")->miRunner;
-    QAction* miTrayRunner = window->tray->miTrayRunner;
+    QAction* miTrayRunner = window->findChild<TrayController*>()->miTrayRunner;
     QSignalSpy runnerClicks(miRunner, &QAction::triggered);
     for (const bool on : {false, true}) {
         miRunner->setChecked(on);
-        emit window->tray->pmTray->aboutToShow();
+        emit window->findChild<TrayController*>()->pmTray->aboutToShow();
         QCOMPARE(miTrayRunner->isChecked(), on);
     }
     // The tray item works the ticker switch itself, so the ticker follows either menu.
     miTrayRunner->trigger();
     QVERIFY(!miRunner->isChecked());
     QCOMPARE(runnerClicks.size(), 1);
-    emit window->tray->pmTray->aboutToShow();
+    emit window->findChild<TrayController*>()->pmTray->aboutToShow();
     QVERIFY(!miTrayRunner->isChecked());
     miTrayRunner->trigger();
     QVERIFY(miRunner->isChecked());
@@ -307,7 +307,7 @@ void TestTray::programEndsOnlyByClosing()
             QMessageBox::information(nullptr, QStringLiteral("Kovrida"), QStringLiteral("Проверка"));
             QTimer::singleShot(200, window.get(), [&] {
                 exitChosen = true;
-                window->tray->miExit->trigger();
+                window->findChild<TrayController*>()->miExit->trigger();
             });
         });
     });
