@@ -2,7 +2,6 @@
 
 #include "ArchivePage.h"
 #include "AutoStart.h"
-#include "BoardRow.h"
 #include "BusyCursor.h"
 #include "Clock.h"
 #include "CommandLineSwitch.h"
@@ -248,7 +247,7 @@ void TfmMain::buildLayout()
 void TfmMain::FormCreate()
 {
     tray->TrayIcon->setToolTip(windowTitle());
-    board->templateRow()->hide();
+    board->hideRow(1);
     if (!taValuta.open(m_archiveFolder,
                        KovridaApplication::isSilent() ? SilentArchiveWait : WindowArchiveWait))
         m_report.archiveNotUsable(taValuta.errorString());
