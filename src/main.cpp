@@ -41,10 +41,10 @@ int silentRun(int argc, char** argv, const QStringList& arguments)
     qtHandler = qInstallMessageHandler(silentRunMessages);
     KovridaApplication application(argc, argv);
     KovridaApplication::setSilent(true);
-    fmMain = new TfmMain(arguments, ArchiveLocation::folder(QCoreApplication::applicationDirPath()));
-    const SilentRunReport report = fmMain->silentRunReport();
-    delete fmMain;
-    fmMain = nullptr;
+    auto window =
+        std::make_unique<TfmMain>(arguments, ArchiveLocation::folder(QCoreApplication::applicationDirPath()));
+    const SilentRunReport report = window->silentRunReport();
+    window.reset();
     for (const QString& line : report.lines())
         std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     return report.exitCode();
@@ -75,9 +75,6 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(programIcon());
     auto mainWindow =
         std::make_unique<TfmMain>(arguments, ArchiveLocation::folder(QCoreApplication::applicationDirPath()));
-    fmMain = mainWindow.get();
     mainWindow->showAsStarted();
-    const int exitCode = QApplication::exec();
-    fmMain = nullptr;
-    return exitCode;
+    return QApplication::exec();
 }

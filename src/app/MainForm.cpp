@@ -3,12 +3,10 @@
 #include "AccessibleFactory.h"
 #include "ArchivePage.h"
 #include "AutoStart.h"
-#include "BoardRow.h"
 #include "BusyCursor.h"
 #include "Clock.h"
 #include "CommandLineSwitch.h"
 #include "ConverterPage.h"
-#include "CurrencyEdit.h"
 #include "DateEdit.h"
 #include "DiagForm.h"
 #include "DownloadProgress.h"
@@ -20,7 +18,6 @@
 #include "PasswordForm.h"
 #include "PickMenu.h"
 #include "RatesBoard.h"
-#include "ReadableColour.h"
 #include "Registry.h"
 #include "RunnerForm.h"
 #include "SaveDialog.h"
@@ -46,8 +43,6 @@
 
 #include <memory>
 #include <stdexcept>
-
-TfmMain* fmMain = nullptr;
 
 const char* const TfmMain::Caption = "Kovrida v 1.64";
 
@@ -145,7 +140,7 @@ void TfmMain::buildLayout()
     SaveDialog1 = new SaveDialog(this);
     archivePage = new ArchivePage(taValuta, Valuta, *SaveDialog1, [this] { return edDate->date(); });
     tsArchive = archivePage;
-    cbValuta = archivePage->cbValuta;
+    cbValuta = archivePage->valutaBox();
     // The archive commands answer their shortcuts on every page.
     addActions(archivePage->shortcutActions());
 
@@ -206,7 +201,7 @@ void TfmMain::buildLayout()
     layout->addLayout(body, 1);
     layout->addWidget(paProgress);
 
-    pmValuta = new PickMenu(Valuta, this);
+    pmValuta = new PickMenu(this);
     tmUpdate = new QTimer(this);
     tmUpdate->setObjectName(QStringLiteral("tmUpdate"));
     tmUpdate->setInterval(HourMs);
@@ -240,7 +235,7 @@ void TfmMain::buildLayout()
 void TfmMain::FormCreate()
 {
     tray->TrayIcon->setToolTip(windowTitle());
-    board->templateRow()->hide();
+    board->hideRow(1);
     if (!taValuta.open(m_archiveFolder,
                        KovridaApplication::isSilent() ? SilentArchiveWait : WindowArchiveWait))
         m_report.archiveNotUsable(taValuta.errorString());
@@ -273,7 +268,7 @@ void TfmMain::FormCreate()
     for (int position = 1; position < ValutaCount; ++position) {
         const int index = Valuta.ValutaByOrder(position);
         if (index != 0 && Valuta[index].Visible) {
-            Valuta[index].MenuItem->setChecked(true);
+            pmValuta->valutaItem(index)->setChecked(true);
             board->AddValutaRow(index);
         }
     }
@@ -320,6 +315,11 @@ void TfmMain::FormDestroy()
     m_registry.reset();
 }
 
+TfmRunner* TfmMain::runner() const
+{
+    return fmRunner;
+}
+
 void TfmMain::showAsStarted()
 {
     if (m_startMinimized)
@@ -354,22 +354,10 @@ void TfmMain::showPresentation(int index, const RatePresentation& presentation)
                 .arg(valutaName(index), edDate->date().toString(QStringLiteral("dd.MM.yyyy")),
                      reason.isEmpty() ? QStringLiteral("в ответе сервиса его нет") : reason));
     }
-    CurrencyEdit* edit = Valuta[index].CursEdit;
-    if (!edit)
-        return;
-    edit->setDisplayFormat(presentation.displayFormat);
-    edit->setValue(presentation.value);
-    QPalette palette = edit->palette();
-    // The rise, fall and stale colours stay readable on the box's background in light and dark
-    // themes alike.
-    palette.setColor(QPalette::Text,
-                     ReadableColour::readableOn(presentationColour(presentation.colour, QWidget::palette()),
-                                                palette.color(QPalette::Base)));
-    edit->setPalette(palette);
     QString hint = presentation.hint;
     hint.replace(u'\r', u'\n');
-    edit->setToolTip(hint);
-    edit->setAccessibleDescription(hint);
+    board->showPresentation(index, presentation.value, presentation.displayFormat,
+                            presentationColour(presentation.colour, QWidget::palette()), hint);
 }
 
 void TfmMain::UpdateValutaCaption()
@@ -423,7 +411,7 @@ void TfmMain::btValutaClick()
 
 void TfmMain::MenuItemClick(int index)
 {
-    const bool visible = Valuta[index].MenuItem->isChecked();
+    const bool visible = pmValuta->valutaItem(index)->isChecked();
     Valuta[index].Visible = visible;
     if (visible) {
         board->AddValutaRow(index);
@@ -474,7 +462,7 @@ void TfmMain::sb1Click(int index, const QString& hint)
 
 void TfmMain::sb2Click(int index)
 {
-    Valuta[index].MenuItem->trigger();
+    pmValuta->valutaItem(index)->trigger();
 }
 
 void TfmMain::edDateAcceptDate(QDate date)

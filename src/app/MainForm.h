@@ -52,27 +52,8 @@ public:
     // What failed in the start-up work: the archive, and with "/g" the rates not fetched.
     const SilentRunReport& silentRunReport() const { return m_report; }
 
-    QTabWidget* pc;
-    QWidget* tsCurs;
-    QWidget* tsCalc;
-    QWidget* tsArchive;
-    QWidget* tsInfo;
-    DateEdit* edDate;
-    QPushButton* btOk;
-    QPushButton* btValuta;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    PickMenu* pmValuta;
-    QTimer* tmUpdate;
-    TrayController* tray; // TrayIcon, pmTray and the way to the notification area and back
-    RatesBoard* board;
-    ConverterPage* calculator;
-    InfoPage* info;
-    ArchivePage* archivePage;
-    QComboBox* cbValuta;
-    // A download under way, with its cancel.
-    DownloadProgress* paProgress;
-    SaveDialog* SaveDialog1; // shared by the archive export and the chart pictures
+    // The ticker window while there is one.
+    TfmRunner* runner() const;
 
     ValutaSlots Valuta;
     ServiceClient client;
@@ -80,8 +61,7 @@ public:
     RateLookup lookup;
     ServiceCurrencyList currencyList; // the service's own list, kept beside the settings
     RatesRefresh refresh;
-    RunnerLine runnerLine;        // the ticker's RunnerText, RunnerChange and RunnerTrend
-    QPointer<TfmRunner> fmRunner; // the ticker window while there is one
+    RunnerLine runnerLine; // the ticker's RunnerText, RunnerChange and RunnerTrend
 
     void RefreshRates(bool online, bool display, QDate date);
     bool ShowCurs(int index, bool online, bool display, QDate date);
@@ -114,6 +94,29 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    TrayController* tray;         // TrayIcon, pmTray and the way to the notification area and back
+    QPointer<TfmRunner> fmRunner; // the ticker window while there is one
+    QTabWidget* pc;
+    QWidget* tsCurs;
+    QWidget* tsCalc;
+    QWidget* tsArchive;
+    QWidget* tsInfo;
+    DateEdit* edDate;
+    QPushButton* btOk;
+    QPushButton* btValuta;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    PickMenu* pmValuta;
+    QTimer* tmUpdate;
+    RatesBoard* board;
+    ConverterPage* calculator;
+    InfoPage* info;
+    ArchivePage* archivePage;
+    QComboBox* cbValuta;
+    // A download under way, with its cancel.
+    DownloadProgress* paProgress;
+    SaveDialog* SaveDialog1; // shared by the archive export and the chart pictures
+
     void buildLayout();
     void FormCreate();
     void FormDestroy();
@@ -129,5 +132,3 @@ private:
     bool m_reportMissingRates = false; // while the start-up refresh fetches online
     bool m_startMinimized = false;
 };
-
-extern TfmMain* fmMain;

@@ -1,7 +1,6 @@
 #include "PickMenu.h"
 
 #include "MenuGroups.h"
-#include "ValutaSlots.h"
 
 namespace {
 
@@ -16,7 +15,7 @@ QAction* checkItem(QMenu* menu, const QString& text, const char* name, bool chec
 
 } // namespace
 
-PickMenu::PickMenu(ValutaSlots& valuta, QWidget* parent) : QMenu(parent)
+PickMenu::PickMenu(QWidget* parent) : QMenu(parent)
 {
     setObjectName(QStringLiteral("pmValuta"));
     miRunner = checkItem(this, QStringLiteral("Бегущая строка"), "miRunner", true);
@@ -40,7 +39,7 @@ PickMenu::PickMenu(ValutaSlots& valuta, QWidget* parent) : QMenu(parent)
             item->setData(index);
             item->setObjectName(QStringLiteral("miValuta%1").arg(index));
             connect(item, &QAction::triggered, this, [this, index] { emit valutaToggled(index); });
-            valuta[index].MenuItem = item;
+            m_valutaItems.at(std::size_t(index)) = item;
         }
     }
 }

@@ -1,24 +1,31 @@
 #pragma once
 
-#include <QMenu>
+#include "Catalogue.h"
 
-class ValutaSlots;
+#include <QMenu>
+#include <array>
 
 // The popup menu of the "Настройка" button: the ticker, hourly update and auto-start switches,
 // then the currencies grouped by initial letter. Each currency item carries its catalogue index
-// as its data and is recorded as the slot's MenuItem.
+// as its data.
 class PickMenu : public QMenu
 {
     Q_OBJECT
 
 public:
-    PickMenu(ValutaSlots& valuta, QWidget* parent);
+    PickMenu(QWidget* parent);
 
     QAction* miRunner;
     QAction* miAutoUpdate;
     QAction* miAutoRun;
 
+    // The item of a currency, checked while it is watched.
+    QAction* valutaItem(int index) const { return m_valutaItems.at(std::size_t(index)); }
+
 signals:
     // A currency item was clicked; its check mark has already changed.
     void valutaToggled(int index);
+
+private:
+    std::array<QAction*, ValutaCount> m_valutaItems{};
 };

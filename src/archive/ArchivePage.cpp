@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "DataGrid.h"
 #include "ErrorBox.h"
+#include "ExportFormats.h"
 #include "FormatFloat.h"
 #include "MemoryTableModel.h"
 #include "SaveDialog.h"
@@ -32,10 +33,6 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-
-const QString ArchivePage::ExportFilter =
-    QStringLiteral("Файлы TXT (*.txt)|*.TXT|Файлы CSV (*.csv)|*.CSV|Файлы HTML (*.htm)|*.HTM|"
-                   "Файлы RTF (*.rtf)|*.RTF|Файлы Microsoft Excel (*.xls)|*.XLS");
 
 namespace {
 
@@ -468,23 +465,15 @@ void ArchivePage::ExportArchive()
 
 void ArchivePage::exportToFile()
 {
-    static const struct
-    {
-        const char* extension;
-        ExportFormat format;
-    } kinds[] = {{"txt", ExportFormat::Text},
-                 {"csv", ExportFormat::Csv},
-                 {"htm", ExportFormat::Html},
-                 {"rtf", ExportFormat::Rtf},
-                 {"xls", ExportFormat::Xls}};
-    m_saveDialog.setFilter(ExportFilter);
+    const QList<ExportFormat> formats = ExportFormats::all();
+    m_saveDialog.setFilter(ExportFormats::dialogFilter());
     if (!m_saveDialog.execute())
         return;
     const int position = m_saveDialog.filterIndex();
-    if (position < 1 || position > int(std::size(kinds)))
+    if (position < 1 || position > formats.size())
         return;
-    const QString fileName =
-        m_saveDialog.completedFileName(QString::fromLatin1(kinds[position - 1].extension), this);
+    const ExportFormat format = formats[position - 1];
+    const QString fileName = m_saveDialog.completedFileName(ExportFormats::extension(format), this);
     if (fileName.isEmpty())
         return;
     // The dialog proposes the completed name next time.
@@ -492,7 +481,7 @@ void ArchivePage::exportToFile()
     if (!taArchive->isActive())
         throw std::runtime_error("Список курсов не загружен: выберите валюту.");
     const BusyCursor wait;
-    saveTableToFile(fileName, kinds[position - 1].format,
+    saveTableToFile(fileName, format,
                     dbArchive->exportTable(dbArchive->allRows(), valutaName(m_valutaIndex)));
 }
 

@@ -31,33 +31,17 @@ class ArchivePage : public QWidget
     Q_OBJECT
 
 public:
-    // The file types of the export, in the order of their positions 1..5.
-    static const QString ExportFilter;
-
     // `shownDate` gives the main window's date, on which a load places the cursor.
     ArchivePage(ArchiveTable& archive, ValutaSlots& valuta, SaveDialog& saveDialog,
                 std::function<QDate()> shownDate, QWidget* parent = nullptr);
 
-    QWidget* Panel3;
-    QWidget* Panel4;
-    QLabel* Label11;
-    QComboBox* cbValuta;
-    QToolBar* ToolBar1;
-    QToolButton* ToolButton8;
-    DataGrid* dbArchive;
-    QStatusBar* sbArchive;
-    MemoryTableModel* taArchive;
-    QMenu* pmArchive;
-    QTimer* tmSearch;
-    QAction* acCopy;
-    QAction* acSelectAll;
-    QAction* acEdit;
-    QAction* acDel;
-    QAction* acImport;
-
-    QString SortField;
-    bool SortDescending = false;
-    QString SearchText;
+    // The currency box above the grid, which the main window points at a currency.
+    QComboBox* valutaBox() const { return cbValuta; }
+    // The sort order the list keeps across reloads: the field name and its direction.
+    const QString& sortField() const { return SortField; }
+    bool isSortDescending() const { return SortDescending; }
+    // What has been typed for the search since the last pause.
+    const QString& searchText() const { return SearchText; }
 
     // The four commands, whose shortcuts belong to the whole main window.
     QList<QAction*> shortcutActions() const;
@@ -98,6 +82,27 @@ signals:
     void watchedRatesChanged();
 
 private:
+    QWidget* Panel3;
+    QWidget* Panel4;
+    QLabel* Label11;
+    QComboBox* cbValuta;
+    QToolBar* ToolBar1;
+    QToolButton* ToolButton8;
+    DataGrid* dbArchive;
+    QStatusBar* sbArchive;
+    MemoryTableModel* taArchive;
+    QMenu* pmArchive;
+    QTimer* tmSearch;
+    QAction* acCopy;
+    QAction* acSelectAll;
+    QAction* acEdit;
+    QAction* acDel;
+    QAction* acImport;
+
+    QString SortField;
+    bool SortDescending = false;
+    QString SearchText;
+
     void buildLayout();
     // Edit mode on or off, as acEdit's check mark says.
     void setEditMode(bool on);

@@ -3,6 +3,7 @@
 #include "BoardOrder.h"
 #include "BoardRow.h"
 #include "CurrencyEdit.h"
+#include "ReadableColour.h"
 #include "ValutaSlots.h"
 
 #include <QCursor>
@@ -30,7 +31,7 @@ RatesBoard::RatesBoard(ValutaSlots& valuta, QWidget* parent) : QFrame(parent), m
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(m_paAll);
 
-    m_templateRow = buildRow(1);
+    buildRow(1);
 }
 
 BoardRow* RatesBoard::buildRow(int index)
@@ -42,14 +43,13 @@ BoardRow* RatesBoard::buildRow(int index)
     connect(row->closeButton, &QToolButton::clicked, this, [this, index] { emit closeClicked(index); });
     connect(row->upButton, &QToolButton::clicked, this, [this, index] { sb3Click(index); });
     connect(row->downButton, &QToolButton::clicked, this, [this, index] { sb4Click(index); });
-    m_valuta[index].RowPanel = row;
-    m_valuta[index].CursEdit = row->cursEdit;
+    m_rows.at(std::size_t(index)) = row;
     return row;
 }
 
 void RatesBoard::AddValutaRow(int index)
 {
-    QWidget* row = m_valuta[index].RowPanel;
+    BoardRow* row = m_rows.at(std::size_t(index));
     if (!row)
         row = buildRow(index);
     placeRows();
@@ -58,9 +58,27 @@ void RatesBoard::AddValutaRow(int index)
 
 void RatesBoard::hideRow(int index)
 {
-    if (QWidget* row = m_valuta[index].RowPanel)
+    if (BoardRow* row = m_rows.at(std::size_t(index)))
         row->hide();
     placeRows();
+}
+
+void RatesBoard::showPresentation(int index, double value, const QString& displayFormat, const QColor& colour,
+                                  const QString& hint)
+{
+    BoardRow* row = m_rows.at(std::size_t(index));
+    if (!row)
+        return;
+    CurrencyEdit* edit = row->cursEdit;
+    edit->setDisplayFormat(displayFormat);
+    edit->setValue(value);
+    QPalette palette = edit->palette();
+    // The rise, fall and stale colours stay readable on the box's background in light and dark
+    // themes alike.
+    palette.setColor(QPalette::Text, ReadableColour::readableOn(colour, palette.color(QPalette::Base)));
+    edit->setPalette(palette);
+    edit->setToolTip(hint);
+    edit->setAccessibleDescription(hint);
 }
 
 int RatesBoard::scrollRange() const
@@ -75,7 +93,7 @@ void RatesBoard::placeRows()
     int top = 0;
     QWidget* previous = nullptr;
     for (const int index : BoardOrder::visibleInOrder(m_valuta)) {
-        auto* row = qobject_cast<BoardRow*>(m_valuta[index].RowPanel);
+        BoardRow* row = m_rows.at(std::size_t(index));
         if (!row)
             continue;
         row->setGeometry(0, top, width, BoardRow::RowHeight);

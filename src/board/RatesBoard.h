@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Catalogue.h"
+
 #include <QFrame>
+#include <array>
 
 class BoardRow;
 class QScrollArea;
@@ -17,7 +20,14 @@ public:
     RatesBoard(ValutaSlots& valuta, QWidget* parent);
 
     // The row of catalogue index 1, made with the board.
-    BoardRow* templateRow() const { return m_templateRow; }
+    BoardRow* templateRow() const { return m_rows[1]; }
+    // The row of a currency, or nullptr before it was first shown.
+    BoardRow* row(int index) const { return m_rows.at(std::size_t(index)); }
+
+    // Shows a rate in the row of a currency, if it has one: the value in the display format, in
+    // the colour given (kept readable on the box's background), with the hint as its tooltip.
+    void showPresentation(int index, double value, const QString& displayFormat, const QColor& colour,
+                          const QString& hint);
 
     // Shows the row of a watched currency at its place, building it on first use.
     void AddValutaRow(int index);
@@ -44,7 +54,7 @@ private:
     ValutaSlots& m_valuta;
     QScrollArea* m_paAll;
     QWidget* m_content;
-    BoardRow* m_templateRow;
+    std::array<BoardRow*, ValutaCount> m_rows{};
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 };

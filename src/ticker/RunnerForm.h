@@ -53,24 +53,6 @@ public:
     bool isBackgroundSeeThrough() const { return m_seeThrough; }
     QColor background() const { return m_background; }
 
-    QWidget* laLeft;
-    QWidget* laRight;
-    QTimer* tmRunner;
-    QMenu* pmRunner;
-    QAction* miOnTop;
-    QMenu* miAlphaBlend;
-    QAction* miAlphaBlend0;
-    QAction* miAlphaBlend20;
-    QAction* miAlphaBlend40;
-    QAction* miAlphaBlend60;
-    QAction* miAlphaBlend80;
-    QAction* miAlphaBlend100;
-    QAction* miFast;
-    QAction* miNormal;
-    QAction* miSlow;
-    QAction* N4;
-    QAction* N1;
-
 public slots:
     void tmRunnerTimer();
     void miOnTopClick();
@@ -93,6 +75,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* laLeft;
+    QWidget* laRight;
+    QTimer* tmRunner;
+    QMenu* pmRunner;
+    QAction* miOnTop;
+    QMenu* miAlphaBlend;
+    QAction* miAlphaBlend0;
+    QAction* miAlphaBlend20;
+    QAction* miAlphaBlend40;
+    QAction* miAlphaBlend60;
+    QAction* miAlphaBlend80;
+    QAction* miAlphaBlend100;
+    QAction* miFast;
+    QAction* miNormal;
+    QAction* miSlow;
+    QAction* N4;
+    QAction* N1;
+
     void buildMenu();
     void FormCreate();
     void FormDestroy();

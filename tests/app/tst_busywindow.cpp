@@ -6,6 +6,8 @@
 #include "DiagForm.h"
 #include "DownloadProgress.h"
 #include "MainForm.h"
+#include "MainWindowParts.h"
+#include "NamedChild.h"
 #include "PageTabBar.h"
 #include "RateChartView.h"
 #include "RatesService.h"
@@ -187,7 +189,7 @@ void TestBusyWindow::windowAnswersAndCancels()
     QVERIFY(service.isRunning());
     service.publish();
     auto window = makeWindow();
-    DownloadProgress* indicator = window->paProgress;
+    DownloadProgress* indicator = namedChild<DownloadProgress>(*window, "paProgress");
     QVERIFY(indicator->isHidden());
 
     bool hiddenAtFirst = false;
@@ -211,7 +213,7 @@ void TestBusyWindow::windowAnswersAndCancels()
         sinceCancel.start();
         QTest::mouseClick(indicator->btCancel, Qt::LeftButton);
     });
-    QTest::mouseClick(window->btOk, Qt::LeftButton);
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     const qint64 cancelMs = sinceCancel.elapsed();
 
     qInfo("worst event-loop latency during the download: %lld ms; cancel returned after %lld ms",
@@ -232,9 +234,9 @@ void TestBusyWindow::windowAnswersAndCancels()
     // The cancel ended the whole refresh as a failed one: nothing more was asked, nothing stored.
     QCOMPARE(service.requests().size(), 1);
     for (int index : {5, 31, 32})
-        QCOMPARE(window->Valuta[index].CursEdit->text(), QStringLiteral("(не получен)"));
+        QCOMPARE(rateEdit(*window, index)->text(), QStringLiteral("(не получен)"));
     QVERIFY(!window->taValuta.LocateCurs(5, today));
-    QVERIFY(window->tmUpdate->isActive());
+    QVERIFY(namedChild<QTimer>(*window, "tmUpdate")->isActive());
 }
 
 void TestBusyWindow::nothingElseStartsMeanwhile()
@@ -243,8 +245,8 @@ void TestBusyWindow::nothingElseStartsMeanwhile()
     QVERIFY(service.isRunning());
     service.publish();
     auto window = makeWindow();
-    window->edDate->setDate(today.addDays(-1));
-    const QString typed = window->edDate->text();
+    namedChild<DateEdit>(*window, "edDate")->setDate(today.addDays(-1));
+    const QString typed = namedChild<DateEdit>(*window, "edDate")->text();
 
     auto* pageTabs = window->findChild<PageTabBar*>(QStringLiteral("pcTabs"));
     QVERIFY(pageTabs);
@@ -254,25 +256,25 @@ void TestBusyWindow::nothingElseStartsMeanwhile()
     QWidget* pageMeanwhile = nullptr;
     QString textMeanwhile;
     during(700, [&] {
-        QSignalSpy clicks(window->btOk, &QPushButton::clicked);
-        QTest::mouseClick(window->btOk, Qt::LeftButton);
-        QTest::keyClick(window->btOk, Qt::Key_Return);
+        QSignalSpy clicks(namedChild<QPushButton>(*window, "btOk"), &QPushButton::clicked);
+        QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+        QTest::keyClick(namedChild<QPushButton>(*window, "btOk"), Qt::Key_Return);
         QTest::mouseClick(pageTabs, Qt::LeftButton, {}, pageTabs->tabRect(2).center());
-        QTest::keyClick(window->pc, Qt::Key_PageDown, Qt::ControlModifier);
-        QTest::keyClick(window->edDate, Qt::Key_Home);
-        QTest::keyClicks(window->edDate, QStringLiteral("01"));
+        QTest::keyClick(namedChild<QTabWidget>(*window, "pc"), Qt::Key_PageDown, Qt::ControlModifier);
+        QTest::keyClick(namedChild<DateEdit>(*window, "edDate"), Qt::Key_Home);
+        QTest::keyClicks(namedChild<DateEdit>(*window, "edDate"), QStringLiteral("01"));
         window->tmUpdateTimer(); // the hour strikes
         QTest::qWait(300);
         requestsMeanwhile = int(service.requests().size());
         clicksMeanwhile = int(clicks.size());
-        pageMeanwhile = window->pc->currentWidget();
-        textMeanwhile = window->edDate->text();
-        QTest::mouseClick(window->paProgress->btCancel, Qt::LeftButton);
+        pageMeanwhile = namedChild<QTabWidget>(*window, "pc")->currentWidget();
+        textMeanwhile = namedChild<DateEdit>(*window, "edDate")->text();
+        QTest::mouseClick(namedChild<DownloadProgress>(*window, "paProgress")->btCancel, Qt::LeftButton);
     });
-    QTest::mouseClick(window->btOk, Qt::LeftButton);
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     QCOMPARE(requestsMeanwhile, 1);
     QCOMPARE(clicksMeanwhile, 0);
-    QCOMPARE(pageMeanwhile, window->tsCurs);
+    QCOMPARE(pageMeanwhile, namedChild<QWidget>(*window, "tsCurs"));
     QCOMPARE(textMeanwhile, typed);
     QCOMPARE(service.requests().first(),
              QStringLiteral(
@@ -280,7 +282,7 @@ void TestBusyWindow::nothingElseStartsMeanwhile()
 
     // The hour that struck meanwhile has its turn once the refresh is over: it asks for today.
     // Escape ends its download.
-    during(700, [&] { QTest::keyClick(window->edDate, Qt::Key_Escape); });
+    during(700, [&] { QTest::keyClick(namedChild<DateEdit>(*window, "edDate"), Qt::Key_Escape); });
     QTRY_COMPARE(service.requests().size(), 2);
     QCOMPARE(service.requests().at(1),
              QStringLiteral(
@@ -305,7 +307,7 @@ void TestBusyWindow::chartDownloadCancels()
     QVERIFY(service.isRunning());
     service.publish();
     auto window = makeWindow();
-    auto* row = qobject_cast<BoardRow*>(window->Valuta[31].RowPanel);
+    auto* row = boardRow(*window, 31);
     QVERIFY(row);
 
     bool shown = false;
@@ -364,16 +366,17 @@ void TestBusyWindow::exitDuringDownloadKeepsSettingsAndRecords()
     {
         auto window = makeWindow();
         window->resize(600, 400);
-        QMenu* trayMenu = window->tray->pmTray;
+        QMenu* trayMenu = window->findChild<TrayController*>()->pmTray;
         QElapsedTimer sinceExit;
         during(700, [&] {
             trayMenu->popup(QPoint(10, 10));
             QVERIFY(QTest::qWaitForWindowExposed(trayMenu));
             sinceExit.start();
-            QTest::mouseClick(trayMenu, Qt::LeftButton, {},
-                              trayMenu->actionGeometry(window->tray->miExit).center());
+            QTest::mouseClick(
+                trayMenu, Qt::LeftButton, {},
+                trayMenu->actionGeometry(window->findChild<TrayController*>()->miExit).center());
         });
-        QTest::mouseClick(window->btOk, Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
         QVERIFY(sinceExit.isValid());
         QCOMPARE_LT(sinceExit.elapsed(), 1000);
         QVERIFY(!window->isVisible());

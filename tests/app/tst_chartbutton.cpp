@@ -3,6 +3,7 @@
 #include "DateEdit.h"
 #include "DiagForm.h"
 #include "MainForm.h"
+#include "MainWindowParts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,7 +32,7 @@ void TestChartButton::opensChartOfRow()
     qputenv("KOVRIDA_RATES_URL", "http://127.0.0.1:9");
     TfmMain window({}, sandbox.path());
     window.showAsStarted();
-    auto* row = qobject_cast<BoardRow*>(window.Valuta[31].RowPanel);
+    auto* row = boardRow(window, 31);
     QVERIFY(row);
 
     QString caption;

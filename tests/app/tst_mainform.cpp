@@ -7,8 +7,10 @@
 #include "DateEdit.h"
 #include "KeyboardWalk.h"
 #include "MainForm.h"
+#include "MainWindowParts.h"
 #include "MemoryTableModel.h"
 #include "ModalAnswers.h"
+#include "NamedChild.h"
 #include "PickMenu.h"
 #include "RatesBoard.h"
 #include "RatesService.h"
@@ -120,7 +122,7 @@ QList<int> TestMainForm::rowOrderOnScreen(TfmMain& window) const
 {
     QMap<int, int> byTop;
     for (int index = 1; index < ValutaCount; ++index) {
-        QWidget* row = window.Valuta[index].RowPanel;
+        QWidget* row = boardRow(window, index);
         if (row && row->isVisible())
             byTop.insert(row->y(), index);
     }
@@ -132,22 +134,23 @@ void TestMainForm::firstStart()
     auto window = makeWindow();
     QCOMPARE(window->windowTitle(), QStringLiteral("Kovrida v 1.64"));
     QCOMPARE(window->size(), QSize(425, 293));
-    QCOMPARE(window->pc->currentWidget(), window->tsCurs);
-    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (3 из 135)"));
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->currentWidget(), namedChild<QWidget>(*window, "tsCurs"));
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (3 из 135)"));
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{5, 31, 32}));
-    QVERIFY(!window->Valuta[1].RowPanel->isVisible());
-    QVERIFY(window->pmValuta->miRunner->isChecked());
-    QVERIFY(window->pmValuta->miAutoUpdate->isChecked());
-    QVERIFY(window->tmUpdate->isActive());
-    QCOMPARE(window->edDate->date(), today);
-    QCOMPARE(ConverterPage::selectedValuta(window->calculator->cbFrom), 0);
-    QCOMPARE(ConverterPage::selectedValuta(window->calculator->cbInto), 1);
-    QCOMPARE(window->calculator->summaDecimals(), 4);
-    QVERIFY(!window->calculator->cbDelta->isChecked());
-    QCOMPARE(window->cbValuta->count(), 135);
-    QCOMPARE(window->cbValuta->currentText(), QStringLiteral("Австралийский доллар"));
+    QVERIFY(!boardRow(*window, 1)->isVisible());
+    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
+    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miAutoUpdate->isChecked());
+    QVERIFY(namedChild<QTimer>(*window, "tmUpdate")->isActive());
+    QCOMPARE(namedChild<DateEdit>(*window, "edDate")->date(), today);
+    QCOMPARE(ConverterPage::selectedValuta(window->findChild<ConverterPage*>()->cbFrom), 0);
+    QCOMPARE(ConverterPage::selectedValuta(window->findChild<ConverterPage*>()->cbInto), 1);
+    QCOMPARE(window->findChild<ConverterPage*>()->summaDecimals(), 4);
+    QVERIFY(!window->findChild<ConverterPage*>()->cbDelta->isChecked());
+    QCOMPARE(namedChild<QComboBox>(*window, "cbValuta")->count(), 135);
+    QCOMPARE(namedChild<QComboBox>(*window, "cbValuta")->currentText(),
+             QStringLiteral("Австралийский доллар"));
     // Without "/g" the start-up refresh stays offline: the empty archive has nothing.
-    QCOMPARE(window->Valuta[31].CursEdit->text(), QStringLiteral("(не получен)"));
+    QCOMPARE(rateEdit(*window, 31)->text(), QStringLiteral("(не получен)"));
     QVERIFY(m_service->requests().isEmpty());
 }
 
@@ -155,41 +158,41 @@ void TestMainForm::pickMenuGroups()
 {
     auto window = makeWindow();
     QStringList groups;
-    for (QAction* action : window->pmValuta->actions()) {
+    for (QAction* action : namedChild<PickMenu>(*window, "pmValuta")->actions()) {
         if (action->menu())
             groups.append(action->text());
     }
     QCOMPARE(groups.size(), 26);
     QCOMPARE(groups.at(11), QStringLiteral("М..."));
-    QVERIFY(window->Valuta[31].MenuItem->isChecked());
-    QVERIFY(!window->Valuta[1].MenuItem->isChecked());
+    QVERIFY(valutaItem(*window, 31)->isChecked());
+    QVERIFY(!valutaItem(*window, 1)->isChecked());
 }
 
 void TestMainForm::refreshShowsRisesAndFalls()
 {
     auto window = makeWindow();
     // The archive first learns yesterday's rates, then the board is refreshed for today.
-    window->edDate->setDate(today.addDays(-1));
-    window->btOk->click();
-    window->edDate->setDate(today);
-    window->btOk->click();
+    namedChild<DateEdit>(*window, "edDate")->setDate(today.addDays(-1));
+    namedChild<QPushButton>(*window, "btOk")->click();
+    namedChild<DateEdit>(*window, "edDate")->setDate(today);
+    namedChild<QPushButton>(*window, "btOk")->click();
 
-    CurrencyEdit* dollar = window->Valuta[31].CursEdit;
+    CurrencyEdit* dollar = rateEdit(*window, 31);
     QCOMPARE(dollar->value(), 28.6123);
     QCOMPARE(dollar->text(), QStringLiteral("28,6123 р."));
     QCOMPARE(dollar->palette().color(QPalette::Text), QColor(0, 128, 0));
     QCOMPARE(dollar->toolTip(), QStringLiteral("Курс на 15.03.2024\nИзменение +0,1123"));
-    CurrencyEdit* euro = window->Valuta[32].CursEdit;
+    CurrencyEdit* euro = rateEdit(*window, 32);
     // Red, darkened as far as plain red needs to read well on the box.
     const QColor fall = euro->palette().color(QPalette::Text);
     QVERIFY(fall.red() > 200 && fall.green() == 0 && fall.blue() == 0);
     QVERIFY(ReadableColour::contrastRatio(fall, euro->palette().color(QPalette::Base)) >= 4.5);
     QCOMPARE(euro->toolTip(), QStringLiteral("Курс на 15.03.2024\nИзменение -0,25"));
-    CurrencyEdit* pound = window->Valuta[5].CursEdit;
+    CurrencyEdit* pound = rateEdit(*window, 5);
     QCOMPARE(pound->toolTip(), QStringLiteral("Курс на 15.03.2024"));
     // A refresh for today that found rates ends the hourly update.
-    QVERIFY(!window->tmUpdate->isActive());
-    QVERIFY(window->pmValuta->miAutoUpdate->isChecked());
+    QVERIFY(!namedChild<QTimer>(*window, "tmUpdate")->isActive());
+    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miAutoUpdate->isChecked());
 }
 
 void TestMainForm::changeColoursReadInEveryTheme_data()
@@ -215,15 +218,15 @@ void TestMainForm::changeColoursReadInEveryTheme()
         QApplication::setPalette(palette);
     }
     auto window = makeWindow();
-    window->edDate->setDate(today.addDays(-1));
-    window->btOk->click();
-    window->edDate->setDate(today);
-    window->btOk->click();
+    namedChild<DateEdit>(*window, "edDate")->setDate(today.addDays(-1));
+    namedChild<QPushButton>(*window, "btOk")->click();
+    namedChild<DateEdit>(*window, "edDate")->setDate(today);
+    namedChild<QPushButton>(*window, "btOk")->click();
     // Rise, fall and unchanged today; grey for a day without a new quotation.
     QList<QColor> seen;
     const auto checkRows = [&] {
         for (int index : {5, 31, 32}) {
-            CurrencyEdit* edit = window->Valuta[index].CursEdit;
+            CurrencyEdit* edit = rateEdit(*window, index);
             const QColor text = edit->palette().color(QPalette::Text);
             seen.append(text);
             QVERIFY2(ReadableColour::contrastRatio(text, edit->palette().color(QPalette::Base)) >= 4.5,
@@ -231,8 +234,8 @@ void TestMainForm::changeColoursReadInEveryTheme()
         }
     };
     checkRows();
-    window->edDate->setDate(today.addDays(1));
-    window->btOk->click();
+    namedChild<DateEdit>(*window, "edDate")->setDate(today.addDays(1));
+    namedChild<QPushButton>(*window, "btOk")->click();
     checkRows();
     QApplication::setPalette(original);
     // Rise, fall and grey are told apart.
@@ -243,22 +246,22 @@ void TestMainForm::changeColoursReadInEveryTheme()
 void TestMainForm::refreshForTomorrowIsGrey()
 {
     auto window = makeWindow();
-    window->edDate->setDate(today.addDays(1));
-    window->btOk->click();
-    CurrencyEdit* dollar = window->Valuta[31].CursEdit;
+    namedChild<DateEdit>(*window, "edDate")->setDate(today.addDays(1));
+    namedChild<QPushButton>(*window, "btOk")->click();
+    CurrencyEdit* dollar = rateEdit(*window, 31);
     QCOMPARE(dollar->value(), 28.6123);
     // Grey, darkened as far as it needs to read well on the box.
     const QColor stale = dollar->palette().color(QPalette::Text);
     QVERIFY(stale.red() == stale.green() && stale.green() == stale.blue() && stale.red() <= 128 && stale.red() > 90);
     QVERIFY(ReadableColour::contrastRatio(stale, dollar->palette().color(QPalette::Base)) >= 4.5);
     QCOMPARE(dollar->toolTip(), QStringLiteral("Курс на 15.03.2024"));
-    QVERIFY(window->tmUpdate->isActive());
+    QVERIFY(namedChild<QTimer>(*window, "tmUpdate")->isActive());
 }
 
 void TestMainForm::movesRows()
 {
     auto window = makeWindow();
-    auto* row = qobject_cast<BoardRow*>(window->Valuta[32].RowPanel);
+    auto* row = boardRow(*window, 32);
     QVERIFY(row);
     QTest::mouseClick(row->upButton, Qt::LeftButton);
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{5, 32, 31}));
@@ -274,7 +277,7 @@ void TestMainForm::movesRows()
 void TestMainForm::pointerFollowsMovedRow()
 {
     auto window = makeWindow();
-    auto* row = qobject_cast<BoardRow*>(window->Valuta[5].RowPanel);
+    auto* row = boardRow(*window, 5);
     const QPoint onButton = row->downButton->mapToGlobal(row->downButton->rect().center());
     QCursor::setPos(onButton);
     row->downButton->click();
@@ -291,30 +294,30 @@ void TestMainForm::pointerFollowsMovedRow()
 void TestMainForm::closeAndReopenTemplateRow()
 {
     auto window = makeWindow();
-    window->Valuta[1].MenuItem->trigger();
-    BoardRow* templateRow = window->board->templateRow();
-    QCOMPARE(window->Valuta[1].RowPanel, templateRow);
+    valutaItem(*window, 1)->trigger();
+    BoardRow* templateRow = namedChild<RatesBoard>(*window, "Panel5")->templateRow();
+    QCOMPARE(boardRow(*window, 1), templateRow);
     QVERIFY(templateRow->isVisible());
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{1, 5, 31, 32}));
-    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (4 из 135)"));
-    QCOMPARE(window->board->scrollRange(), 4 * 21);
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (4 из 135)"));
+    QCOMPARE(namedChild<RatesBoard>(*window, "Panel5")->scrollRange(), 4 * 21);
 
     QTest::mouseClick(templateRow->closeButton, Qt::LeftButton);
     QVERIFY(!templateRow->isVisible());
-    QVERIFY(!window->Valuta[1].MenuItem->isChecked());
-    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (3 из 135)"));
-    QCOMPARE(window->board->scrollRange(), 3 * 21);
+    QVERIFY(!valutaItem(*window, 1)->isChecked());
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (3 из 135)"));
+    QCOMPARE(namedChild<RatesBoard>(*window, "Panel5")->scrollRange(), 3 * 21);
 
-    window->Valuta[1].MenuItem->trigger();
-    QCOMPARE(window->Valuta[1].RowPanel, templateRow);
+    valutaItem(*window, 1)->trigger();
+    QCOMPARE(boardRow(*window, 1), templateRow);
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{1, 5, 31, 32}));
 }
 
 void TestMainForm::switchingOnFetchesRate()
 {
     auto window = makeWindow();
-    window->Valuta[1].MenuItem->trigger();
-    QCOMPARE(window->Valuta[1].CursEdit->value(), 21.0);
+    valutaItem(*window, 1)->trigger();
+    QCOMPARE(rateEdit(*window, 1)->value(), 21.0);
     QCOMPARE(m_service->requests().first(),
              QStringLiteral("/scripts/XML_dynamic.asp?date_req1=15/03/2024&date_req2=15/03/2024&VAL_NM_RQ=R01010"));
 }
@@ -323,31 +326,32 @@ void TestMainForm::switchingOnWithoutDateStaysOffline()
 {
     auto window = makeWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    window->edDate->setFocus();
-    QTest::keyClick(window->edDate, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(window->edDate, Qt::Key_Delete);
-    QVERIFY(!window->edDate->date().isValid());
-    window->Valuta[1].MenuItem->trigger();
+    namedChild<DateEdit>(*window, "edDate")->setFocus();
+    QTest::keyClick(namedChild<DateEdit>(*window, "edDate"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(namedChild<DateEdit>(*window, "edDate"), Qt::Key_Delete);
+    QVERIFY(!namedChild<DateEdit>(*window, "edDate")->date().isValid());
+    valutaItem(*window, 1)->trigger();
     QVERIFY(m_service->requests().isEmpty());
-    QVERIFY(window->Valuta[1].RowPanel->isVisible());
-    QCOMPARE(window->Valuta[1].CursEdit->text(), QStringLiteral("(не получен)"));
-    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (4 из 135)"));
+    QVERIFY(boardRow(*window, 1)->isVisible());
+    QCOMPARE(rateEdit(*window, 1)->text(), QStringLiteral("(не получен)"));
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (4 из 135)"));
 }
 
 void TestMainForm::archiveButtonShowsArchivePage()
 {
     auto window = makeWindow();
-    auto* row = qobject_cast<BoardRow*>(window->Valuta[32].RowPanel);
+    auto* row = boardRow(*window, 32);
     QTest::mouseClick(row->archiveButton, Qt::LeftButton);
-    QCOMPARE(window->pc->currentWidget(), window->tsArchive);
-    QCOMPARE(window->cbValuta->currentText(), QStringLiteral("Евро"));
-    QCOMPARE(window->btOk->text(), QStringLiteral("Сохранить"));
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->currentWidget(),
+             namedChild<QWidget>(*window, "tsArchive"));
+    QCOMPARE(namedChild<QComboBox>(*window, "cbValuta")->currentText(), QStringLiteral("Евро"));
+    QCOMPARE(namedChild<QPushButton>(*window, "btOk")->text(), QStringLiteral("Сохранить"));
 }
 
 void TestMainForm::actionButtonWithoutDate()
 {
     auto window = makeWindow();
-    window->edDate->setDate(QDate());
+    namedChild<DateEdit>(*window, "edDate")->setDate(QDate());
     QString message;
     QTimer::singleShot(0, [&message] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -355,10 +359,10 @@ void TestMainForm::actionButtonWithoutDate()
             box->accept();
         }
     });
-    window->btOk->click();
+    namedChild<QPushButton>(*window, "btOk")->click();
     QCOMPARE(message, QStringLiteral("Не введена дата"));
     QVERIFY(m_service->requests().isEmpty());
-    QCOMPARE(window->focusWidget(), window->edDate);
+    QCOMPARE(window->focusWidget(), namedChild<DateEdit>(*window, "edDate"));
 }
 
 void TestMainForm::failedRefreshIsShownAndWindowGoesOn()
@@ -383,14 +387,14 @@ void TestMainForm::failedRefreshIsShownAndWindowGoesOn()
         }
     });
     answers->start();
-    QTest::mouseClick(window->btOk, Qt::LeftButton);
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     m_service->publish();
     QTRY_COMPARE(shown, QStringLiteral("Невозможно установить соединение."));
 
     // The window goes on: the next click fetches the rates.
-    QTest::mouseClick(window->btOk, Qt::LeftButton);
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     QVERIFY(!m_service->requests().isEmpty());
-    QCOMPARE(window->Valuta[31].CursEdit->value(), 28.6123);
+    QCOMPARE(rateEdit(*window, 31)->value(), 28.6123);
 }
 
 void TestMainForm::pagesSetActionCaption()
@@ -398,8 +402,8 @@ void TestMainForm::pagesSetActionCaption()
     auto window = makeWindow();
     const QStringList captions{"Получить курсы", "Пересчитать", "Сохранить", "Посетить сайт"};
     for (int page : {1, 2, 3, 0}) {
-        window->pc->setCurrentIndex(page);
-        QCOMPARE(window->btOk->text(), captions[page]);
+        namedChild<QTabWidget>(*window, "pc")->setCurrentIndex(page);
+        QCOMPARE(namedChild<QPushButton>(*window, "btOk")->text(), captions[page]);
     }
 }
 
@@ -407,65 +411,74 @@ void TestMainForm::settingsSurviveRestart()
 {
     {
         auto window = makeWindow();
-        window->Valuta[1].MenuItem->trigger();
-        auto* row = qobject_cast<BoardRow*>(window->Valuta[32].RowPanel);
+        valutaItem(*window, 1)->trigger();
+        auto* row = boardRow(*window, 32);
         QTest::mouseClick(row->upButton, Qt::LeftButton);
-        window->pmValuta->miRunner->setChecked(false);
+        namedChild<PickMenu>(*window, "pmValuta")->miRunner->setChecked(false);
         window->resize(600, 400);
-        ConverterPage::selectValuta(window->calculator->cbFrom, 31);
-        window->calculator->cbFromClick();
-        ConverterPage::selectValuta(window->calculator->cbInto, 32);
+        ConverterPage::selectValuta(window->findChild<ConverterPage*>()->cbFrom, 31);
+        window->findChild<ConverterPage*>()->cbFromClick();
+        ConverterPage::selectValuta(window->findChild<ConverterPage*>()->cbInto, 32);
     }
     auto window = makeWindow();
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{1, 5, 32, 31}));
-    QVERIFY(!window->pmValuta->miRunner->isChecked());
+    QVERIFY(!namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
     QCOMPARE(window->size(), QSize(600, 400));
-    QCOMPARE(ConverterPage::selectedValuta(window->calculator->cbFrom), 31);
-    QCOMPARE(ConverterPage::selectedValuta(window->calculator->cbInto), 32);
-    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (4 из 135)"));
+    QCOMPARE(ConverterPage::selectedValuta(window->findChild<ConverterPage*>()->cbFrom), 31);
+    QCOMPARE(ConverterPage::selectedValuta(window->findChild<ConverterPage*>()->cbInto), 32);
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (4 из 135)"));
 }
 
 void TestMainForm::archivePageFollowsTheArchive()
 {
     auto window = makeWindow({QStringLiteral("/g")});
-    ArchivePage* page = window->archivePage;
-    QCOMPARE(window->tsArchive, page);
+    ArchivePage* page = namedChild<ArchivePage>(*window, "tsArchive");
+    QCOMPARE(namedChild<QWidget>(*window, "tsArchive"), page);
     // The first visit loads the first currency of the list, which has no rates yet.
     QVERIFY(!page->isListOpen());
-    window->pc->setCurrentWidget(window->tsArchive);
+    namedChild<QTabWidget>(*window, "pc")->setCurrentWidget(namedChild<QWidget>(*window, "tsArchive"));
     QVERIFY(page->isListOpen());
     QCOMPARE(page->panelText(1), QStringLiteral("Записей: 0"));
 
     // The dollar's archive button: the start-up stored today's rate.
-    window->pc->setCurrentWidget(window->tsCurs);
-    QTest::mouseClick(qobject_cast<BoardRow*>(window->Valuta[31].RowPanel)->archiveButton, Qt::LeftButton);
+    namedChild<QTabWidget>(*window, "pc")->setCurrentWidget(namedChild<QWidget>(*window, "tsCurs"));
+    QTest::mouseClick(boardRow(*window, 31)->archiveButton, Qt::LeftButton);
     QCOMPARE(page->valutaIndex(), 31);
-    QCOMPARE(page->taArchive->rowCount(), 1);
+    QCOMPARE(namedChild<MemoryTableModel>(*page, "taArchive")->rowCount(), 1);
 
     // A rate of the dollar stored by a refresh closes the list; showing the page reloads it.
-    window->pc->setCurrentWidget(window->tsCurs);
-    window->edDate->setDate(today.addDays(-1));
-    window->btOk->click();
+    namedChild<QTabWidget>(*window, "pc")->setCurrentWidget(namedChild<QWidget>(*window, "tsCurs"));
+    namedChild<DateEdit>(*window, "edDate")->setDate(today.addDays(-1));
+    namedChild<QPushButton>(*window, "btOk")->click();
     QVERIFY(!page->isListOpen());
-    window->pc->setCurrentWidget(window->tsArchive);
-    QCOMPARE(page->taArchive->rowCount(), 2);
-    QCOMPARE(page->taArchive->value(page->dbArchive->currentRow(), 0).toDate(), today.addDays(-1));
+    namedChild<QTabWidget>(*window, "pc")->setCurrentWidget(namedChild<QWidget>(*window, "tsArchive"));
+    QCOMPARE(namedChild<MemoryTableModel>(*page, "taArchive")->rowCount(), 2);
+    QCOMPARE(namedChild<MemoryTableModel>(*page, "taArchive")
+                 ->value(namedChild<DataGrid>(*page, "dbArchive")->currentRow(), 0)
+                 .toDate(),
+             today.addDays(-1));
 
     // The date typed in the date box moves the cursor on the archive page.
-    window->edDate->setText(day(today));
-    QCOMPARE(page->taArchive->value(page->dbArchive->currentRow(), 0).toDate(), today);
-    window->edDate->setText(day(today.addDays(-1)));
-    QCOMPARE(page->taArchive->value(page->dbArchive->currentRow(), 0).toDate(), today.addDays(-1));
+    namedChild<DateEdit>(*window, "edDate")->setText(day(today));
+    QCOMPARE(namedChild<MemoryTableModel>(*page, "taArchive")
+                 ->value(namedChild<DataGrid>(*page, "dbArchive")->currentRow(), 0)
+                 .toDate(),
+             today);
+    namedChild<DateEdit>(*window, "edDate")->setText(day(today.addDays(-1)));
+    QCOMPARE(namedChild<MemoryTableModel>(*page, "taArchive")
+                 ->value(namedChild<DataGrid>(*page, "dbArchive")->currentRow(), 0)
+                 .toDate(),
+             today.addDays(-1));
 }
 
 void TestMainForm::actionButtonSavesArchive()
 {
     auto window = makeWindow({QStringLiteral("/g")});
     window->sbClick(31);
-    window->edDate->setDate(QDate());
+    namedChild<DateEdit>(*window, "edDate")->setDate(QDate());
     ModalAnswers::FileDialogSeen seen;
     ModalAnswers::answerFileDialog(1, m_sandbox->filePath(QStringLiteral("kurs")), &seen);
-    window->btOk->click();
+    namedChild<QPushButton>(*window, "btOk")->click();
     QVERIFY(seen.shown);
     QFile file(m_sandbox->filePath(QStringLiteral("kurs.txt")));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -491,10 +504,10 @@ void TestMainForm::enterPressesFocusedButton()
     auto* target = window->findChild<QAbstractButton*>(button);
     QVERIFY(target);
     QSignalSpy pressed(target, &QAbstractButton::clicked);
-    QSignalSpy actionPressed(window->btOk, &QAbstractButton::clicked);
+    QSignalSpy actionPressed(namedChild<QPushButton>(*window, "btOk"), &QAbstractButton::clicked);
     QVERIFY(KeyboardWalk::tabTo(*window, button));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    window->pmValuta->close();
+    namedChild<PickMenu>(*window, "pmValuta")->close();
     QCOMPARE(pressed.count(), 1);
     QCOMPARE(actionPressed.count(), 0);
     // The action button would have fetched today's rates.
@@ -505,7 +518,7 @@ void TestMainForm::tabFollowsBoardOrder()
 {
     auto window = makeWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    QTest::mouseClick(qobject_cast<BoardRow*>(window->Valuta[32].RowPanel)->upButton, Qt::LeftButton);
+    QTest::mouseClick(boardRow(*window, 32)->upButton, Qt::LeftButton);
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{5, 32, 31}));
     // From the top row's first button, Tab walks every control of each row, row by row.
     QVERIFY(KeyboardWalk::tabTo(*window, QStringLiteral("sb3_5")));

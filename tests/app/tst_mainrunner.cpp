@@ -2,6 +2,8 @@
 #include "DateEdit.h"
 #include "FileBytes.h"
 #include "MainForm.h"
+#include "MainWindowParts.h"
+#include "NamedChild.h"
 #include "PickMenu.h"
 #include "RatesService.h"
 #include "UserSandbox.h"
@@ -94,19 +96,19 @@ void TestMainRunner::windowComesWithTheFirstRate()
 {
     // A first start offline: no rate anywhere, the switch on and no ticker.
     auto window = makeWindow();
-    QVERIFY(window->pmValuta->miRunner->isChecked());
-    QVERIFY(!window->fmRunner);
+    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
+    QVERIFY(!window->runner());
 
-    window->btOk->click();
-    QVERIFY(window->fmRunner);
-    QVERIFY(window->fmRunner->isVisible());
+    namedChild<QPushButton>(*window, "btOk")->click();
+    QVERIFY(window->runner());
+    QVERIFY(window->runner()->isVisible());
     QCOMPARE(window->runnerLine.RunnerText[dollar], QStringLiteral("Доллар США  28,6123"));
     QCOMPARE(window->runnerLine.RunnerText[euro], QStringLiteral("Евро  34,75"));
     // Yesterday is not archived yet: no change pieces.
     QVERIFY(window->runnerLine.RunnerChange[dollar].isEmpty());
 
-    window->edDate->setDate(today.addDays(-1));
-    window->btOk->click();
+    namedChild<DateEdit>(*window, "edDate")->setDate(today.addDays(-1));
+    namedChild<QPushButton>(*window, "btOk")->click();
     QCOMPARE(window->runnerLine.RunnerChange[dollar], QStringLiteral("  (+0,1123)"));
     QCOMPARE(window->runnerLine.RunnerChange[euro], QStringLiteral("  (-0,25)"));
     QCOMPARE(int(window->runnerLine.RunnerTrend[euro]), 2);
@@ -116,40 +118,40 @@ void TestMainRunner::windowComesWithTheFirstRate()
 void TestMainRunner::switchOffAndOn()
 {
     auto window = makeWindow();
-    window->btOk->click();
-    QPointer<TfmRunner> ticker = window->fmRunner.data();
+    namedChild<QPushButton>(*window, "btOk")->click();
+    QPointer<TfmRunner> ticker = window->runner();
     QVERIFY(ticker);
 
-    window->pmValuta->miRunner->trigger();
-    QVERIFY(!window->pmValuta->miRunner->isChecked());
+    namedChild<PickMenu>(*window, "pmValuta")->miRunner->trigger();
+    QVERIFY(!namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
     QVERIFY(!ticker);
-    QVERIFY(!window->fmRunner);
+    QVERIFY(!window->runner());
     QVERIFY(settingsFile().contains("\"RunnerLeft\"=dword:0000012d")); // saved on destruction
 
     // Switched off, a composition changes nothing.
     window->runnerLine.RunnerText[dollar] = QStringLiteral("kept");
-    window->btOk->click();
+    namedChild<QPushButton>(*window, "btOk")->click();
     QCOMPARE(window->runnerLine.RunnerText[dollar], QStringLiteral("kept"));
-    QVERIFY(!window->fmRunner);
+    QVERIFY(!window->runner());
 
-    window->pmValuta->miRunner->trigger();
-    QVERIFY(window->fmRunner);
+    namedChild<PickMenu>(*window, "pmValuta")->miRunner->trigger();
+    QVERIFY(window->runner());
     QCOMPARE(window->runnerLine.RunnerText[dollar], QStringLiteral("Доллар США  28,6123"));
 }
 
 void TestMainRunner::noWatchedRateDestroysWindowSwitchStaysOn()
 {
     auto window = makeWindow();
-    window->btOk->click();
-    QVERIFY(window->fmRunner);
+    namedChild<QPushButton>(*window, "btOk")->click();
+    QVERIFY(window->runner());
     for (const int index : {pound, dollar, euro})
-        window->Valuta[index].MenuItem->trigger();
-    QVERIFY(!window->fmRunner);
-    QVERIFY(window->pmValuta->miRunner->isChecked());
+        valutaItem(*window, index)->trigger();
+    QVERIFY(!window->runner());
+    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
 
     // Watching a currency with a rate again brings the ticker back.
-    window->Valuta[euro].MenuItem->trigger();
-    QVERIFY(window->fmRunner);
+    valutaItem(*window, euro)->trigger();
+    QVERIFY(window->runner());
     QVERIFY(window->runnerLine.RunnerText[dollar].isEmpty());
     QCOMPARE(window->runnerLine.RunnerText[euro], QStringLiteral("Евро  34,75"));
 }
@@ -157,20 +159,20 @@ void TestMainRunner::noWatchedRateDestroysWindowSwitchStaysOn()
 void TestMainRunner::closingTheTickerSwitchesItOff()
 {
     auto window = makeWindow();
-    window->btOk->click();
-    QVERIFY(window->fmRunner);
-    window->fmRunner->N1->trigger();
-    QVERIFY(!window->pmValuta->miRunner->isChecked());
-    QTRY_VERIFY(!window->fmRunner);
+    namedChild<QPushButton>(*window, "btOk")->click();
+    QVERIFY(window->runner());
+    namedChild<QAction>(*window->runner(), "N1")->trigger();
+    QVERIFY(!namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
+    QTRY_VERIFY(!window->runner());
 }
 
 void TestMainRunner::mainWindowDestructionSavesTickerSettings()
 {
     {
         auto window = makeWindow();
-        window->btOk->click();
-        QVERIFY(window->fmRunner);
-        window->fmRunner->move(10, 20);
+        namedChild<QPushButton>(*window, "btOk")->click();
+        QVERIFY(window->runner());
+        window->runner()->move(10, 20);
     }
     const QByteArray settings = settingsFile();
     QVERIFY(settings.contains("\"ViewRunner\"=dword:00000001"));
@@ -179,8 +181,8 @@ void TestMainRunner::mainWindowDestructionSavesTickerSettings()
 
     // The next start with the archive filled shows the ticker where it was.
     auto window = makeWindow();
-    QVERIFY(window->fmRunner);
-    QCOMPARE(window->fmRunner->pos(), QPoint(10, 20));
+    QVERIFY(window->runner());
+    QCOMPARE(window->runner()->pos(), QPoint(10, 20));
 }
 
 QTEST_MAIN(TestMainRunner)

@@ -4,6 +4,8 @@
 #include "CurrencyEdit.h"
 #include "MainForm.h"
 #include "MainSettings.h"
+#include "MainWindowParts.h"
+#include "NamedChild.h"
 #include "PickMenu.h"
 #include "RatesService.h"
 #include "Registry.h"
@@ -120,27 +122,27 @@ void TestServiceCurrencies::everyCurrencyOfTheDocumentOnTheBoard()
     QCOMPARE(quotes.size(), 43);
     auto window = makeWindow();
     // The manat of today stands in the pick menu's group А beside the older one, with its code.
-    QAction* manat = window->Valuta[indexOfValutaId(944)].MenuItem;
+    QAction* manat = valutaItem(*window, indexOfValutaId(944));
     QCOMPARE(manat->text(), QStringLiteral("Азербайджанский манат\tAZN"));
     auto* group = qobject_cast<QMenu*>(manat->parent());
     QVERIFY(group);
     QCOMPARE(group->title(), QStringLiteral("А..."));
-    QCOMPARE(group->actions().indexOf(manat), group->actions().indexOf(window->Valuta[2].MenuItem) + 1);
+    QCOMPARE(group->actions().indexOf(manat), group->actions().indexOf(valutaItem(*window, 2)) + 1);
     // The user switches on every currency of the document that is not on the board yet, then
     // refreshes the board.
     for (const Quote& quote : quotes) {
         const int index = indexOfValutaId(quote.numCode);
         QVERIFY2(index > 0, qPrintable(quote.id));
         if (!window->Valuta[index].Visible)
-            window->Valuta[index].MenuItem->trigger();
+            valutaItem(*window, index)->trigger();
     }
-    QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (43 из 135)"));
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (43 из 135)"));
     m_service->resetRequests();
-    QTest::mouseClick(window->btOk, Qt::LeftButton);
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
 
     for (const Quote& quote : quotes) {
         const int index = indexOfValutaId(quote.numCode);
-        CurrencyEdit* edit = window->Valuta[index].CursEdit;
+        CurrencyEdit* edit = rateEdit(*window, index);
         QVERIFY2(edit, qPrintable(quote.id));
         QVERIFY2(edit->toolTip().startsWith(QStringLiteral("Курс на 02.11.2023")),
                  qPrintable(quote.id + u' ' + edit->toolTip()));
@@ -161,20 +163,20 @@ void TestServiceCurrencies::firstRefreshOfTheDayLearnsTheList()
     auto window = makeWindow();
     const int dinar = indexOfValutaId(12);
     // Switched on before the list is known, the dinar follows the monthly rule and finds nothing.
-    window->Valuta[dinar].MenuItem->trigger();
-    QCOMPARE(window->Valuta[dinar].CursEdit->text(), QStringLiteral("(не получен)"));
+    valutaItem(*window, dinar)->trigger();
+    QCOMPARE(rateEdit(*window, dinar)->text(), QStringLiteral("(не получен)"));
     QVERIFY(!QFile::exists(ServiceListFile::defaultFileName()));
 
-    QTest::mouseClick(window->btOk, Qt::LeftButton);
-    QCOMPARE(window->Valuta[dinar].CursEdit->value(), 0.581234);
-    QVERIFY(window->Valuta[dinar].CursEdit->toolTip().startsWith(QStringLiteral("Курс на 02.11.2023")));
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+    QCOMPARE(rateEdit(*window, dinar)->value(), 0.581234);
+    QVERIFY(rateEdit(*window, dinar)->toolTip().startsWith(QStringLiteral("Курс на 02.11.2023")));
     ServiceListFile copy;
     QVERIFY(copy.load(ServiceListFile::defaultFileName()));
     QCOMPARE(copy.fetched, documentDate);
 
     // Not fetched again that day.
     m_service->resetRequests();
-    QTest::mouseClick(window->btOk, Qt::LeftButton);
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     QVERIFY(!m_service->requests().contains(ServicePaths::currencyList(false)));
 }
 
@@ -204,9 +206,9 @@ void TestServiceCurrencies::existingUserKeepsCurrenciesAndOrder()
             QVERIFY(!window->Valuta[index].Visible);
             QCOMPARE(int(window->Valuta[index].Order), index);
         }
-        QCOMPARE(window->pc->tabText(0), QStringLiteral("Валюты (5 из 135)"));
-        QVERIFY(window->Valuta[11].MenuItem->isChecked());
-        QVERIFY(!window->Valuta[124].MenuItem->isChecked());
+        QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (5 из 135)"));
+        QVERIFY(valutaItem(*window, 11)->isChecked());
+        QVERIFY(!valutaItem(*window, 124)->isChecked());
     }
     // Saved back under the same names, the new currencies beside them.
     Registry registry;

@@ -3,11 +3,13 @@
 #include "CurrencyEdit.h"
 #include "DateEdit.h"
 #include "MainForm.h"
+#include "MainWindowParts.h"
+#include "NamedChild.h"
 #include "PickMenu.h"
 #include "QueuedCalls.h"
 #include "RatesService.h"
-#include "UserSandbox.h"
 #include "TrayController.h"
+#include "UserSandbox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -148,10 +150,10 @@ void TestTray::minimise()
     auto window = makeWindow(way == Minimise::StartSwitch ? QStringList{"/m"} : QStringList{});
     switch (way) {
     case Minimise::Button:
-        QTest::mouseClick(window->Button1, Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(*window, "Button1"), Qt::LeftButton);
         break;
     case Minimise::Escape:
-        QTest::keyClick(window->edDate, Qt::Key_Escape);
+        QTest::keyClick(namedChild<DateEdit>(*window, "edDate"), Qt::Key_Escape);
         break;
     case Minimise::TitleBar:
         window->setWindowState(window->windowState() | Qt::WindowMinimized);
@@ -159,14 +161,14 @@ void TestTray::minimise()
     case Minimise::StartSwitch:
         break;
     }
-    QSystemTrayIcon* icon = window->tray->TrayIcon;
+    QSystemTrayIcon* icon = window->findChild<TrayController*>()->TrayIcon;
     if (area) {
         QTRY_VERIFY(!window->isVisible());
         QVERIFY(icon->isVisible());
     } else {
         // Nothing could bring a hidden window back: it stays on the taskbar.
         QTRY_VERIFY(window->isMinimized());
-        QVERIFY(queuedCallsRun(window->tray));
+        QVERIFY(queuedCallsRun(window->findChild<TrayController*>()));
         QVERIFY(window->isVisible());
         QVERIFY(!icon->isVisible());
     }
@@ -189,8 +191,8 @@ void TestTray::restore()
     QFETCH(bool, startedInTray);
     auto window = makeWindow(startedInTray ? QStringList{"/m"} : QStringList{});
     if (!startedInTray)
-        window->Button1->click();
-    TrayController* tray = window->tray;
+        namedChild<QPushButton>(*window, "Button1")->click();
+    TrayController* tray = window->findChild<TrayController*>();
     QTRY_VERIFY(!window->isVisible());
     switch (way) {
     case Restore::Click:
@@ -207,7 +209,7 @@ void TestTray::restore()
     QVERIFY(!window->isMinimized());
     QVERIFY(!tray->TrayIcon->isVisible());
     // It goes back to the tray the next time as well.
-    window->Button1->click();
+    namedChild<QPushButton>(*window, "Button1")->click();
     QTRY_VERIFY(!window->isVisible());
     QVERIFY(tray->TrayIcon->isVisible());
 }
@@ -215,10 +217,10 @@ void TestTray::restore()
 void TestTray::rightClickOnlyOpensMenu()
 {
     auto window = makeWindow({"/m"});
-    emit window->tray->TrayIcon->activated(QSystemTrayIcon::Context);
-    QVERIFY(queuedCallsRun(window->tray));
+    emit window->findChild<TrayController*>()->TrayIcon->activated(QSystemTrayIcon::Context);
+    QVERIFY(queuedCallsRun(window->findChild<TrayController*>()));
     QVERIFY(!window->isVisible());
-    QVERIFY(window->tray->TrayIcon->isVisible());
+    QVERIFY(window->findChild<TrayController*>()->TrayIcon->isVisible());
 }
 
 void TestTray::restoreKeepsMaximised()
@@ -229,12 +231,12 @@ void TestTray::restoreKeepsMaximised()
     }
     auto window = makeWindow({"/m"});
     QVERIFY(!window->isVisible());
-    window->tray->TrayIconClick();
+    window->findChild<TrayController*>()->TrayIconClick();
     QVERIFY(window->isVisible());
     QVERIFY(window->isMaximized());
-    window->Button1->click();
+    namedChild<QPushButton>(*window, "Button1")->click();
     QTRY_VERIFY(!window->isVisible());
-    window->tray->TrayIconClick();
+    window->findChild<TrayController*>()->TrayIconClick();
     QVERIFY(window->isMaximized());
     QVERIFY(!window->isMinimized());
 }
@@ -242,7 +244,7 @@ void TestTray::restoreKeepsMaximised()
 void TestTray::trayMenu()
 {
     auto window = makeWindow();
-    TrayController* tray = window->tray;
+    TrayController* tray = window->findChild<TrayController*>();
     QCOMPARE(tray->TrayIcon->contextMenu(), tray->pmTray);
     QCOMPARE(tray->pmTray->objectName(), QStringLiteral("pmTray"));
     QStringList items;
@@ -262,19 +264,19 @@ void TestTray::trayMenu()
 void TestTray::trayTickerItemMirrorsAndToggles()
 {
     auto window = makeWindow({"/m"});
-    QAction* miRunner = window->pmValuta->miRunner;
-    QAction* miTrayRunner = window->tray->miTrayRunner;
+    QAction* miRunner = namedChild<PickMenu>(*window, "pmValuta")->miRunner;
+    QAction* miTrayRunner = window->findChild<TrayController*>()->miTrayRunner;
     QSignalSpy runnerClicks(miRunner, &QAction::triggered);
     for (const bool on : {false, true}) {
         miRunner->setChecked(on);
-        emit window->tray->pmTray->aboutToShow();
+        emit window->findChild<TrayController*>()->pmTray->aboutToShow();
         QCOMPARE(miTrayRunner->isChecked(), on);
     }
     // The tray item works the ticker switch itself, so the ticker follows either menu.
     miTrayRunner->trigger();
     QVERIFY(!miRunner->isChecked());
     QCOMPARE(runnerClicks.size(), 1);
-    emit window->tray->pmTray->aboutToShow();
+    emit window->findChild<TrayController*>()->pmTray->aboutToShow();
     QVERIFY(!miTrayRunner->isChecked());
     miTrayRunner->trigger();
     QVERIFY(miRunner->isChecked());
@@ -294,7 +296,7 @@ void TestTray::programEndsOnlyByClosing()
     bool messageClosed = false;
     bool exitChosen = false;
     QTimer::singleShot(0, window.get(), [&] {
-        window->Button1->click();
+        namedChild<QPushButton>(*window, "Button1")->click();
         QTimer::singleShot(50, window.get(), [&] {
             QTimer::singleShot(0, [&] {
                 if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -305,7 +307,7 @@ void TestTray::programEndsOnlyByClosing()
             QMessageBox::information(nullptr, QStringLiteral("Kovrida"), QStringLiteral("Проверка"));
             QTimer::singleShot(200, window.get(), [&] {
                 exitChosen = true;
-                window->tray->miExit->trigger();
+                window->findChild<TrayController*>()->miExit->trigger();
             });
         });
     });
@@ -324,8 +326,8 @@ void TestTray::programEndsOnlyByClosing()
 void TestTray::hourlyUpdateSwitch()
 {
     auto window = makeWindow();
-    QAction* miAutoUpdate = window->pmValuta->miAutoUpdate;
-    QTimer* tmUpdate = window->tmUpdate;
+    QAction* miAutoUpdate = namedChild<PickMenu>(*window, "pmValuta")->miAutoUpdate;
+    QTimer* tmUpdate = namedChild<QTimer>(*window, "tmUpdate");
     QCOMPARE(tmUpdate->interval(), HourMs);
     QVERIFY(tmUpdate->isActive());
     miAutoUpdate->trigger();
@@ -336,8 +338,8 @@ void TestTray::hourlyUpdateSwitch()
     // and switching it off and on starts them again, with a new hour.
     miAutoUpdate->trigger();
     QVERIFY(tmUpdate->isActive());
-    window->btOk->click();
-    QCOMPARE(window->Valuta[31].CursEdit->value(), 28.6123);
+    namedChild<QPushButton>(*window, "btOk")->click();
+    QCOMPARE(rateEdit(*window, 31)->value(), 28.6123);
     QVERIFY(!tmUpdate->isActive());
     QVERIFY(miAutoUpdate->isChecked());
     miAutoUpdate->trigger();
@@ -350,11 +352,11 @@ void TestTray::hourlyUpdateSwitch()
 void TestTray::hourlyUpdateKeepsUserDate()
 {
     auto window = makeWindow();
-    window->edDate->setDate(today.addDays(-1));
-    window->btOk->click();
-    CurrencyEdit* dollar = window->Valuta[31].CursEdit;
+    namedChild<DateEdit>(*window, "edDate")->setDate(today.addDays(-1));
+    namedChild<QPushButton>(*window, "btOk")->click();
+    CurrencyEdit* dollar = rateEdit(*window, 31);
     QCOMPARE(dollar->value(), 28.5);
-    QVERIFY(window->tmUpdate->isActive());
+    QVERIFY(namedChild<QTimer>(*window, "tmUpdate")->isActive());
     m_service->resetRequests();
 
     window->tmUpdateTimer();
@@ -362,15 +364,15 @@ void TestTray::hourlyUpdateKeepsUserDate()
     QVERIFY(m_service->requests().join(u'\n').contains(QStringLiteral("15/03/2024")));
     QCOMPARE(dollar->value(), 28.5);
     QCOMPARE(dollar->toolTip(), QStringLiteral("Курс на 14.03.2024"));
-    QCOMPARE(window->edDate->date(), today.addDays(-1));
-    QVERIFY(!window->tmUpdate->isActive());
+    QCOMPARE(namedChild<DateEdit>(*window, "edDate")->date(), today.addDays(-1));
+    QVERIFY(!namedChild<QTimer>(*window, "tmUpdate")->isActive());
     double rate = 0;
     QDate date = today;
     QVERIFY(window->lookup.GetCurs(false, 31, rate, date));
     QCOMPARE(rate, 28.6123);
 
     // With the board on today the hourly refresh shows what it fetched.
-    window->edDate->setDate(today);
+    namedChild<DateEdit>(*window, "edDate")->setDate(today);
     window->tmUpdateTimer();
     QCOMPARE(dollar->value(), 28.6123);
 }
@@ -380,8 +382,8 @@ void TestTray::hourlyUpdateWithoutRatesGoesOn()
     qputenv("KOVRIDA_RATES_URL", "http://127.0.0.1:9");
     auto window = makeWindow();
     window->tmUpdateTimer();
-    QCOMPARE(window->Valuta[31].CursEdit->text(), QStringLiteral("(не получен)"));
-    QVERIFY(window->tmUpdate->isActive());
+    QCOMPARE(rateEdit(*window, 31)->text(), QStringLiteral("(не получен)"));
+    QVERIFY(namedChild<QTimer>(*window, "tmUpdate")->isActive());
 }
 
 void TestTray::autoStartWrittenAndDeleted()
@@ -389,7 +391,7 @@ void TestTray::autoStartWrittenAndDeleted()
     const QString program = QCoreApplication::applicationFilePath();
     {
         auto window = makeWindow();
-        QAction* miAutoRun = window->pmValuta->miAutoRun;
+        QAction* miAutoRun = namedChild<PickMenu>(*window, "pmValuta")->miAutoRun;
         QVERIFY(!miAutoRun->isChecked());
         miAutoRun->trigger();
         QVERIFY(miAutoRun->isChecked());
@@ -398,14 +400,14 @@ void TestTray::autoStartWrittenAndDeleted()
     }
     {
         auto window = makeWindow();
-        QAction* miAutoRun = window->pmValuta->miAutoRun;
+        QAction* miAutoRun = namedChild<PickMenu>(*window, "pmValuta")->miAutoRun;
         QVERIFY(miAutoRun->isChecked());
         miAutoRun->trigger();
         QVERIFY(!miAutoRun->isChecked());
         QVERIFY(!QFile::exists(autoStartFile()));
     }
     auto window = makeWindow();
-    QVERIFY(!window->pmValuta->miAutoRun->isChecked());
+    QVERIFY(!namedChild<PickMenu>(*window, "pmValuta")->miAutoRun->isChecked());
 }
 
 void TestTray::autoStartReadAtStart_data()
@@ -426,7 +428,7 @@ void TestTray::autoStartReadAtStart()
     QFETCH(bool, checked);
     QVERIFY(AutoStart(autoStartFile()).write(command));
     auto window = makeWindow();
-    QCOMPARE(window->pmValuta->miAutoRun->isChecked(), checked);
+    QCOMPARE(namedChild<PickMenu>(*window, "pmValuta")->miAutoRun->isChecked(), checked);
 }
 
 void TestTray::autoStartFailureSwallowed_data()
@@ -442,7 +444,7 @@ void TestTray::autoStartFailureSwallowed()
     // A folder in the entry's place: it can be neither written nor deleted as a file, even by root.
     QVERIFY(QDir().mkpath(autoStartFile() + QStringLiteral("/blocked")));
     auto window = makeWindow();
-    QAction* miAutoRun = window->pmValuta->miAutoRun;
+    QAction* miAutoRun = namedChild<PickMenu>(*window, "pmValuta")->miAutoRun;
     miAutoRun->setChecked(!switchOn);
     miAutoRun->trigger();
     QCOMPARE(miAutoRun->isChecked(), switchOn);

@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "DataGrid.h"
 #include "MemoryTableModel.h"
+#include "NamedChild.h"
 #include "SaveDialog.h"
 #include "ValutaSlots.h"
 
@@ -54,7 +55,7 @@ public:
         window->show();
         window->activateWindow();
         active = QTest::qWaitForWindowActive(window.get());
-        page->dbArchive->setFocus();
+        namedChild<DataGrid>(*page, "dbArchive")->setFocus();
     }
 
     ~ArchivePageFixture() { Clock::setToday(QDate()); }
@@ -62,35 +63,41 @@ public:
     // Picks the currency in the list as the user does.
     void pick(int index)
     {
-        page->cbValuta->setCurrentIndex(index - 1);
-        emit page->cbValuta->activated(index - 1);
+        namedChild<QComboBox>(*page, "cbValuta")->setCurrentIndex(index - 1);
+        emit namedChild<QComboBox>(*page, "cbValuta")->activated(index - 1);
     }
 
     // The cells of the grid as shown, row by row.
     QList<QStringList> shown() const
     {
         QList<QStringList> rows;
-        const MemoryTableModel* model = page->taArchive;
+        const MemoryTableModel* model = namedChild<MemoryTableModel>(*page, "taArchive");
         for (int row = 0; row < model->rowCount(); ++row)
             rows.append({model->index(row, 0).data().toString(), model->index(row, 1).data().toString()});
         return rows;
     }
 
-    int rowOf(QDate date) const { return page->taArchive->findRow(0, date); }
-    QDate currentDate() const { return page->taArchive->value(page->dbArchive->currentRow(), 0).toDate(); }
+    int rowOf(QDate date) const { return namedChild<MemoryTableModel>(*page, "taArchive")->findRow(0, date); }
+    QDate currentDate() const
+    {
+        return namedChild<MemoryTableModel>(*page, "taArchive")
+            ->value(namedChild<DataGrid>(*page, "dbArchive")->currentRow(), 0)
+            .toDate();
+    }
 
     void clickTitle(int column)
     {
-        QHeaderView* header = page->dbArchive->horizontalHeader();
+        QHeaderView* header = namedChild<DataGrid>(*page, "dbArchive")->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
     }
 
     void clickRow(int row, Qt::KeyboardModifiers modifiers = {})
     {
-        DataGrid* grid = page->dbArchive;
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers,
-                          grid->visualRect(page->taArchive->index(row, 0)).center());
+        DataGrid* grid = namedChild<DataGrid>(*page, "dbArchive");
+        QTest::mouseClick(
+            grid->viewport(), Qt::LeftButton, modifiers,
+            grid->visualRect(namedChild<MemoryTableModel>(*page, "taArchive")->index(row, 0)).center());
     }
 
     // The archive's rate of a currency on a date, or -1 when it holds none.

@@ -1,6 +1,7 @@
 #include "ArchivePageFixture.h"
 #include "ExportFixture.h"
 #include "ModalAnswers.h"
+#include "NamedChild.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -67,9 +68,9 @@ void TestArchiveExport::prepareDollar()
     f->pick(f->usd);
     f->clickTitle(1);
     f->clickTitle(1);
-    f->page->acSelectAll->trigger();
+    namedChild<QAction>(*f->page, "acSelectAll")->trigger();
     f->clickRow(0, Qt::ControlModifier);
-    QCOMPARE(f->page->dbArchive->selectedRows().size(), 3);
+    QCOMPARE(namedChild<DataGrid>(*f->page, "dbArchive")->selectedRows().size(), 3);
 }
 
 void TestArchiveExport::everyFormatReadBack_data()
@@ -89,7 +90,7 @@ void TestArchiveExport::everyFormatReadBack()
     prepareDollar();
     FileDialogSeen seen;
     answerFileDialog(filter, path(QStringLiteral("rates")), &seen);
-    QTest::mouseClick(f->page->ToolButton8, Qt::LeftButton);
+    QTest::mouseClick(namedChild<QToolButton>(*f->page, "ToolButton8"), Qt::LeftButton);
     QVERIFY(seen.shown);
     QCOMPARE(seen.title, QStringLiteral("Сохранить файл"));
     QCOMPARE(seen.filters, (QStringList{"Файлы TXT (*.txt)", "Файлы CSV (*.csv)", "Файлы HTML (*.htm)",
@@ -184,7 +185,7 @@ void TestArchiveExport::cancelSavesNothing()
 {
     f->pick(f->usd);
     answerFileDialog(1, QString());
-    QTest::mouseClick(f->page->ToolButton8, Qt::LeftButton);
+    QTest::mouseClick(namedChild<QToolButton>(*f->page, "ToolButton8"), Qt::LeftButton);
     QCOMPARE(QDir(f->dir.path()).entryList({QStringLiteral("*.txt")}, QDir::Files), QStringList());
 }
 
@@ -229,17 +230,17 @@ void TestArchiveExport::unwritableFileChangesNothing()
     answerFileDialog(1, target);
     QString shown;
     answerNextMessageBox(QMessageBox::Ok, &shown);
-    QTest::mouseClick(f->page->ToolButton8, Qt::LeftButton);
+    QTest::mouseClick(namedChild<QToolButton>(*f->page, "ToolButton8"), Qt::LeftButton);
     QVERIFY2(shown.startsWith(QStringLiteral("Не удалось сохранить файл «%1»").arg(target)),
              qPrintable(shown));
     QVERIFY(!QFile::exists(target));
-    QCOMPARE(f->page->taArchive->rowCount(), 4);
-    QCOMPARE(f->page->dbArchive->selectedRows().size(), 3);
+    QCOMPARE(namedChild<MemoryTableModel>(*f->page, "taArchive")->rowCount(), 4);
+    QCOMPARE(namedChild<DataGrid>(*f->page, "dbArchive")->selectedRows().size(), 3);
     QCOMPARE(f->archived(f->usd, QDate(2026, 12, 14)), 28.123456789);
 
     // The page goes on working: the next save does its work.
     answerFileDialog(1, path(QStringLiteral("rates.txt")));
-    QTest::mouseClick(f->page->ToolButton8, Qt::LeftButton);
+    QTest::mouseClick(namedChild<QToolButton>(*f->page, "ToolButton8"), Qt::LeftButton);
     QVERIFY(QFile::exists(path(QStringLiteral("rates.txt"))));
 }
 

@@ -1,6 +1,7 @@
 #include "ArchivePageFixture.h"
 #include "DataGridDelegate.h"
 #include "ModalAnswers.h"
+#include "NamedChild.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -74,20 +75,23 @@ void TestArchivePage::loadsOneCurrencyRounded()
 {
     ArchivePage& page = *f->page;
     QVERIFY(!page.isListOpen());
-    QCOMPARE(page.cbValuta->count(), 135);
-    QCOMPARE(page.cbValuta->currentText(), QStringLiteral("Австралийский доллар"));
+    QCOMPARE(namedChild<QComboBox>(page, "cbValuta")->count(), 135);
+    QCOMPARE(namedChild<QComboBox>(page, "cbValuta")->currentText(), QStringLiteral("Австралийский доллар"));
     f->pick(f->usd);
     QVERIFY(page.isListOpen());
     QCOMPARE(f->shown(),
              (QList<QStringList>{row("10.01.2026", "30 р."), row("15.02.2026", "31,5 р."),
                                  row("13.12.2026", "29,75 р."), row("14.12.2026", "28,12345679 р.")}));
-    QCOMPARE(page.taArchive->value(3, 1), QVariant(28.12345679));
+    QCOMPARE(namedChild<MemoryTableModel>(page, "taArchive")->value(3, 1), QVariant(28.12345679));
     QCOMPARE(page.panelText(1), QStringLiteral("Записей: 4"));
-    QVERIFY(page.acCopy->isEnabled() && page.acEdit->isEnabled() && page.acDel->isEnabled());
-    QCOMPARE(page.dbArchive->horizontalHeader()->sortIndicatorSection(), 0);
-    QCOMPARE(page.dbArchive->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    QVERIFY(namedChild<QAction>(page, "acCopy")->isEnabled() &&
+            namedChild<QAction>(page, "acEdit")->isEnabled() &&
+            namedChild<QAction>(page, "acDel")->isEnabled());
+    QCOMPARE(namedChild<DataGrid>(page, "dbArchive")->horizontalHeader()->sortIndicatorSection(), 0);
+    QCOMPARE(namedChild<DataGrid>(page, "dbArchive")->horizontalHeader()->sortIndicatorOrder(),
+             Qt::AscendingOrder);
     // Nothing is selected after a load, only the cursor placed.
-    QVERIFY(page.dbArchive->selectedRows().isEmpty());
+    QVERIFY(namedChild<DataGrid>(page, "dbArchive")->selectedRows().isEmpty());
 }
 
 void TestArchivePage::loadPlacesCursor_data()
@@ -118,29 +122,29 @@ void TestArchivePage::emptyCurrency()
     ArchivePage& page = *f->page;
     f->pick(f->aud);
     QVERIFY(page.isListOpen());
-    QCOMPARE(page.taArchive->rowCount(), 0);
+    QCOMPARE(namedChild<MemoryTableModel>(page, "taArchive")->rowCount(), 0);
     QCOMPARE(page.panelText(1), QStringLiteral("Записей: 0"));
-    QVERIFY(!page.acCopy->isEnabled());
-    QVERIFY(!page.acEdit->isEnabled());
-    QVERIFY(!page.acDel->isEnabled());
-    QVERIFY(page.acSelectAll->isEnabled());
+    QVERIFY(!namedChild<QAction>(page, "acCopy")->isEnabled());
+    QVERIFY(!namedChild<QAction>(page, "acEdit")->isEnabled());
+    QVERIFY(!namedChild<QAction>(page, "acDel")->isEnabled());
+    QVERIFY(namedChild<QAction>(page, "acSelectAll")->isEnabled());
 }
 
 void TestArchivePage::sortByTitleSurvivesReloads()
 {
     ArchivePage& page = *f->page;
-    QHeaderView* header = page.dbArchive->horizontalHeader();
+    QHeaderView* header = namedChild<DataGrid>(page, "dbArchive")->horizontalHeader();
     f->pick(f->usd);
     f->clickTitle(1);
-    QCOMPARE(page.SortField, QStringLiteral("Curs"));
-    QVERIFY(!page.SortDescending);
+    QCOMPARE(page.sortField(), QStringLiteral("Curs"));
+    QVERIFY(!page.isSortDescending());
     QCOMPARE(f->shown().at(0), row("14.12.2026", "28,12345679 р."));
     QCOMPARE(f->shown().at(3), row("15.02.2026", "31,5 р."));
     QCOMPARE(header->sortIndicatorSection(), 1);
     QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
 
     f->clickTitle(1);
-    QVERIFY(page.SortDescending);
+    QVERIFY(page.isSortDescending());
     QCOMPARE(f->shown().at(0), row("15.02.2026", "31,5 р."));
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
 
@@ -191,36 +195,39 @@ void TestArchivePage::search()
 
     ArchivePage& page = *f->page;
     f->pick(f->usd);
-    page.dbArchive->selectionModel()->setCurrentIndex(
-        page.taArchive->index(page.dbArchive->currentRow(), column), QItemSelectionModel::NoUpdate);
-    QTest::keyClicks(page.dbArchive, typed);
+    namedChild<DataGrid>(page, "dbArchive")
+        ->selectionModel()
+        ->setCurrentIndex(namedChild<MemoryTableModel>(page, "taArchive")
+                              ->index(namedChild<DataGrid>(page, "dbArchive")->currentRow(), column),
+                          QItemSelectionModel::NoUpdate);
+    QTest::keyClicks(namedChild<DataGrid>(page, "dbArchive"), typed);
     QCOMPARE(f->currentDate(), found);
     QCOMPARE(page.panelText(0), QStringLiteral("Поиск: ") + typed);
-    QVERIFY(page.tmSearch->isActive());
+    QVERIFY(namedChild<QTimer>(page, "tmSearch")->isActive());
     // The keys were the search's: nothing else moved or opened.
-    QCOMPARE(page.dbArchive->currentIndex().column(), column);
-    QVERIFY(page.dbArchive->selectedRows().isEmpty());
+    QCOMPARE(namedChild<DataGrid>(page, "dbArchive")->currentIndex().column(), column);
+    QVERIFY(namedChild<DataGrid>(page, "dbArchive")->selectedRows().isEmpty());
 }
 
 void TestArchivePage::searchEndsAfterTwoSeconds()
 {
     ArchivePage& page = *f->page;
     f->pick(f->usd);
-    QCOMPARE(page.tmSearch->interval(), 2000);
-    QVERIFY(!page.tmSearch->isActive());
-    QTest::keyClicks(page.dbArchive, QStringLiteral("1"));
-    QTest::keyClick(page.dbArchive, Qt::Key_Backspace);
+    QCOMPARE(namedChild<QTimer>(page, "tmSearch")->interval(), 2000);
+    QVERIFY(!namedChild<QTimer>(page, "tmSearch")->isActive());
+    QTest::keyClicks(namedChild<DataGrid>(page, "dbArchive"), QStringLiteral("1"));
+    QTest::keyClick(namedChild<DataGrid>(page, "dbArchive"), Qt::Key_Backspace);
     // Emptied by Backspace: the panel is cleared, the timer runs on.
     QCOMPARE(page.panelText(0), QString());
-    QVERIFY(page.tmSearch->isActive());
-    QTest::keyClicks(page.dbArchive, QStringLiteral("15"));
-    QCOMPARE(page.SearchText, QStringLiteral("15"));
-    QTRY_VERIFY_WITH_TIMEOUT(!page.tmSearch->isActive(), 4000);
+    QVERIFY(namedChild<QTimer>(page, "tmSearch")->isActive());
+    QTest::keyClicks(namedChild<DataGrid>(page, "dbArchive"), QStringLiteral("15"));
+    QCOMPARE(page.searchText(), QStringLiteral("15"));
+    QTRY_VERIFY_WITH_TIMEOUT(!namedChild<QTimer>(page, "tmSearch")->isActive(), 4000);
     QCOMPARE(page.panelText(0), QString());
-    QVERIFY(page.SearchText.isEmpty());
+    QVERIFY(page.searchText().isEmpty());
     // After the pause a key starts afresh: "1" is 14.12.2026, not "151".
-    QTest::keyClicks(page.dbArchive, QStringLiteral("1"));
-    QCOMPARE(page.SearchText, QStringLiteral("1"));
+    QTest::keyClicks(namedChild<DataGrid>(page, "dbArchive"), QStringLiteral("1"));
+    QCOMPARE(page.searchText(), QStringLiteral("1"));
     QCOMPARE(f->currentDate(), QDate(2026, 12, 14));
 }
 
@@ -228,15 +235,16 @@ void TestArchivePage::keysWithoutTextAreNotSearched()
 {
     ArchivePage& page = *f->page;
     f->pick(f->usd);
-    QTest::keyClicks(page.dbArchive, QStringLiteral("1"));
+    QTest::keyClicks(namedChild<DataGrid>(page, "dbArchive"), QStringLiteral("1"));
     // Delete comes with the text "\x7f", as the keyboard gives it.
-    QTest::sendKeyEvent(QTest::Click, page.dbArchive, Qt::Key_Delete, QString(QChar(0x7f)), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, namedChild<DataGrid>(page, "dbArchive"), Qt::Key_Delete,
+                        QString(QChar(0x7f)), Qt::NoModifier);
     for (const Qt::Key key : {Qt::Key_Insert, Qt::Key_F5, Qt::Key_Pause})
-        QTest::keyClick(page.dbArchive, key);
-    QCOMPARE(page.SearchText, QStringLiteral("1"));
+        QTest::keyClick(namedChild<DataGrid>(page, "dbArchive"), key);
+    QCOMPARE(page.searchText(), QStringLiteral("1"));
     QCOMPARE(page.panelText(0), QStringLiteral("Поиск: 1"));
     // The search goes on matching: "14" is 14.12.2026.
-    QTest::keyClicks(page.dbArchive, QStringLiteral("4"));
+    QTest::keyClicks(namedChild<DataGrid>(page, "dbArchive"), QStringLiteral("4"));
     QCOMPARE(f->currentDate(), QDate(2026, 12, 14));
 }
 
@@ -251,23 +259,27 @@ void TestArchivePage::editWritesThrough()
     f->pick(f->usd);
 
     QTest::keyClick(f->window.get(), Qt::Key_E, Qt::ControlModifier);
-    QVERIFY(page.acEdit->isChecked());
-    QVERIFY(page.dbArchive->isEditing());
+    QVERIFY(namedChild<QAction>(page, "acEdit")->isChecked());
+    QVERIFY(namedChild<DataGrid>(page, "dbArchive")->isEditing());
     // The date cannot be changed; typing in the date column still searches.
-    page.dbArchive->setCurrentIndex(page.taArchive->index(f->rowOf(day), 0));
-    QTest::keyClick(page.dbArchive, Qt::Key_F2);
-    QVERIFY(!page.dbArchive->isCellEditorOpen());
+    namedChild<DataGrid>(page, "dbArchive")
+        ->setCurrentIndex(namedChild<MemoryTableModel>(page, "taArchive")->index(f->rowOf(day), 0));
+    QTest::keyClick(namedChild<DataGrid>(page, "dbArchive"), Qt::Key_F2);
+    QVERIFY(!namedChild<DataGrid>(page, "dbArchive")->isCellEditorOpen());
 
     // No row can be added: not at the end, not with Insert.
-    page.dbArchive->setCurrentIndex(page.taArchive->index(3, 1));
-    QTest::keyClick(page.dbArchive, Qt::Key_Down);
-    QTest::keyClick(page.dbArchive, Qt::Key_Insert);
-    QCOMPARE(page.taArchive->rowCount(), 4);
+    namedChild<DataGrid>(page, "dbArchive")
+        ->setCurrentIndex(namedChild<MemoryTableModel>(page, "taArchive")->index(3, 1));
+    QTest::keyClick(namedChild<DataGrid>(page, "dbArchive"), Qt::Key_Down);
+    QTest::keyClick(namedChild<DataGrid>(page, "dbArchive"), Qt::Key_Insert);
+    QCOMPARE(namedChild<MemoryTableModel>(page, "taArchive")->rowCount(), 4);
 
-    page.dbArchive->setCurrentIndex(page.taArchive->index(f->rowOf(day), 1));
+    namedChild<DataGrid>(page, "dbArchive")
+        ->setCurrentIndex(namedChild<MemoryTableModel>(page, "taArchive")->index(f->rowOf(day), 1));
     // The first key opens the cell editor, which takes the rest.
-    QTest::keyClick(page.dbArchive, Qt::Key_3);
-    auto* editor = qobject_cast<QLineEdit*>(page.dbArchive->gridDelegate()->openEditor());
+    QTest::keyClick(namedChild<DataGrid>(page, "dbArchive"), Qt::Key_3);
+    auto* editor =
+        qobject_cast<QLineEdit*>(namedChild<DataGrid>(page, "dbArchive")->gridDelegate()->openEditor());
     QVERIFY(editor);
     QTest::keyClicks(editor, QStringLiteral("0,25"));
     QTest::keyClick(editor, Qt::Key_Return);
@@ -280,14 +292,16 @@ void TestArchivePage::editWritesThrough()
     QCOMPARE(f->archived(f->eur, day), 35.0);
 
     QTest::keyClick(f->window.get(), Qt::Key_E, Qt::ControlModifier);
-    QVERIFY(!page.acEdit->isChecked());
-    QVERIFY(!page.dbArchive->isEditing());
+    QVERIFY(!namedChild<QAction>(page, "acEdit")->isChecked());
+    QVERIFY(!namedChild<DataGrid>(page, "dbArchive")->isEditing());
 
     // A currency not watched changes no ticker; a date other than TodayCursDate no TodayCurs.
     f->valuta[f->manat].Visible = false;
     f->pick(f->manat);
-    page.acEdit->trigger();
-    page.taArchive->setData(page.taArchive->index(f->rowOf(QDate(2026, 11, 29)), 1), 21.0);
+    namedChild<QAction>(page, "acEdit")->trigger();
+    namedChild<MemoryTableModel>(page, "taArchive")
+        ->setData(namedChild<MemoryTableModel>(page, "taArchive")->index(f->rowOf(QDate(2026, 11, 29)), 1),
+                  21.0);
     QCOMPARE(f->archived(f->manat, QDate(2026, 11, 29)), 21.0);
     QCOMPARE(f->archived(f->manat, QDate(2026, 11, 30)), 20.75);
     QCOMPARE(changed.count(), 1);
@@ -300,11 +314,13 @@ void TestArchivePage::failedEditShownAndEditingGoesOn()
     const QDate day(2026, 12, 14);
     f->pick(f->usd);
     QTest::keyClick(f->window.get(), Qt::Key_E, Qt::ControlModifier);
-    page.dbArchive->setCurrentIndex(page.taArchive->index(f->rowOf(day), 1));
+    namedChild<DataGrid>(page, "dbArchive")
+        ->setCurrentIndex(namedChild<MemoryTableModel>(page, "taArchive")->index(f->rowOf(day), 1));
     // Types a rate over the old one and ends with `key`.
     const auto type = [&page](const QString& text, Qt::Key key) {
-        QTest::keyClick(page.dbArchive, Qt::Key_F2);
-        auto* editor = qobject_cast<QLineEdit*>(page.dbArchive->gridDelegate()->openEditor());
+        QTest::keyClick(namedChild<DataGrid>(page, "dbArchive"), Qt::Key_F2);
+        auto* editor =
+            qobject_cast<QLineEdit*>(namedChild<DataGrid>(page, "dbArchive")->gridDelegate()->openEditor());
         QVERIFY(editor);
         editor->selectAll();
         QTest::keyClicks(editor, text);
@@ -319,14 +335,14 @@ void TestArchivePage::failedEditShownAndEditingGoesOn()
     QVERIFY2(shown.contains(QStringLiteral("не помещается")), qPrintable(shown));
     QCOMPARE(f->archived(f->usd, day), 28.123456789);
     QCOMPARE(f->shown().at(f->rowOf(day)), row("14.12.2026", "28,12345679 р."));
-    QTRY_VERIFY(!page.dbArchive->isCellEditorOpen());
+    QTRY_VERIFY(!namedChild<DataGrid>(page, "dbArchive")->isCellEditorOpen());
 
     // The next edit is saved, and Enter and Escape close the editor.
     type(QStringLiteral("31"), Qt::Key_Return);
     QTRY_COMPARE(f->archived(f->usd, day), 31.0);
-    QTRY_VERIFY(!page.dbArchive->isCellEditorOpen());
+    QTRY_VERIFY(!namedChild<DataGrid>(page, "dbArchive")->isCellEditorOpen());
     type(QStringLiteral("32"), Qt::Key_Escape);
-    QTRY_VERIFY(!page.dbArchive->isCellEditorOpen());
+    QTRY_VERIFY(!namedChild<DataGrid>(page, "dbArchive")->isCellEditorOpen());
     QCOMPARE(f->archived(f->usd, day), 31.0);
     QCOMPARE(f->shown().at(f->rowOf(day)), row("14.12.2026", "31 р."));
 }
@@ -343,11 +359,12 @@ void TestArchivePage::editModeFollowsTheButton()
     QFETCH(bool, throughAccessibility);
     ArchivePage& page = *f->page;
     f->pick(f->usd);
-    auto* button = qobject_cast<QToolButton*>(page.ToolBar1->widgetForAction(page.acEdit));
+    auto* button = qobject_cast<QToolButton*>(
+        namedChild<QToolBar>(page, "ToolBar1")->widgetForAction(namedChild<QAction>(page, "acEdit")));
     QVERIFY(button);
     const auto toggle = [&](bool on) {
         if (!throughAccessibility) {
-            page.acEdit->setChecked(on);
+            namedChild<QAction>(page, "acEdit")->setChecked(on);
             return;
         }
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
@@ -359,28 +376,31 @@ void TestArchivePage::editModeFollowsTheButton()
     for (const bool on : {true, false, true}) {
         toggle(on);
         QCOMPARE(button->isChecked(), on);
-        QCOMPARE(page.acEdit->isChecked(), on);
-        QCOMPARE(page.dbArchive->isEditing(), on);
+        QCOMPARE(namedChild<QAction>(page, "acEdit")->isChecked(), on);
+        QCOMPARE(namedChild<DataGrid>(page, "dbArchive")->isEditing(), on);
     }
     // A click on the pressed button leaves edit mode as well.
     QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(!page.acEdit->isChecked());
-    QVERIFY(!page.dbArchive->isEditing());
+    QVERIFY(!namedChild<QAction>(page, "acEdit")->isChecked());
+    QVERIFY(!namedChild<DataGrid>(page, "dbArchive")->isEditing());
 }
 
 void TestArchivePage::pendingEditPostedBeforeReload()
 {
     ArchivePage& page = *f->page;
     f->pick(f->usd);
-    page.acEdit->trigger();
-    page.dbArchive->setCurrentIndex(page.taArchive->index(f->rowOf(QDate(2026, 1, 10)), 1));
-    QTest::keyClick(page.dbArchive, Qt::Key_2);
-    auto* editor = qobject_cast<QLineEdit*>(page.dbArchive->gridDelegate()->openEditor());
+    namedChild<QAction>(page, "acEdit")->trigger();
+    namedChild<DataGrid>(page, "dbArchive")
+        ->setCurrentIndex(
+            namedChild<MemoryTableModel>(page, "taArchive")->index(f->rowOf(QDate(2026, 1, 10)), 1));
+    QTest::keyClick(namedChild<DataGrid>(page, "dbArchive"), Qt::Key_2);
+    auto* editor =
+        qobject_cast<QLineEdit*>(namedChild<DataGrid>(page, "dbArchive")->gridDelegate()->openEditor());
     QVERIFY(editor);
     QTest::keyClicks(editor, QStringLiteral("7"));
     // The list is reloaded with the editor still open: the rate is posted first.
     page.cbValutaClick();
-    QVERIFY(!page.acEdit->isChecked());
+    QVERIFY(!namedChild<QAction>(page, "acEdit")->isChecked());
     QCOMPARE(f->archived(f->usd, QDate(2026, 1, 10)), 27.0);
     QCOMPARE(f->shown().at(0), row("10.01.2026", "27 р."));
 }
@@ -394,7 +414,7 @@ void TestArchivePage::deleteCurrentRow()
     f->valuta[f->manat].TodayCursDate = day;
     f->pick(f->manat);
     page.locateDate(day);
-    QVERIFY(page.dbArchive->selectedRows().isEmpty());
+    QVERIFY(namedChild<DataGrid>(page, "dbArchive")->selectedRows().isEmpty());
 
     QString question;
     answerMessageBox(QMessageBox::Yes, &question);
@@ -409,9 +429,9 @@ void TestArchivePage::deleteCurrentRow()
 
     // The last one: the commands that need a row are disabled.
     answerMessageBox(QMessageBox::Yes);
-    page.acDel->trigger();
-    QCOMPARE(page.taArchive->rowCount(), 0);
-    QVERIFY(!page.acDel->isEnabled());
+    namedChild<QAction>(page, "acDel")->trigger();
+    QCOMPARE(namedChild<MemoryTableModel>(page, "taArchive")->rowCount(), 0);
+    QVERIFY(!namedChild<QAction>(page, "acDel")->isEnabled());
     QCOMPARE(f->archived(f->manat, QDate(2026, 11, 29)), -1.0);
 }
 
@@ -424,24 +444,25 @@ void TestArchivePage::deleteSeveralAndRefuse()
     // Nothing selected and No: nothing goes, the current row stays selected.
     QString question;
     answerMessageBox(QMessageBox::No, &question);
-    page.acDel->trigger();
+    namedChild<QAction>(page, "acDel")->trigger();
     QCOMPARE(question, QStringLiteral("Удалить запись ?"));
-    QCOMPARE(page.taArchive->rowCount(), 4);
-    QCOMPARE(page.dbArchive->selectedRows(), QList<int>{f->rowOf(QDate(2026, 12, 13))});
+    QCOMPARE(namedChild<MemoryTableModel>(page, "taArchive")->rowCount(), 4);
+    QCOMPARE(namedChild<DataGrid>(page, "dbArchive")->selectedRows(),
+             QList<int>{f->rowOf(QDate(2026, 12, 13))});
 
     // A plain click only moves the cursor; Ctrl+clicks select.
     f->clickRow(0);
-    QVERIFY(page.dbArchive->selectedRows().isEmpty());
+    QVERIFY(namedChild<DataGrid>(page, "dbArchive")->selectedRows().isEmpty());
     f->clickRow(0, Qt::ControlModifier);
     f->clickRow(2, Qt::ControlModifier);
-    QCOMPARE(page.dbArchive->selectedRows(), (QList<int>{0, 2}));
+    QCOMPARE(namedChild<DataGrid>(page, "dbArchive")->selectedRows(), (QList<int>{0, 2}));
     answerMessageBox(QMessageBox::No, &question);
-    page.acDel->trigger();
+    namedChild<QAction>(page, "acDel")->trigger();
     QCOMPARE(question, QStringLiteral("Удалить записи ?"));
-    QCOMPARE(page.taArchive->rowCount(), 4);
+    QCOMPARE(namedChild<MemoryTableModel>(page, "taArchive")->rowCount(), 4);
 
     answerMessageBox(QMessageBox::Yes);
-    page.acDel->trigger();
+    namedChild<QAction>(page, "acDel")->trigger();
     QCOMPARE(f->shown(),
              (QList<QStringList>{row("15.02.2026", "31,5 р."), row("14.12.2026", "28,12345679 р.")}));
     QCOMPARE(f->archived(f->usd, QDate(2026, 1, 10)), -1.0);
@@ -454,7 +475,7 @@ void TestArchivePage::deleteSeveralAndRefuse()
     f->window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f->window.get()));
     QTest::keyClick(f->window.get(), Qt::Key_A, Qt::ControlModifier);
-    QCOMPARE(page.dbArchive->selectedRows(), (QList<int>{0, 1}));
+    QCOMPARE(namedChild<DataGrid>(page, "dbArchive")->selectedRows(), (QList<int>{0, 1}));
 }
 
 void TestArchivePage::copySelectedRows()
@@ -470,9 +491,9 @@ void TestArchivePage::copySelectedRows()
              QStringLiteral("Дата\tКурс\r\n10.01.2026\t30 р.\r\n14.12.2026\t28,12345679 р."));
 
     // Nothing selected: the current row.
-    page.dbArchive->clearSelection();
+    namedChild<DataGrid>(page, "dbArchive")->clearSelection();
     page.locateDate(QDate(2026, 2, 15));
-    page.acCopy->trigger();
+    namedChild<QAction>(page, "acCopy")->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Дата\tКурс\r\n15.02.2026\t31,5 р."));
 }
 
@@ -499,17 +520,20 @@ void TestArchivePage::commandsTakeTheCurrentRowNotAnOldOne()
     if (byClick)
         f->clickRow(f->rowOf(old));
     else
-        QTest::keyClick(page.dbArchive, Qt::Key_Up);
+        QTest::keyClick(namedChild<DataGrid>(page, "dbArchive"), Qt::Key_Up);
     QCOMPARE(f->currentDate(), old);
     if (bySearch)
-        QTest::keyClicks(page.dbArchive, QStringLiteral("14.12"));
+        QTest::keyClicks(namedChild<DataGrid>(page, "dbArchive"), QStringLiteral("14.12"));
     else
         page.locateDate(current);
     QCOMPARE(f->currentDate(), current);
     // The row left behind is not painted as selected.
-    QVERIFY(page.dbArchive->selectedRows().isEmpty());
-    QCOMPARE(DataGridDelegate::colours(*page.dbArchive, page.taArchive->index(f->rowOf(old), 0)).background,
-             QColor());
+    QVERIFY(namedChild<DataGrid>(page, "dbArchive")->selectedRows().isEmpty());
+    QCOMPARE(
+        DataGridDelegate::colours(*namedChild<DataGrid>(page, "dbArchive"),
+                                  namedChild<MemoryTableModel>(page, "taArchive")->index(f->rowOf(old), 0))
+            .background,
+        QColor());
 
     if (deleting) {
         answerMessageBox(QMessageBox::Yes);
@@ -533,22 +557,22 @@ void TestArchivePage::storedRateClosesList()
     QVERIFY(page.isListOpen());
     page.rateStored(f->usd);
     QVERIFY(!page.isListOpen());
-    QCOMPARE(page.taArchive->rowCount(), 0);
+    QCOMPARE(namedChild<MemoryTableModel>(page, "taArchive")->rowCount(), 0);
     QCOMPARE(page.panelText(1), QStringLiteral("Записей: 4"));
     // While closed the commands change nothing.
-    page.acDel->trigger();
-    page.acCopy->trigger();
+    namedChild<QAction>(page, "acDel")->trigger();
+    namedChild<QAction>(page, "acCopy")->trigger();
     QCOMPARE(f->archived(f->usd, QDate(2026, 12, 13)), 29.75);
 
     storeRate(f->archive, 840, QDate(2026, 12, 15), 28.5);
     page.cbValutaClick();
-    QCOMPARE(page.taArchive->rowCount(), 5);
+    QCOMPARE(namedChild<MemoryTableModel>(page, "taArchive")->rowCount(), 5);
     QCOMPARE(f->shown().at(4), row("15.12.2026", "28,5 р."));
 
     // Without an archive a load leaves the list as it was.
     f->archive.close();
     f->pick(f->eur);
-    QCOMPARE(page.taArchive->rowCount(), 5);
+    QCOMPARE(namedChild<MemoryTableModel>(page, "taArchive")->rowCount(), 5);
 }
 
 QTEST_MAIN(TestArchivePage)

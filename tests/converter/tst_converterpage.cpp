@@ -5,6 +5,7 @@
 #include "CurrencyEdit.h"
 #include "DateEdit.h"
 #include "MainForm.h"
+#include "NamedChild.h"
 #include "RatesService.h"
 #include "UserSandbox.h"
 
@@ -68,7 +69,7 @@ private slots:
 
 private:
     void makeWindow();
-    ConverterPage* page() const { return m_window->calculator; }
+    ConverterPage* page() const { return m_window->findChild<ConverterPage*>(); }
     // Picks a currency in a list as the user does: through its drop-down list.
     void pick(QComboBox* list, int valuta);
     // Accepts the message box the next action shows and returns its text.
@@ -121,7 +122,7 @@ void TestConverterPage::makeWindow()
     m_window->showAsStarted();
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    m_window->pc->setCurrentWidget(m_window->tsCalc);
+    namedChild<QTabWidget>(*m_window, "pc")->setCurrentWidget(namedChild<QWidget>(*m_window, "tsCalc"));
     m_window->pcChange();
     m_service->resetRequests();
 }
@@ -207,13 +208,13 @@ void TestConverterPage::conversions()
     page()->edFrom->setValue(sum);
     page()->setSummaDecimals(decimals);
     page()->setMarkup(markup);
-    m_window->edDate->setDate(date);
-    QCOMPARE(m_window->btOk->text(), QStringLiteral("Пересчитать"));
+    namedChild<DateEdit>(*m_window, "edDate")->setDate(date);
+    QCOMPARE(namedChild<QPushButton>(*m_window, "btOk")->text(), QStringLiteral("Пересчитать"));
 
     // First from the service, then from the archive that stored the rates.
     for (const bool online : {true, false}) {
         page()->edInto->setValue(0.0);
-        m_window->btOk->click();
+        namedChild<QPushButton>(*m_window, "btOk")->click();
         QCOMPARE(page()->edInto->text(), into_shown);
         QCOMPARE(page()->edInto->toolTip(), hint);
         QCOMPARE(page()->edSumma->toolTip(), hint);
@@ -243,14 +244,14 @@ void TestConverterPage::unknownOnEitherSide()
     // A known result first, which the failed conversion must replace.
     ConverterPage::selectValuta(page()->cbInto, usd);
     page()->setMarkup(10.0);
-    m_window->btOk->click();
+    namedChild<QPushButton>(*m_window, "btOk")->click();
     QCOMPARE(page()->edInto->toolTip(), QStringLiteral("Сумма на 15.03.2024"));
     QVERIFY(page()->edSumma->value() != 0.0);
 
     ConverterPage::selectValuta(page()->cbFrom, from);
     page()->cbFromClick();
     ConverterPage::selectValuta(page()->cbInto, into);
-    m_window->btOk->click();
+    namedChild<QPushButton>(*m_window, "btOk")->click();
     for (CurrencyEdit* result : {page()->edInto, page()->edSumma}) {
         QCOMPARE(result->text(), QStringLiteral("(неизвестно)"));
         QCOMPARE(result->value(), 0.0);
@@ -292,10 +293,10 @@ void TestConverterPage::programmaticChangesConvertNothing()
     page()->setSummaDecimals(2);
     page()->setMarkup(5.0);
     // A date typed into the date field converts nothing either.
-    m_window->edDate->setFocus();
-    QTest::keyClick(m_window->edDate, Qt::Key_Home);
-    QTest::keyClicks(m_window->edDate, QStringLiteral("14"));
-    QCOMPARE(m_window->edDate->date(), yesterday);
+    namedChild<DateEdit>(*m_window, "edDate")->setFocus();
+    QTest::keyClick(namedChild<DateEdit>(*m_window, "edDate"), Qt::Key_Home);
+    QTest::keyClicks(namedChild<DateEdit>(*m_window, "edDate"), QStringLiteral("14"));
+    QCOMPARE(namedChild<DateEdit>(*m_window, "edDate")->date(), yesterday);
 
     QCOMPARE(action.count(), 0);
     QVERIFY(m_service->requests().isEmpty());
@@ -323,11 +324,11 @@ void TestConverterPage::userChangeWithoutDate()
     pick(page()->cbInto, usd);
     QCOMPARE(page()->edInto->text(), QStringLiteral("0,04"));
     m_service->resetRequests();
-    m_window->edDate->setDate(QDate());
+    namedChild<DateEdit>(*m_window, "edDate")->setDate(QDate());
     page()->edFrom->setFocus();
     const QString message = messageOf([this] { QTest::keyClick(page()->edFrom, Qt::Key_5); });
     QCOMPARE(message, QStringLiteral("Не введена дата"));
-    QCOMPARE(m_window->focusWidget(), m_window->edDate);
+    QCOMPARE(m_window->focusWidget(), namedChild<DateEdit>(*m_window, "edDate"));
     QCOMPARE(page()->edFrom->value(), 5.0);
     QCOMPARE(page()->edInto->text(), QStringLiteral("0,04"));
     QVERIFY(m_service->requests().isEmpty());
@@ -336,12 +337,12 @@ void TestConverterPage::userChangeWithoutDate()
 void TestConverterPage::calendarPickConverts()
 {
     ConverterPage::selectValuta(page()->cbInto, usd);
-    m_window->edDate->showCalendar();
-    QTRY_VERIFY(m_window->edDate->calendar()->isVisible());
-    auto* dayView = m_window->edDate->calendar()->findChild<QTableView*>();
+    namedChild<DateEdit>(*m_window, "edDate")->showCalendar();
+    QTRY_VERIFY(namedChild<DateEdit>(*m_window, "edDate")->calendar()->isVisible());
+    auto* dayView = namedChild<DateEdit>(*m_window, "edDate")->calendar()->findChild<QTableView*>();
     QTest::keyClick(dayView, Qt::Key_Left);
     QTest::keyClick(dayView, Qt::Key_Return);
-    QCOMPARE(m_window->edDate->date(), yesterday);
+    QCOMPARE(namedChild<DateEdit>(*m_window, "edDate")->date(), yesterday);
     QCOMPARE(page()->edInto->toolTip(), QStringLiteral("Сумма на 14.03.2024"));
     QCOMPARE(page()->edInto->text(), QStringLiteral("0,0392"));
 }
@@ -353,7 +354,7 @@ void TestConverterPage::decimalsButtons()
     ConverterPage::selectValuta(page()->cbFrom, eur);
     page()->cbFromClick();
     ConverterPage::selectValuta(page()->cbInto, RoubleIndex);
-    m_window->btOk->click();
+    namedChild<QPushButton>(*m_window, "btOk")->click();
     QCOMPARE(page()->edInto->text(), QStringLiteral("27,1234"));
     QSignalSpy action(page(), &ConverterPage::actionRequested);
 
@@ -389,7 +390,7 @@ void TestConverterPage::markupFields()
 
     ConverterPage::selectValuta(page()->cbInto, usd);
     page()->edFrom->setValue(1000.0);
-    m_window->btOk->click();
+    namedChild<QPushButton>(*m_window, "btOk")->click();
     QTest::mouseClick(cbDelta, Qt::LeftButton);
     QVERIFY(cbDelta->isChecked());
     QVERIFY(page()->edDelta->isVisible());

@@ -1,3 +1,4 @@
+#include "NamedChild.h"
 #include "Registry.h"
 #include "RunnerFixture.h"
 #include "RunnerFontDialog.h"
@@ -103,15 +104,16 @@ void TestRunnerForm::firstRun()
     QCOMPARE(window->height(),
              QFontMetrics(QFont(QStringLiteral("MS Sans Serif"), 8), window.get()).height() + 10);
     QCOMPARE(window->background(), QColor(0, 0, 0));
-    QVERIFY(window->miOnTop->isChecked());
-    QVERIFY(window->miNormal->isChecked());
-    QCOMPARE(window->tmRunner->interval(), 20);
-    QVERIFY(window->tmRunner->isActive());
+    QVERIFY(namedChild<QAction>(*window, "miOnTop")->isChecked());
+    QVERIFY(namedChild<QAction>(*window, "miNormal")->isChecked());
+    QCOMPARE(namedChild<QTimer>(*window, "tmRunner")->interval(), 20);
+    QVERIFY(namedChild<QTimer>(*window, "tmRunner")->isActive());
     QCOMPARE(window->GetAlphaLevel(), 0);
-    QVERIFY(window->miAlphaBlend0->isChecked());
+    QVERIFY(namedChild<QAction>(*window, "miAlphaBlend0")->isChecked());
     // This platform cannot make a window translucent: the submenu is hidden.
-    QCOMPARE(window->miAlphaBlend->menuAction()->isVisible(), TfmRunner::transparencyAvailable());
-    QCOMPARE(window->N1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
+    QCOMPARE(namedChild<QMenu>(*window, "miAlphaBlend")->menuAction()->isVisible(),
+             TfmRunner::transparencyAvailable());
+    QCOMPARE(namedChild<QAction>(*window, "N1")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
 }
 
 void TestRunnerForm::onlyLeftStored()
@@ -120,7 +122,7 @@ void TestRunnerForm::onlyLeftStored()
     auto window = makeWindow();
     QCOMPARE(window->pos(), QPoint(20, 140));
     QCOMPARE(window->width(), 508);
-    QVERIFY(window->miOnTop->isChecked());
+    QVERIFY(namedChild<QAction>(*window, "miOnTop")->isChecked());
     QCOMPARE(window->background(), QColor(0, 0, 0));
 }
 
@@ -130,9 +132,9 @@ void TestRunnerForm::settingsWrittenAtDestruction()
         auto window = makeWindow();
         window->move(40, 50);
         window->resize(300, window->height());
-        window->miOnTop->setChecked(false);
-        window->miSlow->trigger();
-        window->miAlphaBlend60->trigger();
+        namedChild<QAction>(*window, "miOnTop")->setChecked(false);
+        namedChild<QAction>(*window, "miSlow")->trigger();
+        namedChild<QAction>(*window, "miAlphaBlend60")->trigger();
         QTimer::singleShot(0, this, [] {
             auto* dialog = qobject_cast<RunnerFontDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
@@ -143,13 +145,13 @@ void TestRunnerForm::settingsWrittenAtDestruction()
             dialog->setColour(QColor(0, 0, 255));
             dialog->accept();
         });
-        window->N4->trigger();
+        namedChild<QAction>(*window, "N4")->trigger();
     }
     m_registry.reset(); // the file is read anew
     auto window = makeWindow();
     QCOMPARE(window->pos(), QPoint(40, 50));
     QCOMPARE(window->width(), 300);
-    QVERIFY(!window->miOnTop->isChecked());
+    QVERIFY(!namedChild<QAction>(*window, "miOnTop")->isChecked());
     QCOMPARE(window->GetSpeed(), 2);
     QCOMPARE(window->GetAlphaLevel(), 3);
     QCOMPARE(window->background(), QColor(0, 0, 255));
@@ -194,14 +196,14 @@ void TestRunnerForm::screenReaderReadsTheLine()
 void TestRunnerForm::speeds()
 {
     auto window = makeWindow();
-    window->miFast->trigger();
-    QCOMPARE(window->tmRunner->interval(), 10);
+    namedChild<QAction>(*window, "miFast")->trigger();
+    QCOMPARE(namedChild<QTimer>(*window, "tmRunner")->interval(), 10);
     QCOMPARE(window->GetSpeed(), 0);
-    window->miSlow->trigger();
-    QCOMPARE(window->tmRunner->interval(), 50);
+    namedChild<QAction>(*window, "miSlow")->trigger();
+    QCOMPARE(namedChild<QTimer>(*window, "tmRunner")->interval(), 50);
     window->SetSpeed(7);
-    QVERIFY(window->miNormal->isChecked());
-    QCOMPARE(window->tmRunner->interval(), 20);
+    QVERIFY(namedChild<QAction>(*window, "miNormal")->isChecked());
+    QCOMPARE(namedChild<QTimer>(*window, "tmRunner")->interval(), 20);
 }
 
 void TestRunnerForm::onTopFollowsTheCheckMark()
@@ -214,7 +216,7 @@ void TestRunnerForm::onTopFollowsTheCheckMark()
     QVERIFY(window->isTopMost());
     QVERIFY(window->isVisible());
     QCOMPARE(window->pos(), where);
-    window->miOnTop->trigger();
+    namedChild<QAction>(*window, "miOnTop")->trigger();
     QVERIFY(window->isTopMost()); // the click only changes the mark
     window->tmRunnerTimer();
     QVERIFY(!window->isTopMost());
@@ -229,32 +231,36 @@ void TestRunnerForm::edgeStrips()
     QCOMPARE(window->scrollPos(), 508);
 
     // The right strip pulled 30 pixels in: the line that had not entered starts at the new edge.
-    sendMouse(window->laRight, QEvent::MouseButtonPress, QPoint(2, 5), Qt::LeftButton);
-    sendMouse(window->laRight, QEvent::MouseMove, QPoint(-28, 5), Qt::LeftButton);
+    sendMouse(namedChild<QWidget>(*window, "laRight"), QEvent::MouseButtonPress, QPoint(2, 5),
+              Qt::LeftButton);
+    sendMouse(namedChild<QWidget>(*window, "laRight"), QEvent::MouseMove, QPoint(-28, 5), Qt::LeftButton);
     QCOMPARE(window->width(), 478);
     QCOMPARE(window->scrollPos(), 478);
-    QCOMPARE(window->laRight->x(), 474);
-    sendMouse(window->laRight, QEvent::MouseButtonRelease, QPoint(2, 5), Qt::NoButton);
+    QCOMPARE(namedChild<QWidget>(*window, "laRight")->x(), 474);
+    sendMouse(namedChild<QWidget>(*window, "laRight"), QEvent::MouseButtonRelease, QPoint(2, 5),
+              Qt::NoButton);
 
     // The left strip pulled 40 pixels in: the window narrows from its left.
-    sendMouse(window->laLeft, QEvent::MouseButtonPress, QPoint(1, 5), Qt::LeftButton);
-    sendMouse(window->laLeft, QEvent::MouseMove, QPoint(41, 5), Qt::LeftButton);
+    sendMouse(namedChild<QWidget>(*window, "laLeft"), QEvent::MouseButtonPress, QPoint(1, 5), Qt::LeftButton);
+    sendMouse(namedChild<QWidget>(*window, "laLeft"), QEvent::MouseMove, QPoint(41, 5), Qt::LeftButton);
     QCOMPARE(window->pos(), QPoint(341, 140));
     QCOMPARE(window->width(), 438);
 
     // Below 100 pixels nothing changes, from either edge.
-    sendMouse(window->laLeft, QEvent::MouseMove, QPoint(340, 5), Qt::LeftButton);
+    sendMouse(namedChild<QWidget>(*window, "laLeft"), QEvent::MouseMove, QPoint(340, 5), Qt::LeftButton);
     QCOMPARE(window->pos(), QPoint(341, 140));
     QCOMPARE(window->width(), 438);
-    sendMouse(window->laLeft, QEvent::MouseButtonRelease, QPoint(1, 5), Qt::NoButton);
-    sendMouse(window->laRight, QEvent::MouseButtonPress, QPoint(0, 5), Qt::LeftButton);
-    sendMouse(window->laRight, QEvent::MouseMove, QPoint(-339, 5), Qt::LeftButton);
+    sendMouse(namedChild<QWidget>(*window, "laLeft"), QEvent::MouseButtonRelease, QPoint(1, 5), Qt::NoButton);
+    sendMouse(namedChild<QWidget>(*window, "laRight"), QEvent::MouseButtonPress, QPoint(0, 5),
+              Qt::LeftButton);
+    sendMouse(namedChild<QWidget>(*window, "laRight"), QEvent::MouseMove, QPoint(-339, 5), Qt::LeftButton);
     QCOMPARE(window->width(), 438);
-    sendMouse(window->laRight, QEvent::MouseMove, QPoint(-338, 5), Qt::LeftButton);
+    sendMouse(namedChild<QWidget>(*window, "laRight"), QEvent::MouseMove, QPoint(-338, 5), Qt::LeftButton);
     QCOMPARE(window->width(), 100);
-    sendMouse(window->laRight, QEvent::MouseButtonRelease, QPoint(0, 5), Qt::NoButton);
+    sendMouse(namedChild<QWidget>(*window, "laRight"), QEvent::MouseButtonRelease, QPoint(0, 5),
+              Qt::NoButton);
     // Moves without a press resize nothing.
-    sendMouse(window->laRight, QEvent::MouseMove, QPoint(50, 5), Qt::NoButton);
+    sendMouse(namedChild<QWidget>(*window, "laRight"), QEvent::MouseMove, QPoint(50, 5), Qt::NoButton);
     QCOMPARE(window->width(), 100);
 }
 
@@ -292,7 +298,7 @@ void TestRunnerForm::hoverOverSeeThroughTicker()
 {
     {
         auto window = makeWindow();
-        window->miAlphaBlend100->trigger();
+        namedChild<QAction>(*window, "miAlphaBlend100")->trigger();
         QCOMPARE(window->GetAlphaLevel(), 5);
 
         QEnterEvent enter(QPointF(10, 5), QPointF(10, 5), window->mapToGlobal(QPointF(10, 5)));
@@ -300,17 +306,19 @@ void TestRunnerForm::hoverOverSeeThroughTicker()
         QApplication::sendEvent(window.get(), &enter);
         QVERIFY(window->isHoverOpaque());
         QCOMPARE(window->GetAlphaLevel(), 5);
-        QVERIFY(window->miAlphaBlend100->isChecked());
-        QVERIFY(!window->miAlphaBlend0->isChecked());
+        QVERIFY(namedChild<QAction>(*window, "miAlphaBlend100")->isChecked());
+        QVERIFY(!namedChild<QAction>(*window, "miAlphaBlend0")->isChecked());
         QApplication::sendEvent(window.get(), &leave);
         QVERIFY(!window->isHoverOpaque());
 
         // While an edge strip is pulled the pointer changes nothing; its release ends the hover.
         QApplication::sendEvent(window.get(), &enter);
-        sendMouse(window->laLeft, QEvent::MouseButtonPress, QPoint(1, 5), Qt::LeftButton);
+        sendMouse(namedChild<QWidget>(*window, "laLeft"), QEvent::MouseButtonPress, QPoint(1, 5),
+                  Qt::LeftButton);
         QApplication::sendEvent(window.get(), &leave);
         QVERIFY(window->isHoverOpaque());
-        sendMouse(window->laLeft, QEvent::MouseButtonRelease, QPoint(1, 5), Qt::NoButton);
+        sendMouse(namedChild<QWidget>(*window, "laLeft"), QEvent::MouseButtonRelease, QPoint(1, 5),
+                  Qt::NoButton);
         QVERIFY(!window->isHoverOpaque());
 
         // Losing activation ends it too.
@@ -322,7 +330,7 @@ void TestRunnerForm::hoverOverSeeThroughTicker()
 
         // Choosing another level ends the hover; levels 0..4 never start one.
         QApplication::sendEvent(window.get(), &enter);
-        window->miAlphaBlend20->trigger();
+        namedChild<QAction>(*window, "miAlphaBlend20")->trigger();
         QVERIFY(!window->isHoverOpaque());
         QCOMPARE(window->GetAlphaLevel(), 1);
         QApplication::sendEvent(window.get(), &leave);
@@ -330,14 +338,14 @@ void TestRunnerForm::hoverOverSeeThroughTicker()
         QVERIFY(!window->isHoverOpaque());
 
         // Closed with the pointer over it, the level saved is the one chosen.
-        window->miAlphaBlend100->trigger();
+        namedChild<QAction>(*window, "miAlphaBlend100")->trigger();
         QApplication::sendEvent(window.get(), &enter);
         QVERIFY(window->isHoverOpaque());
     }
     m_registry.reset();
     auto window = makeWindow();
     QCOMPARE(window->GetAlphaLevel(), 5);
-    QVERIFY(window->miAlphaBlend100->isChecked());
+    QVERIFY(namedChild<QAction>(*window, "miAlphaBlend100")->isChecked());
 }
 
 void TestRunnerForm::altF4ClosesAndSwitchesOff()
@@ -375,7 +383,7 @@ void TestRunnerForm::fontDialogCancelUndoesApply()
         checked = true;
         dialog->reject();
     });
-    window->N4->trigger();
+    namedChild<QAction>(*window, "N4")->trigger();
     QVERIFY(checked);
     QCOMPARE(window->background(), QColor(0, 0, 0));
     QCOMPARE(window->height(), heightBefore);
@@ -393,7 +401,7 @@ void TestRunnerForm::fontDialogOk()
         dialog->edFontSize->setValue(16);
         dialog->accept();
     });
-    window->N4->trigger();
+    namedChild<QAction>(*window, "N4")->trigger();
     QCOMPARE(window->background(), QColor(0, 0, 255));
     QFont expected(QStringLiteral("MS Sans Serif"), 16);
     QCOMPARE(window->height(), QFontMetrics(expected, window.get()).height() + 10);

@@ -1,4 +1,5 @@
 // The ticker on a real X server: a private Xvfb display started by the test itself.
+#include "NamedChild.h"
 #include "Registry.h"
 #include "RunnerFixture.h"
 #include "RunnerForm.h"
@@ -146,7 +147,7 @@ void TestRunnerX11::transparencyFollowsCompositor()
     TfmRunner window(m_fixture.line, *m_registry, QStringLiteral("\\Software\\Kervalon\\Kovrida"),
                      &m_miRunner);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(!window.miAlphaBlend->menuAction()->isVisible());
+    QVERIFY(!namedChild<QMenu>(window, "miAlphaBlend")->menuAction()->isVisible());
 
     // One starts while the ticker runs: its menu offers translucency from the next time it opens.
     {
@@ -154,21 +155,21 @@ void TestRunnerX11::transparencyFollowsCompositor()
         QVERIFY(compositor.isOwned());
         QTest::mouseClick(window.windowHandle(), Qt::RightButton, {},
                           QPoint(window.width() / 2, window.height() / 2));
-        QTRY_VERIFY(window.pmRunner->isVisible());
-        QVERIFY(window.miAlphaBlend->menuAction()->isVisible());
-        window.pmRunner->close();
+        QTRY_VERIFY(namedChild<QMenu>(window, "pmRunner")->isVisible());
+        QVERIFY(namedChild<QMenu>(window, "miAlphaBlend")->menuAction()->isVisible());
+        namedChild<QMenu>(window, "pmRunner")->close();
 
         TfmRunner second(m_fixture.line, *m_registry, QStringLiteral("\\Software\\Kervalon\\Kovrida"),
                          &m_miRunner);
-        QVERIFY(second.miAlphaBlend->menuAction()->isVisible());
+        QVERIFY(namedChild<QMenu>(second, "miAlphaBlend")->menuAction()->isVisible());
     }
 
     // And it stops again.
     QTest::mouseClick(window.windowHandle(), Qt::RightButton, {},
                       QPoint(window.width() / 2, window.height() / 2));
-    QTRY_VERIFY(window.pmRunner->isVisible());
-    QVERIFY(!window.miAlphaBlend->menuAction()->isVisible());
-    window.pmRunner->close();
+    QTRY_VERIFY(namedChild<QMenu>(window, "pmRunner")->isVisible());
+    QVERIFY(!namedChild<QMenu>(window, "miAlphaBlend")->menuAction()->isVisible());
+    namedChild<QMenu>(window, "pmRunner")->close();
 }
 
 void TestRunnerX11::transparencyLevels()
@@ -178,7 +179,7 @@ void TestRunnerX11::transparencyLevels()
     TfmRunner window(m_fixture.line, *m_registry, QStringLiteral("\\Software\\Kervalon\\Kovrida"),
                      &m_miRunner);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.miAlphaBlend40->trigger();
+    namedChild<QAction>(window, "miAlphaBlend40")->trigger();
     QCOMPARE(window.windowHandle()->opacity(), 0.6);
     // The window manager's property that compositors apply.
     QGuiApplication::sync(); // the request reaches the server before xprop asks
@@ -192,7 +193,7 @@ void TestRunnerX11::transparencyLevels()
 
     // See-through: the background pixels are transparent, the text is not; the pointer over
     // the window brings the background back.
-    window.miAlphaBlend100->trigger();
+    namedChild<QAction>(window, "miAlphaBlend100")->trigger();
     QCOMPARE(window.windowHandle()->opacity(), 1.0);
     QVERIFY(window.isBackgroundSeeThrough());
     const QImage seeThrough = window.grab().toImage();
@@ -202,7 +203,7 @@ void TestRunnerX11::transparencyLevels()
     QVERIFY(!window.isBackgroundSeeThrough());
     const QImage hovered = window.grab().toImage();
     QCOMPARE(hovered.pixelColor(2, 2).rgba(), QColor(0, 0, 0).rgba());
-    QVERIFY(window.miAlphaBlend100->isChecked());
+    QVERIFY(namedChild<QAction>(window, "miAlphaBlend100")->isChecked());
 }
 
 int main(int argc, char** argv)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "BoardRow.h"
+#include "CurrencyEdit.h"
+#include "PickMenu.h"
+#include "RatesBoard.h"
+
+#include <QAction>
+#include <QObject>
+
+// The parts of the main window a test reaches as a user sees them: a currency's board row, its
+// rate box and its item in the pick menu.
+
+// The board row of a currency, or nullptr while it was never shown.
+inline BoardRow* boardRow(const QObject& window, int index)
+{
+    const auto* board = window.findChild<RatesBoard*>();
+    return board ? board->row(index) : nullptr;
+}
+
+// The rate box of a currency's board row, or nullptr while the row was never shown.
+inline CurrencyEdit* rateEdit(const QObject& window, int index)
+{
+    BoardRow* row = boardRow(window, index);
+    return row ? row->cursEdit : nullptr;
+}
+
+// The pick menu's item of a currency.
+inline QAction* valutaItem(const QObject& window, int index)
+{
+    const auto* menu = window.findChild<PickMenu*>();
+    return menu ? menu->valutaItem(index) : nullptr;
+}
