@@ -78,8 +78,12 @@ void TestTrayX11::initTestCase()
     m_trayHost->start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype",
                                                  "request", "--height", "24", "--SetDockType", "true"});
     QVERIFY2(m_trayHost->waitForStarted(10000), "trayer (package trayer) is needed");
-    QTRY_VERIFY_WITH_TIMEOUT(
-        x(QStringLiteral("xwininfo"), {"-root", "-tree"}).contains("(\"panel\" \"trayer\")"), 15000);
+    // A loaded machine (a parallel test run) can take long to map the panel.
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        x(QStringLiteral("xwininfo"), {"-root", "-tree"}).contains("(\"panel\" \"trayer\")"),
+        qPrintable(QStringLiteral("trayer's panel did not appear; trayer said: ") +
+                   QString::fromLocal8Bit(m_trayHost->readAllStandardError())),
+        45000);
 }
 
 void TestTrayX11::cleanupTestCase()

@@ -1,6 +1,8 @@
 #include "ArchiveImport.h"
 #include "ArchivePageFixture.h"
+#include "MemoryTableModel.h"
 #include "ModalAnswers.h"
+#include "NamedChild.h"
 
 #include <QAction>
 #include <QFile>
@@ -229,7 +231,7 @@ void TestArchiveImport::asksOnceBeforeReplacing()
     if (!summary.isEmpty())
         QCOMPARE(texts.last(), summary);
     // The list shows what the archive holds now.
-    QCOMPARE(f->page->taArchive->rowCount(), records.size());
+    QCOMPARE(namedChild<MemoryTableModel>(*f->page, "taArchive")->rowCount(), records.size());
     f->archive.close();
     QCOMPARE(dbfRecords(path(ArchiveTable::FileName), 840), records);
 }
