@@ -12,6 +12,17 @@ RatesRefresh::RatesRefresh(RateLookup& lookup, ValutaSlots& valuta, RowDisplay d
 
 bool RatesRefresh::RefreshRates(bool online, bool display, QDate date)
 {
+    // One daily document serves every watched currency it quotes for the date; only the others
+    // cost a request of their own.
+    const RateLookup::Round round(m_lookup);
+    if (online) {
+        QList<int> watched;
+        for (int index = 1; index < ValutaCount; ++index) {
+            if (m_valuta[index].Visible)
+                watched.append(index);
+        }
+        m_lookup.TakeDaily(date, watched);
+    }
     bool obtained = false;
     for (int index = 1; index < ValutaCount; ++index) {
         if (m_valuta[index].Visible && ShowCurs(index, online, display, date))
