@@ -68,6 +68,7 @@ RateLookup::Round::~Round()
         m_lookup.m_roundDocuments.clear();
         m_lookup.m_roundRates.clear();
         m_lookup.m_roundDate = QDate();
+        m_lookup.m_roundReason.clear();
     }
 }
 
@@ -78,7 +79,13 @@ bool RateLookup::fetch(const QString& path, const QString& fileName)
     const auto known = m_roundDocuments.constFind(path);
     if (known == m_roundDocuments.cend()) {
         RoundDocument document;
-        document.downloaded = m_client.DownloadFile(path, fileName);
+        try {
+            document.downloaded = m_client.DownloadFile(path, fileName);
+        } catch (...) {
+            keepReason();
+            throw;
+        }
+        keepReason();
         QFile file(fileName);
         if (document.downloaded && file.open(QIODevice::ReadOnly))
             document.body = file.readAll();
@@ -94,6 +101,12 @@ bool RateLookup::fetch(const QString& path, const QString& fileName)
                                      .arg(fileName, file.errorString())
                                      .toStdString());
     return true;
+}
+
+void RateLookup::keepReason()
+{
+    if (m_roundReason.isEmpty())
+        m_roundReason = m_client.errorString();
 }
 
 void RateLookup::TakeDaily(QDate date, const QList<int>& indexes)

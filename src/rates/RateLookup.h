@@ -46,6 +46,10 @@ public:
     // Throws as GetCurs does.
     void TakeDaily(QDate date, const QList<int>& indexes);
 
+    // Within a round: why the first download of the round that failed or brought no data did
+    // so; empty when none did.
+    QString roundReason() const { return m_roundReason; }
+
     // The lookup of the archive alone, which GetCurs asks first.
     const ArchiveRates& archiveRates() const { return m_archiveRates; }
 
@@ -86,6 +90,7 @@ private:
 
     // DownloadFile, answered from the round's memory for a document it already fetched.
     bool fetch(const QString& path, const QString& fileName);
+    void keepReason();
     void storeResult(int index, const QString& valueText, int nominal, QDate date, double& rate, bool& found);
 
     ArchiveTable& m_archive;
@@ -95,4 +100,5 @@ private:
     QHash<QString, RoundDocument> m_roundDocuments;
     QDate m_roundDate;
     QHash<int, RoundRate> m_roundRates;
+    QString m_roundReason;
 };

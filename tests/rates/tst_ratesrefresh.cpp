@@ -5,15 +5,20 @@
 #include "RatePresentation.h"
 #include "RatesFixture.h"
 #include "RatesRefresh.h"
+#include "RefreshStatus.h"
+#include "ServiceAnswer.h"
 #include "ServicePaths.h"
 #include "ServiceQuoting.h"
 #include "ValutaSlots.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
+#include <stdexcept>
 
 namespace {
 
@@ -83,6 +88,10 @@ private slots:
     void oneRequestOnQuotationDay();
     void roundGivesWhatEachCurrencyWould_data();
     void roundGivesWhatEachCurrencyWould();
+    void statusTellsWhy_data();
+    void statusTellsWhy();
+    void answerProblems_data();
+    void answerProblems();
 
 private:
     Outcome refresh(Path path, const QJsonObject& rates, const QList<int>& watched, QDate date,
@@ -188,6 +197,141 @@ void TestRatesRefresh::roundGivesWhatEachCurrencyWould()
     // No document twice, and never more requests than currency by currency.
     QCOMPARE(QSet<QString>(round.requests.begin(), round.requests.end()).size(), round.requests.size());
     QVERIFY(round.requests.size() <= each.requests.size());
+}
+
+void TestRatesRefresh::statusTellsWhy_data()
+{
+    QTest::addColumn<QJsonObject>("rates");
+    QTest::addColumn<QStringList>("service"); // its arguments; empty: nothing listens
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<QString>("proxyPassword"); // sent before the proxy asks; empty: none
+    QTest::addColumn<QTime>("nextAttempt");
+    QTest::addColumn<QString>("expected"); // %1: the service's address
+
+    const QJsonObject onDay = quotations({usd}, wednesday);
+    const QStringList normal{"--mode", "normal"};
+    const QString notObtained = QStringLiteral("Курсы на 24.05.2023 не получены: ");
+    const QStringList proxy{"--mode", "proxy", "--proxy-user", "Иван", "--proxy-password", "pa:ss"};
+    QTest::newRow("quotation day") << onDay << normal << true << QString() << QTime()
+                                   << "Курсы ЦБ РФ на 24.05.2023";
+    QTest::newRow("last quotation before the day")
+        << quotations({usd}, monday) << normal << true << QString() << QTime(13, 5)
+        << "Курсы ЦБ РФ на 22.05.2023 — новых на 24.05.2023 нет";
+    QTest::newRow("no connection") << onDay << QStringList() << true << QString() << QTime()
+                                   << notObtained + "нет ответа от сервера 127.0.0.1:9: нет соединения";
+    QTest::newRow("no connection, hourly update on")
+        << onDay << QStringList() << true << QString() << QTime(13, 5)
+        << notObtained + "нет ответа от сервера 127.0.0.1:9: нет соединения. Следующая попытка в 13:05";
+    QTest::newRow("timed out") << onDay << QStringList{"--mode", "hang"} << true << QString() << QTime()
+                               << notObtained + "сервер %1 не ответил за отведённое время";
+    QTest::newRow("status 404") << onDay << QStringList{"--mode", "status404"} << true << QString() << QTime()
+                                << notObtained + "сервер %1 ответил кодом 404";
+    QTest::newRow("status 500") << onDay << QStringList{"--mode", "status500"} << true << QString() << QTime()
+                                << notObtained + "сервер %1 ответил кодом 500";
+    QTest::newRow("web page") << onDay << QStringList{"--mode", "html"} << true << QString() << QTime()
+                              << notObtained +
+                                     "вместо данных пришла веб-страница (проверка на робота или страница "
+                                     "прокси-сервера)";
+    QTest::newRow("error document") << onDay << QStringList{"--mode", "errordoc"} << true << QString()
+                                    << QTime()
+                                    << notObtained +
+                                           "сервис ответил «Error in parameters»: он не принял запрос";
+    QTest::newRow("cut short") << onDay << QStringList{"--mode", "truncated"} << true << QString() << QTime()
+                               << notObtained + "ответ сервера %1 оборвался на полпути";
+    QTest::newRow("proxy password not given")
+        << onDay << proxy << true << QString() << QTime()
+        << notObtained + "прокси-сервер требует пароль, его ввод отменён";
+    QTest::newRow("proxy password refused")
+        << onDay << proxy << true << "wrong" << QTime()
+        << notObtained + "прокси-сервер не принял имя пользователя и пароль";
+    QTest::newRow("not quoted") << QJsonObject() << normal << true << QString() << QTime()
+                                << notObtained + "в ответе сервиса их нет";
+    QTest::newRow("offline, not archived") << onDay << normal << false << QString() << QTime()
+                                           << notObtained + "в архиве их нет, а сервис не запрашивался";
+}
+
+void TestRatesRefresh::statusTellsWhy()
+{
+    QFETCH(QJsonObject, rates);
+    QFETCH(QStringList, service);
+    QFETCH(bool, online);
+    QFETCH(QString, proxyPassword);
+    QFETCH(QTime, nextAttempt);
+    QFETCH(QString, expected);
+    Clock::setToday(wednesday);
+
+    RatesFixture fixture;
+    QString address = QStringLiteral("127.0.0.1:9");
+    if (!service.isEmpty()) {
+        fixture.service = std::make_unique<RatesService>(rates, service);
+        QVERIFY(fixture.service->isRunning());
+        address = QStringLiteral("127.0.0.1:%1").arg(fixture.service->port());
+        if (service.contains(QStringLiteral("proxy"))) {
+            // The rates host is reached through the proxy only.
+            qputenv("KOVRIDA_RATES_URL", "http://rates.invalid");
+            qputenv("http_proxy", fixture.service->url().toLatin1());
+        } else {
+            fixture.service->publish();
+        }
+    }
+    fixture.client.ProxyUser = proxyPassword.isEmpty() ? QString() : QStringLiteral("Иван");
+    fixture.client.ProxyPassword = proxyPassword;
+    HttpClient::Limits limits;
+    limits.connect = std::chrono::seconds(1);
+    limits.idle = std::chrono::seconds(1);
+    fixture.client.setLimits(limits);
+    ValutaSlots valuta;
+    for (int index = 0; index < ValutaCount; ++index)
+        valuta[index].Visible = index == usd;
+    RatesRefresh refresh(fixture.lookup, valuta, [](int, const RatePresentation&) {});
+    try {
+        refresh.RefreshRates(online, true, wednesday);
+    } catch (const std::runtime_error&) {
+        QVERIFY(service.contains(QStringLiteral("proxy"))); // only a cancelled dialog ends the refresh
+    }
+    qunsetenv("http_proxy");
+    QCOMPARE(refreshStatusText(refresh.lastRefresh(), nextAttempt), expected.arg(address));
+}
+
+void TestRatesRefresh::answerProblems_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("problem"); // its start; empty: the document is readable
+
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n";
+    QTest::newRow("daily document") << declaration + "<ValCurs Date=\"24.05.2023\" name=\"Foreign Currency "
+                                                     "Market\"><Valute ID=\"R01235\"><Nominal>1</Nominal>"
+                                                     "<Value>80,0</Value></Valute></ValCurs>"
+                                    << QString();
+    QTest::newRow("empty dynamic document") << declaration + "<ValCurs ID=\"R01235\"></ValCurs>" << QString();
+    QTest::newRow("web page with a doctype")
+        << QByteArray("\r\n<!DOCTYPE html><html><body>Подождите</body></html>")
+        << "вместо данных пришла веб-страница";
+    QTest::newRow("web page as XML") << QByteArray(
+                                            "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body/></html>")
+                                     << "вместо данных пришла веб-страница";
+    QTest::newRow("error document") << declaration + "<ValCurs>\r\n    Error in parameters\r\n</ValCurs>\r\n"
+                                    << "сервис ответил «Error in parameters»";
+    QTest::newRow("cut in the middle") << declaration + "<ValCurs Date=\"24.05.2023\"><Valute ID=\"R0"
+                                       << "документ сервиса не читается";
+    QTest::newRow("not XML") << QByteArray("Курсы: 80,0") << "документ сервиса не читается";
+    QTest::newRow("empty") << QByteArray() << "документ сервиса не читается";
+}
+
+void TestRatesRefresh::answerProblems()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, problem);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("answer.xml")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(body);
+    file.close();
+    const QString found = serviceAnswerProblem(file.fileName());
+    if (problem.isEmpty())
+        QCOMPARE(found, QString());
+    else
+        QVERIFY2(found.startsWith(problem), qPrintable(found));
 }
 
 QTEST_GUILESS_MAIN(TestRatesRefresh)
