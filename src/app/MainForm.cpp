@@ -350,14 +350,17 @@ void TfmMain::showAsStarted()
 void TfmMain::RefreshRates(bool online, bool display, QDate date)
 {
     const DownloadWait::Topic topic(client.transfers(), ratesTopic(date));
-    // The first online refresh of a day renews the service's list before the rates are asked.
-    if (online)
-        currencyList.refreshIfStale(Clock::today());
     bool done = false;
     try {
+        // The first online refresh of a day renews the service's list before the rates are asked.
+        if (online)
+            currencyList.refreshIfStale(Clock::today());
         done = refresh.RefreshRates(online, display, date);
-    } catch (...) {
-        showRefreshStatus();
+    } catch (const std::exception& error) {
+        // The error box says what ended the refresh; the status line keeps the reason.
+        const QString reason = client.errorString();
+        sbStatus->setRatesText(refreshFailedText(
+            date, reason.isEmpty() ? QString::fromUtf8(error.what()) : reason, nextAttempt()));
         throw;
     }
     if (done)
@@ -368,11 +371,14 @@ void TfmMain::RefreshRates(bool online, bool display, QDate date)
     BuildRunnerText();
 }
 
+QTime TfmMain::nextAttempt() const
+{
+    return tmUpdate->isActive() ? QTime::currentTime().addMSecs(tmUpdate->remainingTime()) : QTime();
+}
+
 void TfmMain::showRefreshStatus()
 {
-    const QTime next =
-        tmUpdate->isActive() ? QTime::currentTime().addMSecs(tmUpdate->remainingTime()) : QTime();
-    sbStatus->setRatesText(refreshStatusText(refresh.lastRefresh(), next));
+    sbStatus->setRatesText(refreshStatusText(refresh.lastRefresh(), nextAttempt()));
 }
 
 void TfmMain::showArchiveStatus()

@@ -122,6 +122,7 @@ private:
     void showPresentation(int index, const RatePresentation& presentation);
     void Recalculate(QDate date);
     void showRefreshStatus();
+    QTime nextAttempt() const; // of the hourly update; invalid while it is off
     void showArchiveStatus();
 
     QStringList m_arguments;

@@ -7,7 +7,20 @@ QString day(QDate date)
     return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
+QString nextAttemptText(QTime nextAttempt)
+{
+    return nextAttempt.isValid()
+               ? QStringLiteral(". Следующая попытка в %1").arg(nextAttempt.toString(QStringLiteral("HH:mm")))
+               : QString();
+}
+
 } // namespace
+
+QString refreshFailedText(QDate date, const QString& reason, QTime nextAttempt)
+{
+    return QStringLiteral("Курсы на %1 не получены: %2").arg(day(date), reason) +
+           nextAttemptText(nextAttempt);
+}
 
 QString refreshStatusText(const RefreshSummary& summary, QTime nextAttempt)
 {
