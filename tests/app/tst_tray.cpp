@@ -6,8 +6,8 @@
 #include "PickMenu.h"
 #include "QueuedCalls.h"
 #include "RatesService.h"
-#include "UserSandbox.h"
 #include "TrayController.h"
+#include "UserSandbox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -170,7 +170,8 @@ void TestTray::minimise()
         QVERIFY(window->isVisible());
         QVERIFY(!icon->isVisible());
     }
-    QCOMPARE(icon->toolTip(), QStringLiteral("Kovrida v 1.64"));
+    // The title, then the status line's text.
+    QVERIFY(icon->toolTip().startsWith(QStringLiteral("Kovrida v 1.64\n")));
 }
 
 void TestTray::restore_data()
