@@ -21,7 +21,7 @@ status500, daily404 (404 for daily documents only), truncated (the body is cut s
 (a challenge page instead of XML), endless (a 200 answer without a length that never ends), huge
 (a 200 answer of --huge-size bytes, announced in Content-Length), drip (a daily document sent one
 byte every half second), baddate (dynamic documents whose record carries a date that is not a
-date).
+date), errordoc (every document is the service's "Error in parameters" answer, status 200).
 
 --delay makes every document answer wait, so that a test can hold a program in mid-download.
 With --answer-first N, the hang and drip modes answer the first N document requests normally.
@@ -351,6 +351,8 @@ class Handler(BaseHTTPRequestHandler):
             path = path[len("/moved"):]
         if mode == "html":
             return self.send_body(200, CHALLENGE_PAGE, "text/html")
+        if mode == "errordoc":
+            return self.send_body(200, ERROR_DOCUMENT)
         if mode == "endless":
             return self.send_endless()
         if mode == "huge":
@@ -387,7 +389,7 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--mode", default="normal",
                         choices=["normal", "proxy", "status404", "status500", "daily404", "truncated", "hang",
-                                 "redirect", "html", "endless", "huge", "drip", "baddate"])
+                                 "redirect", "html", "endless", "huge", "drip", "baddate", "errordoc"])
     parser.add_argument("--rates", help="JSON file: {\"dd.mm.yyyy\": {\"R01235\": [nominal, \"value\"]}}; "
                                         "a null nominal leaves the Nominal element out")
     parser.add_argument("--huge-size", type=int, default=50 * 1024 * 1024,

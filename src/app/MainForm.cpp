@@ -22,6 +22,7 @@
 #include "RunnerForm.h"
 #include "SaveDialog.h"
 #include "ServiceListFile.h"
+#include "StatusLine.h"
 #include "TrayController.h"
 #include "WindowAccessible.h"
 
@@ -37,10 +38,10 @@
 #include <QScrollArea>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTime>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <memory>
 #include <stdexcept>
 
@@ -91,19 +92,16 @@ QString ratesTopic(QDate date)
 } // namespace
 
 TfmMain::TfmMain(const QStringList& arguments, const QString& archiveFolder, QWidget* parent)
-    : QWidget(parent),
-      client(
-          [this](ServiceClient::Credentials& credentials) {
-              return !KovridaApplication::isSilent() && TfmPassword::ask(credentials, this);
-          },
-          [] { return std::make_shared<BusyCursor>(); }),
-      lookup(taValuta, client),
-      currencyList(client),
-      refresh(lookup, Valuta,
-              [this](int index, const RatePresentation& presentation) { showPresentation(index, presentation); }),
-      runnerLine(lookup.archiveRates(), Valuta),
-      m_arguments(arguments),
-      m_archiveFolder(archiveFolder)
+    : QWidget(parent), client(
+                           [this](ServiceClient::Credentials& credentials) {
+                               return !KovridaApplication::isSilent() && TfmPassword::ask(credentials, this);
+                           },
+                           [] { return std::make_shared<BusyCursor>(); }),
+      lookup(taValuta, client), currencyList(client),
+      refresh(
+          lookup, Valuta,
+          [this](int index, const RatePresentation& presentation) { showPresentation(index, presentation); }),
+      runnerLine(lookup.archiveRates(), Valuta), m_arguments(arguments), m_archiveFolder(archiveFolder)
 {
     buildLayout();
     FormCreate();
@@ -121,7 +119,6 @@ void TfmMain::buildLayout()
     setWindowTitle(QString::fromUtf8(Caption));
     // Minimised, Qt would name the window by its empty icon text.
     setAccessibleName(windowTitle());
-    setMinimumSize(MinimumWidth, MinimumHeight);
 
     pc = new QTabWidget(this);
     pc->setObjectName(QStringLiteral("pc"));
@@ -200,6 +197,10 @@ void TfmMain::buildLayout()
     body->addWidget(paOne);
     layout->addLayout(body, 1);
     layout->addWidget(paProgress);
+    sbStatus = new StatusLine(this);
+    layout->addWidget(sbStatus);
+    // The first size keeps the pages as they were and adds the status line below them.
+    setMinimumSize(MinimumWidth, MinimumHeight + sbStatus->sizeHint().height());
 
     pmValuta = new PickMenu(this);
     tmUpdate = new QTimer(this);
@@ -235,10 +236,13 @@ void TfmMain::buildLayout()
 void TfmMain::FormCreate()
 {
     tray->TrayIcon->setToolTip(windowTitle());
+    connect(sbStatus, &StatusLine::changed, this,
+            [this] { tray->TrayIcon->setToolTip(windowTitle() + QLatin1Char('\n') + sbStatus->text()); });
     board->hideRow(1);
     if (!taValuta.open(m_archiveFolder,
                        KovridaApplication::isSilent() ? SilentArchiveWait : WindowArchiveWait))
         m_report.archiveNotUsable(taValuta.errorString());
+    showArchiveStatus();
     if (!taValuta.conversionError().isEmpty())
         KovridaApplication::showError(taValuta.conversionError());
     cbValuta->setCurrentIndex(0);
@@ -246,14 +250,15 @@ void TfmMain::FormCreate()
     m_registry = std::make_unique<Registry>();
     edDate->setDate(Clock::today());
     const std::optional<QString> autoStartCommand = AutoStart().read();
-    pmValuta->miAutoRun->setChecked(autoStartCommand && AutoStart::startsWithProgram(
-                                                            *autoStartCommand, QCoreApplication::applicationFilePath()));
+    pmValuta->miAutoRun->setChecked(
+        autoStartCommand &&
+        AutoStart::startsWithProgram(*autoStartCommand, QCoreApplication::applicationFilePath()));
 
     MainSettings settings;
     settings.load(*m_registry, Valuta);
     pmValuta->miRunner->setChecked(settings.viewRunner);
     pmValuta->miAutoUpdate->setChecked(settings.autoUpdate);
-    resize(qMax(settings.width, MinimumWidth), qMax(settings.height, MinimumHeight));
+    resize(qMax(settings.width, minimumWidth()), qMax(settings.height, minimumHeight()));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     // The state is kept even while the window is hidden, so that a run that never shows the
@@ -293,8 +298,10 @@ void TfmMain::FormCreate()
         return;
     }
     m_reportMissingRates = false;
-    if (pmValuta->miAutoUpdate->isChecked())
+    if (pmValuta->miAutoUpdate->isChecked()) {
         tmUpdate->start();
+        showRefreshStatus(); // with the time of the next attempt
+    }
     m_startMinimized = FindCmdLineSwitch(m_arguments, QStringLiteral("m"));
 }
 
@@ -331,12 +338,47 @@ void TfmMain::showAsStarted()
 void TfmMain::RefreshRates(bool online, bool display, QDate date)
 {
     const DownloadWait::Topic topic(client.transfers(), ratesTopic(date));
-    // The first online refresh of a day renews the service's list before the rates are asked.
-    if (online)
-        currencyList.refreshIfStale(Clock::today());
-    if (refresh.RefreshRates(online, display, date))
+    bool done = false;
+    try {
+        // The first online refresh of a day renews the service's list before the rates are asked.
+        if (online)
+            currencyList.refreshIfStale(Clock::today());
+        done = refresh.RefreshRates(online, display, date);
+    } catch (const std::exception& error) {
+        // The error box says what ended the refresh; the status line keeps the reason.
+        const QString reason = client.errorString();
+        sbStatus->setRatesText(refreshFailedText(
+            date, reason.isEmpty() ? QString::fromUtf8(error.what()) : reason, nextAttempt()));
+        throw;
+    }
+    if (done)
         tmUpdate->stop();
+    // The hourly update refreshes the board's status only while the board shows its date.
+    if (display)
+        showRefreshStatus();
     BuildRunnerText();
+}
+
+QTime TfmMain::nextAttempt() const
+{
+    return tmUpdate->isActive() ? QTime::currentTime().addMSecs(tmUpdate->remainingTime()) : QTime();
+}
+
+void TfmMain::showRefreshStatus()
+{
+    sbStatus->setRatesText(refreshStatusText(refresh.lastRefresh(), nextAttempt()));
+}
+
+void TfmMain::showArchiveStatus()
+{
+    QString problem;
+    if (!taValuta.isOpen())
+        problem = taValuta.errorString();
+    else if (!taValuta.conversionError().isEmpty())
+        problem = taValuta.conversionError();
+    else
+        problem = taValuta.indexWarning();
+    sbStatus->setArchiveText(problem.isEmpty() ? QString() : QStringLiteral("Архив: ") + problem);
 }
 
 bool TfmMain::ShowCurs(int index, bool online, bool display, QDate date)

@@ -1,17 +1,16 @@
 #pragma once
 
-#include "RatesRefresh.h"
-#include "ServiceClient.h"
-#include "ServiceCurrencyList.h"
-#include "ValutaSlots.h"
 #include "ArchiveTable.h"
 #include "RateLookup.h"
+#include "RatesRefresh.h"
 #include "RunnerLine.h"
+#include "ServiceClient.h"
+#include "ServiceCurrencyList.h"
 #include "SilentRunReport.h"
+#include "ValutaSlots.h"
 
 #include <QPointer>
 #include <QWidget>
-
 #include <memory>
 
 class ArchivePage;
@@ -29,6 +28,7 @@ class QTimer;
 class RatesBoard;
 class Registry;
 class SaveDialog;
+class StatusLine;
 class TfmRunner;
 class TrayController;
 
@@ -115,6 +115,8 @@ private:
     QComboBox* cbValuta;
     // A download under way, with its cancel.
     DownloadProgress* paProgress;
+    // What the last refresh found out and the archive's state; the tray icon's tooltip too.
+    StatusLine* sbStatus;
     SaveDialog* SaveDialog1; // shared by the archive export and the chart pictures
 
     void buildLayout();
@@ -122,6 +124,9 @@ private:
     void FormDestroy();
     void showPresentation(int index, const RatePresentation& presentation);
     void Recalculate(QDate date);
+    void showRefreshStatus();
+    QTime nextAttempt() const; // of the hourly update; invalid while it is off
+    void showArchiveStatus();
 
     QStringList m_arguments;
     QString m_archiveFolder;

@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 // Reads the service's currency list (XML_valFull) in `fileName`: one item per `Item` element

@@ -3,6 +3,8 @@
 #include "ArchiveRates.h"
 
 #include <QDate>
+#include <QHash>
+#include <QList>
 #include <QObject>
 
 class ArchiveTable;
@@ -23,12 +25,47 @@ public:
     // std::runtime_error.
     bool GetCurs(bool online, int index, double& rate, QDate& date);
 
+    // One refresh round: while one lives, no document is downloaded twice, and the rates that
+    // TakeDaily obtained answer GetCurs as the per-currency downloads would have.
+    class Round
+    {
+    public:
+        explicit Round(RateLookup& lookup);
+        ~Round();
+        Round(const Round&) = delete;
+        Round& operator=(const Round&) = delete;
+
+    private:
+        RateLookup& m_lookup;
+    };
+
+    // Within a round: downloads the daily document of `date` once and obtains from it the rate of
+    // every listed currency the archive lacks and the document quotes under exactly that date
+    // (currencies under the monthly rule on that date keep their own path). Such a rate is
+    // stored as GetCurs stores it; the currencies it leaves out take the per-currency path.
+    // Throws as GetCurs does.
+    void TakeDaily(QDate date, const QList<int>& indexes);
+
+    // Within a round: why the first download of the round that failed or brought no data did
+    // so; empty when none did.
+    QString roundReason() const { return m_roundReason; }
+
     // The lookup of the archive alone, which GetCurs asks first.
     const ArchiveRates& archiveRates() const { return m_archiveRates; }
 
     // What StoreRate does with a record the archive already holds for the currency and date.
-    enum class Existing { Replace, Keep };
-    enum class StoreOutcome { Stored, Kept, ArchiveClosed, Failed };
+    enum class Existing
+    {
+        Replace,
+        Keep
+    };
+    enum class StoreOutcome
+    {
+        Stored,
+        Kept,
+        ArchiveClosed,
+        Failed
+    };
 
     // Writes a rate fetched from the service to the archive: a new record, or the existing
     // record's rate when `existing` is Replace. Emits rateStored for a record written. A table
@@ -40,9 +77,28 @@ signals:
     void rateStored(int index);
 
 private:
+    struct RoundDocument
+    {
+        bool downloaded = false;
+        QByteArray body;
+    };
+    struct RoundRate
+    {
+        double rate = 0.0;
+        bool found = false;
+    };
+
+    // DownloadFile, answered from the round's memory for a document it already fetched.
+    bool fetch(const QString& path, const QString& fileName);
+    void keepReason();
     void storeResult(int index, const QString& valueText, int nominal, QDate date, double& rate, bool& found);
 
     ArchiveTable& m_archive;
     ArchiveRates m_archiveRates;
     ServiceClient& m_client;
+    int m_rounds = 0;
+    QHash<QString, RoundDocument> m_roundDocuments;
+    QDate m_roundDate;
+    QHash<int, RoundRate> m_roundRates;
+    QString m_roundReason;
 };

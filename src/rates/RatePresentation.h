@@ -2,13 +2,18 @@
 
 #include <QDate>
 #include <QString>
-
 #include <optional>
 
 // How a board row shows a currency's rate.
 struct RatePresentation
 {
-    enum class Colour { WindowText, Rise, Fall, Stale };
+    enum class Colour
+    {
+        WindowText,
+        Rise,
+        Fall,
+        Stale
+    };
 
     double value = 0.0;
     QString displayFormat;

@@ -12,12 +12,38 @@ RatesRefresh::RatesRefresh(RateLookup& lookup, ValutaSlots& valuta, RowDisplay d
 
 bool RatesRefresh::RefreshRates(bool online, bool display, QDate date)
 {
-    bool obtained = false;
-    for (int index = 1; index < ValutaCount; ++index) {
-        if (m_valuta[index].Visible && ShowCurs(index, online, display, date))
-            obtained = true;
+    // One daily document serves every watched currency it quotes for the date; only the others
+    // cost a request of their own.
+    const RateLookup::Round round(m_lookup);
+    m_last = RefreshSummary();
+    m_last.date = date;
+    m_last.online = online;
+    try {
+        refreshWatched(online, display, date);
+    } catch (...) {
+        m_last.reason = m_lookup.roundReason();
+        throw;
     }
-    return obtained && date == Clock::today();
+    m_last.reason = m_lookup.roundReason();
+    return m_last.obtained > 0 && date == Clock::today();
+}
+
+void RatesRefresh::refreshWatched(bool online, bool display, QDate date)
+{
+    QList<int> watched;
+    for (int index = 1; index < ValutaCount; ++index) {
+        if (m_valuta[index].Visible)
+            watched.append(index);
+    }
+    m_last.watched = int(watched.size());
+    if (online)
+        m_lookup.TakeDaily(date, watched);
+    for (const int index : watched) {
+        if (ShowCurs(index, online, display, date)) {
+            ++m_last.obtained;
+            m_last.quotationDate = std::max(m_last.quotationDate, m_quotationDate);
+        }
+    }
 }
 
 bool RatesRefresh::ShowCurs(int index, bool online, bool display, QDate date)
@@ -25,6 +51,7 @@ bool RatesRefresh::ShowCurs(int index, bool online, bool display, QDate date)
     QDate quotationDate = date;
     double rate = 0.0;
     const bool found = m_lookup.GetCurs(online, index, rate, quotationDate);
+    m_quotationDate = quotationDate;
     if (!display)
         return found;
     if (!found) {

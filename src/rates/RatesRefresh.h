@@ -1,9 +1,9 @@
 #pragma once
 
 #include "RatePresentation.h"
+#include "RefreshStatus.h"
 
 #include <QDate>
-
 #include <functional>
 
 class RateLookup;
@@ -23,11 +23,18 @@ public:
     // and a rate was obtained: the hourly update has then done its job.
     bool RefreshRates(bool online, bool display, QDate date);
 
+    // What the last RefreshRates found out; its reason is also set when it ended by an error.
+    const RefreshSummary& lastRefresh() const { return m_last; }
+
     // Obtains the rate of one currency and, with `display`, shows it in its row.
     bool ShowCurs(int index, bool online, bool display, QDate date);
 
 private:
+    void refreshWatched(bool online, bool display, QDate date);
+
     RateLookup& m_lookup;
     ValutaSlots& m_valuta;
     RowDisplay m_display;
+    RefreshSummary m_last;
+    QDate m_quotationDate; // of the last rate ShowCurs obtained
 };

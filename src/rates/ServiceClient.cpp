@@ -1,11 +1,11 @@
 #include "ServiceClient.h"
 
 #include "HttpClient.h"
+#include "ServiceAnswer.h"
 #include "ServicePaths.h"
 
 #include <QSaveFile>
 #include <QUrl>
-
 #include <stdexcept>
 
 const char* const ServiceClient::UserAgent = "Mozilla/4.0 (compatible; MSIE 5.01; Windows NT 5.0)";
@@ -21,6 +21,24 @@ constexpr int StatusProxyAuthenticationRequired = 407;
     throw std::runtime_error(QStringLiteral("Не удалось записать файл «%1»: %2")
                                  .arg(file.fileName(), file.errorString())
                                  .toStdString());
+}
+
+QString failureText(HttpClient::Failure failure, const QString& host)
+{
+    switch (failure) {
+    case HttpClient::Failure::TimedOut:
+        return QStringLiteral("сервер %1 не ответил за отведённое время").arg(host);
+    case HttpClient::Failure::Incomplete:
+        return QStringLiteral("ответ сервера %1 оборвался на полпути").arg(host);
+    case HttpClient::Failure::TooLarge:
+        return QStringLiteral("ответ сервера %1 слишком велик для документа курсов").arg(host);
+    case HttpClient::Failure::Cancelled:
+    case HttpClient::Failure::None: // the wait refused the request: the operation was cancelled
+        return QStringLiteral("загрузка отменена");
+    case HttpClient::Failure::NoConnection:
+        break;
+    }
+    return QStringLiteral("нет ответа от сервера %1: нет соединения").arg(host);
 }
 
 } // namespace
@@ -60,11 +78,18 @@ bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
     };
 
     const QString url = ServicePaths::baseUrl() + path;
+    const QString host = QUrl(url).authority();
     int status = m_transfers.get(connection, url, writeBody);
+    bool credentialsSent = !ProxyUser.isEmpty();
     while (status == StatusProxyAuthenticationRequired) {
         Credentials credentials{ProxyUser, ProxyPassword, true};
-        if (!m_prompt || !m_prompt(credentials))
+        if (!m_prompt || !m_prompt(credentials)) {
+            m_errorString = credentialsSent
+                                ? QStringLiteral("прокси-сервер не принял имя пользователя и пароль")
+                                : QStringLiteral("прокси-сервер требует пароль, его ввод отменён");
             throw std::runtime_error(ConnectionFailedMessage);
+        }
+        credentialsSent = true;
         ProxyUser = credentials.user;
         ProxyPassword = credentials.password;
         connection.setProxyCredentials(ProxyUser, ProxyPassword);
@@ -78,8 +103,7 @@ bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
         throwFileError(file);
     if (status != StatusOk) {
         file.cancelWriting();
-        const QString host = QUrl(url).authority();
-        m_errorString = status == 0 ? QStringLiteral("нет ответа от сервера %1").arg(host)
+        m_errorString = status == 0 ? failureText(connection.failure(), host)
                                     : QStringLiteral("сервер %1 ответил кодом %2").arg(host).arg(status);
         return false;
     }
@@ -87,5 +111,7 @@ bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
         throwFileError(file); // an empty body still makes an empty file
     if (!file.commit())
         throwFileError(file);
+    // The document still goes to its reader, which finds no rate in it; the user learns why.
+    m_errorString = serviceAnswerProblem(fileName);
     return true;
 }

@@ -45,7 +45,9 @@ public:
     // Bounds of every request (see HttpClient::Limits for the defaults); tests set small ones.
     void setLimits(const HttpClient::Limits& limits) { m_limits = limits; }
 
-    // Why the last download failed, in words for the user; empty after one that succeeded.
+    // Why the last download failed or brought no data, in words for the user: no connection, a
+    // time limit, an HTTP status, a web page or the service's error document in place of data,
+    // the proxy's password refused or not given. Empty after a download of a readable document.
     QString errorString() const { return m_errorString; }
 
     QString ProxyUser;

@@ -43,13 +43,6 @@ QString day(QDate date)
     return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-QJsonObject todaysRates()
-{
-    return QJsonObject{{day(today), QJsonObject{{"R01035", QJsonArray{"1", "50,0000"}},
-                                                {"R01235", QJsonArray{"1", "28,6123"}},
-                                                {"R01239", QJsonArray{"1", "34,7500"}}}}};
-}
-
 // The longest time the event loop went without serving a short timer, until stop().
 class LoopLatency
 {
@@ -276,17 +269,14 @@ void TestBusyWindow::nothingElseStartsMeanwhile()
     QCOMPARE(clicksMeanwhile, 0);
     QCOMPARE(pageMeanwhile, namedChild<QWidget>(*window, "tsCurs"));
     QCOMPARE(textMeanwhile, typed);
-    QCOMPARE(service.requests().first(),
-             QStringLiteral(
-                 "/scripts/XML_dynamic.asp?date_req1=14/03/2024&date_req2=14/03/2024&VAL_NM_RQ=R01035"));
+    // A refresh asks for the daily document of the date first.
+    QCOMPARE(service.requests().first(), QStringLiteral("/scripts/XML_daily.asp?date_req=14/03/2024"));
 
     // The hour that struck meanwhile has its turn once the refresh is over: it asks for today.
     // Escape ends its download.
     during(700, [&] { QTest::keyClick(namedChild<DateEdit>(*window, "edDate"), Qt::Key_Escape); });
     QTRY_COMPARE(service.requests().size(), 2);
-    QCOMPARE(service.requests().at(1),
-             QStringLiteral(
-                 "/scripts/XML_dynamic.asp?date_req1=15/03/2024&date_req2=15/03/2024&VAL_NM_RQ=R01035"));
+    QCOMPARE(service.requests().at(1), QStringLiteral("/scripts/XML_daily.asp?date_req=15/03/2024"));
     QTRY_VERIFY(!window->client.transfers().isBusy());
     QVERIFY(window->isVisible());
     QCOMPARE(service.requests().size(), 2);
@@ -359,8 +349,10 @@ void TestBusyWindow::chartDownloadCancels()
 void TestBusyWindow::exitDuringDownloadKeepsSettingsAndRecords()
 {
     // The pound's rate comes; the dollar's never does.
-    RatesService service(todaysRates(), {QStringLiteral("--mode"), QStringLiteral("hang"),
-                                         QStringLiteral("--answer-first"), QStringLiteral("1")});
+    // The daily document, answered, quotes the pound alone; the dollar's own request hangs.
+    const QJsonObject poundOnly{{day(today), QJsonObject{{"R01035", QJsonArray{"1", "50,0000"}}}}};
+    RatesService service(poundOnly, {QStringLiteral("--mode"), QStringLiteral("hang"),
+                                     QStringLiteral("--answer-first"), QStringLiteral("1")});
     QVERIFY(service.isRunning());
     service.publish();
     {

@@ -15,6 +15,7 @@
 #include "RatesBoard.h"
 #include "RatesService.h"
 #include "ReadableColour.h"
+#include "TrayController.h"
 #include "UserSandbox.h"
 
 #include <QApplication>
@@ -23,9 +24,12 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +71,8 @@ private slots:
     void archiveButtonShowsArchivePage();
     void actionButtonWithoutDate();
     void failedRefreshIsShownAndWindowGoesOn();
+    void statusLineTellsWhatTheRefreshFound();
+    void statusLineTellsArchiveNotUsable();
     void pagesSetActionCaption();
     void settingsSurviveRestart();
     void archivePageFollowsTheArchive();
@@ -88,13 +94,14 @@ void TestMainForm::initTestCase()
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     Clock::setToday(today);
     // Dollar rises, euro falls, pound stays; tomorrow has no quotation yet.
-    const QJsonObject rates{
-        {day(today.addDays(-1)),
-         QJsonObject{{"R01235", QJsonArray{"1", "28,5000"}}, {"R01239", QJsonArray{"1", "35,0000"}},
-                     {"R01035", QJsonArray{"1", "50,0000"}}, {"R01010", QJsonArray{"1", "20,0000"}}}},
-        {day(today),
-         QJsonObject{{"R01235", QJsonArray{"1", "28,6123"}}, {"R01239", QJsonArray{"1", "34,7500"}},
-                     {"R01035", QJsonArray{"1", "50,0000"}}, {"R01010", QJsonArray{"1", "21,0000"}}}}};
+    const QJsonObject rates{{day(today.addDays(-1)), QJsonObject{{"R01235", QJsonArray{"1", "28,5000"}},
+                                                                 {"R01239", QJsonArray{"1", "35,0000"}},
+                                                                 {"R01035", QJsonArray{"1", "50,0000"}},
+                                                                 {"R01010", QJsonArray{"1", "20,0000"}}}},
+                            {day(today), QJsonObject{{"R01235", QJsonArray{"1", "28,6123"}},
+                                                     {"R01239", QJsonArray{"1", "34,7500"}},
+                                                     {"R01035", QJsonArray{"1", "50,0000"}},
+                                                     {"R01010", QJsonArray{"1", "21,0000"}}}}};
     m_service = std::make_unique<RatesService>(rates);
     QVERIFY(m_service->isRunning());
     m_service->publish();
@@ -133,7 +140,9 @@ void TestMainForm::firstStart()
 {
     auto window = makeWindow();
     QCOMPARE(window->windowTitle(), QStringLiteral("Kovrida v 1.64"));
-    QCOMPARE(window->size(), QSize(425, 293));
+    // The pages keep their first size; the status line adds its own height below them.
+    QCOMPARE(window->size(),
+             QSize(425, 293 + window->findChild<QWidget*>("StatusLine")->sizeHint().height()));
     QCOMPARE(namedChild<QTabWidget>(*window, "pc")->currentWidget(), namedChild<QWidget>(*window, "tsCurs"));
     QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (3 из 135)"));
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{5, 31, 32}));
@@ -230,7 +239,8 @@ void TestMainForm::changeColoursReadInEveryTheme()
             const QColor text = edit->palette().color(QPalette::Text);
             seen.append(text);
             QVERIFY2(ReadableColour::contrastRatio(text, edit->palette().color(QPalette::Base)) >= 4.5,
-                     qPrintable(QStringLiteral("%1 on %2").arg(text.name(), edit->palette().color(QPalette::Base).name())));
+                     qPrintable(QStringLiteral("%1 on %2")
+                                    .arg(text.name(), edit->palette().color(QPalette::Base).name())));
         }
     };
     checkRows();
@@ -252,7 +262,8 @@ void TestMainForm::refreshForTomorrowIsGrey()
     QCOMPARE(dollar->value(), 28.6123);
     // Grey, darkened as far as it needs to read well on the box.
     const QColor stale = dollar->palette().color(QPalette::Text);
-    QVERIFY(stale.red() == stale.green() && stale.green() == stale.blue() && stale.red() <= 128 && stale.red() > 90);
+    QVERIFY(stale.red() == stale.green() && stale.green() == stale.blue() && stale.red() <= 128 &&
+            stale.red() > 90);
     QVERIFY(ReadableColour::contrastRatio(stale, dollar->palette().color(QPalette::Base)) >= 4.5);
     QCOMPARE(dollar->toolTip(), QStringLiteral("Курс на 15.03.2024"));
     QVERIFY(namedChild<QTimer>(*window, "tmUpdate")->isActive());
@@ -319,7 +330,8 @@ void TestMainForm::switchingOnFetchesRate()
     valutaItem(*window, 1)->trigger();
     QCOMPARE(rateEdit(*window, 1)->value(), 21.0);
     QCOMPARE(m_service->requests().first(),
-             QStringLiteral("/scripts/XML_dynamic.asp?date_req1=15/03/2024&date_req2=15/03/2024&VAL_NM_RQ=R01010"));
+             QStringLiteral(
+                 "/scripts/XML_dynamic.asp?date_req1=15/03/2024&date_req2=15/03/2024&VAL_NM_RQ=R01010"));
 }
 
 void TestMainForm::switchingOnWithoutDateStaysOffline()
@@ -390,11 +402,65 @@ void TestMainForm::failedRefreshIsShownAndWindowGoesOn()
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     m_service->publish();
     QTRY_COMPARE(shown, QStringLiteral("Невозможно установить соединение."));
+    QVERIFY(window->findChild<QLabel*>("lbRatesStatus")
+                ->text()
+                .contains("прокси-сервер требует пароль, его ввод отменён"));
 
     // The window goes on: the next click fetches the rates.
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     QVERIFY(!m_service->requests().isEmpty());
     QCOMPARE(rateEdit(*window, 31)->value(), 28.6123);
+}
+
+void TestMainForm::statusLineTellsWhatTheRefreshFound()
+{
+    auto window = makeWindow();
+    auto* status = window->findChild<QLabel*>("lbRatesStatus");
+    QVERIFY(status);
+    QWidget* line = window->findChild<QWidget*>("StatusLine");
+    // Along the bottom, under the pages and the download progress.
+    QCOMPARE(line->geometry().bottom(), window->rect().bottom());
+    QCOMPARE(status->text(),
+             QStringLiteral("Курсы на 15.03.2024 не получены: в архиве их нет, а сервис не запрашивался. "
+                            "Следующая попытка в %1")
+                 .arg(QTime::currentTime().addMSecs(window->tmUpdate->remainingTime()).toString("HH:mm")));
+
+    QTest::mouseClick(window->btOk, Qt::LeftButton);
+    QCOMPARE(status->text(), QStringLiteral("Курсы ЦБ РФ на 15.03.2024"));
+    QVERIFY(window->tray->TrayIcon->toolTip().endsWith(QStringLiteral("\nКурсы ЦБ РФ на 15.03.2024")));
+
+    window->edDate->setFocus();
+    window->edDate->selectAll();
+    QTest::keyClicks(window->edDate, day(today.addDays(1)));
+    QTest::keyClick(window->edDate, Qt::Key_Return);
+    QCOMPARE(status->text(), QStringLiteral("Курсы ЦБ РФ на 15.03.2024 — новых на 16.03.2024 нет"));
+
+    // Nothing answers: the reason, with the host.
+    qputenv("KOVRIDA_RATES_URL", "http://127.0.0.1:9");
+    window->edDate->selectAll();
+    QTest::keyClicks(window->edDate, day(today.addDays(-10)));
+    QTest::keyClick(window->edDate, Qt::Key_Return);
+    m_service->publish();
+    QCOMPARE(
+        status->text(),
+        QStringLiteral("Курсы на 05.03.2024 не получены: нет ответа от сервера 127.0.0.1:9: нет соединения"));
+    QVERIFY(window->tray->TrayIcon->toolTip().contains(status->text()));
+}
+
+void TestMainForm::statusLineTellsArchiveNotUsable()
+{
+    QFile table(m_sandbox->filePath(QStringLiteral("Valuta.DBF")));
+    QVERIFY(table.open(QIODevice::WriteOnly));
+    table.write("not a table");
+    table.close();
+    auto window = makeWindow();
+    auto* archive = window->findChild<QLabel*>("lbArchiveStatus");
+    QVERIFY(archive->isVisible());
+    QVERIFY2(archive->text().startsWith(QStringLiteral("Архив: ")), qPrintable(archive->text()));
+    QVERIFY(window->tray->TrayIcon->toolTip().contains(archive->text()));
+    // The file stays as it was.
+    QVERIFY(table.open(QIODevice::ReadOnly));
+    QCOMPARE(table.readAll(), QByteArray("not a table"));
 }
 
 void TestMainForm::pagesSetActionCaption()

@@ -26,7 +26,8 @@ int lineEditRoom(const QLineEdit& edit)
     QStyleOptionFrame option;
     option.initFrom(&edit);
     option.rect = edit.rect();
-    option.lineWidth = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+    option.lineWidth =
+        edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
     const QRect contents = edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
     const QMargins margins = edit.textMargins();
     return contents.width() - margins.left() - margins.right() - 2 * 2; // QLineEdit's own inner margin
@@ -39,7 +40,9 @@ int comboRoom(const QComboBox& combo)
     option.initFrom(&combo);
     option.rect = combo.rect();
     option.editable = combo.isEditable();
-    return combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo).width();
+    return combo.style()
+        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo)
+        .width();
 }
 
 } // namespace
@@ -71,7 +74,10 @@ void TestNothingClipped::initTestCase()
     m_window = std::make_unique<TfmMain>(QStringList(), m_sandbox->path());
     m_window->showAsStarted();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QCOMPARE(m_window->size(), QSize(425, 293));
+    // The pages' first size, with the status line's height below them.
+    QCOMPARE(
+        m_window->size(),
+        QSize(425, 293 + m_window->findChild<QWidget*>(QStringLiteral("StatusLine"))->sizeHint().height()));
 }
 
 QStringList TestNothingClipped::cutTexts(QWidget* page) const
@@ -79,21 +85,25 @@ QStringList TestNothingClipped::cutTexts(QWidget* page) const
     QStringList cut;
     const auto check = [&cut](const QWidget* widget, const QString& text, int needed, int room) {
         if (needed > room)
-            cut.append(QStringLiteral("%1 «%2»: %3 > %4").arg(widget->objectName(), text).arg(needed).arg(room));
+            cut.append(
+                QStringLiteral("%1 «%2»: %3 > %4").arg(widget->objectName(), text).arg(needed).arg(room));
     };
     QList<QWidget*> widgets = page->findChildren<QWidget*>();
     widgets.append(m_window->findChild<QWidget*>(QStringLiteral("paOne"))->findChildren<QWidget*>());
     for (QWidget* widget : std::as_const(widgets)) {
         if (!widget->isVisibleTo(m_window.get()) || widget->width() <= 0)
             continue;
-        if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap() && !label->text().isEmpty() &&
-                                                         label->textFormat() != Qt::RichText &&
-                                                         !label->text().startsWith(u'<')) {
+        if (auto* label = qobject_cast<QLabel*>(widget);
+            label && !label->wordWrap() && !label->text().isEmpty() && label->textFormat() != Qt::RichText &&
+            !label->text().startsWith(u'<')) {
             for (const QString& line : shownText(label->text()).split(u'\n'))
-                check(label, line, label->fontMetrics().horizontalAdvance(line), label->contentsRect().width());
-        } else if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !button->text().isEmpty()) {
+                check(label, line, label->fontMetrics().horizontalAdvance(line),
+                      label->contentsRect().width());
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget);
+                   button && !button->text().isEmpty()) {
             check(button, button->text(), button->sizeHint().width(), button->width());
-        } else if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && !edit->parentWidget()->inherits("QComboBox")) {
+        } else if (auto* edit = qobject_cast<QLineEdit*>(widget);
+                   edit && !edit->parentWidget()->inherits("QComboBox")) {
             check(edit, edit->displayText(), edit->fontMetrics().horizontalAdvance(edit->displayText()),
                   lineEditRoom(*edit));
         } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {

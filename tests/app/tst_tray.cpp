@@ -172,7 +172,8 @@ void TestTray::minimise()
         QVERIFY(window->isVisible());
         QVERIFY(!icon->isVisible());
     }
-    QCOMPARE(icon->toolTip(), QStringLiteral("Kovrida v 1.64"));
+    // The title, then the status line's text.
+    QVERIFY(icon->toolTip().startsWith(QStringLiteral("Kovrida v 1.64\n")));
 }
 
 void TestTray::restore_data()

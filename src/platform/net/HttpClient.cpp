@@ -61,11 +61,31 @@ void HttpClient::setProxyCredentials(const QString& user, const QString& passwor
     m_proxyPassword = password.toUtf8();
 }
 
+HttpClient::Failure HttpClient::failureOf(int result)
+{
+    switch (static_cast<CURLcode>(result)) {
+    case CURLE_OK:
+        return Failure::None;
+    case CURLE_OPERATION_TIMEDOUT:
+        return Failure::TimedOut;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return Failure::Incomplete;
+    case CURLE_FILESIZE_EXCEEDED:
+    case CURLE_WRITE_ERROR:
+        return Failure::TooLarge;
+    default:
+        return Failure::NoConnection;
+    }
+}
+
 int HttpClient::get(const QString& url, const BodyWriter& writeBody)
 {
     auto* curl = static_cast<CURL*>(m_curl);
     auto* multi = static_cast<CURLM*>(m_multi);
     m_received = 0;
+    m_failure = m_cancelled ? Failure::Cancelled : Failure::NoConnection;
     if (!curl || !multi || m_cancelled)
         return 0;
     const QByteArray target = url.toUtf8();
@@ -116,6 +136,11 @@ int HttpClient::get(const QString& url, const BodyWriter& writeBody)
             break;
     }
     curl_multi_remove_handle(multi, curl);
+    if (m_cancelled) {
+        m_failure = Failure::Cancelled;
+        return 0;
+    }
+    m_failure = failureOf(result);
     if (result != CURLE_OK)
         return 0;
     long status = 0;

@@ -29,6 +29,17 @@ public:
         qint64 maxBodySize = 32 * 1024 * 1024;
     };
 
+    // Why the last request gave no complete answer.
+    enum class Failure
+    {
+        None,
+        NoConnection,
+        TimedOut,
+        Incomplete,
+        TooLarge,
+        Cancelled
+    };
+
     explicit HttpClient(const QString& userAgent);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
@@ -43,6 +54,9 @@ public:
     // writer, and never more of it than the size limit.
     int get(const QString& url, const BodyWriter& writeBody);
 
+    // Why the last get() returned 0; None after one that brought an answer.
+    Failure failure() const { return m_failure; }
+
     // Ends the request under way at once and fails every later one of this object.
     void cancel();
     bool isCancelled() const { return m_cancelled; }
@@ -50,6 +64,8 @@ public:
     qint64 bytesReceived() const { return m_received; }
 
 private:
+    static Failure failureOf(int result);
+
     void* m_curl = nullptr;
     void* m_multi = nullptr;
     QByteArray m_userAgent;
@@ -58,4 +74,5 @@ private:
     Limits m_limits;
     std::atomic<bool> m_cancelled{false};
     std::atomic<qint64> m_received{0};
+    Failure m_failure = Failure::None;
 };
