@@ -423,28 +423,28 @@ void TestMainForm::statusLineTellsWhatTheRefreshFound()
     QCOMPARE(status->text(),
              QStringLiteral("Курсы на 15.03.2024 не получены: в архиве их нет, а сервис не запрашивался. "
                             "Следующая попытка в %1")
-                 .arg(QTime::currentTime().addMSecs(window->tmUpdate->remainingTime()).toString("HH:mm")));
+                 .arg(QTime::currentTime().addMSecs(namedChild<QTimer>(*window, "tmUpdate")->remainingTime()).toString("HH:mm")));
 
-    QTest::mouseClick(window->btOk, Qt::LeftButton);
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     QCOMPARE(status->text(), QStringLiteral("Курсы ЦБ РФ на 15.03.2024"));
-    QVERIFY(window->tray->TrayIcon->toolTip().endsWith(QStringLiteral("\nКурсы ЦБ РФ на 15.03.2024")));
+    QVERIFY(window->findChild<TrayController*>()->TrayIcon->toolTip().endsWith(QStringLiteral("\nКурсы ЦБ РФ на 15.03.2024")));
 
-    window->edDate->setFocus();
-    window->edDate->selectAll();
-    QTest::keyClicks(window->edDate, day(today.addDays(1)));
-    QTest::keyClick(window->edDate, Qt::Key_Return);
+    namedChild<DateEdit>(*window, "edDate")->setFocus();
+    namedChild<DateEdit>(*window, "edDate")->selectAll();
+    QTest::keyClicks(namedChild<DateEdit>(*window, "edDate"), day(today.addDays(1)));
+    QTest::keyClick(namedChild<DateEdit>(*window, "edDate"), Qt::Key_Return);
     QCOMPARE(status->text(), QStringLiteral("Курсы ЦБ РФ на 15.03.2024 — новых на 16.03.2024 нет"));
 
     // Nothing answers: the reason, with the host.
     qputenv("KOVRIDA_RATES_URL", "http://127.0.0.1:9");
-    window->edDate->selectAll();
-    QTest::keyClicks(window->edDate, day(today.addDays(-10)));
-    QTest::keyClick(window->edDate, Qt::Key_Return);
+    namedChild<DateEdit>(*window, "edDate")->selectAll();
+    QTest::keyClicks(namedChild<DateEdit>(*window, "edDate"), day(today.addDays(-10)));
+    QTest::keyClick(namedChild<DateEdit>(*window, "edDate"), Qt::Key_Return);
     m_service->publish();
     QCOMPARE(
         status->text(),
         QStringLiteral("Курсы на 05.03.2024 не получены: нет ответа от сервера 127.0.0.1:9: нет соединения"));
-    QVERIFY(window->tray->TrayIcon->toolTip().contains(status->text()));
+    QVERIFY(window->findChild<TrayController*>()->TrayIcon->toolTip().contains(status->text()));
 }
 
 void TestMainForm::statusLineTellsArchiveNotUsable()
@@ -457,7 +457,7 @@ void TestMainForm::statusLineTellsArchiveNotUsable()
     auto* archive = window->findChild<QLabel*>("lbArchiveStatus");
     QVERIFY(archive->isVisible());
     QVERIFY2(archive->text().startsWith(QStringLiteral("Архив: ")), qPrintable(archive->text()));
-    QVERIFY(window->tray->TrayIcon->toolTip().contains(archive->text()));
+    QVERIFY(window->findChild<TrayController*>()->TrayIcon->toolTip().contains(archive->text()));
     // The file stays as it was.
     QVERIFY(table.open(QIODevice::ReadOnly));
     QCOMPARE(table.readAll(), QByteArray("not a table"));
