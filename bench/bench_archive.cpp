@@ -13,10 +13,10 @@
 // compared with SQLite's answer; the program stops when one differs.
 //
 // The data lies in $KOVRIDA_BENCH_DATA/N/ (default: ./bench-data/N/) and is made on the first run.
-#include "ArchiveTable.h"
-#include "Catalogue.h"
-#include "DbfValue.h"
-#include "DbfWriter.h"
+#include "archive/ArchiveTable.h"
+#include "catalogue/Catalogue.h"
+#include "platform/dbf/DbfValue.h"
+#include "platform/dbf/DbfWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,12 +2,12 @@
 // each): loading one currency into the grid, sorting it by a title click and drawing the grid.
 //
 // The data lies in $KOVRIDA_BENCH_DATA/1000400/ (default: ./bench-data/1000400/); bench_archive makes it.
-#include "ArchivePage.h"
-#include "ArchiveTable.h"
-#include "DataGrid.h"
-#include "MemoryTableModel.h"
-#include "SaveDialog.h"
-#include "ValutaSlots.h"
+#include "archive/ArchivePage.h"
+#include "archive/ArchiveTable.h"
+#include "catalogue/ValutaSlots.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/MemoryTableModel.h"
+#include "platform/widgets/SaveDialog.h"
 
 #include <QApplication>
 #include <QComboBox>

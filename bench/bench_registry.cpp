@@ -2,7 +2,7 @@
 // values and a tenth as many further keys. Google Benchmark fits the growth (expected: N).
 //
 //   bench_registry [benchmark options]
-#include "Registry.h"
+#include "platform/registry/Registry.h"
 
 #include <QFile>
 #include <QTemporaryDir>

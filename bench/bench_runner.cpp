@@ -1,10 +1,10 @@
 // One paint of the ticker line with 30 watched currencies, the work the ticker does on every
 // timer tick (up to 100 times a second at the fast speed).
-#include "ArchiveRates.h"
-#include "ArchiveTable.h"
-#include "RunnerLine.h"
-#include "RunnerPainter.h"
-#include "ValutaSlots.h"
+#include "archive/ArchiveTable.h"
+#include "catalogue/ValutaSlots.h"
+#include "rates/ArchiveRates.h"
+#include "ticker/RunnerLine.h"
+#include "ticker/RunnerPainter.h"
 
 #include <QGuiApplication>
 #include <QImage>

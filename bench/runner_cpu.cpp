@@ -1,12 +1,12 @@
 // The ticker window at the fast speed (10 ms per step) with 30 currencies, for a given number of
 // seconds (default 20); prints the share of one core the process used, from the user and system
 // times in /proc/self/stat. Run it on a real X server or Xvfb (tools/ticker_cpu.sh).
-#include "ArchiveRates.h"
-#include "ArchiveTable.h"
-#include "Registry.h"
-#include "RunnerForm.h"
-#include "RunnerLine.h"
-#include "ValutaSlots.h"
+#include "archive/ArchiveTable.h"
+#include "catalogue/ValutaSlots.h"
+#include "platform/registry/Registry.h"
+#include "rates/ArchiveRates.h"
+#include "ticker/RunnerForm.h"
+#include "ticker/RunnerLine.h"
 
 #include <QAction>
 #include <QApplication>

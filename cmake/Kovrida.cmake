@@ -1,10 +1,10 @@
 # kovrida_add_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-# One static library per feature folder or platform layer; its folder is on the include path of
-# whoever links it, so headers are included by their folder-relative name.
+# One static library per feature folder or platform layer. src/ is the one include root, so a header
+# is included by where it lives ("archive/ArchiveTable.h"); what a library may use is what it links.
 function(kovrida_add_library name)
     cmake_parse_arguments(L "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
     add_library(${name} STATIC ${L_SOURCES})
-    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${L_PUBLIC_LIBS} PRIVATE ${L_PRIVATE_LIBS})
 endfunction()
 

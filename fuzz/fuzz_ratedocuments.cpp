@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the readers of the service's documents, as a downloaded file would.
-#include "CurrencyListDocument.h"
-#include "PrivateFolder.h"
-#include "RateDocuments.h"
+#include "platform/userdirs/PrivateFolder.h"
+#include "rates/CurrencyListDocument.h"
+#include "rates/RateDocuments.h"
 
 #include <QFile>
 #include <QLocale>

@@ -1,12 +1,12 @@
-#include "ArchiveLocation.h"
-#include "CommandLineSwitch.h"
-#include "InstanceGuard.h"
-#include "KovridaApplication.h"
-#include "MainForm.h"
-#include "ProgramIcon.h"
-#include "ScriptOptions.h"
-#include "ScriptRun.h"
-#include "SilentRunReport.h"
+#include "app/CommandLineSwitch.h"
+#include "app/KovridaApplication.h"
+#include "app/MainForm.h"
+#include "app/ProgramIcon.h"
+#include "app/ScriptOptions.h"
+#include "app/ScriptRun.h"
+#include "app/SilentRunReport.h"
+#include "archive/ArchiveLocation.h"
+#include "platform/instance/InstanceGuard.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "CommandLineSwitch.h"
+#include "app/CommandLineSwitch.h"
 
 bool FindCmdLineSwitch(const QStringList& arguments, const QString& letter)
 {

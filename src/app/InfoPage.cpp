@@ -1,7 +1,7 @@
-#include "InfoPage.h"
+#include "app/InfoPage.h"
 
-#include "Contacts.h"
-#include "LinkLabel.h"
+#include "app/Contacts.h"
+#include "platform/widgets/LinkLabel.h"
 
 #include <QDesktopServices>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
-#include "KovridaApplication.h"
+#include "app/KovridaApplication.h"
 
-#include "ErrorBox.h"
+#include "platform/widgets/ErrorBox.h"
 
 #include <QLibraryInfo>
 #include <QLocale>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ArchiveTable.h"
-#include "RateLookup.h"
-#include "RatesRefresh.h"
-#include "RunnerLine.h"
-#include "ServiceClient.h"
-#include "ServiceCurrencyList.h"
-#include "SilentRunReport.h"
-#include "ValutaSlots.h"
+#include "app/SilentRunReport.h"
+#include "archive/ArchiveTable.h"
+#include "catalogue/ValutaSlots.h"
+#include "rates/RateLookup.h"
+#include "rates/RatesRefresh.h"
+#include "rates/ServiceClient.h"
+#include "rates/ServiceCurrencyList.h"
+#include "ticker/RunnerLine.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,8 +1,8 @@
-#include "MainSettings.h"
+#include "app/MainSettings.h"
 
-#include "Catalogue.h"
-#include "Registry.h"
-#include "ValutaSlots.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/ValutaSlots.h"
+#include "platform/registry/Registry.h"
 
 #include <QByteArray>
 #include <QString>

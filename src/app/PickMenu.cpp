@@ -1,6 +1,6 @@
-#include "PickMenu.h"
+#include "app/PickMenu.h"
 
-#include "MenuGroups.h"
+#include "catalogue/MenuGroups.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "ScriptOptions.h"
+#include "app/ScriptOptions.h"
 
-#include "Catalogue.h"
+#include "catalogue/Catalogue.h"
 
 #include <QCommandLineParser>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RateSeriesWriter.h"
+#include "chart/RateSeriesWriter.h"
 
 #include <QDate>
 #include <QList>

@@ -1,13 +1,13 @@
-#include "ScriptRun.h"
+#include "app/ScriptRun.h"
 
-#include "ArchiveLocation.h"
-#include "Catalogue.h"
-#include "Clock.h"
-#include "CursList.h"
-#include "RateHistory.h"
-#include "RateSeriesWriter.h"
-#include "ScriptOptions.h"
-#include "WholeFile.h"
+#include "app/ScriptOptions.h"
+#include "archive/ArchiveLocation.h"
+#include "catalogue/Catalogue.h"
+#include "chart/CursList.h"
+#include "chart/RateHistory.h"
+#include "chart/RateSeriesWriter.h"
+#include "platform/clock/Clock.h"
+#include "platform/wholefile/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

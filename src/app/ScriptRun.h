@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ArchiveTable.h"
-#include "RateLookup.h"
-#include "ServiceClient.h"
+#include "archive/ArchiveTable.h"
+#include "rates/RateLookup.h"
+#include "rates/ServiceClient.h"
 
 #include <QStringList>
 

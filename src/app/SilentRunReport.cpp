@@ -1,4 +1,4 @@
-#include "SilentRunReport.h"
+#include "app/SilentRunReport.h"
 
 void SilentRunReport::archiveNotUsable(const QString& reason)
 {

@@ -1,6 +1,6 @@
-#include "TrayController.h"
+#include "app/TrayController.h"
 
-#include "ProgramIcon.h"
+#include "app/ProgramIcon.h"
 
 #include <QAction>
 #include <QApplication>

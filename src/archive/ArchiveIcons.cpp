@@ -1,6 +1,6 @@
-#include "ArchiveIcons.h"
+#include "archive/ArchiveIcons.h"
 
-#include "DrawnIcon.h"
+#include "platform/widgets/DrawnIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
-#include "ArchiveImport.h"
+#include "archive/ArchiveImport.h"
 
-#include "ArchiveTable.h"
-#include "Catalogue.h"
+#include "archive/ArchiveTable.h"
+#include "catalogue/Catalogue.h"
 
 #include <QFile>
 #include <QRegularExpression>

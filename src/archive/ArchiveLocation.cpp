@@ -1,6 +1,6 @@
-#include "ArchiveLocation.h"
+#include "archive/ArchiveLocation.h"
 
-#include "ArchiveTable.h"
+#include "archive/ArchiveTable.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "ArchiveTable.h"
+#include "archive/ArchiveTable.h"
 
-#include "Catalogue.h"
-#include "PrivateFolder.h"
-#include "WholeFile.h"
+#include "catalogue/Catalogue.h"
+#include "platform/userdirs/PrivateFolder.h"
+#include "platform/wholefile/WholeFile.h"
 
 #include <QDir>
 #include <QFile>

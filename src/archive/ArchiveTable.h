@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DbfTable.h"
+#include "platform/dbf/DbfTable.h"
 
 #include <QDate>
 #include <QDateTime>

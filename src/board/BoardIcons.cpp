@@ -1,6 +1,6 @@
-#include "BoardIcons.h"
+#include "board/BoardIcons.h"
 
-#include "DrawnIcon.h"
+#include "platform/widgets/DrawnIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
-#include "BoardOrder.h"
+#include "board/BoardOrder.h"
 
-#include "ValutaSlots.h"
+#include "catalogue/ValutaSlots.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
-#include "BoardRow.h"
+#include "board/BoardRow.h"
 
-#include "BoardIcons.h"
-#include "Catalogue.h"
-#include "CurrencyEdit.h"
-#include "LineEditRoom.h"
+#include "board/BoardIcons.h"
+#include "catalogue/Catalogue.h"
+#include "platform/widgets/CurrencyEdit.h"
+#include "platform/widgets/LineEditRoom.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "RatesBoard.h"
+#include "board/RatesBoard.h"
 
-#include "BoardOrder.h"
-#include "BoardRow.h"
-#include "CurrencyEdit.h"
-#include "ReadableColour.h"
-#include "ValutaSlots.h"
+#include "board/BoardOrder.h"
+#include "board/BoardRow.h"
+#include "catalogue/ValutaSlots.h"
+#include "platform/widgets/CurrencyEdit.h"
+#include "platform/widgets/ReadableColour.h"
 
 #include <QCursor>
 #include <QEvent>

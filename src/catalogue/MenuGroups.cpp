@@ -1,6 +1,6 @@
-#include "MenuGroups.h"
+#include "catalogue/MenuGroups.h"
 
-#include "Catalogue.h"
+#include "catalogue/Catalogue.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "ServiceListFile.h"
+#include "catalogue/ServiceListFile.h"
 
-#include "Registry.h"
+#include "platform/registry/Registry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServiceQuoting.h"
+#include "catalogue/ServiceQuoting.h"
 
 #include <QDate>
 #include <QIODevice>

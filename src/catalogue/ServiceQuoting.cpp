@@ -1,6 +1,6 @@
-#include "ServiceQuoting.h"
+#include "catalogue/ServiceQuoting.h"
 
-#include "Catalogue.h"
+#include "catalogue/Catalogue.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "ValutaSlots.h"
+#include "catalogue/ValutaSlots.h"
 
 ValutaSlots::ValutaSlots()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Catalogue.h"
-#include "ValutaSlot.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/ValutaSlot.h"
 
 #include <array>
 

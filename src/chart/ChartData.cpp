@@ -1,6 +1,6 @@
-#include "ChartData.h"
+#include "chart/ChartData.h"
 
-#include "CursList.h"
+#include "chart/CursList.h"
 
 namespace ChartData {
 

@@ -1,9 +1,9 @@
-#include "ChartPicture.h"
+#include "chart/ChartPicture.h"
 
-#include "EmfGenerator.h"
-#include "RateChartView.h"
-#include "WholeFile.h"
-#include "WmfGenerator.h"
+#include "chart/RateChartView.h"
+#include "platform/metafile/EmfGenerator.h"
+#include "platform/metafile/WmfGenerator.h"
+#include "platform/wholefile/WholeFile.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

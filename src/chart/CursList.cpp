@@ -1,4 +1,4 @@
-#include "CursList.h"
+#include "chart/CursList.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CursRecord.h"
+#include "chart/CursRecord.h"
 
 #include <QList>
 

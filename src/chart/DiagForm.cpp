@@ -1,19 +1,19 @@
-#include "DiagForm.h"
+#include "chart/DiagForm.h"
 
-#include "SaveDialog.h"
+#include "platform/widgets/SaveDialog.h"
 
-#include "BusyCursor.h"
-#include "Catalogue.h"
-#include "ChartData.h"
-#include "ChartPicture.h"
-#include "Clock.h"
-#include "DateEdit.h"
-#include "DiagSaveForm.h"
-#include "DownloadProgress.h"
-#include "ErrorBox.h"
-#include "PeriodPreset.h"
-#include "RateChartView.h"
-#include "ServiceClient.h"
+#include "catalogue/Catalogue.h"
+#include "chart/ChartData.h"
+#include "chart/ChartPicture.h"
+#include "chart/DiagSaveForm.h"
+#include "chart/PeriodPreset.h"
+#include "chart/RateChartView.h"
+#include "platform/clock/Clock.h"
+#include "platform/widgets/BusyCursor.h"
+#include "platform/widgets/DateEdit.h"
+#include "platform/widgets/DownloadProgress.h"
+#include "platform/widgets/ErrorBox.h"
+#include "rates/ServiceClient.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CursList.h"
-#include "PeriodPreset.h"
-#include "PictureFormat.h"
-#include "RateHistory.h"
+#include "chart/CursList.h"
+#include "chart/PeriodPreset.h"
+#include "chart/PictureFormat.h"
+#include "chart/RateHistory.h"
 
 #include <QDialog>
 

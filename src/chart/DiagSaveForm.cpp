@@ -1,4 +1,4 @@
-#include "DiagSaveForm.h"
+#include "chart/DiagSaveForm.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

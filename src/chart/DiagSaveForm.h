@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PictureFormat.h"
+#include "chart/PictureFormat.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
-#include "PeriodPreset.h"
+#include "chart/PeriodPreset.h"
 
-#include "ArchiveTable.h"
+#include "archive/ArchiveTable.h"
 
 #include <algorithm>
 

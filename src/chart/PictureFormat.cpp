@@ -1,4 +1,4 @@
-#include "PictureFormat.h"
+#include "chart/PictureFormat.h"
 
 namespace PictureFormats {
 

@@ -1,4 +1,4 @@
-#include "RateChartView.h"
+#include "chart/RateChartView.h"
 
 #include <QChart>
 #include <QDateTimeAxis>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChartData.h"
+#include "chart/ChartData.h"
 
 #include <QChartView>
 

@@ -1,13 +1,13 @@
-#include "RateHistory.h"
+#include "chart/RateHistory.h"
 
-#include "Catalogue.h"
-#include "CursList.h"
-#include "RateDocuments.h"
-#include "RateLookup.h"
-#include "ServiceClient.h"
-#include "ServicePaths.h"
-#include "ServiceQuoting.h"
-#include "TemporaryDocument.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/ServiceQuoting.h"
+#include "chart/CursList.h"
+#include "rates/RateDocuments.h"
+#include "rates/RateLookup.h"
+#include "rates/ServiceClient.h"
+#include "rates/ServicePaths.h"
+#include "rates/TemporaryDocument.h"
 
 const char* const RateHistory::NoStartDateMessage = "Не введена начальная дата периода";
 const char* const RateHistory::NoEndDateMessage = "Не введена конечная дата периода";

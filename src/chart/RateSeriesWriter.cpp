@@ -1,4 +1,4 @@
-#include "RateSeriesWriter.h"
+#include "chart/RateSeriesWriter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

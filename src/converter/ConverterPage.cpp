@@ -1,8 +1,8 @@
-#include "ConverterPage.h"
+#include "converter/ConverterPage.h"
 
-#include "Catalogue.h"
-#include "CurrencyEdit.h"
-#include "LineEditRoom.h"
+#include "catalogue/Catalogue.h"
+#include "platform/widgets/CurrencyEdit.h"
+#include "platform/widgets/LineEditRoom.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CurrencyConverter.h"
+#include "converter/CurrencyConverter.h"
 
 #include <QDate>
 #include <QFrame>

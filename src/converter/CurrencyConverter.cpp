@@ -1,7 +1,7 @@
-#include "CurrencyConverter.h"
+#include "converter/CurrencyConverter.h"
 
-#include "FormatFloat.h"
-#include "RateLookup.h"
+#include "platform/format/FormatFloat.h"
+#include "rates/RateLookup.h"
 
 const QString CurrencyConverter::InitialFormat = QStringLiteral(",0.00##");
 const QString CurrencyConverter::KnownFormat = QStringLiteral(",0.00######");

@@ -1,8 +1,8 @@
-#include "ArchiveRates.h"
+#include "rates/ArchiveRates.h"
 
-#include "ArchiveTable.h"
-#include "Catalogue.h"
-#include "ServiceQuoting.h"
+#include "archive/ArchiveTable.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/ServiceQuoting.h"
 
 ArchiveRates::ArchiveRates(ArchiveTable& archive) : m_archive(archive)
 {

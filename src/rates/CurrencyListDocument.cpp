@@ -1,6 +1,6 @@
-#include "CurrencyListDocument.h"
+#include "rates/CurrencyListDocument.h"
 
-#include "XmlScanner.h"
+#include "platform/xml/XmlScanner.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PasswordForm.h"
+#include "rates/PasswordForm.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServiceClient.h"
+#include "rates/ServiceClient.h"
 
 #include <QDialog>
 

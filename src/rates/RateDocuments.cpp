@@ -1,8 +1,8 @@
-#include "RateDocuments.h"
+#include "rates/RateDocuments.h"
 
-#include "ArchiveTable.h"
-#include "Clock.h"
-#include "XmlScanner.h"
+#include "archive/ArchiveTable.h"
+#include "platform/clock/Clock.h"
+#include "platform/xml/XmlScanner.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,12 +1,12 @@
-#include "RateLookup.h"
+#include "rates/RateLookup.h"
 
-#include "ArchiveTable.h"
-#include "Catalogue.h"
-#include "RateDocuments.h"
-#include "ServiceClient.h"
-#include "ServicePaths.h"
-#include "ServiceQuoting.h"
-#include "TemporaryDocument.h"
+#include "archive/ArchiveTable.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/ServiceQuoting.h"
+#include "rates/RateDocuments.h"
+#include "rates/ServiceClient.h"
+#include "rates/ServicePaths.h"
+#include "rates/TemporaryDocument.h"
 
 #include <QFile>
 #include <exception>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ArchiveRates.h"
+#include "rates/ArchiveRates.h"
 
 #include <QDate>
 #include <QHash>

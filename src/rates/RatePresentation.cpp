@@ -1,6 +1,6 @@
-#include "RatePresentation.h"
+#include "rates/RatePresentation.h"
 
-#include "FormatFloat.h"
+#include "platform/format/FormatFloat.h"
 
 const QString RatePresentation::NotObtainedFormat = QStringLiteral("(не получен)");
 const QString RatePresentation::RateFormat = QStringLiteral(",0.00###### р'.'");

@@ -1,9 +1,9 @@
-#include "RatesRefresh.h"
+#include "rates/RatesRefresh.h"
 
-#include "Catalogue.h"
-#include "Clock.h"
-#include "RateLookup.h"
-#include "ValutaSlots.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/ValutaSlots.h"
+#include "platform/clock/Clock.h"
+#include "rates/RateLookup.h"
 
 RatesRefresh::RatesRefresh(RateLookup& lookup, ValutaSlots& valuta, RowDisplay display)
     : m_lookup(lookup), m_valuta(valuta), m_display(std::move(display))

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RatePresentation.h"
-#include "RefreshStatus.h"
+#include "rates/RatePresentation.h"
+#include "rates/RefreshStatus.h"
 
 #include <QDate>
 #include <functional>

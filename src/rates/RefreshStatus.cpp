@@ -1,4 +1,4 @@
-#include "RefreshStatus.h"
+#include "rates/RefreshStatus.h"
 
 namespace {
 

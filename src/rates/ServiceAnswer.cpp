@@ -1,4 +1,4 @@
-#include "ServiceAnswer.h"
+#include "rates/ServiceAnswer.h"
 
 #include <QFile>
 #include <QXmlStreamReader>

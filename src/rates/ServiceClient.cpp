@@ -1,8 +1,8 @@
-#include "ServiceClient.h"
+#include "rates/ServiceClient.h"
 
-#include "HttpClient.h"
-#include "ServiceAnswer.h"
-#include "ServicePaths.h"
+#include "platform/net/HttpClient.h"
+#include "rates/ServiceAnswer.h"
+#include "rates/ServicePaths.h"
 
 #include <QSaveFile>
 #include <QUrl>

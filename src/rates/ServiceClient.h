@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DownloadWait.h"
-#include "HttpClient.h"
+#include "platform/net/DownloadWait.h"
+#include "platform/net/HttpClient.h"
 
 #include <QString>
 #include <functional>

@@ -1,11 +1,11 @@
-#include "ServiceCurrencyList.h"
+#include "rates/ServiceCurrencyList.h"
 
-#include "CurrencyListDocument.h"
-#include "ServiceClient.h"
-#include "ServiceListFile.h"
-#include "ServicePaths.h"
-#include "ServiceQuoting.h"
-#include "TemporaryDocument.h"
+#include "catalogue/ServiceListFile.h"
+#include "catalogue/ServiceQuoting.h"
+#include "rates/CurrencyListDocument.h"
+#include "rates/ServiceClient.h"
+#include "rates/ServicePaths.h"
+#include "rates/TemporaryDocument.h"
 
 ServiceCurrencyList::ServiceCurrencyList(ServiceClient& client) : m_client(client)
 {

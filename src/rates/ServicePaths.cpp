@@ -1,4 +1,4 @@
-#include "ServicePaths.h"
+#include "rates/ServicePaths.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
-#include "TemporaryDocument.h"
+#include "rates/TemporaryDocument.h"
 
-#include "PrivateFolder.h"
+#include "platform/userdirs/PrivateFolder.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "RunnerFontDialog.h"
+#include "ticker/RunnerFontDialog.h"
 
-#include "TrendColor.h"
+#include "ticker/TrendColor.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

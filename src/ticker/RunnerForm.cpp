@@ -1,10 +1,10 @@
-#include "RunnerForm.h"
+#include "ticker/RunnerForm.h"
 
-#include "Compositing.h"
-#include "RunnerFontDialog.h"
-#include "RunnerGeometry.h"
-#include "RunnerLine.h"
-#include "RunnerSettings.h"
+#include "platform/compositing/Compositing.h"
+#include "ticker/RunnerFontDialog.h"
+#include "ticker/RunnerGeometry.h"
+#include "ticker/RunnerLine.h"
+#include "ticker/RunnerSettings.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RunnerPainter.h"
+#include "ticker/RunnerPainter.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "RunnerGeometry.h"
+#include "ticker/RunnerGeometry.h"
 
 #include <cstdlib>
 

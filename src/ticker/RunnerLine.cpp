@@ -1,9 +1,9 @@
-#include "RunnerLine.h"
+#include "ticker/RunnerLine.h"
 
-#include "ArchiveRates.h"
-#include "Clock.h"
-#include "FormatFloat.h"
-#include "ValutaSlots.h"
+#include "catalogue/ValutaSlots.h"
+#include "platform/clock/Clock.h"
+#include "platform/format/FormatFloat.h"
+#include "rates/ArchiveRates.h"
 
 const QString RunnerLine::NumberFormat = QStringLiteral(",0.00######");
 

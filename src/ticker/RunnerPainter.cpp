@@ -1,8 +1,8 @@
-#include "RunnerPainter.h"
+#include "ticker/RunnerPainter.h"
 
-#include "RunnerLine.h"
-#include "TrendColor.h"
-#include "ValutaSlots.h"
+#include "catalogue/ValutaSlots.h"
+#include "ticker/RunnerLine.h"
+#include "ticker/TrendColor.h"
 
 #include <QFontMetrics>
 #include <QPaintDevice>

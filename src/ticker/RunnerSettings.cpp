@@ -1,6 +1,6 @@
-#include "RunnerSettings.h"
+#include "ticker/RunnerSettings.h"
 
-#include "Registry.h"
+#include "platform/registry/Registry.h"
 
 #include <optional>
 

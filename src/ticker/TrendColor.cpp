@@ -1,4 +1,4 @@
-#include "TrendColor.h"
+#include "ticker/TrendColor.h"
 
 bool isLightBackground(const QColor& background)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BoardRow.h"
-#include "CurrencyEdit.h"
-#include "PickMenu.h"
-#include "RatesBoard.h"
+#include "app/PickMenu.h"
+#include "board/BoardRow.h"
+#include "board/RatesBoard.h"
+#include "platform/widgets/CurrencyEdit.h"
 
 #include <QAction>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "Clock.h"
-#include "LinkLabel.h"
-#include "MainForm.h"
-#include "PageTabBar.h"
+#include "app/MainForm.h"
+#include "platform/clock/Clock.h"
+#include "platform/widgets/LinkLabel.h"
+#include "platform/widgets/PageTabBar.h"
 #include "UserSandbox.h"
 
 #include <QAccessible>

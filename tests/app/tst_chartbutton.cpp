@@ -1,9 +1,9 @@
-#include "BoardRow.h"
-#include "Clock.h"
-#include "DateEdit.h"
-#include "DiagForm.h"
-#include "MainForm.h"
+#include "app/MainForm.h"
+#include "board/BoardRow.h"
+#include "chart/DiagForm.h"
 #include "MainWindowParts.h"
+#include "platform/clock/Clock.h"
+#include "platform/widgets/DateEdit.h"
 
 #include <QApplication>
 #include <QComboBox>

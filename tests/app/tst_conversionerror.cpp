@@ -1,8 +1,8 @@
-#include "Clock.h"
-#include "KovridaApplication.h"
+#include "app/KovridaApplication.h"
+#include "app/MainForm.h"
 #include "Level7Table.h"
-#include "MainForm.h"
 #include "ModalAnswers.h"
+#include "platform/clock/Clock.h"
 #include "SmallDisk.h"
 #include "UserSandbox.h"
 

@@ -1,4 +1,4 @@
-#include "KovridaApplication.h"
+#include "app/KovridaApplication.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

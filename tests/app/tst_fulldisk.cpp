@@ -1,10 +1,10 @@
-#include "AutoStart.h"
-#include "ChartPicture.h"
+#include "chart/ChartPicture.h"
+#include "chart/RateChartView.h"
 #include "FileBytes.h"
-#include "RateChartView.h"
-#include "Registry.h"
+#include "platform/autostart/AutoStart.h"
+#include "platform/export/TableFile.h"
+#include "platform/registry/Registry.h"
 #include "SmallDisk.h"
-#include "TableFile.h"
 
 #include <QDir>
 #include <QFile>

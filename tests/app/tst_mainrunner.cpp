@@ -1,13 +1,13 @@
-#include "Clock.h"
-#include "DateEdit.h"
+#include "app/MainForm.h"
+#include "app/PickMenu.h"
 #include "FileBytes.h"
-#include "MainForm.h"
 #include "MainWindowParts.h"
 #include "NamedChild.h"
-#include "PickMenu.h"
+#include "platform/clock/Clock.h"
+#include "platform/widgets/DateEdit.h"
 #include "RatesService.h"
+#include "ticker/RunnerForm.h"
 #include "UserSandbox.h"
-#include "RunnerForm.h"
 
 #include <QApplication>
 #include <QFile>

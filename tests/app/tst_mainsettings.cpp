@@ -1,6 +1,6 @@
-#include "MainSettings.h"
-#include "Registry.h"
-#include "ValutaSlots.h"
+#include "app/MainSettings.h"
+#include "catalogue/ValutaSlots.h"
+#include "platform/registry/Registry.h"
 
 #include <QFile>
 #include <QTemporaryDir>

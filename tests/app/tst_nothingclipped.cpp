@@ -1,6 +1,6 @@
-#include "Clock.h"
-#include "MainForm.h"
-#include "PageTabBar.h"
+#include "app/MainForm.h"
+#include "platform/clock/Clock.h"
+#include "platform/widgets/PageTabBar.h"
 #include "UserSandbox.h"
 
 #include <QAbstractButton>

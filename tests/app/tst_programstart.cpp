@@ -1,5 +1,5 @@
-#include "Catalogue.h"
-#include "CommandLineSwitch.h"
+#include "app/CommandLineSwitch.h"
+#include "catalogue/Catalogue.h"
 #include "RatesService.h"
 #include "TestPaths.h"
 

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "archive/ArchivePage.h"
 #include "ArchiveFixture.h"
-#include "ArchivePage.h"
-#include "Clock.h"
-#include "DataGrid.h"
-#include "MemoryTableModel.h"
+#include "catalogue/ValutaSlots.h"
 #include "NamedChild.h"
-#include "SaveDialog.h"
-#include "ValutaSlots.h"
+#include "platform/clock/Clock.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/MemoryTableModel.h"
+#include "platform/widgets/SaveDialog.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
-#include "ArchiveImport.h"
+#include "archive/ArchiveImport.h"
 #include "ArchivePageFixture.h"
-#include "MemoryTableModel.h"
 #include "ModalAnswers.h"
 #include "NamedChild.h"
+#include "platform/widgets/MemoryTableModel.h"
 
 #include <QAction>
 #include <QFile>

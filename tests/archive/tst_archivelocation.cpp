@@ -1,4 +1,4 @@
-#include "ArchiveLocation.h"
+#include "archive/ArchiveLocation.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "ArchivePageFixture.h"
-#include "DataGridDelegate.h"
 #include "ModalAnswers.h"
 #include "NamedChild.h"
+#include "platform/widgets/DataGridDelegate.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

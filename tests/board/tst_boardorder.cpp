@@ -1,5 +1,5 @@
-#include "BoardOrder.h"
-#include "ValutaSlots.h"
+#include "board/BoardOrder.h"
+#include "catalogue/ValutaSlots.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "Catalogue.h"
-#include "MenuGroups.h"
-#include "ServiceListFile.h"
-#include "ServiceQuoting.h"
-#include "ValutaSlots.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/MenuGroups.h"
+#include "catalogue/ServiceListFile.h"
+#include "catalogue/ServiceQuoting.h"
+#include "catalogue/ValutaSlots.h"
 
 #include <QBuffer>
 #include <QSet>

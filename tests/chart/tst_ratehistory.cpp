@@ -1,12 +1,12 @@
 #include "ArchiveFixture.h"
-#include "Catalogue.h"
-#include "ChartData.h"
-#include "Clock.h"
-#include "CursList.h"
-#include "PrivateFolder.h"
-#include "RateHistory.h"
+#include "catalogue/Catalogue.h"
+#include "chart/ChartData.h"
+#include "chart/CursList.h"
+#include "chart/RateHistory.h"
+#include "platform/clock/Clock.h"
+#include "platform/userdirs/PrivateFolder.h"
+#include "rates/ServicePaths.h"
 #include "RatesFixture.h"
-#include "ServicePaths.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,11 +1,11 @@
+#include "archive/ArchiveTable.h"
 #include "ArchiveFixture.h"
-#include "ArchiveTable.h"
-#include "Catalogue.h"
-#include "CurrencyConverter.h"
-#include "FormatFloat.h"
-#include "RateLookup.h"
+#include "catalogue/Catalogue.h"
+#include "converter/CurrencyConverter.h"
+#include "platform/format/FormatFloat.h"
+#include "rates/RateLookup.h"
+#include "rates/ServiceClient.h"
 #include "RatesFixture.h"
-#include "ServiceClient.h"
 
 #include <QJsonDocument>
 #include <QLocale>

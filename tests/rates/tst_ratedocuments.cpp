@@ -1,5 +1,5 @@
-#include "Clock.h"
-#include "RateDocuments.h"
+#include "platform/clock/Clock.h"
+#include "rates/RateDocuments.h"
 #include "TestPaths.h"
 
 #include <QLocale>

@@ -1,12 +1,12 @@
+#include "archive/ArchiveTable.h"
 #include "ArchiveFixture.h"
-#include "ArchiveTable.h"
-#include "Catalogue.h"
-#include "Clock.h"
-#include "PrivateFolder.h"
-#include "RateLookup.h"
+#include "catalogue/Catalogue.h"
+#include "platform/clock/Clock.h"
+#include "platform/userdirs/PrivateFolder.h"
+#include "rates/RateLookup.h"
+#include "rates/ServiceClient.h"
+#include "rates/ServicePaths.h"
 #include "RatesFixture.h"
-#include "ServiceClient.h"
-#include "ServicePaths.h"
 
 #include <QDir>
 #include <QFile>

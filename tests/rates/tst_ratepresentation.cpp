@@ -1,5 +1,5 @@
-#include "ArchiveRates.h"
-#include "RatePresentation.h"
+#include "rates/ArchiveRates.h"
+#include "rates/RatePresentation.h"
 
 #include <QLocale>
 #include <QTest>

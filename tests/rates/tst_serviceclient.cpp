@@ -1,9 +1,9 @@
-#include "BusyCursor.h"
 #include "FileBytes.h"
-#include "PasswordForm.h"
+#include "platform/widgets/BusyCursor.h"
+#include "rates/PasswordForm.h"
+#include "rates/ServiceClient.h"
+#include "rates/ServicePaths.h"
 #include "RatesService.h"
-#include "ServiceClient.h"
-#include "ServicePaths.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
-#include "Catalogue.h"
-#include "CurrencyListDocument.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/ServiceListFile.h"
+#include "catalogue/ServiceQuoting.h"
+#include "rates/CurrencyListDocument.h"
+#include "rates/ServiceClient.h"
+#include "rates/ServiceCurrencyList.h"
+#include "rates/ServicePaths.h"
 #include "RatesService.h"
-#include "ServiceClient.h"
-#include "ServiceCurrencyList.h"
-#include "ServiceListFile.h"
-#include "ServicePaths.h"
-#include "ServiceQuoting.h"
 #include "TestPaths.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ArchiveTable.h"
-#include "Catalogue.h"
+#include "archive/ArchiveTable.h"
+#include "catalogue/Catalogue.h"
 
 #include <QTest>
 

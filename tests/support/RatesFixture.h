@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ArchiveTable.h"
-#include "RateLookup.h"
+#include "archive/ArchiveTable.h"
+#include "rates/RateLookup.h"
+#include "rates/ServiceClient.h"
 #include "RatesService.h"
-#include "ServiceClient.h"
 
 #include <QJsonObject>
 #include <QTemporaryDir>

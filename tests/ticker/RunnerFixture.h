@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ArchiveRates.h"
-#include "ArchiveTable.h"
-#include "RunnerLine.h"
-#include "ValutaSlots.h"
+#include "archive/ArchiveTable.h"
+#include "catalogue/ValutaSlots.h"
+#include "rates/ArchiveRates.h"
+#include "ticker/RunnerLine.h"
 
 // A ticker line whose pieces the test sets itself; its rates come from a closed archive.
 struct RunnerFixture

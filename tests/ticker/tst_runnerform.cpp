@@ -1,8 +1,8 @@
 #include "NamedChild.h"
-#include "Registry.h"
+#include "platform/registry/Registry.h"
 #include "RunnerFixture.h"
-#include "RunnerFontDialog.h"
-#include "RunnerForm.h"
+#include "ticker/RunnerFontDialog.h"
+#include "ticker/RunnerForm.h"
 
 #include <QAccessible>
 #include <QAction>

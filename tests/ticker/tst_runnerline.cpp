@@ -1,10 +1,10 @@
+#include "archive/ArchiveTable.h"
 #include "ArchiveFixture.h"
-#include "ArchiveRates.h"
-#include "ArchiveTable.h"
-#include "Catalogue.h"
-#include "Clock.h"
-#include "RunnerLine.h"
-#include "ValutaSlots.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/ValutaSlots.h"
+#include "platform/clock/Clock.h"
+#include "rates/ArchiveRates.h"
+#include "ticker/RunnerLine.h"
 
 #include <QLocale>
 #include <QTemporaryDir>

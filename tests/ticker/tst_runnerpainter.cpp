@@ -1,5 +1,5 @@
 #include "RunnerFixture.h"
-#include "RunnerPainter.h"
+#include "ticker/RunnerPainter.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

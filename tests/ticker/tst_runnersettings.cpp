@@ -1,5 +1,5 @@
-#include "Registry.h"
-#include "RunnerSettings.h"
+#include "platform/registry/Registry.h"
+#include "ticker/RunnerSettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // The ticker on a real X server: a private Xvfb display started by the test itself.
 #include "NamedChild.h"
-#include "Registry.h"
+#include "platform/registry/Registry.h"
 #include "RunnerFixture.h"
-#include "RunnerForm.h"
+#include "ticker/RunnerForm.h"
 
 #include <QAction>
 #include <QApplication>

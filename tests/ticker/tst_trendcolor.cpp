@@ -1,4 +1,4 @@
-#include "TrendColor.h"
+#include "ticker/TrendColor.h"
 
 #include <QTest>
 

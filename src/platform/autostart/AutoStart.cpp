@@ -1,6 +1,6 @@
-#include "AutoStart.h"
+#include "platform/autostart/AutoStart.h"
 
-#include "WholeFile.h"
+#include "platform/wholefile/WholeFile.h"
 
 #include <QDir>
 #include <QFile>

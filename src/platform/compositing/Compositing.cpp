@@ -1,4 +1,4 @@
-#include "Compositing.h"
+#include "platform/compositing/Compositing.h"
 
 #include <QByteArray>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "DbfHeader.h"
+#include "platform/dbf/DbfHeader.h"
 
 #include <QIODevice>
 #include <QSet>

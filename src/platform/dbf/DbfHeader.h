@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DbfField.h"
+#include "platform/dbf/DbfField.h"
 
 #include <QDate>
 #include <QList>

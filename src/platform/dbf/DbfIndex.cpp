@@ -1,7 +1,7 @@
-#include "DbfIndex.h"
+#include "platform/dbf/DbfIndex.h"
 
-#include "LittleEndianBytes.h"
-#include "WholeFile.h"
+#include "platform/bytes/LittleEndianBytes.h"
+#include "platform/wholefile/WholeFile.h"
 
 #include <QFileInfo>
 #include <QtEndian>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PositionalFile.h"
+#include "platform/dbf/PositionalFile.h"
 
 #include <QString>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "DbfKeyExpression.h"
+#include "platform/dbf/DbfKeyExpression.h"
 
-#include "DbfValue.h"
+#include "platform/dbf/DbfValue.h"
 
 #include <QRegularExpression>
 #include <cmath>

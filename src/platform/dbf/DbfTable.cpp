@@ -1,7 +1,7 @@
-#include "DbfTable.h"
+#include "platform/dbf/DbfTable.h"
 
-#include "DbfValue.h"
-#include "DbfWriter.h"
+#include "platform/dbf/DbfValue.h"
+#include "platform/dbf/DbfWriter.h"
 
 #include <QFileInfo>
 #include <QTemporaryFile>

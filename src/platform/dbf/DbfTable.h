@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DbfHeader.h"
-#include "DbfIndex.h"
-#include "DbfKeyExpression.h"
-#include "PositionalFile.h"
+#include "platform/dbf/DbfHeader.h"
+#include "platform/dbf/DbfIndex.h"
+#include "platform/dbf/DbfKeyExpression.h"
+#include "platform/dbf/PositionalFile.h"
 
 #include <QByteArray>
 #include <QDate>

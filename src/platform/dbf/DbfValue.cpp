@@ -1,4 +1,4 @@
-#include "DbfValue.h"
+#include "platform/dbf/DbfValue.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "DbfWriter.h"
+#include "platform/dbf/DbfWriter.h"
 
 #include <QIODevice>
 #include <stdexcept>

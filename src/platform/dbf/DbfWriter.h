@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DbfHeader.h"
+#include "platform/dbf/DbfHeader.h"
 
 class QIODevice;
 

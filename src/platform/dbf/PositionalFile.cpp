@@ -1,4 +1,4 @@
-#include "PositionalFile.h"
+#include "platform/dbf/PositionalFile.h"
 
 #include <QFileInfo>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "BiffRecord.h"
+#include "platform/export/BiffRecord.h"
 
 #include <QtEndian>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LittleEndianBytes.h"
+#include "platform/bytes/LittleEndianBytes.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "CompoundFile.h"
+#include "platform/export/CompoundFile.h"
 
-#include "LittleEndianBytes.h"
+#include "platform/bytes/LittleEndianBytes.h"
 
 #include <QList>
 

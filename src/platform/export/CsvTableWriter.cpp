@@ -1,4 +1,4 @@
-#include "CsvTableWriter.h"
+#include "platform/export/CsvTableWriter.h"
 
 #include <QStringList>
 

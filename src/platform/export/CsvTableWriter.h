@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TableWriter.h"
+#include "platform/export/TableWriter.h"
 
 // Comma-separated values after RFC 4180, in UTF-8, the cells as displayed: a record of titles,
 // then a record per row, each ended by CR LF. A field holding a comma, a double quote or a line

@@ -1,10 +1,10 @@
-#include "ExportFormats.h"
+#include "platform/export/ExportFormats.h"
 
-#include "CsvTableWriter.h"
-#include "HtmlTableWriter.h"
-#include "RtfTableWriter.h"
-#include "TextTableWriter.h"
-#include "XlsTableWriter.h"
+#include "platform/export/CsvTableWriter.h"
+#include "platform/export/HtmlTableWriter.h"
+#include "platform/export/RtfTableWriter.h"
+#include "platform/export/TextTableWriter.h"
+#include "platform/export/XlsTableWriter.h"
 
 #include <QStringList>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TableWriter.h"
+#include "platform/export/TableWriter.h"
 
 #include <QList>
 #include <QString>

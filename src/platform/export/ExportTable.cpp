@@ -1,4 +1,4 @@
-#include "ExportTable.h"
+#include "platform/export/ExportTable.h"
 
 #include <algorithm>
 

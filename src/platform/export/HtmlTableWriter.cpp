@@ -1,4 +1,4 @@
-#include "HtmlTableWriter.h"
+#include "platform/export/HtmlTableWriter.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TableWriter.h"
+#include "platform/export/TableWriter.h"
 
 // An HTML page in UTF-8 (declared in the page) with the table: the titles as header cells, the
 // rows as data cells with the text as displayed, escaped; a line break inside a cell becomes

@@ -1,4 +1,4 @@
-#include "RtfTableWriter.h"
+#include "platform/export/RtfTableWriter.h"
 
 #include <QHash>
 #include <QStringDecoder>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TableWriter.h"
+#include "platform/export/TableWriter.h"
 
 // An RTF document (Windows-1251 code page) with the table: bordered cells sized to their
 // longest text, the title row bold and repeated on every printed page, numbers and dates

@@ -1,4 +1,4 @@
-#include "SharedStrings.h"
+#include "platform/export/SharedStrings.h"
 
 #include <algorithm>
 

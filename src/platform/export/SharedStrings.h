@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BiffRecord.h"
+#include "platform/export/BiffRecord.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "TableFile.h"
+#include "platform/export/TableFile.h"
 
-#include "WholeFile.h"
+#include "platform/wholefile/WholeFile.h"
 
 #include <QDir>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include "TableWriter.h"
+#include "platform/export/TableWriter.h"
 
-#include "ExportFormats.h"
+#include "platform/export/ExportFormats.h"
 
 #include <stdexcept>
 

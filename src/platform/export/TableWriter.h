@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ExportTable.h"
+#include "platform/export/ExportTable.h"
 
 #include <QByteArray>
 #include <QIODevice>

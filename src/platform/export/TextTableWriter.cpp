@@ -1,4 +1,4 @@
-#include "TextTableWriter.h"
+#include "platform/export/TextTableWriter.h"
 
 #include <QStringList>
 

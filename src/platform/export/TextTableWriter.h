@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TableWriter.h"
+#include "platform/export/TableWriter.h"
 
 // Plain text in UTF-8, the cells as displayed: a line of titles, then a line per row; cells
 // separated by a tab, lines by CR LF, no line break after the last line. A tab or a line break

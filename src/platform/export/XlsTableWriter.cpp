@@ -1,8 +1,8 @@
-#include "XlsTableWriter.h"
+#include "platform/export/XlsTableWriter.h"
 
-#include "BiffRecord.h"
-#include "CompoundFile.h"
-#include "SharedStrings.h"
+#include "platform/export/BiffRecord.h"
+#include "platform/export/CompoundFile.h"
+#include "platform/export/SharedStrings.h"
 
 #include <QDate>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TableWriter.h"
+#include "platform/export/TableWriter.h"
 
 // An Excel 97-2003 workbook (BIFF8 in an OLE2 compound document) with one worksheet named after
 // the table's caption. Titles are bold text and text cells shared strings; number and date cells

@@ -1,6 +1,6 @@
-#include "InstanceGuard.h"
+#include "platform/instance/InstanceGuard.h"
 
-#include "PrivateFolder.h"
+#include "platform/userdirs/PrivateFolder.h"
 
 #include <QCryptographicHash>
 #include <QFile>

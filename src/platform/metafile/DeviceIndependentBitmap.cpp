@@ -1,6 +1,6 @@
-#include "DeviceIndependentBitmap.h"
+#include "platform/metafile/DeviceIndependentBitmap.h"
 
-#include "LittleEndianBytes.h"
+#include "platform/bytes/LittleEndianBytes.h"
 
 #include <QtMath>
 

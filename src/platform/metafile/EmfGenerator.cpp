@@ -1,6 +1,6 @@
-#include "EmfGenerator.h"
+#include "platform/metafile/EmfGenerator.h"
 
-#include "EmfWriter.h"
+#include "platform/metafile/EmfWriter.h"
 
 std::unique_ptr<MetafileWriter> EmfGenerator::createWriter() const
 {

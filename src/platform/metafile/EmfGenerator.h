@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MetafileGenerator.h"
+#include "platform/metafile/MetafileGenerator.h"
 
 // Records a painting as an Enhanced Metafile (.emf).
 class EmfGenerator : public MetafileGenerator

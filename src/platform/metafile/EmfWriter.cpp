@@ -1,7 +1,7 @@
-#include "EmfWriter.h"
+#include "platform/metafile/EmfWriter.h"
 
-#include "DeviceIndependentBitmap.h"
-#include "LittleEndianBytes.h"
+#include "platform/bytes/LittleEndianBytes.h"
+#include "platform/metafile/DeviceIndependentBitmap.h"
 
 #include <QtMath>
 #include <algorithm>

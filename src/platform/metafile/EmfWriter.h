@@ -1,8 +1,8 @@
 #pragma once
 
-#include "GdiHandleTable.h"
-#include "GdiSelection.h"
-#include "MetafileWriter.h"
+#include "platform/metafile/GdiHandleTable.h"
+#include "platform/metafile/GdiSelection.h"
+#include "platform/metafile/MetafileWriter.h"
 
 #include <QSize>
 

@@ -1,4 +1,4 @@
-#include "GdiHandleTable.h"
+#include "platform/metafile/GdiHandleTable.h"
 
 int GdiHandleTable::take()
 {

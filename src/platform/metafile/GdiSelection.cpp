@@ -1,4 +1,4 @@
-#include "GdiSelection.h"
+#include "platform/metafile/GdiSelection.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "MetafileGenerator.h"
+#include "platform/metafile/MetafileGenerator.h"
 
-#include "MetafilePaintEngine.h"
-#include "MetafileWriter.h"
+#include "platform/metafile/MetafilePaintEngine.h"
+#include "platform/metafile/MetafileWriter.h"
 
 #include <QSaveFile>
 

@@ -1,7 +1,7 @@
-#include "MetafilePaintEngine.h"
+#include "platform/metafile/MetafilePaintEngine.h"
 
-#include "MetafileGenerator.h"
-#include "MetafileWriter.h"
+#include "platform/metafile/MetafileGenerator.h"
+#include "platform/metafile/MetafileWriter.h"
 
 #include <QBitmap>
 #include <QFontMetricsF>

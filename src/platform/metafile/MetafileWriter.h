@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GdiObjects.h"
+#include "platform/metafile/GdiObjects.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "WmfGenerator.h"
+#include "platform/metafile/WmfGenerator.h"
 
-#include "WmfWriter.h"
+#include "platform/metafile/WmfWriter.h"
 
 std::unique_ptr<MetafileWriter> WmfGenerator::createWriter() const
 {

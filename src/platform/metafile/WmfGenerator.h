@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MetafileGenerator.h"
+#include "platform/metafile/MetafileGenerator.h"
 
 // Records a painting as a placeable Windows Metafile (.wmf) with its text in windows-1251.
 class WmfGenerator : public MetafileGenerator

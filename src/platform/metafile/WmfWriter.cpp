@@ -1,7 +1,7 @@
-#include "WmfWriter.h"
+#include "platform/metafile/WmfWriter.h"
 
-#include "DeviceIndependentBitmap.h"
-#include "LittleEndianBytes.h"
+#include "platform/bytes/LittleEndianBytes.h"
+#include "platform/metafile/DeviceIndependentBitmap.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "DownloadWait.h"
+#include "platform/net/DownloadWait.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

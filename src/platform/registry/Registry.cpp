@@ -1,6 +1,6 @@
-#include "Registry.h"
+#include "platform/registry/Registry.h"
 
-#include "WholeFile.h"
+#include "platform/wholefile/WholeFile.h"
 
 #include <QDir>
 #include <QFile>

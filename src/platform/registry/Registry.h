@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RegistryHive.h"
+#include "platform/registry/RegistryHive.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "RegistryHive.h"
+#include "platform/registry/RegistryHive.h"
 
 #include <QStringDecoder>
 #include <QStringList>

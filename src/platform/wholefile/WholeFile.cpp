@@ -1,4 +1,4 @@
-#include "WholeFile.h"
+#include "platform/wholefile/WholeFile.h"
 
 #include <QFile>
 

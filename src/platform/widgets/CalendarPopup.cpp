@@ -1,6 +1,6 @@
-#include "CalendarPopup.h"
+#include "platform/widgets/CalendarPopup.h"
 
-#include "Clock.h"
+#include "platform/clock/Clock.h"
 
 #include <QKeyEvent>
 #include <QLocale>

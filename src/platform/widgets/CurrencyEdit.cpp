@@ -1,7 +1,7 @@
-#include "CurrencyEdit.h"
+#include "platform/widgets/CurrencyEdit.h"
 
-#include "FormatFloat.h"
-#include "NumberValidator.h"
+#include "platform/format/FormatFloat.h"
+#include "platform/widgets/NumberValidator.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "DataGrid.h"
+#include "platform/widgets/DataGrid.h"
 
-#include "DataGridDelegate.h"
-#include "MemoryTableModel.h"
-#include "TableWriter.h"
+#include "platform/export/TableWriter.h"
+#include "platform/widgets/DataGridDelegate.h"
+#include "platform/widgets/MemoryTableModel.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,6 +1,6 @@
-#include "DataGridDelegate.h"
+#include "platform/widgets/DataGridDelegate.h"
 
-#include "NumberValidator.h"
+#include "platform/widgets/NumberValidator.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "DateEdit.h"
+#include "platform/widgets/DateEdit.h"
 
-#include "CalendarPopup.h"
-#include "LineEditRoom.h"
+#include "platform/widgets/CalendarPopup.h"
+#include "platform/widgets/LineEditRoom.h"
 
 #include <QKeyEvent>
 #include <QPainter>

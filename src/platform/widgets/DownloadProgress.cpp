@@ -1,6 +1,6 @@
-#include "DownloadProgress.h"
+#include "platform/widgets/DownloadProgress.h"
 
-#include "DownloadWait.h"
+#include "platform/net/DownloadWait.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "ErrorBox.h"
+#include "platform/widgets/ErrorBox.h"
 
 #include <QApplication>
 #include <QMessageBox>

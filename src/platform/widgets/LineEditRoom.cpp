@@ -1,4 +1,4 @@
-#include "LineEditRoom.h"
+#include "platform/widgets/LineEditRoom.h"
 
 #include <QLineEdit>
 #include <QStyle>

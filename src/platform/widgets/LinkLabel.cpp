@@ -1,7 +1,7 @@
-#include "LinkLabel.h"
+#include "platform/widgets/LinkLabel.h"
 
-#include "AccessibleFactory.h"
-#include "LinkLabelAccessible.h"
+#include "platform/widgets/AccessibleFactory.h"
+#include "platform/widgets/LinkLabelAccessible.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
-#include "LinkLabelAccessible.h"
+#include "platform/widgets/LinkLabelAccessible.h"
 
-#include "LinkLabel.h"
+#include "platform/widgets/LinkLabel.h"
 
 LinkLabelAccessible::LinkLabelAccessible(LinkLabel* label) : QAccessibleWidget(label, QAccessible::Link)
 {

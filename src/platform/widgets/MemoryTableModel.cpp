@@ -1,6 +1,6 @@
-#include "MemoryTableModel.h"
+#include "platform/widgets/MemoryTableModel.h"
 
-#include "ErrorBox.h"
+#include "platform/widgets/ErrorBox.h"
 
 #include <QDate>
 #include <algorithm>

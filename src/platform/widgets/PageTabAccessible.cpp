@@ -1,6 +1,6 @@
-#include "PageTabAccessible.h"
+#include "platform/widgets/PageTabAccessible.h"
 
-#include "PageTabBar.h"
+#include "platform/widgets/PageTabBar.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "PageTabBar.h"
+#include "platform/widgets/PageTabBar.h"
 
-#include "AccessibleFactory.h"
-#include "PageTabListAccessible.h"
+#include "platform/widgets/AccessibleFactory.h"
+#include "platform/widgets/PageTabListAccessible.h"
 
 #include <QAccessible>
 #include <QKeyEvent>

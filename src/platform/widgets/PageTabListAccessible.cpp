@@ -1,7 +1,7 @@
-#include "PageTabListAccessible.h"
+#include "platform/widgets/PageTabListAccessible.h"
 
-#include "PageTabAccessible.h"
-#include "PageTabBar.h"
+#include "platform/widgets/PageTabAccessible.h"
+#include "platform/widgets/PageTabBar.h"
 
 PageTabListAccessible::PageTabListAccessible(PageTabBar* bar)
     : QAccessibleWidget(bar, QAccessible::PageTabList)

@@ -1,4 +1,4 @@
-#include "ReadableColour.h"
+#include "platform/widgets/ReadableColour.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "XmlScanner.h"
+#include "platform/xml/XmlScanner.h"
 
 #include <QFile>
 

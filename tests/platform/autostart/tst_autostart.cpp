@@ -1,5 +1,5 @@
-#include "AutoStart.h"
 #include "FileBytes.h"
+#include "platform/autostart/AutoStart.h"
 
 #include <QDir>
 #include <QFile>

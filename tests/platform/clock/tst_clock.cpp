@@ -1,4 +1,4 @@
-#include "Clock.h"
+#include "platform/clock/Clock.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // Appends rate records to a table with its index, forever, and prints the number of each record
 // once its post has returned. The crash test kills it at random moments.
-#include "DbfTable.h"
+#include "platform/dbf/DbfTable.h"
 
 #include <QFileInfo>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "DbfTable.h"
+#include "platform/dbf/DbfTable.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,7 +1,7 @@
-#include "DbfTable.h"
-#include "DbfWriter.h"
 #include "FileBytes.h"
 #include "Level7Table.h"
+#include "platform/dbf/DbfTable.h"
+#include "platform/dbf/DbfWriter.h"
 
 #include <QBuffer>
 #include <QFile>

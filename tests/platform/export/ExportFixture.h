@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ExportTable.h"
-#include "TableWriter.h"
+#include "platform/export/ExportTable.h"
+#include "platform/export/TableWriter.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "CompoundFile.h"
 #include "ExportFixture.h"
-#include "TableFile.h"
+#include "platform/export/CompoundFile.h"
+#include "platform/export/TableFile.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

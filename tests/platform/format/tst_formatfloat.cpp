@@ -1,4 +1,4 @@
-#include "FormatFloat.h"
+#include "platform/format/FormatFloat.h"
 
 #include <QLocale>
 #include <QTest>

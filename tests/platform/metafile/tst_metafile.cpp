@@ -1,6 +1,6 @@
-#include "EmfGenerator.h"
 #include "MetafileWalkers.h"
-#include "WmfGenerator.h"
+#include "platform/metafile/EmfGenerator.h"
+#include "platform/metafile/WmfGenerator.h"
 
 #include <QBuffer>
 #include <QChart>

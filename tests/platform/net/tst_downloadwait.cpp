@@ -1,5 +1,5 @@
-#include "DownloadWait.h"
-#include "HttpClient.h"
+#include "platform/net/DownloadWait.h"
+#include "platform/net/HttpClient.h"
 #include "RatesService.h"
 
 #include <QCoreApplication>

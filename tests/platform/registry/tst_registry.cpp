@@ -1,5 +1,5 @@
 #include "FileBytes.h"
-#include "Registry.h"
+#include "platform/registry/Registry.h"
 
 #include <QDir>
 #include <QFile>

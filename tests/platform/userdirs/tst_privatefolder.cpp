@@ -1,4 +1,4 @@
-#include "PrivateFolder.h"
+#include "platform/userdirs/PrivateFolder.h"
 
 #include <QFile>
 #include <QTemporaryDir>

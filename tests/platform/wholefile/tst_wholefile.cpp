@@ -1,6 +1,6 @@
 #include "FileBytes.h"
+#include "platform/wholefile/WholeFile.h"
 #include "SmallDisk.h"
-#include "WholeFile.h"
 
 #include <QDir>
 #include <QFile>

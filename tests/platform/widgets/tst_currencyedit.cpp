@@ -1,4 +1,4 @@
-#include "CurrencyEdit.h"
+#include "platform/widgets/CurrencyEdit.h"
 
 #include <QLocale>
 #include <QSignalSpy>

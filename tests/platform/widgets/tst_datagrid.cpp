@@ -1,7 +1,7 @@
-#include "DataGrid.h"
-#include "DataGridDelegate.h"
-#include "MemoryTableModel.h"
 #include "ModalAnswers.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DataGridDelegate.h"
+#include "platform/widgets/MemoryTableModel.h"
 
 #include <QApplication>
 #include <QClipboard>

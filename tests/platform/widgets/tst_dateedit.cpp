@@ -1,6 +1,6 @@
-#include "CalendarPopup.h"
-#include "Clock.h"
-#include "DateEdit.h"
+#include "platform/clock/Clock.h"
+#include "platform/widgets/CalendarPopup.h"
+#include "platform/widgets/DateEdit.h"
 
 #include <QLocale>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "PageTabBar.h"
+#include "platform/widgets/PageTabBar.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

@@ -1,4 +1,4 @@
-#include "SaveDialog.h"
+#include "platform/widgets/SaveDialog.h"
 
 #include <QTest>
 
