@@ -68,8 +68,9 @@ int main(int argc, char** argv)
     QTimer::singleShot(settle + seconds * 1000, [&] {
         const double cpu = processSeconds() - cpuAtStart;
         const double elapsed = wall.elapsed() / 1000.0;
+        const int interval = ticker.findChild<QTimer*>(QStringLiteral("tmRunner"))->interval();
         std::printf("ticker at %d ms per step on %s: %.2f s CPU in %.2f s = %.2f %% of one core\n",
-                    ticker.tmRunner->interval(), qPrintable(QGuiApplication::platformName()), cpu, elapsed,
+                    interval, qPrintable(QGuiApplication::platformName()), cpu, elapsed,
                     100.0 * cpu / elapsed);
         QApplication::quit();
     });
