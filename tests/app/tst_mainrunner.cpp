@@ -125,7 +125,7 @@ void TestMainRunner::windowComesWithTheFirstRate()
     QCOMPARE(tickerPieces(*window->runner()),
              (QStringList{poundPiece(), QStringLiteral("Доллар США 28,6123"), QStringLiteral("Евро 34,75")}));
 
-    // The pound stays, so it shows no change.
+    // With yesterday archived the changes show; the pound stayed, so it has none.
     namedChild<DateEdit>(*window, "edDate")->setDate(today.addDays(-1));
     namedChild<QPushButton>(*window, "btOk")->click();
     QCOMPARE(tickerPieces(*window->runner()),
