@@ -55,14 +55,6 @@ public:
     // The ticker window while there is one.
     TfmRunner* runner() const;
 
-    ValutaSlots Valuta;
-    ServiceClient client;
-    ArchiveTable taValuta;
-    RateLookup lookup;
-    ServiceCurrencyList currencyList; // the service's own list, kept beside the settings
-    RatesRefresh refresh;
-    RunnerLine runnerLine; // the ticker's RunnerText, RunnerChange and RunnerTrend
-
     void RefreshRates(bool online, bool display, QDate date);
     bool ShowCurs(int index, bool online, bool display, QDate date);
     void UpdateValutaCaption();
@@ -94,6 +86,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Declared in the order they are made: each of them refers to the ones before it.
+    ValutaSlots Valuta;
+    ServiceClient client;
+    ArchiveTable taValuta;
+    RateLookup lookup;
+    ServiceCurrencyList currencyList; // the service's own list, kept beside the settings
+    RatesRefresh refresh;
+    RunnerLine runnerLine; // the ticker's RunnerText, RunnerChange and RunnerTrend
+
     TrayController* tray;         // TrayIcon, pmTray and the way to the notification area and back
     QPointer<TfmRunner> fmRunner; // the ticker window while there is one
     QTabWidget* pc;

@@ -47,6 +47,8 @@ public:
     int GetAlphaLevel() const;
     void SetAlphaLevel(int level);
 
+    // The line it scrolls, with the trend that colours each currency.
+    const RunnerLine& line() const { return m_line; }
     int scrollPos() const { return ScrollPos; }
     bool isTopMost() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
     bool isHoverOpaque() const { return HoverOpaque; }

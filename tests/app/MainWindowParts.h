@@ -3,13 +3,16 @@
 #include "app/PickMenu.h"
 #include "board/BoardRow.h"
 #include "board/RatesBoard.h"
+#include "catalogue/Catalogue.h"
 #include "platform/widgets/CurrencyEdit.h"
 
 #include <QAction>
+#include <QList>
+#include <QMap>
 #include <QObject>
 
 // The parts of the main window a test reaches as a user sees them: a currency's board row, its
-// rate box and its item in the pick menu.
+// rate box, its item in the pick menu and the order of the rows on the board.
 
 // The board row of a currency, or nullptr while it was never shown.
 inline BoardRow* boardRow(const QObject& window, int index)
@@ -30,4 +33,16 @@ inline QAction* valutaItem(const QObject& window, int index)
 {
     const auto* menu = window.findChild<PickMenu*>();
     return menu ? menu->valutaItem(index) : nullptr;
+}
+
+// The watched currencies' catalogue indexes, top to bottom as the board shows their rows.
+inline QList<int> rowOrderOnScreen(const QObject& window)
+{
+    QMap<int, int> byTop;
+    for (int index = 1; index < ValutaCount; ++index) {
+        const QWidget* row = boardRow(window, index);
+        if (row && row->isVisible())
+            byTop.insert(row->y(), index);
+    }
+    return byTop.values();
 }

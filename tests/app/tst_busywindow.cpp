@@ -228,7 +228,9 @@ void TestBusyWindow::windowAnswersAndCancels()
     QCOMPARE(service.requests().size(), 1);
     for (int index : {5, 31, 32})
         QCOMPARE(rateEdit(*window, index)->text(), QStringLiteral("(не получен)"));
-    QVERIFY(!window->taValuta.LocateCurs(5, today));
+    ArchiveTable archive;
+    QVERIFY(archive.openForReading(m_sandbox->path()));
+    QVERIFY(!archive.LocateCurs(5, today));
     QVERIFY(namedChild<QTimer>(*window, "tmUpdate")->isActive());
 }
 
@@ -257,7 +259,8 @@ void TestBusyWindow::nothingElseStartsMeanwhile()
         QTest::keyClick(namedChild<DateEdit>(*window, "edDate"), Qt::Key_Home);
         QTest::keyClicks(namedChild<DateEdit>(*window, "edDate"), QStringLiteral("01"));
         window->tmUpdateTimer(); // the hour strikes
-        QTest::qWait(300);
+        // Input reaches its receivers at once; what it or the hour posted runs here.
+        QCoreApplication::processEvents();
         requestsMeanwhile = int(service.requests().size());
         clicksMeanwhile = int(clicks.size());
         pageMeanwhile = namedChild<QTabWidget>(*window, "pc")->currentWidget();
@@ -277,7 +280,9 @@ void TestBusyWindow::nothingElseStartsMeanwhile()
     during(700, [&] { QTest::keyClick(namedChild<DateEdit>(*window, "edDate"), Qt::Key_Escape); });
     QTRY_COMPARE(service.requests().size(), 2);
     QCOMPARE(service.requests().at(1), QStringLiteral("/scripts/XML_daily.asp?date_req=15/03/2024"));
-    QTRY_VERIFY(!window->client.transfers().isBusy());
+    // The download is over once its indicator is gone and not about to appear.
+    auto* indicator = namedChild<DownloadProgress>(*window, "paProgress");
+    QTRY_VERIFY(indicator->isHidden() && !namedChild<QTimer>(*indicator, "tmProgress")->isActive());
     QVERIFY(window->isVisible());
     QCOMPARE(service.requests().size(), 2);
 }
@@ -343,7 +348,9 @@ void TestBusyWindow::chartDownloadCancels()
     QCOMPARE(message, expectedMessage);
     QVERIFY(!chartShown);
     QCOMPARE(service.requests().size(), 1);
-    QVERIFY(!window->taValuta.LocateCurs(31, today));
+    ArchiveTable archive;
+    QVERIFY(archive.openForReading(m_sandbox->path()));
+    QVERIFY(!archive.LocateCurs(31, today));
 }
 
 void TestBusyWindow::exitDuringDownloadKeepsSettingsAndRecords()
@@ -377,9 +384,11 @@ void TestBusyWindow::exitDuringDownloadKeepsSettingsAndRecords()
 
     auto window = makeWindow();
     QCOMPARE(window->size(), QSize(600, 400));
-    QVERIFY(window->taValuta.LocateCurs(5, today));
-    QCOMPARE(window->taValuta.curs(), 50.0);
-    QVERIFY(!window->taValuta.LocateCurs(31, today));
+    ArchiveTable archive;
+    QVERIFY(archive.openForReading(m_sandbox->path()));
+    QVERIFY(archive.LocateCurs(5, today));
+    QCOMPARE(archive.curs(), 50.0);
+    QVERIFY(!archive.LocateCurs(31, today));
 }
 
 QTEST_MAIN(TestBusyWindow)

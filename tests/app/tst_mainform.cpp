@@ -1,15 +1,18 @@
 #include "app/MainForm.h"
+#include "app/MainSettings.h"
 #include "app/PickMenu.h"
 #include "app/TrayController.h"
 #include "archive/ArchivePage.h"
 #include "board/BoardRow.h"
 #include "board/RatesBoard.h"
+#include "catalogue/Catalogue.h"
 #include "converter/ConverterPage.h"
 #include "KeyboardWalk.h"
 #include "MainWindowParts.h"
 #include "ModalAnswers.h"
 #include "NamedChild.h"
 #include "platform/clock/Clock.h"
+#include "platform/registry/Registry.h"
 #include "platform/widgets/CurrencyEdit.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/DateEdit.h"
@@ -83,7 +86,6 @@ private slots:
 
 private:
     std::unique_ptr<TfmMain> makeWindow(const QStringList& arguments = {});
-    QList<int> rowOrderOnScreen(TfmMain& window) const;
 
     std::unique_ptr<UserSandbox> m_sandbox;
     std::unique_ptr<RatesService> m_service;
@@ -123,17 +125,6 @@ std::unique_ptr<TfmMain> TestMainForm::makeWindow(const QStringList& arguments)
     auto window = std::make_unique<TfmMain>(arguments, m_sandbox->path());
     window->showAsStarted();
     return window;
-}
-
-QList<int> TestMainForm::rowOrderOnScreen(TfmMain& window) const
-{
-    QMap<int, int> byTop;
-    for (int index = 1; index < ValutaCount; ++index) {
-        QWidget* row = boardRow(window, index);
-        if (row && row->isVisible())
-            byTop.insert(row->y(), index);
-    }
-    return byTop.values();
 }
 
 void TestMainForm::firstStart()
@@ -281,8 +272,15 @@ void TestMainForm::movesRows()
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{32, 5, 31}));
     QTest::mouseClick(row->downButton, Qt::LeftButton);
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{5, 32, 31}));
-    QCOMPARE(int(window->Valuta[32].Order), 31);
-    QCOMPARE(int(window->Valuta[31].Order), 32);
+
+    // The places the window keeps are the ones it saves with the settings.
+    window.reset();
+    Registry registry;
+    QVERIFY(registry.OpenKey(QString::fromLatin1(MainSettings::Key), false));
+    QCOMPARE(registry.ReadInteger(QStringLiteral("Order%1").arg(valutaInfo(32).ValutaId)),
+             std::optional<quint32>(31));
+    QCOMPARE(registry.ReadInteger(QStringLiteral("Order%1").arg(valutaInfo(31).ValutaId)),
+             std::optional<quint32>(32));
 }
 
 void TestMainForm::pointerFollowsMovedRow()
@@ -423,11 +421,14 @@ void TestMainForm::statusLineTellsWhatTheRefreshFound()
     QCOMPARE(status->text(),
              QStringLiteral("Курсы на 15.03.2024 не получены: в архиве их нет, а сервис не запрашивался. "
                             "Следующая попытка в %1")
-                 .arg(QTime::currentTime().addMSecs(namedChild<QTimer>(*window, "tmUpdate")->remainingTime()).toString("HH:mm")));
+                 .arg(QTime::currentTime()
+                          .addMSecs(namedChild<QTimer>(*window, "tmUpdate")->remainingTime())
+                          .toString("HH:mm")));
 
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     QCOMPARE(status->text(), QStringLiteral("Курсы ЦБ РФ на 15.03.2024"));
-    QVERIFY(window->findChild<TrayController*>()->TrayIcon->toolTip().endsWith(QStringLiteral("\nКурсы ЦБ РФ на 15.03.2024")));
+    QVERIFY(window->findChild<TrayController*>()->TrayIcon->toolTip().endsWith(
+        QStringLiteral("\nКурсы ЦБ РФ на 15.03.2024")));
 
     namedChild<DateEdit>(*window, "edDate")->setFocus();
     namedChild<DateEdit>(*window, "edDate")->selectAll();

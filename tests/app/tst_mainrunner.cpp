@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 #include "app/PickMenu.h"
+#include "catalogue/Catalogue.h"
 #include "FileBytes.h"
 #include "MainWindowParts.h"
 #include "NamedChild.h"
@@ -7,8 +8,10 @@
 #include "platform/widgets/DateEdit.h"
 #include "RatesService.h"
 #include "ticker/RunnerForm.h"
+#include "ticker/RunnerLine.h"
 #include "UserSandbox.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -27,6 +30,22 @@ constexpr int euro = 32;
 QString day(QDate date)
 {
     return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+// The ticker's line as screen readers get it, one piece per currency in board order:
+// "Евро 34,75 (-0,25)". The window tells it when it paints, which grab() makes it do.
+QStringList tickerPieces(TfmRunner& ticker)
+{
+    ticker.grab();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&ticker);
+    if (!accessible)
+        return {QStringLiteral("no accessible interface")};
+    return accessible->text(QAccessible::Description).split(QStringLiteral(" | "), Qt::SkipEmptyParts);
+}
+
+QString poundPiece()
+{
+    return valutaName(pound) + QStringLiteral(" 50,00");
 }
 
 } // namespace
@@ -102,17 +121,17 @@ void TestMainRunner::windowComesWithTheFirstRate()
     namedChild<QPushButton>(*window, "btOk")->click();
     QVERIFY(window->runner());
     QVERIFY(window->runner()->isVisible());
-    QCOMPARE(window->runnerLine.RunnerText[dollar], QStringLiteral("Доллар США  28,6123"));
-    QCOMPARE(window->runnerLine.RunnerText[euro], QStringLiteral("Евро  34,75"));
     // Yesterday is not archived yet: no change pieces.
-    QVERIFY(window->runnerLine.RunnerChange[dollar].isEmpty());
+    QCOMPARE(tickerPieces(*window->runner()),
+             (QStringList{poundPiece(), QStringLiteral("Доллар США 28,6123"), QStringLiteral("Евро 34,75")}));
 
+    // With yesterday archived the changes show; the pound stayed, so it has none.
     namedChild<DateEdit>(*window, "edDate")->setDate(today.addDays(-1));
     namedChild<QPushButton>(*window, "btOk")->click();
-    QCOMPARE(window->runnerLine.RunnerChange[dollar], QStringLiteral("  (+0,1123)"));
-    QCOMPARE(window->runnerLine.RunnerChange[euro], QStringLiteral("  (-0,25)"));
-    QCOMPARE(int(window->runnerLine.RunnerTrend[euro]), 2);
-    QVERIFY(window->runnerLine.RunnerChange[pound].isEmpty());
+    QCOMPARE(tickerPieces(*window->runner()),
+             (QStringList{poundPiece(), QStringLiteral("Доллар США 28,6123 (+0,1123)"),
+                          QStringLiteral("Евро 34,75 (-0,25)")}));
+    QCOMPARE(int(window->runner()->line().RunnerTrend[euro]), int(RunnerLine::Fell));
 }
 
 void TestMainRunner::switchOffAndOn()
@@ -128,15 +147,16 @@ void TestMainRunner::switchOffAndOn()
     QVERIFY(!window->runner());
     QVERIFY(settingsFile().contains("\"RunnerLeft\"=dword:0000012d")); // saved on destruction
 
-    // Switched off, a composition changes nothing.
-    window->runnerLine.RunnerText[dollar] = QStringLiteral("kept");
+    // Switched off, a refresh that yields rates brings no ticker.
+    namedChild<DateEdit>(*window, "edDate")->setDate(today.addDays(-1));
     namedChild<QPushButton>(*window, "btOk")->click();
-    QCOMPARE(window->runnerLine.RunnerText[dollar], QStringLiteral("kept"));
+    QCOMPARE(rateEdit(*window, dollar)->value(), 28.5);
     QVERIFY(!window->runner());
 
+    // Switched on, the line is composed anew: today's rates, against yesterday's now archived.
     namedChild<PickMenu>(*window, "pmValuta")->miRunner->trigger();
     QVERIFY(window->runner());
-    QCOMPARE(window->runnerLine.RunnerText[dollar], QStringLiteral("Доллар США  28,6123"));
+    QVERIFY(tickerPieces(*window->runner()).contains(QStringLiteral("Доллар США 28,6123 (+0,1123)")));
 }
 
 void TestMainRunner::noWatchedRateDestroysWindowSwitchStaysOn()
@@ -152,8 +172,7 @@ void TestMainRunner::noWatchedRateDestroysWindowSwitchStaysOn()
     // Watching a currency with a rate again brings the ticker back.
     valutaItem(*window, euro)->trigger();
     QVERIFY(window->runner());
-    QVERIFY(window->runnerLine.RunnerText[dollar].isEmpty());
-    QCOMPARE(window->runnerLine.RunnerText[euro], QStringLiteral("Евро  34,75"));
+    QCOMPARE(tickerPieces(*window->runner()), QStringList{QStringLiteral("Евро 34,75")});
 }
 
 void TestMainRunner::closingTheTickerSwitchesItOff()

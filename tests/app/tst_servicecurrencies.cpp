@@ -133,7 +133,7 @@ void TestServiceCurrencies::everyCurrencyOfTheDocumentOnTheBoard()
     for (const Quote& quote : quotes) {
         const int index = indexOfValutaId(quote.numCode);
         QVERIFY2(index > 0, qPrintable(quote.id));
-        if (!window->Valuta[index].Visible)
+        if (!valutaItem(*window, index)->isChecked())
             valutaItem(*window, index)->trigger();
     }
     QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (43 из 135)"));
@@ -198,21 +198,24 @@ void TestServiceCurrencies::existingUserKeepsCurrenciesAndOrder()
     }
     {
         auto window = makeWindow();
-        for (int index = 1; index <= 122; ++index) {
-            QCOMPARE(window->Valuta[index].Visible, watched.contains(index));
-            QCOMPARE(int(window->Valuta[index].Order), 123 - index);
-        }
-        for (int index = 123; index < ValutaCount; ++index) {
-            QVERIFY(!window->Valuta[index].Visible);
-            QCOMPARE(int(window->Valuta[index].Order), index);
-        }
+        // The watched ones are checked in the pick menu and stand on the board in their order.
+        for (int index = 1; index < ValutaCount; ++index)
+            QCOMPARE(valutaItem(*window, index)->isChecked(), watched.contains(index));
+        QCOMPARE(rowOrderOnScreen(*window), (QList<int>{103, 49, 31, 11, 8}));
         QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (5 из 135)"));
         QVERIFY(valutaItem(*window, 11)->isChecked());
         QVERIFY(!valutaItem(*window, 124)->isChecked());
     }
-    // Saved back under the same names, the new currencies beside them.
+    // Saved back under the same names, the new currencies beside them: what the window held.
     Registry registry;
     QVERIFY(registry.OpenKey(QString::fromLatin1(MainSettings::Key), false));
+    for (int index = 1; index < ValutaCount; ++index) {
+        const int id = valutaInfo(index).ValutaId;
+        QCOMPARE(registry.ReadInteger(QStringLiteral("Visible%1").arg(id)),
+                 std::optional<quint32>(watched.contains(index) ? 1 : 0));
+        QCOMPARE(registry.ReadInteger(QStringLiteral("Order%1").arg(id)),
+                 std::optional<quint32>(index <= 122 ? 123 - index : index));
+    }
     QCOMPARE(registry.ReadInteger(QStringLiteral("Order974")), std::optional<quint32>(123 - 11));
     QCOMPARE(registry.ReadInteger(QStringLiteral("Visible974")), std::optional<quint32>(1));
     QCOMPARE(registry.ReadInteger(QStringLiteral("Order-1")), std::optional<quint32>(123 - 97));

@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 #include "app/PickMenu.h"
 #include "app/TrayController.h"
+#include "archive/ArchiveTable.h"
 #include "MainWindowParts.h"
 #include "NamedChild.h"
 #include "platform/autostart/AutoStart.h"
@@ -367,10 +368,10 @@ void TestTray::hourlyUpdateKeepsUserDate()
     QCOMPARE(dollar->toolTip(), QStringLiteral("Курс на 14.03.2024"));
     QCOMPARE(namedChild<DateEdit>(*window, "edDate")->date(), today.addDays(-1));
     QVERIFY(!namedChild<QTimer>(*window, "tmUpdate")->isActive());
-    double rate = 0;
-    QDate date = today;
-    QVERIFY(window->lookup.GetCurs(false, 31, rate, date));
-    QCOMPARE(rate, 28.6123);
+    ArchiveTable archive;
+    QVERIFY(archive.openForReading(m_sandbox->path()));
+    QVERIFY(archive.LocateCurs(31, today));
+    QCOMPARE(archive.curs(), 28.6123);
 
     // With the board on today the hourly refresh shows what it fetched.
     namedChild<DateEdit>(*window, "edDate")->setDate(today);

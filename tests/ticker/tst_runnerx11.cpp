@@ -125,20 +125,26 @@ void TestRunnerX11::showsTheLineOnTheScreen()
     TfmRunner window(m_fixture.line, *m_registry, QStringLiteral("\\Software\\Kervalon\\Kovrida"),
                      &m_miRunner);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    // A tick makes it top-most without moving it; let the line scroll in for a while.
+    // A tick makes it top-most without moving it, and the line scrolls in.
     const QPoint where = window.pos();
-    QTest::qWait(1500);
-    QVERIFY(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    QTRY_VERIFY(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    QTRY_VERIFY(window.scrollPos() < window.width() - 20);
+    QGuiApplication::sync(); // a move the X server made would have arrived by now
     QVERIFY(window.isVisible());
     QCOMPARE(window.pos(), where);
-    QVERIFY(window.scrollPos() < window.width() - 20);
 
     // What the X server shows: black background, grey separators, coloured names.
-    const QImage shot =
-        window.screen()->grabWindow(0, window.x(), window.y(), window.width(), window.height()).toImage();
-    QCOMPARE(shot.pixelColor(2, 2).rgb(), QColor(0, 0, 0).rgb());
-    QVERIFY(hasPixel(shot, QColor(128, 128, 128)) || hasPixel(shot, QColor(0, 255, 255)) ||
-            hasPixel(shot, QColor(0, 255, 0)) || hasPixel(shot, QColor(255, 0, 0)));
+    const auto shot = [&window] {
+        return window.screen()
+            ->grabWindow(0, window.x(), window.y(), window.width(), window.height())
+            .toImage();
+    };
+    const auto showsLine = [](const QImage& image) {
+        return hasPixel(image, QColor(128, 128, 128)) || hasPixel(image, QColor(0, 255, 255)) ||
+               hasPixel(image, QColor(0, 255, 0)) || hasPixel(image, QColor(255, 0, 0));
+    };
+    QTRY_VERIFY(showsLine(shot()));
+    QCOMPARE(shot().pixelColor(2, 2).rgb(), QColor(0, 0, 0).rgb());
 }
 
 void TestRunnerX11::transparencyFollowsCompositor()
