@@ -2,6 +2,7 @@
 
 #include "platform/compositing/Compositing.h"
 #include "platform/session/DisplayPlatform.h"
+#include "platform/widgets/MenuItemAccessible.h"
 #include "ticker/RunnerFontDialog.h"
 #include "ticker/RunnerGeometry.h"
 #include "ticker/RunnerLine.h"
@@ -100,7 +101,7 @@ void TfmRunner::buildMenu()
     if (!m_placesItself) {
         // The stored choice stays as it is, for a session that can keep the window on top.
         miOnTop->setEnabled(false);
-        miOnTop->setToolTip(NoPlacementHint);
+        MenuItemAccessible::describe(miOnTop, NoPlacementHint);
         pmRunner->setToolTipsVisible(true);
     }
 

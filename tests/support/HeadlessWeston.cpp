@@ -1,10 +1,28 @@
 #include "HeadlessWeston.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+// Whether the process has ended; reaps it when it has.
+bool ended(pid_t pid)
+{
+    return ::waitpid(pid, nullptr, WNOHANG) == pid;
+}
+
+} // namespace
 
 HeadlessWeston::HeadlessWeston()
 {
@@ -12,36 +30,73 @@ HeadlessWeston::HeadlessWeston()
         m_error = QStringLiteral("weston (package weston) is not installed");
         return;
     }
+    // Started without QProcess, which needs an application object: the test may not have one yet.
     // QTemporaryDir makes the folder 0700, as a run-time folder must be.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    m_process.setProcessEnvironment(env);
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(QStringLiteral("weston"), {"--backend=headless-backend.so", "--socket=" + socketName(),
-                                               "--idle-time=0", "--no-config", "--debug"});
-    if (!m_process.waitForStarted(10000)) {
-        m_error = QStringLiteral("weston did not start: ") + m_process.errorString();
+    std::vector<QByteArray> envText;
+    for (const QString& variable : env.toStringList())
+        envText.push_back(variable.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& variable : envText)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    QByteArray socketOption = "--socket=" + socketName().toLatin1();
+    const char* argv[] = {"weston",
+                          "--backend=headless-backend.so",
+                          socketOption.constData(),
+                          "--idle-time=0",
+                          "--no-config",
+                          "--debug",
+                          nullptr};
+    const QByteArray log = QFile::encodeName(m_runtime.filePath(QStringLiteral("weston.log")));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawnp(&pid, "weston", &actions, nullptr, const_cast<char**>(argv), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        m_error = QStringLiteral("weston did not start: ") + QString::fromLocal8Bit(strerror(spawned));
         return;
     }
+    m_pid = pid;
     const QString socket = m_runtime.filePath(socketName());
     const QDeadlineTimer deadline(20000);
-    while (!QFileInfo(socket).exists() && m_process.state() == QProcess::Running && !deadline.hasExpired())
+    while (!QFileInfo::exists(socket) && !deadline.hasExpired()) {
+        if (ended(pid)) {
+            m_pid = 0;
+            break;
+        }
         QThread::msleep(50);
-    m_running = QFileInfo(socket).exists() && m_process.state() == QProcess::Running;
-    if (!m_running)
-        m_error = QStringLiteral("weston did not come up: ") + QString::fromLocal8Bit(m_process.readAll());
+    }
+    m_running = m_pid != 0 && QFileInfo::exists(socket);
+    if (!m_running) {
+        QFile output(QFile::decodeName(log));
+        output.open(QIODevice::ReadOnly);
+        m_error = QStringLiteral("weston did not come up: ") + QString::fromLocal8Bit(output.readAll());
+    }
 }
 
 HeadlessWeston::~HeadlessWeston()
 {
-    if (m_process.state() == QProcess::NotRunning)
+    if (m_pid == 0)
         return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000))
-        m_process.kill();
-    m_process.waitForFinished(5000);
+    const pid_t pid = pid_t(m_pid);
+    ::kill(pid, SIGTERM);
+    const QDeadlineTimer deadline(5000);
+    while (!ended(pid)) {
+        if (deadline.hasExpired()) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            break;
+        }
+        QThread::msleep(20);
+    }
 }
 
 bool HeadlessWeston::installed()

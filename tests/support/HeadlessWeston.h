@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -9,7 +8,8 @@
 // A Wayland compositor without a screen for one test: weston's headless backend, in a private
 // run-time folder, with its debug interface on so that the test can see which windows are
 // mapped. When weston is not installed or does not come up, isRunning() is false and
-// errorString() says why.
+// errorString() says why. It can be started before the application object, for a test process
+// that is itself a client of it.
 class HeadlessWeston
 {
 public:
@@ -33,7 +33,7 @@ public:
 
 private:
     QTemporaryDir m_runtime;
-    QProcess m_process;
+    qint64 m_pid = 0;
     bool m_running = false;
     QString m_error;
 };
