@@ -2,6 +2,7 @@
 #include "RatesService.h"
 #include "TestPaths.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -33,16 +35,27 @@ qint64 processorTicks(qint64 pid)
 
 } // namespace
 
-// The built program in a Wayland session with no X server beside it, under weston's headless
-// backend: it runs on Wayland itself, maps its window and its ticker, does not keep the
-// processor busy, and a termination signal ends it as closing its window does.
+// The built program in a Wayland session, under weston's headless backend. With no X server
+// beside the compositor it runs on Wayland itself: it maps its window and its ticker, does not
+// keep the processor busy, and a termination signal ends it as closing its window does. With an
+// X server beside it (as XWayland is), it runs through that server.
 class TestWaylandStart : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
+    void init();
+    void cleanup();
     void runsNativelyWithTicker();
+    void runsThroughXServerBesideCompositor();
+
+private:
+    QProcessEnvironment sessionEnvironment(const HeadlessWeston& weston) const;
+    void endBySignal(QProcess& process);
+
+    std::unique_ptr<QTemporaryDir> m_sandbox;
+    QString m_program;
 };
 
 void TestWaylandStart::initTestCase()
@@ -51,33 +64,56 @@ void TestWaylandStart::initTestCase()
         QSKIP("weston (package weston) is not installed");
 }
 
+// The archive lives beside the program: a copy of its own, in a home of its own.
+void TestWaylandStart::init()
+{
+    m_sandbox = std::make_unique<QTemporaryDir>();
+    for (const char* dir : {"bin", "config", "home", "tmp"})
+        QVERIFY(QDir(m_sandbox->path()).mkdir(QString::fromLatin1(dir)));
+    m_program = m_sandbox->filePath(QStringLiteral("bin/kovrida"));
+    QVERIFY(QFile::copy(TestPaths::program(), m_program));
+}
+
+void TestWaylandStart::cleanup()
+{
+    m_sandbox.reset();
+}
+
+QProcessEnvironment TestWaylandStart::sessionEnvironment(const HeadlessWeston& weston) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    weston.makeSession(env);
+    env.insert(QStringLiteral("HOME"), m_sandbox->filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_sandbox->filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("TMPDIR"), m_sandbox->filePath(QStringLiteral("tmp")));
+    env.insert(QStringLiteral("KOVRIDA_RATES_URL"), QStringLiteral("http://127.0.0.1:9"));
+    env.remove(QStringLiteral("http_proxy"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+    return env;
+}
+
+// The session ends the program: it closes as by its window's close box.
+void TestWaylandStart::endBySignal(QProcess& process)
+{
+    QCOMPARE(::kill(pid_t(process.processId()), SIGTERM), 0);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+}
+
 void TestWaylandStart::runsNativelyWithTicker()
 {
     HeadlessWeston weston;
     QVERIFY2(weston.isRunning(), qPrintable(weston.errorString()));
+    // Today's rates fetched at start fill the ticker.
     RatesService service;
     QVERIFY(service.isRunning());
-
-    // The archive lives beside the program: a copy of its own, so that today's rates fetched
-    // at start fill the ticker.
-    QTemporaryDir sandbox;
-    for (const char* dir : {"bin", "config", "home", "tmp"})
-        QVERIFY(QDir(sandbox.path()).mkdir(QString::fromLatin1(dir)));
-    const QString program = sandbox.filePath(QStringLiteral("bin/kovrida"));
-    QVERIFY(QFile::copy(TestPaths::program(), program));
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    weston.makeSession(env);
-    env.insert(QStringLiteral("HOME"), sandbox.filePath(QStringLiteral("home")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), sandbox.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("TMPDIR"), sandbox.filePath(QStringLiteral("tmp")));
+    QProcessEnvironment env = sessionEnvironment(weston);
     env.insert(QStringLiteral("KOVRIDA_RATES_URL"), service.url());
-    env.remove(QStringLiteral("http_proxy"));
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(program, {"/g"});
+    process.start(m_program, {"/g"});
     QVERIFY(process.waitForStarted(10000));
 
     QTRY_VERIFY_WITH_TIMEOUT(weston.topLevelTitles().contains(TickerCaption), 60000);
@@ -96,16 +132,56 @@ void TestWaylandStart::runsNativelyWithTicker()
     QCOMPARE(process.state(), QProcess::Running);
     QVERIFY(weston.topLevelTitles().contains(TickerCaption));
 
-    // The session ends it: it closes as by its window's close box and keeps its settings.
-    QCOMPARE(::kill(pid_t(process.processId()), SIGTERM), 0);
-    QVERIFY(process.waitForFinished(30000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 0);
-    QFile settings(sandbox.filePath(QStringLiteral("config/Kervalon/Kovrida.reg")));
+    endBySignal(process);
+    // The settings were saved; the ticker's position, which Wayland does not tell, stays.
+    QFile settings(m_sandbox->filePath(QStringLiteral("config/Kervalon/Kovrida.reg")));
     QVERIFY(settings.open(QIODevice::ReadOnly));
     const QByteArray stored = settings.readAll();
     QVERIFY(stored.contains("\"ViewRunner\"=dword:00000001"));
     QVERIFY(stored.contains("\"RunnerLeft\"=dword:0000012d"));
+    QVERIFY(stored.contains("\"RunnerTop\"=dword:0000008c"));
+}
+
+void TestWaylandStart::runsThroughXServerBesideCompositor()
+{
+    HeadlessWeston weston;
+    QVERIFY2(weston.isRunning(), qPrintable(weston.errorString()));
+    // Xvfb stands in for XWayland: an X server the session names in DISPLAY.
+    QProcess xServer;
+    xServer.start(QStringLiteral("Xvfb"),
+                  {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    QVERIFY2(xServer.waitForStarted(10000), "Xvfb (package xvfb) is needed");
+    const QDeadlineTimer deadline(15000);
+    while (!xServer.canReadLine() && !deadline.hasExpired())
+        xServer.waitForReadyRead(200);
+    const QString display = u':' + QString::fromLatin1(xServer.readLine()).trimmed();
+    QVERIFY2(display.size() > 1, "Xvfb gave no display");
+
+    QProcessEnvironment env = sessionEnvironment(weston);
+    env.insert(QStringLiteral("DISPLAY"), display);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(m_program, QStringList{});
+    QVERIFY(process.waitForStarted(10000));
+
+    const auto windowOnX = [&] {
+        QProcess search;
+        QProcessEnvironment searchEnv = QProcessEnvironment::systemEnvironment();
+        searchEnv.insert(QStringLiteral("DISPLAY"), display);
+        search.setProcessEnvironment(searchEnv);
+        search.start(QStringLiteral("xdotool"),
+                     {"search", "--onlyvisible", "--name", "^" + MainCaption + "$"});
+        search.waitForFinished(10000);
+        return !search.readAllStandardOutput().trimmed().isEmpty();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(windowOnX(), 60000);
+    QVERIFY(!weston.topLevelTitles().contains(MainCaption));
+
+    endBySignal(process);
+    xServer.terminate();
+    if (!xServer.waitForFinished(5000))
+        xServer.kill();
 }
 
 QTEST_GUILESS_MAIN(TestWaylandStart)
