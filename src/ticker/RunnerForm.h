@@ -21,8 +21,8 @@ class RunnerLine;
 // widened or narrowed by its edge strips, and set up from its popup menu: on top, transparency,
 // speed, font and background colour. Where the window system keeps windows from placing
 // themselves or staying on top (Wayland), the compositor moves and resizes it, without snapping,
-// and the on-top item is greyed with a hint that says why. Its settings are read when it is made and written
-// when it is destroyed; the user closing it destroys it and switches the ticker off.
+// and the on-top item is greyed with a hint that says why. Its settings are read when it is made
+// and written when it is destroyed; the user closing it destroys it and switches the ticker off.
 class TfmRunner : public QWidget
 {
     Q_OBJECT
