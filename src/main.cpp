@@ -7,6 +7,11 @@
 #include "app/SilentRunReport.h"
 #include "archive/ArchiveLocation.h"
 #include "platform/instance/InstanceGuard.h"
+#include "platform/session/DisplayPlatform.h"
+
+#ifdef Q_OS_UNIX
+#include "platform/session/TerminationRequest.h"
+#endif
 
 #include <cstdio>
 #include <memory>
@@ -68,6 +73,7 @@ int main(int argc, char** argv)
     if (FindCmdLineSwitch(arguments, QStringLiteral("h")))
         return silentRun(argc, argv, arguments);
 
+    DisplayPlatform::applyToProcess();
     KovridaApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kovrida"));
     // The installed menu entry kovrida.desktop: desktops match the windows to it and its icon.
@@ -76,5 +82,10 @@ int main(int argc, char** argv)
     auto mainWindow =
         std::make_unique<TfmMain>(arguments, ArchiveLocation::folder(QCoreApplication::applicationDirPath()));
     mainWindow->showAsStarted();
+#ifdef Q_OS_UNIX
+    // The session ending, or `kill`, closes the window as the user does, so the settings are kept.
+    const TerminationRequest termination;
+    QObject::connect(&termination, &TerminationRequest::requested, mainWindow.get(), &QWidget::close);
+#endif
     return QApplication::exec();
 }

@@ -28,6 +28,8 @@ trayer
 x11-utils
 xdotool
 hledger
+weston
+qt6-wayland
 "
 
 kovrida_ensure_packages() {

@@ -1,6 +1,8 @@
 #include "ticker/RunnerForm.h"
 
 #include "platform/compositing/Compositing.h"
+#include "platform/session/DisplayPlatform.h"
+#include "platform/widgets/MenuItemAccessible.h"
 #include "ticker/RunnerFontDialog.h"
 #include "ticker/RunnerGeometry.h"
 #include "ticker/RunnerLine.h"
@@ -22,6 +24,9 @@
 namespace {
 
 constexpr int EdgeStripWidth = 4;
+const QString NoPlacementHint =
+    QStringLiteral("Wayland не позволяет программам держать окно поверх других и ставить его на место, "
+                   "поэтому бегущая строка не остаётся поверх всех окон и не прилипает к краям экрана.");
 // Constant alpha of the levels 0..4 out of 255.
 constexpr int LevelAlpha[] = {255, 204, 153, 102, 51};
 
@@ -55,7 +60,8 @@ QWidget* edgeStrip(const char* name, QWidget* parent)
 TfmRunner::TfmRunner(const RunnerLine& line, Registry& registry, const QString& settingsKey,
                      QAction* miRunner)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), m_line(line), m_registry(registry),
-      m_settingsKey(settingsKey), m_miRunner(miRunner), m_painter(line)
+      m_settingsKey(settingsKey), m_miRunner(miRunner), m_painter(line),
+      m_placesItself(DisplayPlatform::placesWindows(QGuiApplication::platformName()))
 {
     setObjectName(QStringLiteral("fmRunner"));
     setWindowTitle(QStringLiteral("Бегущая строка"));
@@ -92,6 +98,12 @@ void TfmRunner::buildMenu()
     miOnTop = menuItem(pmRunner, QStringLiteral("Поверх всех окон"), "miOnTop");
     miOnTop->setCheckable(true);
     miOnTop->setChecked(true);
+    if (!m_placesItself) {
+        // The stored choice stays as it is, for a session that can keep the window on top.
+        miOnTop->setEnabled(false);
+        MenuItemAccessible::describe(miOnTop, NoPlacementHint);
+        pmRunner->setToolTipsVisible(true);
+    }
 
     miAlphaBlend = pmRunner->addMenu(QStringLiteral("Прозрачность"));
     miAlphaBlend->setObjectName(QStringLiteral("miAlphaBlend"));
@@ -149,7 +161,8 @@ void TfmRunner::FormCreate()
 
     RunnerSettings settings;
     settings.load(m_registry, m_settingsKey);
-    move(settings.left, settings.top);
+    m_readPosition = QPoint(settings.left, settings.top);
+    move(m_readPosition);
     resize(qMax(settings.width, RunnerGeometry::MinimumWidth), height());
     miOnTop->setChecked(settings.onTop);
     SetSpeed(settings.speed);
@@ -170,8 +183,10 @@ void TfmRunner::FormCreate()
 void TfmRunner::FormDestroy()
 {
     RunnerSettings settings;
-    settings.left = x();
-    settings.top = y();
+    // Where the compositor places the window, its position is not known: the stored one stays.
+    const QPoint position = m_placesItself ? pos() : m_readPosition;
+    settings.left = position.x();
+    settings.top = position.y();
     settings.width = width();
     settings.onTop = miOnTop->isChecked();
     settings.speed = GetSpeed();
@@ -269,7 +284,7 @@ void TfmRunner::tmRunnerTimer()
 
 void TfmRunner::applyTopMost()
 {
-    const bool wanted = !FontDialogOpen && miOnTop->isChecked();
+    const bool wanted = m_placesItself && !FontDialogOpen && miOnTop->isChecked();
     if (wanted == isTopMost())
         return;
     // Told to the window system directly, so the window is neither made anew nor moved.
@@ -300,6 +315,12 @@ void TfmRunner::paintEvent(QPaintEvent*)
 void TfmRunner::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && event->buttons() == Qt::LeftButton) {
+        // Where the program cannot place its windows, the compositor moves it (without snapping).
+        if (!m_placesItself) {
+            if (QWindow* window = windowHandle())
+                window->startSystemMove();
+            return;
+        }
         Dragging = true;
         PressX = qRound(event->position().x());
         PressY = qRound(event->position().y());
@@ -330,7 +351,12 @@ bool TfmRunner::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        laLeftMouseDown(qRound(static_cast<QMouseEvent*>(event)->position().x()));
+        // Where the program cannot place its windows, pulling the left edge would widen the
+        // window to the right under the pointer again and again: the compositor resizes it.
+        if (m_placesItself)
+            laLeftMouseDown(qRound(static_cast<QMouseEvent*>(event)->position().x()));
+        else if (QWindow* window = windowHandle())
+            window->startSystemResize(watched == laLeft ? Qt::LeftEdge : Qt::RightEdge);
         return true;
     case QEvent::MouseButtonRelease:
         laLeftMouseUp();
@@ -419,8 +445,13 @@ bool TfmRunner::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowDeactivate)
         FormDeactivate();
-    if (event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize) {
         laRight->move(width() - EdgeStripWidth, 0);
+        // Narrowed by the compositor as by an edge strip: a line that has not entered yet
+        // starts at the new right edge.
+        if (ScrollStarted && ScrollPos > width())
+            ScrollPos = width();
+    }
     return QWidget::event(event);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 
@@ -18,8 +19,10 @@ class RunnerLine;
 // The ticker: a frameless strip without a taskbar button that scrolls the line of watched rates
 // one pixel per tick. It is dragged by the left button (snapping to the work area's edges),
 // widened or narrowed by its edge strips, and set up from its popup menu: on top, transparency,
-// speed, font and background colour. Its settings are read when it is made and written when it
-// is destroyed; the user closing it destroys it and switches the ticker off.
+// speed, font and background colour. Where the window system keeps windows from placing
+// themselves or staying on top (Wayland), the compositor moves and resizes it, without snapping,
+// and the on-top item is greyed with a hint that says why. Its settings are read when it is made
+// and written when it is destroyed; the user closing it destroys it and switches the ticker off.
 class TfmRunner : public QWidget
 {
     Q_OBJECT
@@ -113,6 +116,9 @@ private:
     QString m_settingsKey;
     QPointer<QAction> m_miRunner;
     RunnerPainter m_painter;
+    // Whether the window system lets the window stay on top and place itself (not on Wayland).
+    const bool m_placesItself;
+    QPoint m_readPosition;
     QActionGroup* m_alphaGroup;
     QPointer<RunnerFontDialog> FontDialog;
     QFont m_font;
