@@ -28,6 +28,7 @@ trayer
 x11-utils
 xdotool
 hledger
+dbus-daemon
 "
 
 kovrida_ensure_packages() {

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+
 #include <cstring>
 
 const char* const MainSettings::Key = "\\Software\\Kervalon\\Kovrida";

@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QObject>
+#include <QPushButton>
+#include <QTest>
 
 // The parts of the main window a test reaches as a user sees them: a currency's board row, its
 // rate box and its item in the pick menu.
@@ -30,4 +32,16 @@ inline QAction* valutaItem(const QObject& window, int index)
 {
     const auto* menu = window.findChild<PickMenu*>();
     return menu ? menu->valutaItem(index) : nullptr;
+}
+
+// Opens the menu of the "Настройка" button by a click on the button and clicks its item with
+// this objectName, as a user does.
+inline void clickSettingsItem(QObject& window, const char* itemName)
+{
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btValuta")), Qt::LeftButton);
+    auto* menu = window.findChild<PickMenu*>();
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QAction* item = menu->findChild<QAction*>(QString::fromLatin1(itemName));
+    QVERIFY(item);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
 }
