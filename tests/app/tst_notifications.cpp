@@ -3,6 +3,7 @@
 #include "PrivateSessionBus.h"
 #include "RatesService.h"
 #include "UserSandbox.h"
+#include "app/KovridaApplication.h"
 #include "app/MainForm.h"
 #include "app/PickMenu.h"
 #include "platform/clock/Clock.h"
@@ -83,6 +84,7 @@ private slots:
     void cleanup();
     void oncePerQuotationDate();
     void withoutServiceNothingHappens();
+    void silentRunLeavesNewsToWindow();
 
 private:
     std::unique_ptr<TfmMain> makeWindow();
@@ -137,6 +139,7 @@ void TestNotifications::init()
 void TestNotifications::cleanup()
 {
     m_serviceConnection.unregisterService(ServiceName);
+    KovridaApplication::setSilent(false);
     m_sandbox.reset();
 }
 
@@ -246,6 +249,35 @@ void TestNotifications::withoutServiceNothingHappens()
     QVERIFY(m_serviceConnection.registerService(ServiceName));
     settle();
     QCOMPARE(m_service.shown.size(), 0);
+}
+
+void TestNotifications::silentRunLeavesNewsToWindow()
+{
+    {
+        auto window = makeWindow();
+        clickSettingsItem(*window, "miNotify");
+        QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miNotify->isChecked());
+    }
+    // A background run from cron stores today's rates and tells nobody.
+    KovridaApplication::setSilent(true);
+    std::make_unique<TfmMain>(QStringList{QStringLiteral("/h"), QStringLiteral("/g")}, m_sandbox->path())
+        .reset();
+    KovridaApplication::setSilent(false);
+    settle();
+    QCOMPARE(m_service.shown.size(), 0);
+
+    // The window's start-up reads the archive alone; its first refresh finds the rates there and
+    // tells them.
+    auto window = makeWindow();
+    QCOMPARE(rateEdit(*window, 31)->value(), 28.6123);
+    settle();
+    QCOMPARE(m_service.shown.size(), 0);
+    m_rates->resetRequests();
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+    QVERIFY(m_rates->requests().isEmpty());
+    settle();
+    QCOMPARE(m_service.shown.size(), 1);
+    QCOMPARE(m_service.shown[0].summary, QStringLiteral("Курсы ЦБ РФ на 15.03.2024"));
 }
 
 int main(int argc, char** argv)
