@@ -30,6 +30,7 @@ xdotool
 hledger
 weston
 qt6-wayland
+dbus-daemon
 "
 
 kovrida_ensure_packages() {

@@ -101,7 +101,9 @@ TfmMain::TfmMain(const QStringList& arguments, const QString& archiveFolder, QWi
       refresh(
           lookup, Valuta,
           [this](int index, const RatePresentation& presentation) { showPresentation(index, presentation); }),
-      runnerLine(lookup.archiveRates(), Valuta), m_arguments(arguments), m_archiveFolder(archiveFolder)
+      runnerLine(lookup.archiveRates(), Valuta), m_arguments(arguments), m_archiveFolder(archiveFolder),
+      m_notice(lookup.archiveRates(), Valuta),
+      m_notifier(QStringLiteral("Kovrida"), QStringLiteral("kovrida"), QStringLiteral("kovrida"))
 {
     buildLayout();
     FormCreate();
@@ -258,6 +260,8 @@ void TfmMain::FormCreate()
     settings.load(*m_registry, Valuta);
     pmValuta->miRunner->setChecked(settings.viewRunner);
     pmValuta->miAutoUpdate->setChecked(settings.autoUpdate);
+    pmValuta->miNotify->setChecked(settings.notify);
+    m_notice.setLastDate(settings.notifiedDate);
     resize(qMax(settings.width, minimumWidth()), qMax(settings.height, minimumHeight()));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -317,6 +321,8 @@ void TfmMain::FormDestroy()
     settings.fromValuta = ConverterPage::selectedValuta(calculator->cbFrom);
     settings.intoValuta = ConverterPage::selectedValuta(calculator->cbInto);
     settings.summaDecimals = calculator->summaDecimals();
+    settings.notify = pmValuta->miNotify->isChecked();
+    settings.notifiedDate = m_notice.lastDate();
     settings.save(*m_registry, Valuta);
     delete fmRunner; // saves its own settings while the registry is still there
     m_registry.reset();
@@ -351,6 +357,7 @@ void TfmMain::RefreshRates(bool online, bool display, QDate date)
             date, reason.isEmpty() ? QString::fromUtf8(error.what()) : reason, nextAttempt()));
         throw;
     }
+    notifyNewRates();
     if (done)
         tmUpdate->stop();
     // The hourly update refreshes the board's status only while the board shows its date.
@@ -367,6 +374,16 @@ QTime TfmMain::nextAttempt() const
 void TfmMain::showRefreshStatus()
 {
     sbStatus->setRatesText(refreshStatusText(refresh.lastRefresh(), nextAttempt()));
+}
+
+void TfmMain::notifyNewRates()
+{
+    // The silent run is a background job: the rates it stores are news for the window's next run.
+    if (!pmValuta->miNotify->isChecked() || KovridaApplication::isSilent())
+        return;
+    if (const std::optional<NewRatesNotice::Message> message =
+            m_notice.take(refresh.lastRefresh(), Clock::today()))
+        m_notifier.notify(message->summary, message->body);
 }
 
 void TfmMain::showArchiveStatus()

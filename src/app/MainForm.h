@@ -3,6 +3,8 @@
 #include "app/SilentRunReport.h"
 #include "archive/ArchiveTable.h"
 #include "catalogue/ValutaSlots.h"
+#include "platform/desktop/DesktopNotifier.h"
+#include "rates/NewRatesNotice.h"
 #include "rates/RateLookup.h"
 #include "rates/RatesRefresh.h"
 #include "rates/ServiceClient.h"
@@ -128,6 +130,8 @@ private:
     void showRefreshStatus();
     QTime nextAttempt() const; // of the hourly update; invalid while it is off
     void showArchiveStatus();
+    // Tells the desktop of new rates the last refresh brought, while the switch is on.
+    void notifyNewRates();
 
     QStringList m_arguments;
     QString m_archiveFolder;
@@ -137,4 +141,6 @@ private:
     SilentRunReport m_report;
     bool m_reportMissingRates = false; // while the start-up refresh fetches online
     bool m_startMinimized = false;
+    NewRatesNotice m_notice;
+    DesktopNotifier m_notifier;
 };

@@ -68,8 +68,15 @@ void MainSettings::load(Registry& registry, ValutaSlots& valuta)
         if (!number("FromValuta", fromValuta) || !number("IntoValuta", intoValuta))
             return;
         const std::optional<quint32> decimals = registry.ReadInteger(QStringLiteral("SummaDecimals"));
-        if (decimals && *decimals < 5)
+        if (!decimals)
+            return;
+        if (*decimals < 5)
             summaDecimals = static_cast<int>(*decimals);
+        // Values added later follow, so that the files of older versions read as before.
+        if (!flag("Notify", notify))
+            return;
+        if (const std::optional<QString> date = registry.ReadString(QStringLiteral("NotifiedDate")))
+            notifiedDate = QDate::fromString(*date, Qt::ISODate);
     }();
     registry.CloseKey();
 }
@@ -92,7 +99,8 @@ bool MainSettings::save(Registry& registry, const ValutaSlots& valuta) const
                integer("Width", quint32(width)) && integer("Height", quint32(height)) &&
                integer("Maximize", maximize ? 1 : 0) &&
                registry.WriteBinaryData(QStringLiteral("Delta"), doubleBytes(delta)) &&
-               integer("SummaDecimals", quint32(summaDecimals));
+               integer("SummaDecimals", quint32(summaDecimals)) && integer("Notify", notify ? 1 : 0) &&
+               registry.WriteString(QStringLiteral("NotifiedDate"), notifiedDate.toString(Qt::ISODate));
     }();
     return registry.CloseKey() && written;
 }

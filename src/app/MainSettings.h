@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QDate>
 
 class Registry;
 class ValutaSlots;
@@ -16,10 +16,13 @@ struct MainSettings
     int width = 425;
     int height = 293;
     bool maximize = false;
-    double delta = 0.0;       // converter markup in percent; 0 means none
-    int fromValuta = 0;       // catalogue index of the converter's source currency
-    int intoValuta = 0;       // and of its target currency
-    int summaDecimals = 4;    // decimal places of the converter's results, 0..4
+    double delta = 0.0;    // converter markup in percent; 0 means none
+    int fromValuta = 0;    // catalogue index of the converter's source currency
+    int intoValuta = 0;    // and of its target currency
+    int summaDecimals = 4; // decimal places of the converter's results, 0..4
+
+    bool notify = false; // desktop notifications of new rates
+    QDate notifiedDate;  // the quotation date last notified; null before the first
 
     // Reads the settings key when it exists. Each currency's "Visible%d" and "Order%d" are read on
     // their own; the other values are read in one sequence that ends at the first value missing

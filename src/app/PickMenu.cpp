@@ -22,6 +22,7 @@ PickMenu::PickMenu(QWidget* parent) : QMenu(parent)
     addSeparator();
     miAutoUpdate = checkItem(this, QStringLiteral("Обновление курсов каждый час"), "miAutoUpdate", true);
     miAutoRun = checkItem(this, QStringLiteral("Стартовать вместе с Windows"), "miAutoRun", false);
+    miNotify = checkItem(this, QStringLiteral("Уведомлять о новых курсах"), "miNotify", false);
     addSeparator();
 
     // Menus here have no column breaks: a separator marks where the second column begins.

@@ -5,9 +5,9 @@
 #include <QMenu>
 #include <array>
 
-// The popup menu of the "Настройка" button: the ticker, hourly update and auto-start switches,
-// then the currencies grouped by initial letter. Each currency item carries its catalogue index
-// as its data.
+// The popup menu of the "Настройка" button: the ticker, hourly update, auto-start and new rates
+// notification switches, then the currencies grouped by initial letter. Each currency item carries its
+// catalogue index as its data.
 class PickMenu : public QMenu
 {
     Q_OBJECT
@@ -18,6 +18,7 @@ public:
     QAction* miRunner;
     QAction* miAutoUpdate;
     QAction* miAutoRun;
+    QAction* miNotify;
 
     // The item of a currency, checked while it is watched.
     QAction* valutaItem(int index) const { return m_valutaItems.at(std::size_t(index)); }

@@ -3,7 +3,8 @@
 #include "platform/format/FormatFloat.h"
 
 const QString RatePresentation::NotObtainedFormat = QStringLiteral("(не получен)");
-const QString RatePresentation::RateFormat = QStringLiteral(",0.00###### р'.'");
+const QString RatePresentation::NumberFormat = QStringLiteral(",0.00######");
+const QString RatePresentation::RateFormat = NumberFormat + QStringLiteral(" р'.'");
 
 RatePresentation RatePresentation::notObtained()
 {
@@ -23,11 +24,18 @@ RatePresentation RatePresentation::obtained(double rate, QDate quotationDate, QD
         presentation.colour = Colour::Stale;
         return presentation;
     }
-    if (previousRate && *previousRate > 0 && *previousRate != rate) {
-        const bool rose = rate > *previousRate;
-        presentation.colour = rose ? Colour::Rise : Colour::Fall;
-        presentation.hint += QStringLiteral("\rИзменение ") + (rose ? QStringLiteral("+") : QString()) +
-                             FormatFloat(QStringLiteral(",0.00######"), rate - *previousRate);
+    const QString change = changeText(rate, previousRate);
+    if (!change.isEmpty()) {
+        presentation.colour = rate > *previousRate ? Colour::Rise : Colour::Fall;
+        presentation.hint += QStringLiteral("\rИзменение ") + change;
     }
     return presentation;
+}
+
+QString RatePresentation::changeText(double rate, std::optional<double> previousRate)
+{
+    if (!previousRate || *previousRate <= 0 || *previousRate == rate)
+        return QString();
+    return (rate > *previousRate ? QStringLiteral("+") : QString()) +
+           FormatFloat(NumberFormat, rate - *previousRate);
 }

@@ -21,6 +21,7 @@ struct RatePresentation
     QString hint;
 
     static const QString NotObtainedFormat; // "(не получен)"
+    static const QString NumberFormat;      // a rate or change: grouped, 2 to 8 decimals
     static const QString RateFormat;        // the rate in roubles, grouped, 2 to 8 decimals
 
     // No rate obtained.
@@ -29,4 +30,8 @@ struct RatePresentation
     // quotation before it, when the archive has one. `today` decides whether the rate is stale.
     static RatePresentation obtained(double rate, QDate quotationDate, QDate requested, QDate today,
                                      std::optional<double> previousRate);
+
+    // The change against the previous quotation, signed: "+0,1123", "-0,25". Empty when there is
+    // no previous rate, when it is 0 (a damaged record, not a quotation) or equals the rate.
+    static QString changeText(double rate, std::optional<double> previousRate);
 };

@@ -25,7 +25,7 @@ bool RatesRefresh::RefreshRates(bool online, bool display, QDate date)
         throw;
     }
     m_last.reason = m_lookup.roundReason();
-    return m_last.obtained > 0 && date == Clock::today();
+    return !m_last.obtained.isEmpty() && date == Clock::today();
 }
 
 void RatesRefresh::refreshWatched(bool online, bool display, QDate date)
@@ -40,8 +40,8 @@ void RatesRefresh::refreshWatched(bool online, bool display, QDate date)
         m_lookup.TakeDaily(date, watched);
     for (const int index : watched) {
         if (ShowCurs(index, online, display, date)) {
-            ++m_last.obtained;
-            m_last.quotationDate = std::max(m_last.quotationDate, m_quotationDate);
+            m_last.obtained.append(m_shown);
+            m_last.quotationDate = std::max(m_last.quotationDate, m_shown.quotationDate);
         }
     }
 }
@@ -51,7 +51,7 @@ bool RatesRefresh::ShowCurs(int index, bool online, bool display, QDate date)
     QDate quotationDate = date;
     double rate = 0.0;
     const bool found = m_lookup.GetCurs(online, index, rate, quotationDate);
-    m_quotationDate = quotationDate;
+    m_shown = RefreshedRate{index, rate, quotationDate};
     if (!display)
         return found;
     if (!found) {

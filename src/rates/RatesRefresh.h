@@ -36,5 +36,5 @@ private:
     ValutaSlots& m_valuta;
     RowDisplay m_display;
     RefreshSummary m_last;
-    QDate m_quotationDate; // of the last rate ShowCurs obtained
+    RefreshedRate m_shown; // the last rate ShowCurs obtained
 };

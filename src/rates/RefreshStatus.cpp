@@ -26,15 +26,15 @@ QString refreshStatusText(const RefreshSummary& summary, QTime nextAttempt)
 {
     if (summary.watched == 0)
         return QStringLiteral("Не выбрано ни одной валюты");
+    const int obtained = int(summary.obtained.size());
     QString text;
-    if (summary.obtained > 0) {
+    if (obtained > 0) {
         text = QStringLiteral("Курсы ЦБ РФ на %1").arg(day(summary.quotationDate));
         if (summary.quotationDate < summary.date)
             text += QStringLiteral(" — новых на %1 нет").arg(day(summary.date));
-        if (summary.obtained < summary.watched) {
-            text += QStringLiteral("; не получено %1 из %2")
-                        .arg(summary.watched - summary.obtained)
-                        .arg(summary.watched);
+        if (obtained < summary.watched) {
+            text +=
+                QStringLiteral("; не получено %1 из %2").arg(summary.watched - obtained).arg(summary.watched);
             if (!summary.reason.isEmpty())
                 text += QStringLiteral(": ") + summary.reason;
         }
@@ -45,7 +45,7 @@ QString refreshStatusText(const RefreshSummary& summary, QTime nextAttempt)
                                     : QStringLiteral("в архиве их нет, а сервис не запрашивался");
         text = QStringLiteral("Курсы на %1 не получены: %2").arg(day(summary.date), reason);
     }
-    if (summary.obtained < summary.watched && nextAttempt.isValid())
+    if (obtained < summary.watched && nextAttempt.isValid())
         text += QStringLiteral(". Следующая попытка в %1").arg(nextAttempt.toString(QStringLiteral("HH:mm")));
     return text;
 }

@@ -1,18 +1,29 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QTime>
 
-// What one refresh of the board found out, for the status line and the tray icon.
+// A rate one refresh obtained: roubles per unit of the currency with this catalogue index, under
+// the date it was quoted.
+struct RefreshedRate
+{
+    int index = 0;
+    double rate = 0.0;
+    QDate quotationDate;
+};
+
+// What one refresh of the board found out, for the status line, the tray icon and the desktop
+// notification of new rates.
 struct RefreshSummary
 {
     QDate date;          // the date asked for
     bool online = false; // the service could be asked
     int watched = 0;
-    int obtained = 0;
-    QDate quotationDate; // the latest quotation date among the rates obtained
-    QString reason;      // why a download gave nothing, when one did
+    QList<RefreshedRate> obtained; // in catalogue order
+    QDate quotationDate;           // the latest quotation date among the rates obtained
+    QString reason;                // why a download gave nothing, when one did
 };
 
 // The status line's sentence for a refresh: the quotation date the rates were published under

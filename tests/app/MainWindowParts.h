@@ -10,6 +10,8 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPushButton>
+#include <QTest>
 
 // The parts of the main window a test reaches as a user sees them: a currency's board row, its
 // rate box, its item in the pick menu and the order of the rows on the board.
@@ -45,4 +47,16 @@ inline QList<int> rowOrderOnScreen(const QObject& window)
             byTop.insert(row->y(), index);
     }
     return byTop.values();
+}
+
+// Opens the menu of the "Настройка" button by a click on the button and clicks its item with
+// this objectName, as a user does.
+inline void clickSettingsItem(QObject& window, const char* itemName)
+{
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btValuta")), Qt::LeftButton);
+    auto* menu = window.findChild<PickMenu*>();
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QAction* item = menu->findChild<QAction*>(QString::fromLatin1(itemName));
+    QVERIFY(item);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
 }

@@ -30,6 +30,8 @@ class TestMainSettings : public QObject
 private slots:
     void sequence_data();
     void sequence();
+    void notificationAfterTheOthers_data();
+    void notificationAfterTheOthers();
     void perCurrencyValues();
     void noKeyKeepsDefaults();
     void roundTrip();
@@ -83,6 +85,46 @@ void TestMainSettings::sequence()
     QCOMPARE(actual, expected);
 }
 
+void TestMainSettings::notificationAfterTheOthers_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<bool>("notify");
+    QTest::addColumn<QDate>("notifiedDate");
+
+    const QStringList older{"\"ViewRunner\"=dword:00000000", "\"AutoUpdate\"=dword:00000000",
+                            "\"Width\"=dword:000001f4",      "\"Height\"=dword:0000012c",
+                            "\"Maximize\"=dword:00000000",   "\"Delta\"=hex:00,00,00,00,00,00,24,40",
+                            "\"FromValuta\"=dword:00000005", "\"IntoValuta\"=dword:0000001f"};
+    const QStringList decimals{"\"SummaDecimals\"=dword:00000002"};
+    QTest::newRow("older file") << older + decimals << false << QDate();
+    QTest::newRow("switch and date") << older + decimals +
+                                            QStringList{"\"Notify\"=dword:00000001",
+                                                        "\"NotifiedDate\"=\"2024-03-15\""}
+                                     << true << QDate(2024, 3, 15);
+    QTest::newRow("sequence ended before the switch")
+        << older + QStringList{"\"Notify\"=dword:00000001", "\"NotifiedDate\"=\"2024-03-15\""} << false
+        << QDate();
+    QTest::newRow("unreadable date") << older + decimals +
+                                            QStringList{"\"Notify\"=dword:00000001",
+                                                        "\"NotifiedDate\"=\"15/03/2024\""}
+                                     << true << QDate();
+}
+
+void TestMainSettings::notificationAfterTheOthers()
+{
+    QFETCH(QStringList, values);
+    QFETCH(bool, notify);
+    QFETCH(QDate, notifiedDate);
+    QTemporaryDir dir;
+    Registry registry(writeSettings(dir, values));
+    ValutaSlots valuta;
+    MainSettings settings;
+    settings.load(registry, valuta);
+    QCOMPARE(settings.intoValuta, 31);
+    QCOMPARE(settings.notify, notify);
+    QCOMPARE(settings.notifiedDate, notifiedDate);
+}
+
 void TestMainSettings::perCurrencyValues()
 {
     QTemporaryDir dir;
@@ -131,6 +173,8 @@ void TestMainSettings::roundTrip()
     saved.delta = -12.5;
     saved.intoValuta = 32;
     saved.summaDecimals = 1;
+    saved.notify = true;
+    saved.notifiedDate = QDate(2024, 3, 15);
     {
         Registry registry(path);
         QVERIFY(saved.save(registry, valuta));
@@ -152,6 +196,8 @@ void TestMainSettings::roundTrip()
     QCOMPARE(settings.delta, -12.5);
     QCOMPARE(settings.intoValuta, 32);
     QCOMPARE(settings.summaDecimals, 1);
+    QVERIFY(settings.notify);
+    QCOMPARE(settings.notifiedDate, QDate(2024, 3, 15));
     QVERIFY(loaded[97].Visible);
     QCOMPARE(int(loaded[1].Order), 97);
     QVERIFY(!loaded.repairOrder());

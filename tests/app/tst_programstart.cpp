@@ -350,6 +350,8 @@ void TestProgramStart::silentRunKeepsEverySetting()
           << "\"Maximize\"=dword:00000001"
           << "\"Delta\"=hex:00,00,00,00,00,00,04,40"
           << "\"SummaDecimals\"=dword:00000002"
+          << "\"Notify\"=dword:00000001"
+          << "\"NotifiedDate\"=\"2024-03-15\""
           << "";
     const QString fileName = m_sandbox->filePath(QStringLiteral("config/Kervalon/Kovrida.reg"));
     QVERIFY(QDir().mkpath(QFileInfo(fileName).path()));
@@ -358,7 +360,7 @@ void TestProgramStart::silentRunKeepsEverySetting()
     file.write(lines.join(QStringLiteral("\r\n")).toUtf8());
     file.close();
     const QMap<QString, QString> before = settingValues(fileName);
-    QCOMPARE(before.size(), 2 * (ValutaCount - 1) + 9);
+    QCOMPARE(before.size(), 2 * (ValutaCount - 1) + 11);
 
     const QString program = copyProgram(QStringLiteral("bin/kovrida"));
     QVERIFY(!program.isEmpty());

@@ -1,0 +1,293 @@
+#include "MainWindowParts.h"
+#include "NamedChild.h"
+#include "PrivateSessionBus.h"
+#include "RatesService.h"
+#include "UserSandbox.h"
+#include "app/KovridaApplication.h"
+#include "app/MainForm.h"
+#include "app/PickMenu.h"
+#include "platform/clock/Clock.h"
+#include "platform/widgets/DateEdit.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QDate friday(2024, 3, 15);
+const QDate saturday = friday.addDays(1);
+const QDate sunday = friday.addDays(2);
+
+const QString ServiceName = QStringLiteral("org.freedesktop.Notifications");
+const QString ServicePath = QStringLiteral("/org/freedesktop/Notifications");
+
+QString day(QDate date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+} // namespace
+
+// A desktop's notification service on the test's bus: it keeps what it was asked to show.
+class NotificationService : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    struct Shown
+    {
+        QString application;
+        QString icon;
+        QString summary;
+        QString body;
+        QVariantMap hints;
+    };
+    QList<Shown> shown;
+
+public slots:
+    uint Notify(const QString& application, uint replacesId, const QString& icon, const QString& summary,
+                const QString& body, const QStringList& actions, const QVariantMap& hints, int timeout)
+    {
+        Q_UNUSED(replacesId);
+        Q_UNUSED(actions);
+        Q_UNUSED(timeout);
+        shown.append({application, icon, summary, body, hints});
+        return uint(shown.size());
+    }
+
+    QStringList GetCapabilities() { return {QStringLiteral("body")}; }
+};
+
+// The real main window on a private session bus, with a notification service there that the
+// test starts and stops, the local rates service and today fixed.
+class TestNotifications : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestNotifications(const PrivateSessionBus& bus) : m_bus(bus) {}
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void oncePerQuotationDate();
+    void withoutServiceNothingHappens();
+    void silentRunLeavesNewsToWindow();
+
+private:
+    std::unique_ptr<TfmMain> makeWindow();
+    static void refresh(TfmMain& window, QDate date);
+    static bool noMessageBox();
+    // Waits until the service has handled whatever the window sent it so far: the bus delivers a
+    // connection's messages in the order they were sent.
+    void settle();
+
+    const PrivateSessionBus& m_bus;
+    QDBusConnection m_serviceConnection{QString()};
+    NotificationService m_service;
+    std::unique_ptr<UserSandbox> m_sandbox;
+    std::unique_ptr<RatesService> m_rates;
+};
+
+void TestNotifications::initTestCase()
+{
+    QVERIFY(m_bus.isRunning());
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    // The pound stays, the dollar rises, the euro falls; Saturday's quotation comes on Friday
+    // evening, and Sunday has none.
+    const QJsonObject rates{{day(friday.addDays(-1)), QJsonObject{{"R01035", QJsonArray{"1", "50,0000"}},
+                                                                  {"R01235", QJsonArray{"1", "28,5000"}},
+                                                                  {"R01239", QJsonArray{"1", "35,0000"}}}},
+                            {day(friday), QJsonObject{{"R01035", QJsonArray{"1", "50,0000"}},
+                                                      {"R01235", QJsonArray{"1", "28,6123"}},
+                                                      {"R01239", QJsonArray{"1", "34,7500"}}}},
+                            {day(saturday), QJsonObject{{"R01035", QJsonArray{"1", "49,5000"}},
+                                                        {"R01235", QJsonArray{"1", "29,0000"}},
+                                                        {"R01239", QJsonArray{"1", "34,7500"}}}}};
+    m_rates = std::make_unique<RatesService>(rates);
+    QVERIFY(m_rates->isRunning());
+    m_rates->publish();
+
+    m_serviceConnection = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("notifications"));
+    QVERIFY(m_serviceConnection.isConnected());
+    QVERIFY(m_serviceConnection.registerObject(ServicePath, &m_service, QDBusConnection::ExportAllSlots));
+}
+
+void TestNotifications::init()
+{
+    // Whatever goes wrong with the bus must not even show as a warning.
+    QTest::failOnWarning(
+        QRegularExpression(QStringLiteral("bus|notif"), QRegularExpression::CaseInsensitiveOption));
+    Clock::setToday(friday);
+    m_sandbox = std::make_unique<UserSandbox>();
+    QVERIFY(m_serviceConnection.registerService(ServiceName));
+    m_service.shown.clear();
+}
+
+void TestNotifications::cleanup()
+{
+    m_serviceConnection.unregisterService(ServiceName);
+    KovridaApplication::setSilent(false);
+    m_sandbox.reset();
+}
+
+std::unique_ptr<TfmMain> TestNotifications::makeWindow()
+{
+    auto window = std::make_unique<TfmMain>(QStringList(), m_sandbox->path());
+    window->showAsStarted();
+    return window;
+}
+
+void TestNotifications::refresh(TfmMain& window, QDate date)
+{
+    auto* edDate = namedChild<DateEdit>(window, "edDate");
+    edDate->setFocus();
+    edDate->selectAll();
+    QTest::keyClicks(edDate, day(date));
+    QTest::keyClick(edDate, Qt::Key_Return);
+}
+
+bool TestNotifications::noMessageBox()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::none_of(windows.cbegin(), windows.cend(), [](QWidget* widget) {
+        return qobject_cast<QMessageBox*>(widget) && widget->isVisible();
+    });
+}
+
+void TestNotifications::settle()
+{
+    const QDBusPendingCall call = QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
+        ServiceName, ServicePath, ServiceName, QStringLiteral("GetCapabilities")));
+    QTRY_VERIFY(call.isFinished());
+    QVERIFY(!call.isError());
+}
+
+void TestNotifications::oncePerQuotationDate()
+{
+    auto window = makeWindow();
+    auto* miNotify = namedChild<PickMenu>(*window, "pmValuta")->miNotify;
+    QVERIFY(!miNotify->isChecked());
+    // Off: Friday's rates come, and yesterday's before them, without a word to the desktop.
+    refresh(*window, friday.addDays(-1));
+    refresh(*window, friday);
+    settle();
+    QCOMPARE(m_service.shown.size(), 0);
+
+    clickSettingsItem(*window, "miNotify");
+    QVERIFY(miNotify->isChecked());
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+    settle();
+    QCOMPARE(m_service.shown.size(), 1);
+    QCOMPARE(m_service.shown[0].application, QStringLiteral("Kovrida"));
+    QCOMPARE(m_service.shown[0].icon, QStringLiteral("kovrida"));
+    QCOMPARE(m_service.shown[0].hints.value(QStringLiteral("desktop-entry")).toString(),
+             QStringLiteral("kovrida"));
+    QCOMPARE(m_service.shown[0].summary, QStringLiteral("Курсы ЦБ РФ на 15.03.2024"));
+    QCOMPARE(m_service.shown[0].body, QStringLiteral("Английский фунт 50,00\n"
+                                                     "Доллар США 28,6123 (+0,1123)\n"
+                                                     "Евро 34,75 (-0,25)"));
+
+    // The same quotation again: nothing new.
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+    settle();
+    QCOMPARE(m_service.shown.size(), 1);
+
+    // Saturday's quotation comes with the hourly update while the board still shows Friday.
+    QTimer* tmUpdate = namedChild<QTimer>(*window, "tmUpdate");
+    Clock::setToday(saturday);
+    QVERIFY(QMetaObject::invokeMethod(tmUpdate, "timeout"));
+    settle();
+    QCOMPARE(m_service.shown.size(), 2);
+    QCOMPARE(m_service.shown[1].summary, QStringLiteral("Курсы ЦБ РФ на 16.03.2024"));
+    QCOMPARE(m_service.shown[1].body, QStringLiteral("Английский фунт 49,50 (-0,50)\n"
+                                                     "Доллар США 29,00 (+0,3877)\n"
+                                                     "Евро 34,75"));
+
+    // On Sunday the service answers with Saturday's quotation, already told.
+    m_rates->resetRequests();
+    Clock::setToday(sunday);
+    QVERIFY(QMetaObject::invokeMethod(tmUpdate, "timeout"));
+    QVERIFY(!m_rates->requests().isEmpty());
+    settle();
+    QCOMPARE(m_service.shown.size(), 2);
+
+    // A restart remembers both the switch and the date told.
+    window.reset();
+    window = makeWindow();
+    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miNotify->isChecked());
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+    QCOMPARE(window->findChild<QLabel*>("lbRatesStatus")->text(),
+             QStringLiteral("Курсы ЦБ РФ на 16.03.2024 — новых на 17.03.2024 нет"));
+    settle();
+    QCOMPARE(m_service.shown.size(), 2);
+}
+
+void TestNotifications::withoutServiceNothingHappens()
+{
+    m_serviceConnection.unregisterService(ServiceName);
+    auto window = makeWindow();
+    clickSettingsItem(*window, "miNotify");
+    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miNotify->isChecked());
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+    QCOMPARE(window->findChild<QLabel*>("lbRatesStatus")->text(),
+             QStringLiteral("Курсы ЦБ РФ на 15.03.2024"));
+    QVERIFY(noMessageBox());
+    // A service that starts later is not told of what was missed, and the window still works.
+    QVERIFY(m_serviceConnection.registerService(ServiceName));
+    settle();
+    QCOMPARE(m_service.shown.size(), 0);
+}
+
+void TestNotifications::silentRunLeavesNewsToWindow()
+{
+    {
+        auto window = makeWindow();
+        clickSettingsItem(*window, "miNotify");
+        QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miNotify->isChecked());
+    }
+    // A background run from cron stores today's rates and tells nobody.
+    KovridaApplication::setSilent(true);
+    std::make_unique<TfmMain>(QStringList{QStringLiteral("/h"), QStringLiteral("/g")}, m_sandbox->path())
+        .reset();
+    KovridaApplication::setSilent(false);
+    settle();
+    QCOMPARE(m_service.shown.size(), 0);
+
+    // The window's start-up reads the archive alone; its first refresh finds the rates there and
+    // tells them.
+    auto window = makeWindow();
+    QCOMPARE(rateEdit(*window, 31)->value(), 28.6123);
+    settle();
+    QCOMPARE(m_service.shown.size(), 0);
+    m_rates->resetRequests();
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+    QVERIFY(m_rates->requests().isEmpty());
+    settle();
+    QCOMPARE(m_service.shown.size(), 1);
+    QCOMPARE(m_service.shown[0].summary, QStringLiteral("Курсы ЦБ РФ на 15.03.2024"));
+}
+
+int main(int argc, char** argv)
+{
+    // The window's first use of the session bus must find the private one.
+    PrivateSessionBus bus;
+    bus.publish();
+    QApplication application(argc, argv);
+    TestNotifications test(bus);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_notifications.moc"
