@@ -128,7 +128,7 @@ std::unique_ptr<TfmMain> TestMainForm::makeWindow(const QStringList& arguments)
 QList<int> TestMainForm::rowOrderOnScreen(TfmMain& window) const
 {
     QMap<int, int> byTop;
-    for (int index = 1; index < ValutaCount; ++index) {
+    for (int index = 1; index < valutaCount(); ++index) {
         QWidget* row = boardRow(window, index);
         if (row && row->isVisible())
             byTop.insert(row->y(), index);
