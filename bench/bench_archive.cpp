@@ -272,7 +272,7 @@ void checkAgreement()
             ++lookups;
         }
     }
-    for (int index = 1; index < ValutaCount; ++index) {
+    for (int index = 1; index < valutaCount(); ++index) {
         std::vector<std::pair<qint64, double>> ours, theirs;
         table.forEachRecordOf(
             index, [&ours](QDate date, double curs) { ours.emplace_back(date.toJulianDay(), curs); });

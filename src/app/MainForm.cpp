@@ -83,6 +83,15 @@ QColor presentationColour(RatePresentation::Colour colour, const QPalette& palet
     return palette.color(QPalette::WindowText);
 }
 
+// The currency slots of this run. Before them, the catalogue takes the rows that the kept copy of
+// the service's list adds: the board, the menus, the ticker and the settings are all sized by it.
+// A list fetched during the run serves the lookups at once, and adds its rows at the next start.
+ValutaSlots slotsOfListedCatalogue()
+{
+    ServiceListFile::applyAtStart(ServiceListFile::defaultFileName());
+    return ValutaSlots();
+}
+
 // What the progress indicator says while the rates of a date are fetched.
 QString ratesTopic(QDate date)
 {
@@ -92,11 +101,12 @@ QString ratesTopic(QDate date)
 } // namespace
 
 TfmMain::TfmMain(const QStringList& arguments, const QString& archiveFolder, QWidget* parent)
-    : QWidget(parent), client(
-                           [this](ServiceClient::Credentials& credentials) {
-                               return !KovridaApplication::isSilent() && TfmPassword::ask(credentials, this);
-                           },
-                           [] { return std::make_shared<BusyCursor>(); }),
+    : QWidget(parent), Valuta(slotsOfListedCatalogue()),
+      client(
+          [this](ServiceClient::Credentials& credentials) {
+              return !KovridaApplication::isSilent() && TfmPassword::ask(credentials, this);
+          },
+          [] { return std::make_shared<BusyCursor>(); }),
       lookup(taValuta, client), currencyList(client),
       refresh(
           lookup, Valuta,
@@ -274,7 +284,7 @@ void TfmMain::FormCreate()
 
     currencyList.load(ServiceListFile::defaultFileName());
     Valuta.repairOrder();
-    for (int position = 1; position < ValutaCount; ++position) {
+    for (int position = 1; position < Valuta.count(); ++position) {
         const int index = Valuta.ValutaByOrder(position);
         if (index != 0 && Valuta[index].Visible) {
             pmValuta->valutaItem(index)->setChecked(true);
@@ -422,7 +432,7 @@ void TfmMain::showPresentation(int index, const RatePresentation& presentation)
 void TfmMain::UpdateValutaCaption()
 {
     pc->setTabText(pc->indexOf(tsCurs),
-                   QStringLiteral("Валюты (%1 из %2)").arg(Valuta.visibleCount()).arg(ValutaCount - 1));
+                   QStringLiteral("Валюты (%1 из %2)").arg(Valuta.visibleCount()).arg(Valuta.count() - 1));
     m_pageTabs->refresh();
 }
 

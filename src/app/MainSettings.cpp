@@ -36,7 +36,7 @@ void MainSettings::load(Registry& registry, ValutaSlots& valuta)
 {
     if (!registry.OpenKey(QString::fromLatin1(Key), false))
         return;
-    for (int index = 1; index < ValutaCount; ++index) {
+    for (int index = 1; index < valuta.count(); ++index) {
         const std::optional<quint32> visible = registry.ReadInteger(visibleName(index));
         if (!visible)
             continue;
@@ -86,7 +86,7 @@ bool MainSettings::save(Registry& registry, const ValutaSlots& valuta) const
     if (!registry.OpenKey(QString::fromLatin1(Key), true))
         return false;
     const auto written = [&] {
-        for (int index = 1; index < ValutaCount; ++index) {
+        for (int index = 1; index < valuta.count(); ++index) {
             if (!registry.WriteInteger(visibleName(index), valuta[index].Visible ? 1 : 0) ||
                 !registry.WriteInteger(orderName(index), valuta[index].Order))
                 return false;

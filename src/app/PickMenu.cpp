@@ -1,5 +1,6 @@
 #include "app/PickMenu.h"
 
+#include "catalogue/Catalogue.h"
 #include "catalogue/MenuGroups.h"
 
 namespace {
@@ -15,7 +16,7 @@ QAction* checkItem(QMenu* menu, const QString& text, const char* name, bool chec
 
 } // namespace
 
-PickMenu::PickMenu(QWidget* parent) : QMenu(parent)
+PickMenu::PickMenu(QWidget* parent) : QMenu(parent), m_valutaItems(std::size_t(valutaCount()))
 {
     setObjectName(QStringLiteral("pmValuta"));
     miRunner = checkItem(this, QStringLiteral("Бегущая строка"), "miRunner", true);

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "catalogue/Catalogue.h"
-
 #include <QMenu>
-#include <array>
+#include <vector>
 
 // The popup menu of the "Настройка" button: the ticker, hourly update, auto-start and new rates
 // notification switches, then the currencies grouped by initial letter. Each currency item carries its
@@ -28,5 +26,5 @@ signals:
     void valutaToggled(int index);
 
 private:
-    std::array<QAction*, ValutaCount> m_valutaItems{};
+    std::vector<QAction*> m_valutaItems;
 };

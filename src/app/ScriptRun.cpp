@@ -3,6 +3,7 @@
 #include "app/ScriptOptions.h"
 #include "archive/ArchiveLocation.h"
 #include "catalogue/Catalogue.h"
+#include "catalogue/ServiceListFile.h"
 #include "chart/CursList.h"
 #include "chart/RateHistory.h"
 #include "chart/RateSeriesWriter.h"
@@ -40,6 +41,8 @@ int ScriptRun::run(int argc, char** argv, const QStringList& arguments)
     // No window is made, so no display is needed: a core application serves the downloads.
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Kovrida"));
+    // The currencies and switch dates of the service's list that the window knows, a script knows too.
+    ServiceListFile::applyAtStart(ServiceListFile::defaultFileName());
     ScriptOptions options;
     if (!options.parse(arguments)) {
         report(options.errorString() + QStringLiteral(" (kovrida --help — справка)"));

@@ -87,7 +87,7 @@ ArchivePage::ArchivePage(ArchiveTable& archive, ValutaSlots& valuta, SaveDialog&
     connect(tmSearch, &QTimer::timeout, this, &ArchivePage::tmSearchTimer);
     buildActions();
     buildLayout();
-    for (int index = 1; index < ValutaCount; ++index)
+    for (int index = 1; index < valutaCount(); ++index)
         cbValuta->addItem(valutaName(index), index);
     cbValuta->setCurrentIndex(0);
 }

@@ -187,7 +187,7 @@ bool ArchiveTable::LocateCurs(int index, const QDateTime& moment)
 
 bool ArchiveTable::locate(int index, QDate date, bool wholeDay)
 {
-    if (!isOpen() || index < 0 || index >= ValutaCount)
+    if (!isOpen() || index < 0 || index >= valutaCount())
         return false;
     const int id = valutaInfo(index).ValutaId;
     if (!m_table.locateKey(keyText(id, date)))
@@ -259,7 +259,7 @@ void ArchiveTable::deleteRecord()
 
 void ArchiveTable::forEachRecordOf(int index, const std::function<void(QDate cursDate, double curs)>& visit)
 {
-    if (!isOpen() || index < 0 || index >= ValutaCount)
+    if (!isOpen() || index < 0 || index >= valutaCount())
         return;
     m_table.forEachRecordWithKeyPrefix(
         keyText(valutaInfo(index).ValutaId, QDate()), [&](const char* record, quint32) {

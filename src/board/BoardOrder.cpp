@@ -9,7 +9,7 @@ namespace BoardOrder {
 QList<int> visibleInOrder(const ValutaSlots& valuta)
 {
     QList<int> indices;
-    for (int position = 1; position < ValutaCount; ++position) {
+    for (int position = 1; position < valuta.count(); ++position) {
         const int index = valuta.ValutaByOrder(position);
         if (index != 0 && valuta[index].Visible)
             indices.append(index);
@@ -20,7 +20,7 @@ QList<int> visibleInOrder(const ValutaSlots& valuta)
 int neighbourAbove(const ValutaSlots& valuta, int index)
 {
     int found = 0;
-    for (int other = 1; other < ValutaCount; ++other) {
+    for (int other = 1; other < valuta.count(); ++other) {
         if (valuta[other].Visible && valuta[other].Order < valuta[index].Order &&
             (found == 0 || valuta[other].Order > valuta[found].Order))
             found = other;
@@ -31,7 +31,7 @@ int neighbourAbove(const ValutaSlots& valuta, int index)
 int neighbourBelow(const ValutaSlots& valuta, int index)
 {
     int found = 0;
-    for (int other = 1; other < ValutaCount; ++other) {
+    for (int other = 1; other < valuta.count(); ++other) {
         if (valuta[other].Visible && valuta[other].Order > valuta[index].Order &&
             (found == 0 || valuta[other].Order < valuta[found].Order))
             found = other;

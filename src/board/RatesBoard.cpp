@@ -13,7 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-RatesBoard::RatesBoard(ValutaSlots& valuta, QWidget* parent) : QFrame(parent), m_valuta(valuta)
+RatesBoard::RatesBoard(ValutaSlots& valuta, QWidget* parent)
+    : QFrame(parent), m_valuta(valuta), m_rows(std::size_t(valuta.count()))
 {
     setObjectName(QStringLiteral("Panel5"));
     setFrameStyle(QFrame::Panel | QFrame::Sunken);

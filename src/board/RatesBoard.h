@@ -1,9 +1,7 @@
 #pragma once
 
-#include "catalogue/Catalogue.h"
-
 #include <QFrame>
-#include <array>
+#include <vector>
 
 class BoardRow;
 class QScrollArea;
@@ -54,7 +52,7 @@ private:
     ValutaSlots& m_valuta;
     QScrollArea* m_paAll;
     QWidget* m_content;
-    std::array<BoardRow*, ValutaCount> m_rows{};
+    std::vector<BoardRow*> m_rows;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -1,10 +1,17 @@
 #include "catalogue/Catalogue.h"
 
+#include "catalogue/ServiceQuoting.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // Rows 1..122 stand alphabetically by name, grouped by initial letter; the rows after them were
 // added later and find their letter group by name.
-constexpr std::array<TValutaInfo, ValutaCount> rows{{
+constexpr std::array<TValutaInfo, BuiltInValutaCount> rows{{
     {810, 810, "Рубль", false, "", "RUB"},
     {36, 1010, "Австралийский доллар", false, "", "AUD"},
     {31, 1020, "Азербайджанский манат", true, "", "AZM"},
@@ -146,10 +153,109 @@ constexpr std::array<TValutaInfo, ValutaCount> rows{{
     {710, 1810, "Южноафриканский рэнд", true, "", "ZAR"},
 }};
 
+// A row that the service's list adds, with the texts its TValutaInfo points to.
+struct ListedRow
+{
+    TValutaInfo info{};
+    QByteArray name;
+    QByteArray suffix;
+    QByteArray charCode;
+};
+
+std::vector<ListedRow>& listedRows()
+{
+    static std::vector<ListedRow> listed;
+    return listed;
+}
+
+// The service's form of an identifier: "R0", a number of four digits and at most one letter.
+bool isServiceId(const QString& id)
+{
+    if (id.size() < 6 || id.size() > 7 || !id.startsWith(QLatin1StringView("R0")) || id.at(2) == u'0')
+        return false;
+    for (qsizetype i = 2; i < 6; ++i) {
+        if (id.at(i) < u'0' || id.at(i) > u'9')
+            return false;
+    }
+    return id.size() == 6 || (id.at(6) >= u'A' && id.at(6) <= u'Z');
+}
+
+bool isLetterCode(const QString& code)
+{
+    if (code.size() != 3)
+        return false;
+    for (const QChar c : code) {
+        if (c.unicode() > 0x7f || !c.isLetter())
+            return false;
+    }
+    return true;
+}
+
+// The identifier without its letter: the service gives a new form of a currency (a new nominal,
+// a redenomination) the number of the old one and a letter.
+QString baseId(const QString& serviceId)
+{
+    return serviceId.left(6);
+}
+
 } // namespace
+
+int valutaCount()
+{
+    return BuiltInValutaCount + int(listedRows().size());
+}
+
+void setListedValuta(const QList<ServiceListItem>& items)
+{
+    // An item is a currency some row already carries when its identifier, with or without its
+    // letter, or its ISO numeric code is one of that row's.
+    QSet<QString> bases;
+    QSet<int> valutaIds;
+    for (int index = 0; index < BuiltInValutaCount; ++index) {
+        bases.insert(baseId(valutaServiceId(index)));
+        valutaIds.insert(rows[index].ValutaId);
+    }
+    // Rows stand in the order of the kept list, which only ever appends what it had not seen: a
+    // row keeps its index, which the converter's settings hold, from one start to the next.
+    std::vector<ListedRow> listed;
+    for (const ServiceListItem& item : items) {
+        if (BuiltInValutaCount + int(listed.size()) >= MaxValutaCount)
+            break;
+        const QString name = item.name.trimmed();
+        const QString charCode = item.isoCharCode.trimmed().toUpper();
+        // The ValutaId names the row's settings ("Visible%d", "Order%d") and keys its archive
+        // records, whose index holds it in three characters. The ISO numeric code (1..999) is the
+        // one value of that room that stays the currency's own; it is free, as an item bearing a
+        // row's code is that row's currency. An item without an ISO code gets no row: negative
+        // values are too few to give every identifier its own, and one handed out by position
+        // would pass to another currency once the service gives the item its code.
+        if (!isServiceId(item.id) || name.isEmpty() || !isLetterCode(charCode) || item.isoNumCode < 1 ||
+            item.isoNumCode > 999 || bases.contains(baseId(item.id)) || valutaIds.contains(item.isoNumCode))
+            continue;
+        bases.insert(baseId(item.id));
+        valutaIds.insert(item.isoNumCode);
+        ListedRow row;
+        row.name = name.toUtf8();
+        row.suffix = item.id.mid(6).toLatin1();
+        row.charCode = charCode.toLatin1();
+        row.info.ValutaId = item.isoNumCode;
+        row.info.ServiceCode = item.id.mid(2, 4).toInt();
+        // Named monthly, it keeps the monthly rule for the dates before the list names it daily.
+        row.info.Monthly = !item.daily;
+        listed.push_back(row);
+    }
+    for (ListedRow& row : listed) {
+        row.info.Name = row.name.constData();
+        row.info.ServiceSuffix = row.suffix.constData();
+        row.info.CharCode = row.charCode.constData();
+    }
+    listedRows() = std::move(listed);
+}
 
 const TValutaInfo& valutaInfo(int index)
 {
+    if (index >= BuiltInValutaCount)
+        return listedRows().at(std::size_t(index - BuiltInValutaCount)).info;
     return rows.at(static_cast<std::size_t>(index));
 }
 
@@ -166,8 +272,9 @@ QString valutaServiceId(int index)
 
 int valutaIndexOfCode(const QString& code)
 {
-    for (int index = 0; index < ValutaCount; ++index) {
-        if (code.compare(QLatin1String(rows[index].CharCode), Qt::CaseInsensitive) == 0)
+    const int count = valutaCount();
+    for (int index = 0; index < count; ++index) {
+        if (code.compare(QLatin1String(valutaInfo(index).CharCode), Qt::CaseInsensitive) == 0)
             return index;
     }
     return -1;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <array>
+
+struct ServiceListItem;
 
 // One currency the program knows. A currency is referred to everywhere by its index in the
 // catalogue; index 0 is the rouble, against which all rates are quoted.
@@ -15,10 +18,20 @@ struct TValutaInfo
     const char* CharCode = "";      // ISO 4217 letter code (the code of its time for a currency gone)
 };
 
-// Rows 0..122 are the original catalogue; the ones after them came with today's service.
-inline constexpr int ValutaCount = 136;
+// Rows 0..122 are the original catalogue; the built-in ones after them came with today's service.
+// The rows after the built-in ones come from the service's own list (setListedValuta).
+inline constexpr int BuiltInValutaCount = 136;
 inline constexpr int RoubleIndex = 0;
 inline constexpr int OriginalValutaCount = 123;
+// A board position is kept in a byte, so no more rows than that.
+inline constexpr int MaxValutaCount = 256;
+
+// The number of rows of this run: the built-in ones and those the service's list added.
+int valutaCount();
+
+// Makes the rows after the built-in ones those of the service's list that no earlier row
+// carries, in the list's order. Everything sized by the catalogue is made after this.
+void setListedValuta(const QList<ServiceListItem>& items);
 
 const TValutaInfo& valutaInfo(int index);
 QString valutaName(int index);

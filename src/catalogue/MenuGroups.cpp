@@ -47,7 +47,7 @@ QList<MenuGroup> buildMenuGroups()
         }
         groups.last().indices.append(index);
     }
-    for (int index = lastOriginalIndex + 1; index < ValutaCount; ++index)
+    for (int index = lastOriginalIndex + 1; index < valutaCount(); ++index)
         placeByName(groups, index);
     for (qsizetype i = 0; i < groups.size(); ++i)
         groups[i].columnBreak = i + 1 == secondColumnGroup;

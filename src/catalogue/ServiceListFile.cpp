@@ -1,5 +1,6 @@
 #include "catalogue/ServiceListFile.h"
 
+#include "catalogue/Catalogue.h"
 #include "platform/registry/Registry.h"
 
 #include <QDir>
@@ -89,6 +90,14 @@ void ServiceListFile::write(QIODevice& device) const
                << (item.since.isValid() ? item.since.toString(DateForm) : QString()) << '\t'
                << flat(item.name) << '\n';
     }
+}
+
+void ServiceListFile::applyAtStart(const QString& fileName)
+{
+    ServiceListFile kept;
+    kept.load(fileName);
+    ServiceQuoting::setListItems(kept.items);
+    setListedValuta(kept.items);
 }
 
 bool ServiceListFile::load(const QString& fileName)

@@ -22,6 +22,10 @@ public:
     bool read(QIODevice& device);
     void write(QIODevice& device) const;
 
+    // At a start: reads the kept copy (none, or one that cannot be read, gives no items), hands
+    // its items to the lookups and adds the catalogue's rows for the currencies only it names.
+    static void applyAtStart(const QString& fileName);
+
     // Reads the file; false when it is missing or unreadable.
     bool load(const QString& fileName);
     // Replaces the file whole, or leaves the old one; false with errorString() on failure.

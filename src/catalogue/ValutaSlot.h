@@ -7,8 +7,8 @@
 // menu item belong to the board and the menu.
 struct TValutaSlot
 {
-    bool Visible = false;             // watched: on the board, in refreshes and in the ticker
-    quint8 Order = 0;                 // board position 1..ValutaCount - 1, 1 at the top
-    QDate TodayCursDate;              // quotation date of today's rate when it is not today
-    double TodayCurs = 0.0;           // the rate that goes with TodayCursDate
+    bool Visible = false;   // watched: on the board, in refreshes and in the ticker
+    quint8 Order = 0;       // board position 1..valutaCount() - 1, 1 at the top
+    QDate TodayCursDate;    // quotation date of today's rate when it is not today
+    double TodayCurs = 0.0; // the rate that goes with TodayCursDate
 };

@@ -1,8 +1,8 @@
 #include "catalogue/ValutaSlots.h"
 
-ValutaSlots::ValutaSlots()
+ValutaSlots::ValutaSlots() : m_slots(std::size_t(valutaCount()))
 {
-    for (int index = 1; index < ValutaCount; ++index) {
+    for (int index = 1; index < count(); ++index) {
         m_slots[index].Visible = watchedByDefault(index);
         m_slots[index].Order = static_cast<quint8>(index);
     }
@@ -16,7 +16,7 @@ bool ValutaSlots::watchedByDefault(int index)
 
 int ValutaSlots::ValutaByOrder(int position) const
 {
-    for (int index = 1; index < ValutaCount; ++index) {
+    for (int index = 1; index < count(); ++index) {
         if (m_slots[index].Order == position)
             return index;
     }
@@ -25,9 +25,9 @@ int ValutaSlots::ValutaByOrder(int position) const
 
 bool ValutaSlots::repairOrder()
 {
-    for (int position = 1; position < ValutaCount; ++position) {
+    for (int position = 1; position < count(); ++position) {
         if (ValutaByOrder(position) == 0) {
-            for (int index = 1; index < ValutaCount; ++index)
+            for (int index = 1; index < count(); ++index)
                 m_slots[index].Order = static_cast<quint8>(index);
             return true;
         }
@@ -37,8 +37,8 @@ bool ValutaSlots::repairOrder()
 
 int ValutaSlots::visibleCount() const
 {
-    int count = 0;
-    for (int index = 1; index < ValutaCount; ++index)
-        count += m_slots[index].Visible ? 1 : 0;
-    return count;
+    int visible = 0;
+    for (int index = 1; index < count(); ++index)
+        visible += m_slots[index].Visible ? 1 : 0;
+    return visible;
 }

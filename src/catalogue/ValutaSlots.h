@@ -3,15 +3,19 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/ValutaSlot.h"
 
-#include <array>
+#include <vector>
 
 // The slots of every currency but the rouble (index 0 has none) and the rules over their order.
 class ValutaSlots
 {
 public:
-    // Every slot at its first-run default: the British pound, the US dollar and the euro
-    // watched, each currency at the position of its catalogue index.
+    // A slot for every row of the catalogue as it stands, each at its first-run default: the
+    // British pound, the US dollar and the euro watched, each currency at the position of its
+    // catalogue index.
     ValutaSlots();
+
+    // One more than the last index: the catalogue's size when the slots were made.
+    int count() const { return int(m_slots.size()); }
 
     TValutaSlot& operator[](int index) { return m_slots.at(static_cast<std::size_t>(index)); }
     const TValutaSlot& operator[](int index) const { return m_slots.at(static_cast<std::size_t>(index)); }
@@ -19,7 +23,7 @@ public:
     // The lowest currency index whose Order equals the position, or 0 when none has it.
     int ValutaByOrder(int position) const;
 
-    // When the orders are not a permutation of 1..ValutaCount - 1, every currency goes back to the
+    // When the orders are not a permutation of 1..valutaCount() - 1, every currency goes back to the
     // position of its catalogue index. Returns true when it had to.
     bool repairOrder();
 
@@ -28,5 +32,5 @@ public:
     static bool watchedByDefault(int index);
 
 private:
-    std::array<TValutaSlot, ValutaCount> m_slots;
+    std::vector<TValutaSlot> m_slots;
 };

@@ -211,7 +211,7 @@ void TfmDiag::presetClick(PeriodPreset preset)
 // stays when a message box or a dialog has been in front.
 void TfmDiag::fillValutaList()
 {
-    for (int index = 0; index < ValutaCount; ++index) {
+    for (int index = 0; index < valutaCount(); ++index) {
         if (index != ValutaIndex)
             cbValuta->addItem(valutaName(index), index);
     }

@@ -67,7 +67,7 @@ ConverterPage::ConverterPage(RateLookup& lookup, QWidget* parent) : QFrame(paren
     connect(sbUp, &QToolButton::clicked, this, [this] { sbUpClick(1); });
     connect(sbDown, &QToolButton::clicked, this, [this] { sbUpClick(-1); });
 
-    for (int index = 0; index < ValutaCount; ++index)
+    for (int index = 0; index < valutaCount(); ++index)
         cbFrom->addItem(valutaName(index), index);
 }
 
@@ -171,7 +171,7 @@ void ConverterPage::cbFromClick()
         // Refilling the list is not a choice of the user.
         const QSignalBlocker blocker(cbInto);
         cbInto->clear();
-        for (int index = 0; index < ValutaCount; ++index) {
+        for (int index = 0; index < valutaCount(); ++index) {
             if (index != source)
                 cbInto->addItem(valutaName(index), index);
         }

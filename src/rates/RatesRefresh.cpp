@@ -31,7 +31,7 @@ bool RatesRefresh::RefreshRates(bool online, bool display, QDate date)
 void RatesRefresh::refreshWatched(bool online, bool display, QDate date)
 {
     QList<int> watched;
-    for (int index = 1; index < ValutaCount; ++index) {
+    for (int index = 1; index < m_valuta.count(); ++index) {
         if (m_valuta[index].Visible)
             watched.append(index);
     }

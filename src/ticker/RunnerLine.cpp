@@ -8,7 +8,8 @@
 const QString RunnerLine::NumberFormat = QStringLiteral(",0.00######");
 
 RunnerLine::RunnerLine(const ArchiveRates& rates, const ValutaSlots& valuta)
-    : m_rates(rates), m_valuta(valuta)
+    : RunnerText(std::size_t(valuta.count())), RunnerChange(std::size_t(valuta.count())),
+      RunnerTrend(std::size_t(valuta.count())), m_rates(rates), m_valuta(valuta)
 {
 }
 
@@ -16,7 +17,7 @@ bool RunnerLine::BuildRunnerText()
 {
     const QDate today = Clock::today();
     bool anyRate = false;
-    for (int index = 1; index < ValutaCount; ++index) {
+    for (int index = 1; index < m_valuta.count(); ++index) {
         RunnerText[index].clear();
         if (m_valuta[index].Visible && compose(index, today))
             anyRate = true;

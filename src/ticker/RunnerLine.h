@@ -4,7 +4,7 @@
 
 #include <QDate>
 #include <QString>
-#include <array>
+#include <vector>
 
 class ArchiveRates;
 class ValutaSlots;
@@ -25,6 +25,7 @@ public:
     // Rates and changes: grouped thousands, two to eight decimals, regional separators.
     static const QString NumberFormat;
 
+    // Holds a piece for every currency of `valuta`.
     RunnerLine(const ArchiveRates& rates, const ValutaSlots& valuta);
 
     // Recomposes the pieces of every watched currency for today. True when at least one of them
@@ -34,10 +35,10 @@ public:
     const ValutaSlots& valuta() const { return m_valuta; }
 
     // The name and rate, "Евро  34,5678"; empty when the currency is not on the ticker.
-    std::array<QString, ValutaCount> RunnerText;
+    std::vector<QString> RunnerText;
     // The change against the previous quotation, "  (+0,1234)"; empty when there is none.
-    std::array<QString, ValutaCount> RunnerChange;
-    std::array<quint8, ValutaCount> RunnerTrend{};
+    std::vector<QString> RunnerChange;
+    std::vector<quint8> RunnerTrend;
 
 private:
     bool compose(int index, QDate today);

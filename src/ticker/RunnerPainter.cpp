@@ -55,16 +55,17 @@ int RunnerPainter::textWidth(const QString& text, bool bold) const
 void RunnerPainter::collectPieces()
 {
     const ValutaSlots& valuta = m_line.valuta();
-    m_byOrder.fill(0);
+    const int count = valuta.count();
+    m_byOrder.assign(std::size_t(count), 0);
     // The lowest catalogue index holding a position wins, as in the board's own lookup.
-    for (int index = ValutaCount - 1; index >= 1; --index) {
+    for (int index = count - 1; index >= 1; --index) {
         const int position = valuta[index].Order;
-        if (position >= 1 && position < ValutaCount)
+        if (position >= 1 && position < count)
             m_byOrder[position] = index;
     }
 
     m_pieces.clear();
-    for (int position = 1; position < ValutaCount; ++position) {
+    for (int position = 1; position < count; ++position) {
         const int index = m_byOrder[position];
         if (index == 0 || m_line.RunnerText[index].isEmpty())
             continue;

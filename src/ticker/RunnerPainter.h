@@ -7,7 +7,7 @@
 #include <QHash>
 #include <QSize>
 #include <QString>
-#include <array>
+#include <vector>
 
 class QPaintDevice;
 class QPainter;
@@ -57,7 +57,7 @@ private:
     QFont m_bold;
     bool m_fontBold = false;
     QColor m_background = QColor(0, 0, 0);
-    std::array<int, ValutaCount> m_byOrder{};
+    std::vector<int> m_byOrder;
     QList<Piece> m_pieces;
     // Widths of the pieces met so far, for the font and resolution they were measured with.
     mutable QHash<QString, int> m_regularWidths;

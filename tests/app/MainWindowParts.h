@@ -41,7 +41,7 @@ inline QAction* valutaItem(const QObject& window, int index)
 inline QList<int> rowOrderOnScreen(const QObject& window)
 {
     QMap<int, int> byTop;
-    for (int index = 1; index < ValutaCount; ++index) {
+    for (int index = 1; index < valutaCount(); ++index) {
         const QWidget* row = boardRow(window, index);
         if (row && row->isVisible())
             byTop.insert(row->y(), index);

@@ -334,12 +334,13 @@ QMap<QString, QString> settingValues(const QString& fileName)
 void TestProgramStart::silentRunKeepsEverySetting()
 {
     QStringList lines{"REGEDIT4", "", "[HKEY_CURRENT_USER\\Software\\Kervalon\\Kovrida]"};
-    for (int index = 1; index < ValutaCount; ++index) {
+    for (int index = 1; index < valutaCount(); ++index) {
         const int id = valutaInfo(index).ValutaId;
-        lines << QStringLiteral("\"Visible%1\"=dword:%2")
-                     .arg(id)
-                     .arg(index % 3 == 0 ? 1 : 0, 8, 10, QChar(u'0'))
-              << QStringLiteral("\"Order%1\"=dword:%2").arg(id).arg(ValutaCount - index, 8, 16, QChar(u'0'));
+        lines
+            << QStringLiteral("\"Visible%1\"=dword:%2")
+                   .arg(id)
+                   .arg(index % 3 == 0 ? 1 : 0, 8, 10, QChar(u'0'))
+            << QStringLiteral("\"Order%1\"=dword:%2").arg(id).arg(valutaCount() - index, 8, 16, QChar(u'0'));
     }
     lines << "\"ViewRunner\"=dword:00000000"
           << "\"FromValuta\"=dword:00000005"
@@ -360,7 +361,7 @@ void TestProgramStart::silentRunKeepsEverySetting()
     file.write(lines.join(QStringLiteral("\r\n")).toUtf8());
     file.close();
     const QMap<QString, QString> before = settingValues(fileName);
-    QCOMPARE(before.size(), 2 * (ValutaCount - 1) + 11);
+    QCOMPARE(before.size(), 2 * (valutaCount() - 1) + 11);
 
     const QString program = copyProgram(QStringLiteral("bin/kovrida"));
     QVERIFY(!program.isEmpty());

@@ -22,6 +22,7 @@ private slots:
     void init();
     void cleanup();
     void ratesPerCurrency();
+    void currencyOfTheServiceListByItsCode();
     void badRequests_data();
     void badRequests();
     void historyReadByItsPeers();
@@ -142,6 +143,29 @@ void TestScriptRun::ratesPerCurrency()
     QCOMPARE(run({"--date", "2021-05-22", "--rate", "EUR"}, service.url()), 0);
     QCOMPARE(m_output, QByteArray("EUR 89.702 2021-05-22\n"));
     QCOMPARE(service.requests(), QStringList());
+}
+
+void TestScriptRun::currencyOfTheServiceListByItsCode()
+{
+    // The kept copy of the service's list names a currency that the built-in table lacks.
+    QVERIFY(QDir(m_sandbox->filePath(QStringLiteral("config"))).mkdir(QStringLiteral("Kervalon")));
+    QFile kept(m_sandbox->filePath(QStringLiteral("config/Kervalon/ServiceCurrencies.txt")));
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.write(QStringLiteral("fetched\t2021-05-22\n"
+                              "R01665A\tR01665\t968\tSRD\t1\t2021-05-01\tСуринамский доллар\n")
+                   .toUtf8());
+    kept.close();
+    QJsonObject rates = mayRates();
+    QJsonObject saturday = rates.value(QStringLiteral("22.05.2021")).toObject();
+    saturday.insert(QStringLiteral("R01665A"), QJsonArray{"1", "2,4123"});
+    rates.insert(QStringLiteral("22.05.2021"), saturday);
+    RatesService service(rates);
+    QVERIFY(service.isRunning());
+
+    QCOMPARE(run({"--rate", "srd", "--date", "22.05.2021"}, service.url()), 0);
+    QCOMPARE(m_errors, QByteArray());
+    QCOMPARE(m_output, QByteArray("SRD 2.4123 2021-05-22\n"));
+    QCOMPARE(archiveRecords(), QStringList{"968 2021-05-22 2.4123"});
 }
 
 void TestScriptRun::badRequests_data()

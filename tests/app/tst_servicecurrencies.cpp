@@ -60,6 +60,31 @@ QList<Quote> documentQuotes()
     return quotes;
 }
 
+// A currency of the service's list that the built-in table lacks.
+ServiceListItem surinameDollar()
+{
+    ServiceListItem item;
+    item.id = QStringLiteral("R01665A");
+    item.parentCode = QStringLiteral("R01665");
+    item.isoNumCode = 968;
+    item.isoCharCode = QStringLiteral("SRD");
+    item.name = QStringLiteral("Суринамский доллар");
+    item.daily = true;
+    item.since = QDate(2023, 11, 1);
+    return item;
+}
+
+QString boardCaption(const QWidget& window)
+{
+    return namedChild<QTabWidget>(window, "pc")->tabText(0);
+}
+
+QByteArray fileBytes(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 // Today's currencies against the local service serving a real daily document of 2023 and the
@@ -75,6 +100,9 @@ private slots:
     void everyCurrencyOfTheDocumentOnTheBoard();
     void firstRefreshOfTheDayLearnsTheList();
     void existingUserKeepsCurrenciesAndOrder();
+    void listedCurrencyJoinsTheBoard();
+    void badListAddsAndRemovesNothing_data();
+    void badListAddsAndRemovesNothing();
 
 private:
     std::unique_ptr<TfmMain> makeWindow();
@@ -88,7 +116,9 @@ void TestServiceCurrencies::initTestCase()
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     Clock::setToday(documentDate);
     // Beside the document, the Algerian dinar is quoted daily: only the service's list says so.
-    const QJsonObject extra{{"02.11.2023", QJsonObject{{"R01030", QJsonArray{"100", "58,1234"}}}}};
+    // A currency the built-in table lacks is quoted too.
+    const QJsonObject extra{{"02.11.2023", QJsonObject{{"R01030", QJsonArray{"100", "58,1234"}},
+                                                       {"R01665A", QJsonArray{"1", "2,4123"}}}}};
     m_service = std::make_unique<RatesService>(
         extra, QStringList{QStringLiteral("--daily-document"),
                            TestPaths::data(QStringLiteral("cbr/daily-02.11.2023.xml")),
@@ -101,6 +131,7 @@ void TestServiceCurrencies::initTestCase()
 void TestServiceCurrencies::init()
 {
     m_sandbox = std::make_unique<UserSandbox>();
+    m_service->publish();
     m_service->resetRequests();
 }
 
@@ -199,7 +230,7 @@ void TestServiceCurrencies::existingUserKeepsCurrenciesAndOrder()
     {
         auto window = makeWindow();
         // The watched ones are checked in the pick menu and stand on the board in their order.
-        for (int index = 1; index < ValutaCount; ++index)
+        for (int index = 1; index < valutaCount(); ++index)
             QCOMPARE(valutaItem(*window, index)->isChecked(), watched.contains(index));
         QCOMPARE(rowOrderOnScreen(*window), (QList<int>{103, 49, 31, 11, 8}));
         QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (5 из 135)"));
@@ -209,7 +240,7 @@ void TestServiceCurrencies::existingUserKeepsCurrenciesAndOrder()
     // Saved back under the same names, the new currencies beside them: what the window held.
     Registry registry;
     QVERIFY(registry.OpenKey(QString::fromLatin1(MainSettings::Key), false));
-    for (int index = 1; index < ValutaCount; ++index) {
+    for (int index = 1; index < valutaCount(); ++index) {
         const int id = valutaInfo(index).ValutaId;
         QCOMPARE(registry.ReadInteger(QStringLiteral("Visible%1").arg(id)),
                  std::optional<quint32>(watched.contains(index) ? 1 : 0));
@@ -221,6 +252,110 @@ void TestServiceCurrencies::existingUserKeepsCurrenciesAndOrder()
     QCOMPARE(registry.ReadInteger(QStringLiteral("Order-1")), std::optional<quint32>(123 - 97));
     QCOMPARE(registry.ReadInteger(QStringLiteral("Visible933")), std::optional<quint32>(0));
     QCOMPARE(registry.ReadInteger(QStringLiteral("Order933")), std::optional<quint32>(124));
+}
+
+void TestServiceCurrencies::listedCurrencyJoinsTheBoard()
+{
+    // The kept copy of today's list names a currency that the built-in table lacks.
+    ServiceListFile kept;
+    kept.fetched = documentDate;
+    kept.items = {surinameDollar()};
+    QVERIFY(kept.save(ServiceListFile::defaultFileName()));
+    const int dollar = BuiltInValutaCount;
+    {
+        auto window = makeWindow();
+        QCOMPARE(boardCaption(*window), QStringLiteral("Валюты (3 из 136)"));
+        QAction* item = valutaItem(*window, dollar);
+        QVERIFY(item);
+        QCOMPARE(item->text(), QStringLiteral("Суринамский доллар\tSRD"));
+        auto* group = qobject_cast<QMenu*>(item->parent());
+        QVERIFY(group);
+        QCOMPARE(group->title(), QStringLiteral("С..."));
+        QVERIFY(!item->isChecked());
+
+        m_service->resetRequests();
+        item->trigger();
+        QCOMPARE(boardCaption(*window), QStringLiteral("Валюты (4 из 136)"));
+        QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+        QCOMPARE(m_service->requests().filter(QStringLiteral("VAL_NM_RQ=R01665A")).size(), 1);
+        CurrencyEdit* edit = rateEdit(*window, dollar);
+        QVERIFY(edit);
+        QCOMPARE(edit->value(), 2.4123);
+        QVERIFY2(edit->toolTip().startsWith(QStringLiteral("Курс на 02.11.2023")),
+                 qPrintable(edit->toolTip()));
+    }
+    // Its settings are named by its ISO code, as every currency's.
+    {
+        Registry registry;
+        QVERIFY(registry.OpenKey(QString::fromLatin1(MainSettings::Key), false));
+        QCOMPARE(registry.ReadInteger(QStringLiteral("Visible968")), std::optional<quint32>(1));
+        QCOMPARE(registry.ReadInteger(QStringLiteral("Order968")), std::optional<quint32>(dollar));
+    }
+    // The next start offers it watched, with the rate the archive kept.
+    m_service->resetRequests();
+    auto window = makeWindow();
+    QVERIFY(valutaItem(*window, dollar)->isChecked());
+    QCOMPARE(boardCaption(*window), QStringLiteral("Валюты (4 из 136)"));
+    QCOMPARE(rateEdit(*window, dollar)->value(), 2.4123);
+    QVERIFY(m_service->requests().isEmpty());
+}
+
+void TestServiceCurrencies::badListAddsAndRemovesNothing_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("answer cut short") << "truncated";
+    QTest::newRow("challenge page for an answer") << "html";
+    QTest::newRow("kept copy cut short") << QString();
+}
+
+void TestServiceCurrencies::badListAddsAndRemovesNothing()
+{
+    // A user who watches a currency of the list; the kept copy is a day old.
+    ServiceListFile kept;
+    kept.fetched = documentDate.addDays(-1);
+    kept.items = {surinameDollar()};
+    const QString keptFile = ServiceListFile::defaultFileName();
+    QVERIFY(kept.save(keptFile));
+    const QByteArray keptBytes = fileBytes(keptFile);
+    {
+        Registry registry;
+        QVERIFY(registry.OpenKey(QString::fromLatin1(MainSettings::Key), true));
+        QVERIFY(registry.WriteInteger(QStringLiteral("Visible968"), 1));
+        QVERIFY(registry.WriteInteger(QStringLiteral("Order968"), 136));
+        QVERIFY(registry.CloseKey());
+    }
+
+    QFETCH(QString, mode);
+    if (mode.isEmpty()) {
+        // Cut short within its first line.
+        QFile damaged(keptFile);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(keptBytes.left(5));
+        damaged.close();
+        auto window = makeWindow();
+        QCOMPARE(boardCaption(*window), QStringLiteral("Валюты (3 из 135)"));
+    } else {
+        // The service's list names currencies the copy lacks, but its answer cannot be read.
+        RatesService service({QStringLiteral("--mode"), mode, QStringLiteral("--currency-codes"),
+                              TestPaths::data(QStringLiteral("cbr/currency-codes.tsv"))});
+        QVERIFY(service.isRunning());
+        service.publish();
+        auto window = makeWindow();
+        QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+        QVERIFY(service.requests().contains(ServicePaths::currencyList(true)));
+        QCOMPARE(fileBytes(keptFile), keptBytes);
+    }
+    // The setting of the currency stays for when the list names it again.
+    {
+        Registry registry;
+        QVERIFY(registry.OpenKey(QString::fromLatin1(MainSettings::Key), false));
+        QCOMPARE(registry.ReadInteger(QStringLiteral("Visible968")), std::optional<quint32>(1));
+    }
+    QVERIFY(kept.save(keptFile));
+    auto window = makeWindow();
+    QCOMPARE(boardCaption(*window), QStringLiteral("Валюты (4 из 136)"));
+    QVERIFY(valutaItem(*window, BuiltInValutaCount)->isChecked());
+    QCOMPARE(indexOfValutaId(104), -1); // the kyat of the unread answer
 }
 
 QTEST_MAIN(TestServiceCurrencies)

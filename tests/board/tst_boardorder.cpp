@@ -9,7 +9,7 @@ namespace {
 ValutaSlots watching(const QList<int>& indices)
 {
     ValutaSlots valuta;
-    for (int index = 1; index < ValutaCount; ++index)
+    for (int index = 1; index < valutaCount(); ++index)
         valuta[index].Visible = indices.contains(index);
     return valuta;
 }

@@ -13,7 +13,7 @@ namespace {
 
 int indexOfValutaId(int valutaId)
 {
-    for (int index = 0; index < ValutaCount; ++index) {
+    for (int index = 0; index < valutaCount(); ++index) {
         if (valutaInfo(index).ValutaId == valutaId)
             return index;
     }
@@ -31,6 +31,25 @@ ServiceListItem item(const QString& id, const QString& parent, int isoNum, bool 
     return result;
 }
 
+// An item of the service's list with its codes and name, as the kept copy holds it.
+ServiceListItem listed(const QString& id, int isoNum, const QString& code, const QString& name,
+                       bool daily = true)
+{
+    ServiceListItem result = item(id, id.left(6), isoNum, daily, daily ? QDate(2025, 6, 1) : QDate());
+    result.isoCharCode = code;
+    result.name = name;
+    return result;
+}
+
+const MenuGroup* groupOf(const QList<MenuGroup>& groups, QChar initial)
+{
+    for (const MenuGroup& group : groups) {
+        if (group.caption.at(0) == initial)
+            return &group;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestCatalogue : public QObject
@@ -38,6 +57,7 @@ class TestCatalogue : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void rows_data();
     void rows();
     void keysAreUnique();
@@ -58,6 +78,10 @@ private slots:
     void listFileRoundTrip();
     void listFileRejectsOtherText_data();
     void listFileRejectsOtherText();
+    void listedRows_data();
+    void listedRows();
+    void listedRowsKeepTheirPlaceAsTheListGrows();
+    void listedRowsStopWhereBoardPositionsEnd();
 };
 
 void TestCatalogue::rows_data()
@@ -119,12 +143,12 @@ void TestCatalogue::letterCodes()
 {
     // Every row has a letter code of its own, and scripts name a currency by it in any case.
     QSet<QString> codes;
-    for (int index = 0; index < ValutaCount; ++index) {
+    for (int index = 0; index < valutaCount(); ++index) {
         const QString code = QString::fromLatin1(valutaInfo(index).CharCode);
         QCOMPARE(code.size(), 3);
         codes.insert(code);
     }
-    QCOMPARE(codes.size(), ValutaCount);
+    QCOMPARE(codes.size(), valutaCount());
     QFETCH(QString, code);
     QFETCH(int, valutaId);
     const int index = valutaIndexOfCode(code);
@@ -138,17 +162,17 @@ void TestCatalogue::keysAreUnique()
     QSet<int> ids;
     QSet<QString> originalIds;
     int monthly = 0;
-    for (int index = 0; index < ValutaCount; ++index) {
+    for (int index = 0; index < valutaCount(); ++index) {
         ids.insert(valutaInfo(index).ValutaId);
         if (index <= 122) {
             originalIds.insert(valutaServiceId(index));
             monthly += valutaInfo(index).Monthly ? 1 : 0;
         }
     }
-    QCOMPARE(ids.size(), ValutaCount);
+    QCOMPARE(ids.size(), valutaCount());
     QCOMPARE(originalIds.size(), 123);
     QCOMPARE(monthly, 103);
-    for (int index = 123; index < ValutaCount; ++index) {
+    for (int index = 123; index < valutaCount(); ++index) {
         QCOMPARE(QByteArray(valutaInfo(index).CharCode).size(), 3);
         for (int older = 1; older <= 122; ++older) {
             if (valutaServiceId(older) == valutaServiceId(index))
@@ -198,7 +222,7 @@ void TestCatalogue::serviceIdsOfToday()
 {
     QFETCH(int, valutaId);
     int found = -1;
-    for (int index = 0; index < ValutaCount; ++index) {
+    for (int index = 0; index < valutaCount(); ++index) {
         if (valutaInfo(index).ValutaId == valutaId)
             found = index;
     }
@@ -237,7 +261,7 @@ void TestCatalogue::menuGroups()
     QCOMPARE(groups[11].caption, QStringLiteral("М..."));
     QCOMPARE(groups[0].indices.first(), 1);
     QCOMPARE(groups[0].indices.last(), 9);
-    QCOMPARE(items, ValutaCount - 1);
+    QCOMPARE(items, valutaCount() - 1);
     // Later rows stand in the group of their initial, by name, after an older form of the same
     // name: the new manat follows the old one, the new Turkmen manat joins the group Н.
     QCOMPARE(groups[0].indices.mid(0, 4), (QList<int>{1, 2, 123, 3}));
@@ -253,7 +277,7 @@ void TestCatalogue::firstRunSlots()
     const ValutaSlots valuta;
     QCOMPARE(valuta.visibleCount(), 3);
     QVERIFY(valuta[5].Visible && valuta[31].Visible && valuta[32].Visible);
-    for (int index = 1; index < ValutaCount; ++index)
+    for (int index = 1; index < valutaCount(); ++index)
         QCOMPARE(int(valuta[index].Order), index);
     QVERIFY(!valuta[1].TodayCursDate.isValid());
 }
@@ -279,7 +303,7 @@ void TestCatalogue::repairOrder()
     const ValutaSlots before = valuta;
     QFETCH(bool, repaired);
     QCOMPARE(valuta.repairOrder(), repaired);
-    for (int index = 1; index < ValutaCount; ++index) {
+    for (int index = 1; index < valutaCount(); ++index) {
         QCOMPARE(int(valuta[index].Order), repaired ? index : int(before[index].Order));
         QCOMPARE(valuta[index].Visible, before[index].Visible);
     }
@@ -421,6 +445,123 @@ void TestCatalogue::listFileRejectsOtherText()
         found.append(listed.id);
     QFETCH(QStringList, ids);
     QCOMPARE(found, ids);
+}
+
+void TestCatalogue::cleanup()
+{
+    setListedValuta({});
+    ServiceQuoting::setListItems({});
+}
+
+void TestCatalogue::listedRows_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("isoNum");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("added");
+    QTest::newRow("new currency") << "R01665A" << 968 << "SRD"
+                                  << " Суринамский доллар " << true;
+    QTest::newRow("identifier of a row") << "R01235" << 132 << "CVE"
+                                         << "Эскудо" << false;
+    QTest::newRow("another letter of a row's identifier") << "R01580C" << 132 << "CVE"
+                                                          << "Эскудо" << false;
+    QTest::newRow("ISO code of a row") << "R01890" << 840 << "USD"
+                                       << "Доллар" << false;
+    QTest::newRow("no ISO numeric code") << "R01436" << 0 << ""
+                                         << "Литовский талон" << false;
+    QTest::newRow("ISO code beyond three digits") << "R01890" << 1132 << "CVE"
+                                                  << "Эскудо" << false;
+    QTest::newRow("no letter code") << "R01890" << 132 << ""
+                                    << "Эскудо" << false;
+    QTest::newRow("no name") << "R01890" << 132 << "CVE"
+                             << "  " << false;
+    QTest::newRow("not the service's form") << "R0189A" << 132 << "CVE"
+                                            << "Эскудо" << false;
+}
+
+void TestCatalogue::listedRows()
+{
+    QFETCH(QString, id);
+    QFETCH(int, isoNum);
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(bool, added);
+    setListedValuta({listed(id, isoNum, code, name)});
+    QCOMPARE(valutaCount(), BuiltInValutaCount + (added ? 1 : 0));
+    ValutaSlots valuta;
+    QCOMPARE(valuta.count(), valutaCount());
+    QVERIFY(!valuta.repairOrder());
+    if (!added)
+        return;
+    const int index = BuiltInValutaCount;
+    QCOMPARE(valutaInfo(index).ValutaId, isoNum);
+    QCOMPARE(valutaServiceId(index), id);
+    QCOMPARE(valutaName(index), name.trimmed());
+    QCOMPARE(QString::fromLatin1(valutaInfo(index).CharCode), code);
+    QVERIFY(!valutaInfo(index).Monthly);
+    QCOMPARE(valutaIndexOfCode(code.toLower()), index);
+    QCOMPARE(int(valuta[index].Order), index);
+    QVERIFY(!valuta[index].Visible);
+}
+
+void TestCatalogue::listedRowsKeepTheirPlaceAsTheListGrows()
+{
+    const QList<ServiceListItem> known{listed("R01665A", 968, "SRD", "Суринамский доллар"),
+                                       listed("R02005", 104, "MMK", "Кьят", false),
+                                       // The same currency again under another identifier.
+                                       listed("R01890", 968, "SRD", "Суринамский доллар")};
+    setListedValuta(known);
+    QCOMPARE(valutaCount(), BuiltInValutaCount + 2);
+    const int dollar = BuiltInValutaCount;
+    const int kyat = BuiltInValutaCount + 1;
+    QCOMPARE(valutaInfo(kyat).ValutaId, 104);
+
+    // A later answer names the kyat daily, and a currency whose identifier sorts before the others.
+    const QDate today(2025, 7, 1);
+    const QList<ServiceListItem> grown = ServiceQuoting::merge(
+        known, {listed("R01178", 132, "CVE", "Эскудо Кабо-Верде"), listed("R02005", 104, "MMK", "Кьят")},
+        today);
+    // Listed as monthly when its row was made, the kyat keeps the monthly rule until that day.
+    ServiceQuoting::setListItems(grown);
+    QVERIFY(ServiceQuoting::monthlyOn(kyat, today.addDays(-1)));
+    QVERIFY(!ServiceQuoting::monthlyOn(kyat, today));
+
+    // At the next start the new currency comes last; the others keep their index.
+    setListedValuta(grown);
+    QCOMPARE(valutaCount(), BuiltInValutaCount + 3);
+    QCOMPARE(valutaInfo(dollar).ValutaId, 968);
+    QCOMPARE(valutaInfo(kyat).ValutaId, 104);
+    const int escudo = BuiltInValutaCount + 2;
+    QCOMPARE(valutaServiceId(escudo), QStringLiteral("R01178"));
+    QVERIFY(!ServiceQuoting::monthlyOn(escudo, QDate(2007, 3, 15)));
+
+    // Each stands in the letter group of its name, by name.
+    const QList<MenuGroup> groups = buildMenuGroups();
+    QVERIFY(groupOf(groups, u'К')->indices.contains(kyat));
+    QCOMPARE(groupOf(groups, u'Э')->indices,
+             (QList<int>{escudo, indexOfValutaId(233), indexOfValutaId(230)}));
+    const QList<int> s = groupOf(groups, u'С')->indices;
+    QCOMPARE(s.indexOf(dollar), s.indexOf(indexOfValutaId(736)) + 1); // after "Суданский динар"
+}
+
+void TestCatalogue::listedRowsStopWhereBoardPositionsEnd()
+{
+    QSet<int> taken;
+    for (int index = 0; index < BuiltInValutaCount; ++index)
+        taken.insert(valutaInfo(index).ValutaId);
+    QList<ServiceListItem> items;
+    for (int code = 1, number = 2000; code < 1000; ++code) {
+        if (!taken.contains(code))
+            items.append(listed(QStringLiteral("R0%1").arg(number++), code, "XXA", "Валюта"));
+    }
+    QVERIFY(items.size() > MaxValutaCount);
+    setListedValuta(items);
+    QCOMPARE(valutaCount(), MaxValutaCount);
+    // Every currency has a board position of its own.
+    ValutaSlots valuta;
+    QVERIFY(!valuta.repairOrder());
+    QCOMPARE(valuta.ValutaByOrder(MaxValutaCount - 1), MaxValutaCount - 1);
 }
 
 QTEST_APPLESS_MAIN(TestCatalogue)

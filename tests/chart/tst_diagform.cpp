@@ -401,7 +401,7 @@ void TestDiagForm::makeChart()
 
 void TestDiagForm::referenceListOnActivation()
 {
-    QCOMPARE(m_diag->cbValuta->count(), ValutaCount - 1);
+    QCOMPARE(m_diag->cbValuta->count(), valutaCount() - 1);
     QCOMPARE(m_diag->cbValuta->currentText(), QStringLiteral("Рубль"));
     QCOMPARE(m_diag->cbValuta->currentData().toInt(), RoubleIndex);
     QCOMPARE(m_diag->cbValuta->findData(usd), -1);
@@ -420,7 +420,7 @@ void TestDiagForm::referenceListOnActivation()
     box.close();
     m_diag->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_diag.get()));
-    QCOMPARE(m_diag->cbValuta->count(), ValutaCount - 1);
+    QCOMPARE(m_diag->cbValuta->count(), valutaCount() - 1);
     QCOMPARE(m_diag->cbValuta->currentIndex(), 5);
 }
 
@@ -428,7 +428,7 @@ void TestDiagForm::referenceListWithoutActivation()
 {
     TfmDiag diag(eur, m_fixture->archive, m_fixture->lookup, m_fixture->client, *m_saveDialog);
     QVERIFY(!diag.isActiveWindow());
-    QCOMPARE(diag.cbValuta->count(), ValutaCount - 1);
+    QCOMPARE(diag.cbValuta->count(), valutaCount() - 1);
     QCOMPARE(diag.cbValuta->currentText(), QStringLiteral("Рубль"));
     QCOMPARE(diag.cbValuta->findData(eur), -1);
     QVERIFY(diag.cbValuta->findData(usd) >= 0);

@@ -266,7 +266,7 @@ void TestConverterPage::targetKeepsChoiceOrFallsBack()
     pick(cbInto, eur);
     pick(cbFrom, usd);
     QCOMPARE(ConverterPage::selectedValuta(cbInto), eur);
-    QCOMPARE(cbInto->count(), ValutaCount - 1);
+    QCOMPARE(cbInto->count(), valutaCount() - 1);
     QCOMPARE(cbInto->findData(usd), -1);
     QCOMPARE(cbInto->itemText(0), valutaName(RoubleIndex));
     // Each pick of the user converted at once.

@@ -38,7 +38,7 @@ QList<int> dailyCurrencies(QDate date, int count)
 {
     QList<int> result;
     QSet<QString> ids;
-    for (int index = 1; index < ValutaCount && result.size() < count; ++index) {
+    for (int index = 1; index < valutaCount() && result.size() < count; ++index) {
         const QString id = ServiceQuoting::serviceIdOn(index, date);
         if (valutaInfo(index).ServiceCode > 0 && !ServiceQuoting::monthlyOn(index, date) &&
             !ids.contains(id)) {
@@ -118,7 +118,7 @@ Outcome TestRatesRefresh::refresh(Path path, const QJsonObject& rates, const QLi
     if (!fixture.startService(rates))
         return outcome;
     ValutaSlots valuta;
-    for (int index = 0; index < ValutaCount; ++index)
+    for (int index = 0; index < valutaCount(); ++index)
         valuta[index].Visible = watched.contains(index);
     RatesRefresh refresh(fixture.lookup, valuta, [&](int index, const RatePresentation& shown) {
         outcome.shown.insert(index, {shown.value, shown.displayFormat, shown.hint, int(shown.colour)});
@@ -281,7 +281,7 @@ void TestRatesRefresh::statusTellsWhy()
     limits.idle = std::chrono::seconds(1);
     fixture.client.setLimits(limits);
     ValutaSlots valuta;
-    for (int index = 0; index < ValutaCount; ++index)
+    for (int index = 0; index < valutaCount(); ++index)
         valuta[index].Visible = index == usd;
     RatesRefresh refresh(fixture.lookup, valuta, [](int, const RatePresentation&) {});
     try {

@@ -229,7 +229,7 @@ void TestServiceCurrencyList::badAnswerKeepsLastGoodCopy()
     ServiceCurrencyList list(m_client);
     list.load(copyFile());
     const int sar = [] {
-        for (int index = 1; index < ValutaCount; ++index) {
+        for (int index = 1; index < valutaCount(); ++index) {
             if (valutaInfo(index).ValutaId == 682)
                 return index;
         }

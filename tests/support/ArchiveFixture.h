@@ -8,7 +8,7 @@
 // The catalogue index of the currency with this number.
 inline int indexOfValutaId(int valutaId)
 {
-    for (int index = 1; index < ValutaCount; ++index) {
+    for (int index = 1; index < valutaCount(); ++index) {
         if (valutaInfo(index).ValutaId == valutaId)
             return index;
     }
