@@ -203,11 +203,11 @@ bool RunnerPainter::coverWithStrip(const QPaintDevice* device, const QRect& area
     // in it; for a longer line a stretch from the current position.
     const int deviceHeight = qCeil(area.height() * ratio);
     const int widest = int(qMin(MaxStripWidth, MaxStripPixels / deviceHeight) / ratio);
-    int start = 0;
-    int width = m_copyWidth + area.width();
-    if (qint64(m_copyWidth) + area.width() > widest) {
-        start = offset;
-        width = widest;
+    int start = offset;
+    int width = widest;
+    if (qint64(m_copyWidth) + area.width() <= widest) {
+        start = 0;
+        width = m_copyWidth + area.width();
     }
     m_stripValid = false;
     if (area.width() + MinScrollRoom > widest) {
