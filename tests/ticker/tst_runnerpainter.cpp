@@ -42,6 +42,11 @@ qint64 heapInUse()
     return qint64(info.uordblks + info.hblkhd);
 }
 
+QString at(int scrollPos)
+{
+    return QStringLiteral("frames differ at %1").arg(scrollPos);
+}
+
 // Columns holding at least one pixel of the colour.
 QList<int> columnsOf(const QImage& image, const QColor& colour)
 {
@@ -94,9 +99,10 @@ private:
     // Currencies 1..count, each with a name piece and a change piece; returns the copy's width
     // in `font`.
     int fillLine(int count, const QFont& font, const QString& nameSuffix = QString());
-    // Draws the same frame with `cached` and piece by piece with `direct`, and compares them.
-    static void compareFrames(RunnerPainter& cached, RunnerPainter& direct, QImage blank, int scrollPos,
-                              int* kept = nullptr);
+    // Draws the same frame with `cached` and piece by piece with `direct`: true when the pixels
+    // and the scroll positions kept are the same. `kept` receives the position kept.
+    static bool framesMatch(RunnerPainter& cached, RunnerPainter& direct, QImage blank, int scrollPos,
+                            int* kept = nullptr);
 
     std::unique_ptr<RunnerFixture> m_fixture;
 };
@@ -237,8 +243,8 @@ int TestRunnerPainter::fillLine(int count, const QFont& font, const QString& nam
     return width;
 }
 
-void TestRunnerPainter::compareFrames(RunnerPainter& cached, RunnerPainter& direct, QImage blank,
-                                      int scrollPos, int* kept)
+bool TestRunnerPainter::framesMatch(RunnerPainter& cached, RunnerPainter& direct, QImage blank, int scrollPos,
+                                    int* kept)
 {
     QImage fromStrip = blank;
     QImage pieceByPiece = blank;
@@ -246,16 +252,15 @@ void TestRunnerPainter::compareFrames(RunnerPainter& cached, RunnerPainter& dire
     int keptByPieces = 0;
     {
         QPainter painter(&fromStrip);
-        keptByStrip = cached.paint(painter, blank.size(), scrollPos);
+        keptByStrip = cached.paint(painter, blank.deviceIndependentSize().toSize(), scrollPos);
     }
     {
         QPainter painter(&pieceByPiece);
-        keptByPieces = direct.paintDirect(painter, blank.size(), scrollPos);
+        keptByPieces = direct.paintDirect(painter, blank.deviceIndependentSize().toSize(), scrollPos);
     }
-    QVERIFY2(fromStrip == pieceByPiece, qPrintable(QStringLiteral("frames differ at %1").arg(scrollPos)));
-    QCOMPARE(keptByStrip, keptByPieces);
     if (kept)
         *kept = keptByStrip;
+    return fromStrip == pieceByPiece && keptByStrip == keptByPieces;
 }
 
 void TestRunnerPainter::framesCopiedFromTheStrip_data()
@@ -264,11 +269,14 @@ void TestRunnerPainter::framesCopiedFromTheStrip_data()
     QTest::addColumn<bool>("seeThrough");
     QTest::addColumn<int>("format");
     QTest::addColumn<int>("pixelSize");
-    QTest::newRow("black") << black << false << int(QImage::Format_ARGB32_Premultiplied) << 16;
+    QTest::addColumn<int>("pixelRatio");
+    QTest::newRow("black") << black << false << int(QImage::Format_ARGB32_Premultiplied) << 16 << 1;
     QTest::newRow("white, opaque window")
-        << QColor(255, 255, 255) << false << int(QImage::Format_RGB32) << 16;
-    QTest::newRow("see-through") << black << true << int(QImage::Format_ARGB32_Premultiplied) << 16;
-    QTest::newRow("navy, large") << navy << false << int(QImage::Format_ARGB32_Premultiplied) << 40;
+        << QColor(255, 255, 255) << false << int(QImage::Format_RGB32) << 16 << 1;
+    QTest::newRow("see-through") << black << true << int(QImage::Format_ARGB32_Premultiplied) << 16 << 1;
+    QTest::newRow("navy, large") << navy << false << int(QImage::Format_ARGB32_Premultiplied) << 40 << 1;
+    QTest::newRow("two device pixels a pixel")
+        << black << false << int(QImage::Format_ARGB32_Premultiplied) << 16 << 2;
 }
 
 // The ticker's frames copied from the strip are, pixel for pixel, the frames drawn piece by
@@ -279,9 +287,11 @@ void TestRunnerPainter::framesCopiedFromTheStrip()
     QFETCH(bool, seeThrough);
     QFETCH(int, format);
     QFETCH(int, pixelSize);
+    QFETCH(int, pixelRatio);
     const QFont font = smoothFont(pixelSize);
     const int width = fillLine(30, font);
-    QImage blank(508, QFontMetrics(font).height() + 10, QImage::Format(format));
+    QImage blank(508 * pixelRatio, (QFontMetrics(font).height() + 10) * pixelRatio, QImage::Format(format));
+    blank.setDevicePixelRatio(pixelRatio);
     blank.fill(seeThrough ? QColor(Qt::transparent) : background);
 
     RunnerPainter cached(m_fixture->line);
@@ -292,11 +302,13 @@ void TestRunnerPainter::framesCopiedFromTheStrip()
         painter->setSeeThrough(seeThrough);
     }
     for (const int scrollPos : {508, 300, 6, 5, 0, -1, -width / 2, -width + 200, -width + 1})
-        compareFrames(cached, direct, blank, scrollPos);
+        QVERIFY2(framesMatch(cached, direct, blank, scrollPos), qPrintable(at(scrollPos)));
     // Step by step across the wrap, as the timer does.
     int scrollPos = -width + 3;
-    for (int step = 0; step < 6; ++step)
-        compareFrames(cached, direct, blank, scrollPos - 1, &scrollPos);
+    for (int step = 0; step < 6; ++step) {
+        const int next = scrollPos - 1;
+        QVERIFY2(framesMatch(cached, direct, blank, next, &scrollPos), qPrintable(at(next)));
+    }
     QCOMPARE(scrollPos, -3);
 }
 
@@ -319,7 +331,7 @@ void TestRunnerPainter::changesMidRun()
     for (RunnerPainter* painter : {&cached, &direct})
         painter->setFont(plainFont());
     for (int scrollPos = 40; scrollPos > 37; --scrollPos)
-        compareFrames(cached, direct, blank, scrollPos);
+        QVERIFY2(framesMatch(cached, direct, blank, scrollPos), qPrintable(at(scrollPos)));
 
     QImage before = blank;
     {
@@ -355,7 +367,7 @@ void TestRunnerPainter::changesMidRun()
         direct.paintDirect(painter, blank.size(), 37);
     }
     QVERIFY(after != before);
-    compareFrames(cached, direct, blank, 37);
+    QVERIFY2(framesMatch(cached, direct, blank, 37), qPrintable(at(37)));
 }
 
 void TestRunnerPainter::longLinesAndWideWindows_data()
@@ -397,8 +409,8 @@ void TestRunnerPainter::longLinesAndWideWindows()
 
     int kept = 0;
     for (const int scrollPos : positions)
-        compareFrames(cached, direct, blank, scrollPos);
-    compareFrames(cached, direct, blank, -width, &kept);
+        QVERIFY2(framesMatch(cached, direct, blank, scrollPos), qPrintable(at(scrollPos)));
+    QVERIFY2(framesMatch(cached, direct, blank, -width, &kept), qPrintable(at(-width)));
     QCOMPARE(kept, 0);
     // The strip stays within its bounds however long the line or wide the window.
     const qint64 grown = heapInUse() - heapBefore;
