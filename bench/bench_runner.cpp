@@ -1,5 +1,7 @@
 // One paint of the ticker line with 30 watched currencies, the work the ticker does on every
-// timer tick (up to 100 times a second at the fast speed).
+// timer tick (up to 100 times a second at the fast speed): the line copied from the strip it was
+// drawn into. Beside it the same paint when the line changed since the last one, so that the
+// strip is drawn anew, as after a refresh of the rates.
 #include "archive/ArchiveTable.h"
 #include "catalogue/ValutaSlots.h"
 #include "rates/ArchiveRates.h"
@@ -33,7 +35,7 @@ struct Line
     }
 };
 
-void paintLine(benchmark::State& state, int width)
+void paintLine(benchmark::State& state, int width, bool changing)
 {
     Line fixture;
     RunnerPainter runnerPainter(fixture.line);
@@ -41,6 +43,8 @@ void paintLine(benchmark::State& state, int width)
     QImage image(width, 23, QImage::Format_ARGB32_Premultiplied);
     int scrollPos = 0;
     for (auto _ : state) {
+        if (changing)
+            fixture.line.RunnerTrend[1] = fixture.line.RunnerTrend[1] == 1 ? 2 : 1;
         QPainter painter(&image);
         painter.fillRect(image.rect(), Qt::black);
         scrollPos = runnerPainter.paint(painter, image.size(), scrollPos - 1);
@@ -50,9 +54,15 @@ void paintLine(benchmark::State& state, int width)
 
 void BM_PaintLine30(benchmark::State& state)
 {
-    paintLine(state, int(state.range(0)));
+    paintLine(state, int(state.range(0)), false);
 }
 BENCHMARK(BM_PaintLine30)->Arg(508)->Arg(1920)->Unit(benchmark::kMicrosecond);
+
+void BM_RedrawLine30(benchmark::State& state)
+{
+    paintLine(state, int(state.range(0)), true);
+}
+BENCHMARK(BM_RedrawLine30)->Arg(508)->Arg(1920)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

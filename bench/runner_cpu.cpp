@@ -1,6 +1,8 @@
 // The ticker window at the fast speed (10 ms per step) with 30 currencies, for a given number of
-// seconds (default 20); prints the share of one core the process used, from the user and system
-// times in /proc/self/stat. Run it on a real X server or Xvfb (tools/ticker_cpu.sh).
+// seconds (default 20); prints the share of one core this process used and, given the process id
+// of the X server as the second argument, the share the X server used over the same time, from
+// the user and system times in /proc/PID/stat. Run it on a real X server or Xvfb
+// (tools/ticker_cpu.sh).
 #include "archive/ArchiveTable.h"
 #include "catalogue/ValutaSlots.h"
 #include "platform/registry/Registry.h"
@@ -19,10 +21,10 @@
 
 namespace {
 
-// utime + stime of this process, in seconds.
-double processSeconds()
+// utime + stime of a process ("self" or a process id), in seconds.
+double processSeconds(const QByteArray& process)
 {
-    QFile stat(QStringLiteral("/proc/self/stat"));
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(process)));
     if (!stat.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray text = stat.readAll();
@@ -39,6 +41,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 20;
+    const QByteArray server = argc > 2 ? QByteArray(argv[2]) : QByteArray();
 
     ArchiveTable archive;
     ArchiveRates rates(archive);
@@ -60,18 +63,26 @@ int main(int argc, char** argv)
 
     QElapsedTimer wall;
     double cpuAtStart = 0;
+    double serverAtStart = 0;
     const int settle = 1000; // start measuring once the window is up
     QTimer::singleShot(settle, [&] {
-        cpuAtStart = processSeconds();
+        cpuAtStart = processSeconds("self");
+        if (!server.isEmpty())
+            serverAtStart = processSeconds(server);
         wall.start();
     });
     QTimer::singleShot(settle + seconds * 1000, [&] {
-        const double cpu = processSeconds() - cpuAtStart;
+        const double cpu = processSeconds("self") - cpuAtStart;
         const double elapsed = wall.elapsed() / 1000.0;
-        const int interval = ticker.findChild<QTimer*>(QStringLiteral("tmRunner"))->interval();
         std::printf("ticker at %d ms per step on %s: %.2f s CPU in %.2f s = %.2f %% of one core\n",
-                    interval, qPrintable(QGuiApplication::platformName()), cpu, elapsed,
-                    100.0 * cpu / elapsed);
+                    TfmRunner::speedInterval(ticker.GetSpeed()), qPrintable(QGuiApplication::platformName()),
+                    cpu, elapsed, 100.0 * cpu / elapsed);
+        if (!server.isEmpty()) {
+            const double serverCpu = processSeconds(server) - serverAtStart;
+            std::printf("X server (process %s): %.2f s CPU = %.2f %% of one core\n", server.constData(),
+                        serverCpu, 100.0 * serverCpu / elapsed);
+            std::printf("together: %.2f %% of one core\n", 100.0 * (cpu + serverCpu) / elapsed);
+        }
         QApplication::quit();
     });
     return QApplication::exec();

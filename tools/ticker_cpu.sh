@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures the ticker window's CPU use at the fast speed on a private Xvfb display for 20 s (or
-# the number of seconds given).
+# the number of seconds given): the program's own and the X server's, which draws what the
+# program sends it, over the same time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
@@ -12,4 +13,4 @@ Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp 4>"$displayFile" &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; rm -f "$displayFile"' EXIT
 for _ in $(seq 50); do [ -s "$displayFile" ] && break; sleep 0.1; done
-DISPLAY=":$(head -n1 "$displayFile")" QT_QPA_PLATFORM=xcb build/bench/runner_cpu "${1:-20}"
+DISPLAY=":$(head -n1 "$displayFile")" QT_QPA_PLATFORM=xcb build/bench/runner_cpu "${1:-20}" "$xvfb"

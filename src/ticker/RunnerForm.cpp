@@ -255,6 +255,7 @@ void TfmRunner::SetAlphaLevel(int level)
     if (!transparencyAvailable())
         return;
     m_seeThrough = level == SeeThrough;
+    m_painter.setSeeThrough(m_seeThrough);
     setWindowOpacity(m_seeThrough ? 1.0 : levelOpacity(level));
     update();
 }

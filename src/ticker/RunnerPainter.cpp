@@ -7,6 +7,21 @@
 #include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QtMath>
+
+namespace {
+
+// A stretch of a long line is at least this much wider than the window, so that it is drawn
+// anew at most once per this many steps.
+constexpr int MinScrollRoom = 256;
+
+// An image's resolution is kept in dots per metre.
+int dotsPerMeter(int dpi)
+{
+    return qRound(dpi / 0.0254);
+}
+
+} // namespace
 
 const QString RunnerPainter::Separator = QStringLiteral("    |    ");
 const QColor RunnerPainter::SeparatorColour = QColor(128, 128, 128);
@@ -25,7 +40,23 @@ void RunnerPainter::setFont(const QFont& font)
     m_bold.setBold(true);
     m_regularWidths.clear();
     m_boldWidths.clear();
-    m_measuredDpi = 0;
+    m_measuredDpi = -1; // measured anew at the next paint, which also redraws the strip
+}
+
+void RunnerPainter::setBackground(const QColor& background)
+{
+    if (background == m_background)
+        return;
+    m_background = background;
+    m_stripValid = false;
+}
+
+void RunnerPainter::setSeeThrough(bool seeThrough)
+{
+    if (seeThrough == m_seeThrough)
+        return;
+    m_seeThrough = seeThrough;
+    m_stripValid = false;
 }
 
 void RunnerPainter::measure(const QPaintDevice* device)
@@ -39,6 +70,7 @@ void RunnerPainter::measure(const QPaintDevice* device)
     m_measuredDpi = dpi;
     m_regularAscent = QFontMetrics(m_regular, device).ascent();
     m_boldAscent = QFontMetrics(m_bold, device).ascent();
+    m_pieces.clear(); // their widths are stale
 }
 
 int RunnerPainter::textWidth(const QString& text, bool bold) const
@@ -52,7 +84,24 @@ int RunnerPainter::textWidth(const QString& text, bool bold) const
     return width;
 }
 
-void RunnerPainter::collectPieces()
+void RunnerPainter::prepare(const QPaintDevice* device)
+{
+    measure(device);
+    // The line has no notifications: it is compared with what was drawn on every paint.
+    collectPieces(m_collected);
+    if (!m_pieces.isEmpty() && m_collected == m_pieces)
+        return;
+    std::swap(m_pieces, m_collected);
+    m_copyWidth = 0;
+    for (Piece& piece : m_pieces) {
+        piece.width = textWidth(piece.text, piece.bold);
+        m_copyWidth += piece.width;
+    }
+    composeLineText();
+    m_stripValid = false;
+}
+
+void RunnerPainter::collectPieces(QList<Piece>& pieces)
 {
     const ValutaSlots& valuta = m_line.valuta();
     const int count = valuta.count();
@@ -64,75 +113,152 @@ void RunnerPainter::collectPieces()
             m_byOrder[position] = index;
     }
 
-    m_pieces.clear();
+    pieces.clear();
     for (int position = 1; position < count; ++position) {
         const int index = m_byOrder[position];
         if (index == 0 || m_line.RunnerText[index].isEmpty())
             continue;
         const QColor colour = TrendColor(m_line.RunnerTrend[index], m_background);
-        m_pieces.append({&Separator, false, SeparatorColour});
-        m_pieces.append({&m_line.RunnerText[index], true, colour});
+        pieces.append({Separator, false, true, SeparatorColour});
+        pieces.append({m_line.RunnerText[index], true, false, colour});
         if (!m_line.RunnerChange[index].isEmpty())
-            m_pieces.append({&m_line.RunnerChange[index], false, colour});
+            pieces.append({m_line.RunnerChange[index], false, false, colour});
     }
-    m_pieces.append({&Separator, false, SeparatorColour});
+    pieces.append({Separator, false, true, SeparatorColour});
 
     // A separator keeps the weight of the piece before it; the first one of a copy follows the
     // last piece of the copy before, so that copies join without a seam.
-    bool bold = m_pieces.size() > 1 ? m_pieces.at(m_pieces.size() - 2).bold : m_fontBold;
-    for (Piece& piece : m_pieces) {
-        if (piece.text == &Separator)
+    bool bold = pieces.size() > 1 ? pieces.at(pieces.size() - 2).bold : m_fontBold;
+    for (Piece& piece : pieces) {
+        if (piece.separator)
             piece.bold = bold;
         bold = piece.bold;
     }
 }
 
-QString RunnerPainter::lineText() const
+void RunnerPainter::composeLineText()
 {
     QStringList texts;
     for (const Piece& piece : m_pieces) {
-        if (piece.text != &Separator)
-            texts.append(*piece.text);
+        if (!piece.separator)
+            texts.append(piece.text);
         else if (!texts.isEmpty())
             texts.append(QStringLiteral(" | "));
     }
     if (!texts.isEmpty() && texts.last() == QStringLiteral(" | "))
         texts.removeLast();
-    return texts.join(QString()).simplified();
+    m_lineText = texts.join(QString()).simplified();
 }
 
 int RunnerPainter::paint(QPainter& painter, QSize clientSize, int scrollPos)
 {
-    measure(painter.device());
-    collectPieces();
+    const QPaintDevice* device = painter.device();
+    prepare(device);
     const QRect area(Margin, Margin, clientSize.width() - 2 * Margin, clientSize.height() - 2 * Margin);
-    const int areaRight = area.x() + area.width();
-
-    painter.save();
-    int result = scrollPos;
-    int x = scrollPos;
-    while (x < areaRight) {
-        if (x == 0)
-            result = 0;
-        const int copyStart = x;
-        for (const Piece& piece : m_pieces) {
-            const int width = textWidth(*piece.text, piece.bold);
-            if (x + width > Margin && x < areaRight)
-                drawPiece(painter, piece, x, area);
-            x += width;
+    // Left of the first copy's start the window stays empty.
+    const int left = qMax(scrollPos, area.x());
+    const int length = area.x() + area.width() - left;
+    if (length > 0 && area.height() > 0 && m_copyWidth > 0) {
+        const int offset = (left - scrollPos) % m_copyWidth;
+        if (coverWithStrip(device, area, offset, length)) {
+            const qreal ratio = m_strip.devicePixelRatio();
+            painter.drawImage(
+                QRectF(left, area.y(), length, area.height()), m_strip,
+                QRectF((offset - m_stripStart) * ratio, 0, length * ratio, area.height() * ratio));
+        } else {
+            painter.save();
+            drawCopies(painter, area, scrollPos);
+            painter.restore();
         }
-        if (x <= copyStart)
-            break; // a font without widths: nothing would ever fill the window
     }
+    return keptScrollPos(scrollPos, area);
+}
+
+int RunnerPainter::paintDirect(QPainter& painter, QSize clientSize, int scrollPos)
+{
+    prepare(painter.device());
+    const QRect area(Margin, Margin, clientSize.width() - 2 * Margin, clientSize.height() - 2 * Margin);
+    painter.save();
+    drawCopies(painter, area, scrollPos);
     painter.restore();
-    return result;
+    return keptScrollPos(scrollPos, area);
+}
+
+int RunnerPainter::keptScrollPos(int scrollPos, const QRect& area) const
+{
+    // A copy starts at scrollPos + k * copy width for every k from 0 while left of the area's
+    // right edge; the position wraps when one of them starts exactly at 0.
+    if (scrollPos > 0 || area.x() + area.width() <= 0 || m_copyWidth <= 0)
+        return scrollPos;
+    return -scrollPos % m_copyWidth == 0 ? 0 : scrollPos;
+}
+
+bool RunnerPainter::coverWithStrip(const QPaintDevice* device, const QRect& area, int offset, int length)
+{
+    const qreal ratio = device ? device->devicePixelRatio() : 1.0;
+    if (m_stripValid && m_stripHeight == area.height() && m_strip.devicePixelRatio() == ratio &&
+        offset >= m_stripStart && offset + length <= m_stripStart + m_stripWidth)
+        return true;
+
+    // The whole copy and a window's width after it, so that every position of the scroll is
+    // in it; for a longer line a stretch from the current position.
+    const int deviceHeight = qCeil(area.height() * ratio);
+    const int widest = int(qMin(MaxStripWidth, MaxStripPixels / deviceHeight) / ratio);
+    int start = offset;
+    int width = widest;
+    if (qint64(m_copyWidth) + area.width() <= widest) {
+        start = 0;
+        width = m_copyWidth + area.width();
+    }
+    m_stripValid = false;
+    if (area.width() + MinScrollRoom > widest) {
+        m_strip = QImage();
+        return false;
+    }
+    m_strip = QImage(qCeil(width * ratio), deviceHeight, QImage::Format_ARGB32_Premultiplied);
+    if (m_strip.isNull())
+        return false;
+    m_strip.setDevicePixelRatio(ratio);
+    // Text in the strip takes the size it has on the device it is copied to.
+    if (device) {
+        m_strip.setDotsPerMeterX(dotsPerMeter(device->logicalDpiX()));
+        m_strip.setDotsPerMeterY(dotsPerMeter(device->logicalDpiY()));
+    }
+    m_strip.fill(m_seeThrough ? QColor(Qt::transparent) : m_background);
+    QPainter painter(&m_strip);
+    drawCopies(painter, QRect(0, 0, width, area.height()), -start);
+    m_stripStart = start;
+    m_stripWidth = width;
+    m_stripHeight = area.height();
+    m_stripValid = true;
+    return true;
+}
+
+void RunnerPainter::drawCopies(QPainter& painter, const QRect& area, int scrollPos) const
+{
+    if (m_copyWidth <= 0)
+        return; // a font without widths: nothing would ever fill the window
+    const int areaRight = area.x() + area.width();
+    int x = scrollPos;
+    // Copies that end left of the area draw nothing.
+    if (x < area.x())
+        x += (area.x() - x) / m_copyWidth * m_copyWidth;
+    while (x < areaRight) {
+        for (const Piece& piece : m_pieces) {
+            if (x >= areaRight)
+                break;
+            if (x + piece.width > area.x())
+                drawPiece(painter, piece, x, area);
+            x += piece.width;
+        }
+    }
 }
 
 void RunnerPainter::drawPiece(QPainter& painter, const Piece& piece, int x, const QRect& area) const
 {
-    const int clipLeft = qMax(x, Margin);
+    const int clipLeft = qMax(x, area.x());
     painter.setClipRect(QRect(clipLeft, area.y(), area.x() + area.width() - clipLeft, area.height()));
     painter.setFont(piece.bold ? m_bold : m_regular);
     painter.setPen(piece.colour);
-    painter.drawText(x, Margin + (piece.bold ? m_boldAscent : m_regularAscent), *piece.text);
+    painter.drawText(x, area.y() + (piece.bold ? m_boldAscent : m_regularAscent), piece.text);
 }

@@ -1,7 +1,7 @@
 // The ticker on a real X server: a private Xvfb display started by the test itself.
 #include "NamedChild.h"
-#include "platform/registry/Registry.h"
 #include "RunnerFixture.h"
+#include "platform/registry/Registry.h"
 #include "ticker/RunnerForm.h"
 
 #include <QAction>
@@ -86,6 +86,17 @@ bool hasPixel(const QImage& image, const QColor& colour)
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             if (image.pixelColor(x, y).rgb() == colour.rgb())
+                return true;
+        }
+    }
+    return false;
+}
+
+bool hasAlpha(const QImage& image, int alpha)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).alpha() == alpha)
                 return true;
         }
     }
@@ -204,6 +215,13 @@ void TestRunnerX11::transparencyLevels()
     QVERIFY(window.isBackgroundSeeThrough());
     const QImage seeThrough = window.grab().toImage();
     QCOMPARE(seeThrough.pixelColor(2, 2).alpha(), 0);
+    // Between the letters of the line as well, once it has scrolled in.
+    QTRY_VERIFY(window.scrollPos() < window.width() - 100);
+    const int lineStart = qMax(window.scrollPos(), 5);
+    const QImage line = window.grab().toImage().copy(
+        QRect(lineStart, 5, window.width() - 5 - lineStart, window.height() - 10));
+    QVERIFY(hasAlpha(line, 0));
+    QVERIFY(hasAlpha(line, 255));
     QEnterEvent enter(QPointF(10, 5), QPointF(10, 5), window.mapToGlobal(QPointF(10, 5)));
     QApplication::sendEvent(&window, &enter);
     QVERIFY(!window.isBackgroundSeeThrough());
