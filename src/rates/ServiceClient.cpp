@@ -1,12 +1,15 @@
 #include "rates/ServiceClient.h"
 
+#include "platform/net/CredentialStore.h"
 #include "platform/net/HttpClient.h"
 #include "rates/ServiceAnswer.h"
 #include "rates/ServicePaths.h"
 
 #include <QSaveFile>
 #include <QUrl>
+#include <QtDebug>
 #include <stdexcept>
+#include <utility>
 
 const char* const ServiceClient::UserAgent = "Mozilla/4.0 (compatible; MSIE 5.01; Windows NT 5.0)";
 const char* const ServiceClient::ConnectionFailedMessage = "Невозможно установить соединение.";
@@ -15,6 +18,8 @@ namespace {
 
 constexpr int StatusOk = 200;
 constexpr int StatusProxyAuthenticationRequired = 407;
+// The keyring entry of the proxy credentials, under the store's service name.
+const char* const ProxyCredentialsKey = "proxy";
 
 [[noreturn]] void throwFileError(const QSaveFile& file)
 {
@@ -46,6 +51,57 @@ QString failureText(HttpClient::Failure failure, const QString& host)
 ServiceClient::ServiceClient(CredentialsPrompt prompt, WaitIndicator waitIndicator)
     : m_prompt(std::move(prompt)), m_waitIndicator(std::move(waitIndicator))
 {
+}
+
+ServiceClient::~ServiceClient() = default;
+
+void ServiceClient::setCredentialStore(std::unique_ptr<CredentialStore> store)
+{
+    m_store = std::move(store);
+    m_storeRead = m_inStore = m_storePending = false;
+}
+
+bool ServiceClient::useKeptCredentials()
+{
+    if (!m_store || m_storeRead)
+        return false;
+    m_storeRead = true;
+    std::optional<CredentialStore::Login> kept;
+    if (!m_store->read(QLatin1String(ProxyCredentialsKey), kept)) {
+        qWarning().noquote() << QStringLiteral("Пароль прокси-сервера не прочитан из хранилища паролей: %1")
+                                    .arg(m_store->errorString());
+        return false;
+    }
+    if (!kept || kept->user.isEmpty())
+        return false;
+    ProxyUser = kept->user;
+    ProxyPassword = kept->password;
+    m_inStore = true;
+    return true;
+}
+
+void ServiceClient::forgetRefusedCredentials()
+{
+    m_storePending = false;
+    if (!m_inStore)
+        return;
+    m_inStore = false;
+    if (!m_store->remove(QLatin1String(ProxyCredentialsKey)))
+        qWarning().noquote() << QStringLiteral(
+                                    "Отвергнутый пароль прокси-сервера не удалён из хранилища паролей: %1")
+                                    .arg(m_store->errorString());
+}
+
+void ServiceClient::keepAcceptedCredentials()
+{
+    if (!std::exchange(m_storePending, false) || ProxyUser.isEmpty())
+        return;
+    if (m_store->write(QLatin1String(ProxyCredentialsKey), {ProxyUser, ProxyPassword}))
+        m_inStore = true;
+    else
+        qWarning().noquote() << QStringLiteral(
+                                    "Пароль прокси-сервера сохранён только до выхода из программы: %1")
+                                    .arg(m_store->errorString());
 }
 
 bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
@@ -81,7 +137,14 @@ bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
     const QString host = QUrl(url).authority();
     int status = m_transfers.get(connection, url, writeBody);
     bool credentialsSent = !ProxyUser.isEmpty();
+    if (status == StatusProxyAuthenticationRequired && !credentialsSent && useKeptCredentials()) {
+        credentialsSent = true;
+        connection.setProxyCredentials(ProxyUser, ProxyPassword);
+        status = m_transfers.get(connection, url, writeBody);
+    }
     while (status == StatusProxyAuthenticationRequired) {
+        if (credentialsSent)
+            forgetRefusedCredentials();
         Credentials credentials{ProxyUser, ProxyPassword, true};
         if (!m_prompt || !m_prompt(credentials)) {
             m_errorString = credentialsSent
@@ -97,8 +160,12 @@ bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
             ProxyUser.clear();
             ProxyPassword.clear();
         }
+        m_storePending = credentials.save && m_store != nullptr;
         status = m_transfers.get(connection, url, writeBody);
     }
+    // Any answer past the proxy shows that it took the credentials; none at all shows nothing.
+    if (status != 0)
+        keepAcceptedCredentials();
     if (writeFailed)
         throwFileError(file);
     if (status != StatusOk) {
