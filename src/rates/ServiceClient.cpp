@@ -18,8 +18,12 @@ namespace {
 
 constexpr int StatusOk = 200;
 constexpr int StatusProxyAuthenticationRequired = 407;
-// The keyring entry of the proxy credentials, under the store's service name.
-const char* const ProxyCredentialsKey = "proxy";
+// The keyring entry of the credentials for the proxy at `address`: they go back to that proxy
+// only, never to another one that happens to ask in a later run.
+QString keyringKey(const QString& address)
+{
+    return address.isEmpty() ? QString() : QStringLiteral("proxy ") + address;
+}
 
 [[noreturn]] void throwFileError(const QSaveFile& file)
 {
@@ -58,16 +62,19 @@ ServiceClient::~ServiceClient() = default;
 void ServiceClient::setCredentialStore(std::unique_ptr<CredentialStore> store)
 {
     m_store = std::move(store);
-    m_storeRead = m_inStore = m_storePending = false;
+    m_storeRead = false;
+    m_keptKey.clear();
+    m_pendingKey.clear();
 }
 
-bool ServiceClient::useKeptCredentials()
+bool ServiceClient::useKeptCredentials(const QString& proxy)
 {
-    if (!m_store || m_storeRead)
+    const QString key = keyringKey(proxy);
+    if (!m_store || m_storeRead || key.isEmpty())
         return false;
     m_storeRead = true;
     std::optional<CredentialStore::Login> kept;
-    if (!m_store->read(QLatin1String(ProxyCredentialsKey), kept)) {
+    if (!m_store->read(key, kept)) {
         qWarning().noquote() << QStringLiteral("Пароль прокси-сервера не прочитан из хранилища паролей: %1")
                                     .arg(m_store->errorString());
         return false;
@@ -76,17 +83,16 @@ bool ServiceClient::useKeptCredentials()
         return false;
     ProxyUser = kept->user;
     ProxyPassword = kept->password;
-    m_inStore = true;
+    m_keptKey = key;
     return true;
 }
 
 void ServiceClient::forgetRefusedCredentials()
 {
-    m_storePending = false;
-    if (!m_inStore)
+    m_pendingKey.clear();
+    if (m_keptKey.isEmpty())
         return;
-    m_inStore = false;
-    if (!m_store->remove(QLatin1String(ProxyCredentialsKey)))
+    if (!m_store->remove(std::exchange(m_keptKey, QString())))
         qWarning().noquote() << QStringLiteral(
                                     "Отвергнутый пароль прокси-сервера не удалён из хранилища паролей: %1")
                                     .arg(m_store->errorString());
@@ -94,10 +100,11 @@ void ServiceClient::forgetRefusedCredentials()
 
 void ServiceClient::keepAcceptedCredentials()
 {
-    if (!std::exchange(m_storePending, false) || ProxyUser.isEmpty())
+    const QString key = std::exchange(m_pendingKey, QString());
+    if (key.isEmpty() || ProxyUser.isEmpty())
         return;
-    if (m_store->write(QLatin1String(ProxyCredentialsKey), {ProxyUser, ProxyPassword}))
-        m_inStore = true;
+    if (m_store->write(key, {ProxyUser, ProxyPassword}))
+        m_keptKey = key;
     else
         qWarning().noquote() << QStringLiteral(
                                     "Пароль прокси-сервера сохранён только до выхода из программы: %1")
@@ -137,7 +144,8 @@ bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
     const QString host = QUrl(url).authority();
     int status = m_transfers.get(connection, url, writeBody);
     bool credentialsSent = !ProxyUser.isEmpty();
-    if (status == StatusProxyAuthenticationRequired && !credentialsSent && useKeptCredentials()) {
+    if (status == StatusProxyAuthenticationRequired && !credentialsSent &&
+        useKeptCredentials(connection.peerAddress())) {
         credentialsSent = true;
         connection.setProxyCredentials(ProxyUser, ProxyPassword);
         status = m_transfers.get(connection, url, writeBody);
@@ -160,7 +168,8 @@ bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
             ProxyUser.clear();
             ProxyPassword.clear();
         }
-        m_storePending = credentials.save && m_store != nullptr;
+        // The proxy that asked; its address is gone once the request is sent again.
+        m_pendingKey = credentials.save && m_store ? keyringKey(connection.peerAddress()) : QString();
         status = m_transfers.get(connection, url, writeBody);
     }
     // Any answer past the proxy shows that it took the credentials; none at all shows nothing.

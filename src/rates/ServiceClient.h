@@ -38,10 +38,10 @@ public:
     ServiceClient(const ServiceClient&) = delete;
     ServiceClient& operator=(const ServiceClient&) = delete;
 
-    // Keeps the credentials accepted with "save" ticked in the keyring once the proxy has let a
-    // request through, and tries what it keeps at the first challenge of the run before asking.
-    // Credentials the proxy refuses are removed from it. Where the keyring cannot be used they
-    // last for the run only, and one warning says why.
+    // Keeps the credentials accepted with "save" ticked in the keyring, for the proxy that asked,
+    // once that proxy has let a request through; tries what it keeps for the proxy at the first
+    // challenge of the run before asking. Credentials the proxy refuses are removed from it. Where the
+    // keyring cannot be used they last for the run only, and one warning says why.
     void setCredentialStore(std::unique_ptr<CredentialStore> store);
 
     // Fetches the service path into the local file. True when the service answered with status
@@ -66,8 +66,9 @@ public:
     QString ProxyPassword;
 
 private:
-    // Takes the credentials kept in the keyring into ProxyUser and ProxyPassword, once a run.
-    bool useKeptCredentials();
+    // Takes the credentials kept in the keyring for the proxy at `proxy` ("host:port") into
+    // ProxyUser and ProxyPassword; the keyring is asked once a run.
+    bool useKeptCredentials(const QString& proxy);
     // The proxy refused ProxyUser and ProxyPassword: they leave the keyring if they came from it.
     void forgetRefusedCredentials();
     // The proxy let a request through: credentials waiting to be kept go to the keyring.
@@ -79,7 +80,7 @@ private:
     QString m_errorString;
     DownloadWait m_transfers;
     std::unique_ptr<CredentialStore> m_store;
-    bool m_storeRead = false;    // the keyring was asked at this run's first challenge
-    bool m_inStore = false;      // ProxyUser and ProxyPassword are what the keyring holds
-    bool m_storePending = false; // they were accepted with "save" and wait to be kept
+    bool m_storeRead = false; // the keyring was asked at this run's first challenge
+    QString m_keptKey;        // the entry that holds ProxyUser and ProxyPassword, if one does
+    QString m_pendingKey;     // the entry they go to once the proxy lets a request through
 };

@@ -124,12 +124,14 @@ private slots:
     void restartAsksForWhatIsNotKept_data();
     void restartAsksForWhatIsNotKept();
     void refusedPasswordLeavesKeyring();
+    void keptPasswordGoesOnlyToItsProxy();
 
 private:
     // One run of the program on `day` with the user at work: the window is made, "Получить курсы"
     // pressed and the window closed. True when the dollar's rate of the day came through the proxy.
     bool runProgram(QDate day, User& user);
-    void startProxy(const QString& password);
+    // Starts the proxy that lets the user through with `password`, on `port` or any free one.
+    void startProxy(const QString& password, int port = 0);
     // No file under the sandbox (settings, temporary files, archive) holds the password.
     void verifyNoPasswordInFiles(const QString& password);
 
@@ -154,23 +156,29 @@ void TestProxyKeyring::init()
 
 void TestProxyKeyring::cleanup()
 {
-    // What one test kept stays out of the next.
-    if (m_keyring->isAvailable())
-        QVERIFY(CredentialStore(QStringLiteral("Kovrida")).remove(QStringLiteral("proxy")));
+    // What one test kept stays out of the next, which may meet a proxy on the same port.
+    if (m_keyring->isAvailable() && m_proxy) {
+        QVERIFY(CredentialStore(QStringLiteral("Kovrida"))
+                    .remove(QStringLiteral("proxy 127.0.0.1:%1").arg(m_proxy->port())));
+    }
     m_proxy.reset();
     m_sandbox.reset();
 }
 
-void TestProxyKeyring::startProxy(const QString& password)
+void TestProxyKeyring::startProxy(const QString& password, int port)
 {
     QJsonObject rates;
     for (QDate day = firstDay; day < firstDay.addDays(5); day = day.addDays(1)) {
         rates.insert(day.toString(QStringLiteral("dd.MM.yyyy")),
                      QJsonObject{{"R01235", QJsonArray{"1", QString::number(dollarOn(day))}}});
     }
-    m_proxy = std::make_unique<RatesService>(
-        rates, QStringList{QStringLiteral("--mode"), QStringLiteral("proxy"), QStringLiteral("--proxy-user"),
-                           ProxyUser, QStringLiteral("--proxy-password"), password});
+    QStringList arguments{QStringLiteral("--mode"),           QStringLiteral("proxy"),
+                          QStringLiteral("--proxy-user"),     ProxyUser,
+                          QStringLiteral("--proxy-password"), password};
+    if (port != 0)
+        arguments << QStringLiteral("--port") << QString::number(port);
+    m_proxy.reset();
+    m_proxy = std::make_unique<RatesService>(rates, arguments);
     QVERIFY(m_proxy->isRunning());
     // The rates host is reached through the proxy only.
     qputenv("KOVRIDA_RATES_URL", "http://rates.invalid");
@@ -258,7 +266,7 @@ void TestProxyKeyring::refusedPasswordLeavesKeyring()
 
     // The proxy's password has changed: the kept one is refused and leaves the keyring, even
     // though the user gives no other.
-    startProxy(NewProxyPassword);
+    startProxy(NewProxyPassword, m_proxy->port());
     User refusing(Cancel);
     QVERIFY(!runProgram(firstDay.addDays(1), refusing));
     QCOMPARE(refusing.shownUsers, QStringList{ProxyUser});
@@ -273,6 +281,32 @@ void TestProxyKeyring::refusedPasswordLeavesKeyring()
     QVERIFY(runProgram(firstDay.addDays(3), last));
     QVERIFY(last.shownUsers.isEmpty());
     verifyNoPasswordInFiles(NewProxyPassword);
+}
+
+void TestProxyKeyring::keptPasswordGoesOnlyToItsProxy()
+{
+    if (!m_keyring->isAvailable())
+        QSKIP("no keyring in this run");
+    startProxy(ProxyPassword);
+    const int keptFor = m_proxy->port();
+    User first({ProxyUser, ProxyPassword, true, true});
+    QVERIFY(runProgram(firstDay, first));
+
+    // Another proxy asks in the next run: it is not given the password kept for the first one.
+    std::unique_ptr<RatesService> firstProxy = std::move(m_proxy);
+    startProxy(ProxyPassword);
+    QVERIFY(m_proxy->port() != keptFor);
+    User other(Cancel);
+    QVERIFY(!runProgram(firstDay.addDays(1), other));
+    QCOMPARE(other.shownUsers, QStringList{QString()});
+    QCOMPARE(other.shownPasswords, QStringList{QString()});
+
+    // The first proxy still gets it unasked.
+    std::swap(m_proxy, firstProxy);
+    qputenv("http_proxy", m_proxy->url().toLatin1());
+    User back(Cancel);
+    QVERIFY(runProgram(firstDay.addDays(2), back));
+    QVERIFY(back.shownUsers.isEmpty());
 }
 
 QTEST_MAIN(TestProxyKeyring)
