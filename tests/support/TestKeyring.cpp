@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <csignal>
 
 namespace {
 
@@ -56,6 +57,12 @@ TestKeyring::~TestKeyring()
     if (!m_daemon.waitForFinished(5000))
         m_daemon.kill();
     m_daemon.waitForFinished(5000);
+}
+
+void TestKeyring::setPaused(bool paused)
+{
+    if (m_daemon.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(m_daemon.processId()), paused ? SIGSTOP : SIGCONT);
 }
 
 bool TestKeyring::startKeyring()

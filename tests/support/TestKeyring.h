@@ -23,6 +23,9 @@ public:
     bool isReady() const { return m_errorString.isEmpty(); }
     QString errorString() const { return m_errorString; }
 
+    // Stops the keyring's process, so that it takes requests and answers none, or lets it go on.
+    void setPaused(bool paused);
+
 private:
     bool startKeyring();
 

@@ -26,6 +26,7 @@ private slots:
     void initTestCase();
     void loginOutlivesTheStore();
     void foreignEntryIsAnError();
+    void silentKeyringIsGivenUp();
     void withoutKeyringEveryCallFails();
 
 private:
@@ -84,6 +85,28 @@ void TestCredentialStore::foreignEntryIsAnError()
     QVERIFY(!login);
     QVERIFY(store.errorString().contains(QStringLiteral("«foreign»")));
     QVERIFY(store.remove(QStringLiteral("foreign")));
+}
+
+void TestCredentialStore::silentKeyringIsGivenUp()
+{
+    if (!m_keyring->isAvailable())
+        QSKIP("no keyring in this run");
+    CredentialStore store(Service);
+    store.setTimeout(std::chrono::seconds(1));
+    const QString silent = QStringLiteral("хранилище паролей рабочего стола не ответило за 1 с");
+    std::optional<CredentialStore::Login> login;
+    m_keyring->setPaused(true);
+    const bool read = store.read(QStringLiteral("proxy"), login);
+    m_keyring->setPaused(false);
+    QVERIFY(!read);
+    QCOMPARE(store.errorString(), silent);
+
+    // The store does not wait again, though the keyring answers by now; a new one asks it.
+    QVERIFY(!store.write(QStringLiteral("proxy"), {QStringLiteral("Иван"), QStringLiteral("pa:ss")}));
+    QCOMPARE(store.errorString(), silent);
+    CredentialStore next(Service);
+    QVERIFY2(next.read(QStringLiteral("proxy"), login), qPrintable(next.errorString()));
+    QVERIFY(!login);
 }
 
 void TestCredentialStore::withoutKeyringEveryCallFails()
