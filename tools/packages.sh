@@ -30,7 +30,6 @@ trayer
 x11-utils
 xdotool
 hledger
-dbus-bin
 dbus-daemon
 gnome-keyring
 libsecret-1-0

@@ -66,7 +66,7 @@ public:
     QString ProxyPassword;
 
 private:
-    // Takes the credentials kept in the keyring for the proxy at `proxy` ("host:port") into
+    // Takes the credentials kept in the keyring for the proxy at `proxy` ("192.0.2.1:3128") into
     // ProxyUser and ProxyPassword; the keyring is asked once a run.
     bool useKeptCredentials(const QString& proxy);
     // The proxy refused ProxyUser and ProxyPassword: they leave the keyring if they came from it.
