@@ -2,6 +2,8 @@
 # every one is there, so a second run starts at once.
 
 KOVRIDA_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libcurl4-openssl-dev librsvg2-bin qt6-svg-dev qt6-translations-l10n libx11-dev"
+# The desktop keyring's client library for the proxy credentials.
+KOVRIDA_BUILD_PACKAGES="$KOVRIDA_BUILD_PACKAGES qtkeychain-qt6-dev"
 # What `--target package` needs besides the build (dpkg-shlibdeps works out the Depends).
 KOVRIDA_PACKAGE_PACKAGES="dpkg-dev file"
 # One package a line, so that lists grow without clashing.
@@ -31,6 +33,8 @@ hledger
 weston
 qt6-wayland
 dbus-daemon
+gnome-keyring
+libsecret-1-0
 "
 
 kovrida_ensure_packages() {

@@ -14,6 +14,7 @@
 #include "converter/ConverterPage.h"
 #include "platform/autostart/AutoStart.h"
 #include "platform/clock/Clock.h"
+#include "platform/net/CredentialStore.h"
 #include "platform/registry/Registry.h"
 #include "platform/widgets/AccessibleFactory.h"
 #include "platform/widgets/BusyCursor.h"
@@ -115,6 +116,8 @@ TfmMain::TfmMain(const QStringList& arguments, const QString& archiveFolder, QWi
       m_notice(lookup.archiveRates(), Valuta),
       m_notifier(QStringLiteral("Kovrida"), QStringLiteral("kovrida"), QStringLiteral("kovrida"))
 {
+    // The proxy credentials the user chose to keep live in the desktop's keyring.
+    client.setCredentialStore(std::make_unique<CredentialStore>(QStringLiteral("Kovrida")));
     buildLayout();
     FormCreate();
 }

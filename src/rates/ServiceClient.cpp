@@ -1,12 +1,15 @@
 #include "rates/ServiceClient.h"
 
+#include "platform/net/CredentialStore.h"
 #include "platform/net/HttpClient.h"
 #include "rates/ServiceAnswer.h"
 #include "rates/ServicePaths.h"
 
 #include <QSaveFile>
 #include <QUrl>
+#include <QtDebug>
 #include <stdexcept>
+#include <utility>
 
 const char* const ServiceClient::UserAgent = "Mozilla/4.0 (compatible; MSIE 5.01; Windows NT 5.0)";
 const char* const ServiceClient::ConnectionFailedMessage = "Невозможно установить соединение.";
@@ -15,6 +18,12 @@ namespace {
 
 constexpr int StatusOk = 200;
 constexpr int StatusProxyAuthenticationRequired = 407;
+// The keyring entry of the credentials for the proxy at `address`: they go back to that proxy
+// only, never to another one that happens to ask in a later run.
+QString keyringKey(const QString& address)
+{
+    return address.isEmpty() ? QString() : QStringLiteral("proxy ") + address;
+}
 
 [[noreturn]] void throwFileError(const QSaveFile& file)
 {
@@ -46,6 +55,60 @@ QString failureText(HttpClient::Failure failure, const QString& host)
 ServiceClient::ServiceClient(CredentialsPrompt prompt, WaitIndicator waitIndicator)
     : m_prompt(std::move(prompt)), m_waitIndicator(std::move(waitIndicator))
 {
+}
+
+ServiceClient::~ServiceClient() = default;
+
+void ServiceClient::setCredentialStore(std::unique_ptr<CredentialStore> store)
+{
+    m_store = std::move(store);
+    m_storeRead = false;
+    m_keptKey.clear();
+    m_pendingKey.clear();
+}
+
+bool ServiceClient::useKeptCredentials(const QString& proxy)
+{
+    const QString key = keyringKey(proxy);
+    if (!m_store || m_storeRead || key.isEmpty())
+        return false;
+    m_storeRead = true;
+    std::optional<CredentialStore::Login> kept;
+    if (!m_store->read(key, kept)) {
+        qWarning().noquote() << QStringLiteral("Пароль прокси-сервера не прочитан из хранилища паролей: %1")
+                                    .arg(m_store->errorString());
+        return false;
+    }
+    if (!kept || kept->user.isEmpty())
+        return false;
+    ProxyUser = kept->user;
+    ProxyPassword = kept->password;
+    m_keptKey = key;
+    return true;
+}
+
+void ServiceClient::forgetRefusedCredentials()
+{
+    m_pendingKey.clear();
+    if (m_keptKey.isEmpty())
+        return;
+    if (!m_store->remove(std::exchange(m_keptKey, QString())))
+        qWarning().noquote() << QStringLiteral(
+                                    "Отвергнутый пароль прокси-сервера не удалён из хранилища паролей: %1")
+                                    .arg(m_store->errorString());
+}
+
+void ServiceClient::keepAcceptedCredentials()
+{
+    const QString key = std::exchange(m_pendingKey, QString());
+    if (key.isEmpty() || ProxyUser.isEmpty())
+        return;
+    if (m_store->write(key, {ProxyUser, ProxyPassword}))
+        m_keptKey = key;
+    else
+        qWarning().noquote() << QStringLiteral(
+                                    "Пароль прокси-сервера сохранён только до выхода из программы: %1")
+                                    .arg(m_store->errorString());
 }
 
 bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
@@ -81,7 +144,15 @@ bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
     const QString host = QUrl(url).authority();
     int status = m_transfers.get(connection, url, writeBody);
     bool credentialsSent = !ProxyUser.isEmpty();
+    if (status == StatusProxyAuthenticationRequired && !credentialsSent &&
+        useKeptCredentials(connection.peerAddress())) {
+        credentialsSent = true;
+        connection.setProxyCredentials(ProxyUser, ProxyPassword);
+        status = m_transfers.get(connection, url, writeBody);
+    }
     while (status == StatusProxyAuthenticationRequired) {
+        if (credentialsSent)
+            forgetRefusedCredentials();
         Credentials credentials{ProxyUser, ProxyPassword, true};
         if (!m_prompt || !m_prompt(credentials)) {
             m_errorString = credentialsSent
@@ -97,8 +168,13 @@ bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
             ProxyUser.clear();
             ProxyPassword.clear();
         }
+        // The proxy that asked; its address is gone once the request is sent again.
+        m_pendingKey = credentials.save && m_store ? keyringKey(connection.peerAddress()) : QString();
         status = m_transfers.get(connection, url, writeBody);
     }
+    // Any answer past the proxy shows that it took the credentials; none at all shows nothing.
+    if (status != 0)
+        keepAcceptedCredentials();
     if (writeFailed)
         throwFileError(file);
     if (status != StatusOk) {

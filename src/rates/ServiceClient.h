@@ -7,10 +7,13 @@
 #include <functional>
 #include <memory>
 
+class CredentialStore;
+
 // Fetches documents of the rates service into local files, asking for proxy credentials when
 // the network demands them. The credentials accepted with "save" ticked are kept in memory for
-// the later downloads of the run, and nowhere else. Every download is waited for through one
-// DownloadWait, so the windows stay alive and the user can cancel it.
+// the later downloads of the run and, given a credential store, in the desktop's keyring for
+// later runs; never in a file of ours. Every download is waited for through one DownloadWait, so
+// the windows stay alive and the user can cancel it.
 class ServiceClient
 {
 public:
@@ -31,6 +34,15 @@ public:
     static const char* const ConnectionFailedMessage;
 
     explicit ServiceClient(CredentialsPrompt prompt, WaitIndicator waitIndicator = {});
+    ~ServiceClient();
+    ServiceClient(const ServiceClient&) = delete;
+    ServiceClient& operator=(const ServiceClient&) = delete;
+
+    // Keeps the credentials accepted with "save" ticked in the keyring, for the proxy that asked,
+    // once that proxy has let a request through; tries what it keeps for the proxy at the first
+    // challenge of the run before asking. Credentials the proxy refuses are removed from it. Where the
+    // keyring cannot be used they last for the run only, and one warning says why.
+    void setCredentialStore(std::unique_ptr<CredentialStore> store);
 
     // Fetches the service path into the local file. True when the service answered with status
     // 200 and the whole body was written; on any other outcome (a time or size limit included)
@@ -54,9 +66,21 @@ public:
     QString ProxyPassword;
 
 private:
+    // Takes the credentials kept in the keyring for the proxy at `proxy` ("192.0.2.1:3128") into
+    // ProxyUser and ProxyPassword; the keyring is asked once a run.
+    bool useKeptCredentials(const QString& proxy);
+    // The proxy refused ProxyUser and ProxyPassword: they leave the keyring if they came from it.
+    void forgetRefusedCredentials();
+    // The proxy let a request through: credentials waiting to be kept go to the keyring.
+    void keepAcceptedCredentials();
+
     CredentialsPrompt m_prompt;
     WaitIndicator m_waitIndicator;
     HttpClient::Limits m_limits;
     QString m_errorString;
     DownloadWait m_transfers;
+    std::unique_ptr<CredentialStore> m_store;
+    bool m_storeRead = false; // the keyring was asked at this run's first challenge
+    QString m_keptKey;        // the entry that holds ProxyUser and ProxyPassword, if one does
+    QString m_pendingKey;     // the entry they go to once the proxy lets a request through
 };

@@ -86,6 +86,7 @@ int HttpClient::get(const QString& url, const BodyWriter& writeBody)
     auto* multi = static_cast<CURLM*>(m_multi);
     m_received = 0;
     m_failure = m_cancelled ? Failure::Cancelled : Failure::NoConnection;
+    m_peerAddress.clear();
     if (!curl || !multi || m_cancelled)
         return 0;
     const QByteArray target = url.toUtf8();
@@ -136,6 +137,13 @@ int HttpClient::get(const QString& url, const BodyWriter& writeBody)
             break;
     }
     curl_multi_remove_handle(multi, curl);
+    const char* peerIp = nullptr;
+    long peerPort = 0;
+    if (curl_easy_getinfo(curl, CURLINFO_PRIMARY_IP, &peerIp) == CURLE_OK && peerIp && *peerIp &&
+        curl_easy_getinfo(curl, CURLINFO_PRIMARY_PORT, &peerPort) == CURLE_OK) {
+        const QString ip = QString::fromLatin1(peerIp);
+        m_peerAddress = (ip.contains(u':') ? u'[' + ip + u']' : ip) + u':' + QString::number(peerPort);
+    }
     if (m_cancelled) {
         m_failure = Failure::Cancelled;
         return 0;

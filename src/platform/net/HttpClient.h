@@ -56,6 +56,9 @@ public:
 
     // Why the last get() returned 0; None after one that brought an answer.
     Failure failure() const { return m_failure; }
+    // The address ("192.0.2.1:3128") of the server the last get() reached, which is the proxy
+    // when one is used; empty when it reached none.
+    QString peerAddress() const { return m_peerAddress; }
 
     // Ends the request under way at once and fails every later one of this object.
     void cancel();
@@ -75,4 +78,5 @@ private:
     std::atomic<bool> m_cancelled{false};
     std::atomic<qint64> m_received{0};
     Failure m_failure = Failure::None;
+    QString m_peerAddress;
 };

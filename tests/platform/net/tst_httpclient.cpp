@@ -1,5 +1,5 @@
-#include "platform/net/HttpClient.h"
 #include "RatesService.h"
+#include "platform/net/HttpClient.h"
 
 #include <QTest>
 
@@ -17,6 +17,7 @@ private slots:
     void initTestCase();
     void answersStayWithinLimits_data();
     void answersStayWithinLimits();
+    void peerIsTheProxyThatAnswered();
 };
 
 void TestHttpClient::initTestCase()
@@ -70,6 +71,26 @@ void TestHttpClient::answersStayWithinLimits()
     QFETCH(qint64, body);
     if (status == 200)
         QCOMPARE(received, body);
+}
+
+void TestHttpClient::peerIsTheProxyThatAnswered()
+{
+    RatesService proxy({QStringLiteral("--mode"), QStringLiteral("proxy")});
+    QVERIFY(proxy.isRunning());
+    HttpClient client(QStringLiteral("Mozilla/4.0"));
+    const auto ignore = [](const char*, qsizetype) { return true; };
+
+    qputenv("http_proxy", proxy.url().toLatin1());
+    QCOMPARE(
+        client.get(QStringLiteral("http://rates.invalid/scripts/XML_daily.asp?date_req=06/03/2007"), ignore),
+        407);
+    QCOMPARE(client.peerAddress(), QStringLiteral("127.0.0.1:%1").arg(proxy.port()));
+
+    // A proxy that cannot be reached leaves no address of the one before.
+    qputenv("http_proxy", "http://127.0.0.1:1");
+    QCOMPARE(client.get(QStringLiteral("http://rates.invalid/"), ignore), 0);
+    QCOMPARE(client.peerAddress(), QString());
+    qunsetenv("http_proxy");
 }
 
 QTEST_APPLESS_MAIN(TestHttpClient)
