@@ -9,6 +9,7 @@
 #include "platform/export/ExportFormats.h"
 #include "platform/export/TableFile.h"
 #include "platform/format/FormatFloat.h"
+#include "platform/widgets/AccessiblePick.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/ErrorBox.h"
@@ -141,6 +142,7 @@ void ArchivePage::buildLayout()
     cbValuta->setObjectName(QStringLiteral("cbValuta"));
     cbValuta->setEditable(false);
     cbValuta->setMinimumWidth(150);
+    acceptAccessiblePicks(*cbValuta);
     Label11->setBuddy(cbValuta);
     auto* header = new QHBoxLayout(Panel4);
     header->setContentsMargins(4, 0, 4, 0);

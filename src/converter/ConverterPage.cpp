@@ -1,6 +1,7 @@
 #include "converter/ConverterPage.h"
 
 #include "catalogue/Catalogue.h"
+#include "platform/widgets/AccessiblePick.h"
 #include "platform/widgets/CurrencyEdit.h"
 #include "platform/widgets/LineEditRoom.h"
 
@@ -36,6 +37,7 @@ QComboBox* valutaList(const char* name, const QString& role, QWidget* parent)
     list->setAccessibleName(role);
     list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     list->setMinimumContentsLength(12);
+    acceptAccessiblePicks(*list);
     return list;
 }
 
