@@ -216,7 +216,18 @@ void ArchivePage::buildLayout()
     panelLayout->addWidget(Panel4);
     panelLayout->addLayout(middle, 1);
     panelLayout->addWidget(sbArchive);
-    setTabOrder(cbValuta, dbArchive);
+    // The tool buttons are reached by Tab between the currency list and the grid, as they stand;
+    // a click leaves the focus where it was.
+    QWidget* previous = cbValuta;
+    for (QAction* toolAction : {acCopy, acSelectAll, acEdit, acDel}) {
+        QWidget* button = ToolBar1->widgetForAction(toolAction);
+        button->setFocusPolicy(Qt::TabFocus);
+        setTabOrder(previous, button);
+        previous = button;
+    }
+    ToolButton8->setFocusPolicy(Qt::TabFocus);
+    setTabOrder(previous, ToolButton8);
+    setTabOrder(ToolButton8, dbArchive);
 }
 
 QList<QAction*> ArchivePage::shortcutActions() const

@@ -86,6 +86,9 @@ RateChartView::RateChartView(QWidget* parent) : QChartView(parent)
     viewport()->setMouseTracking(true);
     setAccessibleName(DefaultName);
     setAccessibleDescription(noPointDescription());
+    // The drawing surface passes the focus on to the view; screen readers that walk down to it
+    // hear what it is.
+    viewport()->setAccessibleName(DefaultName);
 
     auto* chart = new QChart;
     chart->setTitle(QStringLiteral("TDBChart"));

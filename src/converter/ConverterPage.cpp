@@ -47,7 +47,8 @@ QToolButton* decimalsButton(const char* name, Qt::ArrowType arrow, const QString
     button->setObjectName(QString::fromLatin1(name));
     button->setArrowType(arrow);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, so that the keyboard can change the decimals; a click leaves the focus where it was.
+    button->setFocusPolicy(Qt::TabFocus);
     button->setFixedSize(16, 11);
     button->setToolTip(hint);
     button->setAccessibleName(hint);
@@ -139,7 +140,9 @@ void ConverterPage::buildLayout()
     setTabOrder(cbFrom, edFrom);
     setTabOrder(edFrom, cbInto);
     setTabOrder(cbInto, edInto);
-    setTabOrder(edInto, cbDelta);
+    setTabOrder(edInto, sbUp);
+    setTabOrder(sbUp, sbDown);
+    setTabOrder(sbDown, cbDelta);
     setTabOrder(cbDelta, edDelta);
     setTabOrder(edDelta, edSumma);
 }

@@ -60,20 +60,7 @@ QDate march(int day)
     return QDate(2024, 3, day);
 }
 
-// Handles the next modal dialog of type T from inside its event loop; the handler closes it.
-template <typename T, typename Handler> void whenModal(Handler handle)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, handle] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            handle(dialog);
-        }
-    });
-    timer->start();
-}
+using ModalAnswers::whenModal;
 
 // Runs a program of the system; its standard output, or a null string when it failed.
 QString run(const QString& program, const QStringList& arguments, QString* failure)
