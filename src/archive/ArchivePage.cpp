@@ -9,6 +9,7 @@
 #include "platform/export/ExportFormats.h"
 #include "platform/export/TableFile.h"
 #include "platform/format/FormatFloat.h"
+#include "platform/widgets/AccessiblePick.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/ErrorBox.h"
@@ -141,6 +142,7 @@ void ArchivePage::buildLayout()
     cbValuta->setObjectName(QStringLiteral("cbValuta"));
     cbValuta->setEditable(false);
     cbValuta->setMinimumWidth(150);
+    acceptAccessiblePicks(*cbValuta);
     Label11->setBuddy(cbValuta);
     auto* header = new QHBoxLayout(Panel4);
     header->setContentsMargins(4, 0, 4, 0);
@@ -214,7 +216,18 @@ void ArchivePage::buildLayout()
     panelLayout->addWidget(Panel4);
     panelLayout->addLayout(middle, 1);
     panelLayout->addWidget(sbArchive);
-    setTabOrder(cbValuta, dbArchive);
+    // The tool buttons are reached by Tab between the currency list and the grid, as they stand;
+    // a click leaves the focus where it was.
+    QWidget* previous = cbValuta;
+    for (QAction* toolAction : {acCopy, acSelectAll, acEdit, acDel}) {
+        QWidget* button = ToolBar1->widgetForAction(toolAction);
+        button->setFocusPolicy(Qt::TabFocus);
+        setTabOrder(previous, button);
+        previous = button;
+    }
+    ToolButton8->setFocusPolicy(Qt::TabFocus);
+    setTabOrder(previous, ToolButton8);
+    setTabOrder(ToolButton8, dbArchive);
 }
 
 QList<QAction*> ArchivePage::shortcutActions() const

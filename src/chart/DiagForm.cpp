@@ -9,6 +9,7 @@
 #include "chart/PeriodPreset.h"
 #include "chart/RateChartView.h"
 #include "platform/clock/Clock.h"
+#include "platform/widgets/AccessiblePick.h"
 #include "platform/widgets/BusyCursor.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/DownloadProgress.h"
@@ -110,6 +111,7 @@ void TfmDiag::buildLayout(DownloadWait& transfers)
     cbValuta->setObjectName(QStringLiteral("cbValuta"));
     cbValuta->setMinimumWidth(144);
     cbValuta->setMaxVisibleItems(20);
+    acceptAccessiblePicks(*cbValuta);
     Label4 = label(QStringLiteral("Период с:"), "Label4", edStartDate, Panel3);
     Label5 = label(QStringLiteral("по"), "Label5", edEndDate, Panel3);
     Label1 = label(QStringLiteral("По отношению к"), "Label1", cbValuta, Panel3);

@@ -10,7 +10,6 @@
 #include <QLocale>
 #include <QToolTip>
 #include <QValueAxis>
-
 #include <algorithm>
 #include <cmath>
 
@@ -21,6 +20,8 @@ constexpr int DateLabelWidth = 90;      // pixels a "dd.mm.yyyy" label needs
 constexpr double MarkerRadius = 4.5;
 constexpr double MarkerZValue = 1000; // above the series and the axes
 const QColor MarkerColour(0, 0, 160);
+
+const QString DefaultName = QStringLiteral("Диаграмма курса");
 
 QString noPointDescription()
 {
@@ -63,6 +64,16 @@ QString pointText(const ChartData::Point& point)
            QLocale().toString(point.value, 'f', decimals);
 }
 
+// What the whole line shows, for those who cannot see it: its ends and its extremes.
+QString seriesSummary(const QList<ChartData::Point>& points)
+{
+    const auto [low, high] = std::minmax_element(
+        points.cbegin(), points.cend(), [](const auto& a, const auto& b) { return a.value < b.value; });
+    return QStringLiteral("Точек: %1; первая %2; последняя %3; наименьший курс %4; наибольший %5.")
+        .arg(points.size())
+        .arg(pointText(points.first()), pointText(points.last()), pointText(*low), pointText(*high));
+}
+
 } // namespace
 
 RateChartView::RateChartView(QWidget* parent) : QChartView(parent)
@@ -73,8 +84,11 @@ RateChartView::RateChartView(QWidget* parent) : QChartView(parent)
     setBackgroundBrush(Qt::white);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
-    setAccessibleName(QStringLiteral("Диаграмма курса"));
+    setAccessibleName(DefaultName);
     setAccessibleDescription(noPointDescription());
+    // The drawing surface passes the focus on to the view; screen readers that walk down to it
+    // hear what it is.
+    viewport()->setAccessibleName(DefaultName);
 
     auto* chart = new QChart;
     chart->setTitle(QStringLiteral("TDBChart"));
@@ -132,6 +146,7 @@ void RateChartView::clearData()
     setCurrent(-1);
     m_points.clear();
     Series1->clear();
+    describeSeries();
 }
 
 void RateChartView::setData(const QList<ChartData::Point>& points, const QString& title)
@@ -145,6 +160,21 @@ void RateChartView::setData(const QList<ChartData::Point>& points, const QString
     Series1->replace(xy);
     chart()->setTitle(title);
     fitAxes();
+    describeSeries();
+}
+
+void RateChartView::describeSeries()
+{
+    setAccessibleName(m_points.isEmpty() ? DefaultName : title());
+    if (m_current < 0)
+        setAccessibleDescription(unmarkedDescription());
+}
+
+QString RateChartView::unmarkedDescription() const
+{
+    if (m_points.isEmpty())
+        return noPointDescription();
+    return seriesSummary(m_points) + u' ' + noPointDescription();
 }
 
 void RateChartView::resizeEvent(QResizeEvent* event)
@@ -303,7 +333,7 @@ void RateChartView::setCurrent(int index)
     placeMarker();
     if (index < 0) {
         QToolTip::hideText();
-        setAccessibleDescription(noPointDescription());
+        setAccessibleDescription(unmarkedDescription());
         return;
     }
     setAccessibleDescription(pointText(m_points.at(index)));

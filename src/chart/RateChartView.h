@@ -13,8 +13,10 @@ class QValueAxis;
 // the bottom, rates on the left with steps of at least 0.005, no legend. It paints the screen,
 // the printer and the saved pictures alike.
 //
-// The point nearest the pointer, or the one picked with the Left and Right keys, is marked and
-// its date and rate shown in a tooltip and told to screen readers as the view's description.
+// Screen readers get the title as the view's name and, while no point is marked, a summary of the
+// line (its first and last points, its lowest and highest rates) as its description. The point
+// nearest the pointer, or the one picked with the Left and Right keys, is marked and its date and
+// rate shown in a tooltip and told to screen readers as the description instead.
 class RateChartView : public QChartView
 {
     Q_OBJECT
@@ -50,6 +52,9 @@ protected:
 
 private:
     void fitAxes();
+    // Names the view after its title and describes the line shown.
+    void describeSeries();
+    QString unmarkedDescription() const;
     int nearestPoint(QPointF viewportPosition) const;
     void setCurrent(int index);
     void placeMarker();

@@ -1,6 +1,7 @@
 #include "converter/ConverterPage.h"
 
 #include "catalogue/Catalogue.h"
+#include "platform/widgets/AccessiblePick.h"
 #include "platform/widgets/CurrencyEdit.h"
 #include "platform/widgets/LineEditRoom.h"
 
@@ -36,6 +37,7 @@ QComboBox* valutaList(const char* name, const QString& role, QWidget* parent)
     list->setAccessibleName(role);
     list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     list->setMinimumContentsLength(12);
+    acceptAccessiblePicks(*list);
     return list;
 }
 
@@ -45,7 +47,8 @@ QToolButton* decimalsButton(const char* name, Qt::ArrowType arrow, const QString
     button->setObjectName(QString::fromLatin1(name));
     button->setArrowType(arrow);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, so that the keyboard can change the decimals; a click leaves the focus where it was.
+    button->setFocusPolicy(Qt::TabFocus);
     button->setFixedSize(16, 11);
     button->setToolTip(hint);
     button->setAccessibleName(hint);
@@ -137,7 +140,9 @@ void ConverterPage::buildLayout()
     setTabOrder(cbFrom, edFrom);
     setTabOrder(edFrom, cbInto);
     setTabOrder(cbInto, edInto);
-    setTabOrder(edInto, cbDelta);
+    setTabOrder(edInto, sbUp);
+    setTabOrder(sbUp, sbDown);
+    setTabOrder(sbDown, cbDelta);
     setTabOrder(cbDelta, edDelta);
     setTabOrder(edDelta, edSumma);
 }

@@ -1,39 +1,84 @@
+#include "KeyboardWalk.h"
+#include "ModalAnswers.h"
+#include "RatesService.h"
+#include "UserSandbox.h"
 #include "app/MainForm.h"
+#include "chart/DiagForm.h"
+#include "chart/RateChartView.h"
 #include "platform/clock/Clock.h"
 #include "platform/widgets/LinkLabel.h"
 #include "platform/widgets/PageTabBar.h"
-#include "UserSandbox.h"
+#include "ticker/RunnerForm.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QJsonArray>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 
 namespace {
 
-// Controls a screen reader would announce without a name: every focusable or actionable
-// object of the tree that is shown. A combo box counts as named when a label names it.
-void collectNameless(QAccessibleInterface* node, QStringList& nameless, int depth = 0)
+QString describe(const QAccessibleInterface* node)
+{
+    const QObject* object = node->object();
+    if (!object)
+        return QStringLiteral("? (%1)").arg(node->role());
+    QString where = object->objectName();
+    for (const QObject* parent = object->parent(); parent && where.isEmpty(); parent = parent->parent())
+        where = QStringLiteral("in ") + parent->objectName();
+    return QStringLiteral("%1 (%2)").arg(where, object->metaObject()->className());
+}
+
+// Whether the keyboard reaches what the node does: it takes the focus, one of its actions has
+// a key, or it is part of a control that does (the tabs of a tab bar, the items of a list, the
+// calendar button of a date field that opens the calendar with a key).
+bool reachedByKeyboard(QAccessibleInterface* node, const QStringList& actions, bool insideFocusable)
+{
+    if (insideFocusable || node->state().focusable || !node->text(QAccessible::Accelerator).isEmpty())
+        return true;
+    return std::any_of(actions.cbegin(), actions.cend(), [node](const QString& action) {
+        const QStringList keys = node->actionInterface()->keyBindingsForAction(action);
+        return std::any_of(keys.cbegin(), keys.cend(), [](const QString& key) { return !key.isEmpty(); });
+    });
+}
+
+// What a screen reader user meets in the shown part of the tree: every focusable or actionable
+// object needs a name (a combo box counts as named when a label names it), and every action
+// needs a way from the keyboard.
+void collectProblems(QAccessibleInterface* node, QStringList& problems, bool insideFocusable = false,
+                     int depth = 0)
 {
     if (!node || depth > 40)
         return;
     const QAccessible::State state = node->state();
-    const bool actionable = node->actionInterface() && !node->actionInterface()->actionNames().isEmpty();
-    if (!state.invisible && (state.focusable || actionable)) {
+    if (state.invisible)
+        return;
+    QStringList actions = node->actionInterface() ? node->actionInterface()->actionNames() : QStringList();
+    actions.removeAll(QAccessibleActionInterface::setFocusAction());
+    if (state.focusable || !actions.isEmpty()) {
         bool named = !node->text(QAccessible::Name).trimmed().isEmpty();
         if (node->role() == QAccessible::ComboBox)
             named = !node->relations(QAccessible::Label).isEmpty();
-        if (!named) {
-            const QObject* object = node->object();
-            nameless.append(QStringLiteral("%1 (%2)").arg(object ? object->objectName() : QStringLiteral("?"),
-                                                          object ? object->metaObject()->className() : ""));
-        }
+        if (!named)
+            problems.append(QStringLiteral("no name: ") + describe(node));
     }
+    if (!actions.isEmpty() && !reachedByKeyboard(node, actions, insideFocusable))
+        problems.append(QStringLiteral("needs the mouse: ") + describe(node));
     for (int i = 0; i < node->childCount(); ++i)
-        collectNameless(node->child(i), nameless, depth + 1);
+        collectProblems(node->child(i), problems, insideFocusable || state.focusable, depth + 1);
+}
+
+QStringList problemsOf(QWidget* window)
+{
+    QStringList problems;
+    collectProblems(QAccessible::queryAccessibleInterface(window), problems);
+    return problems;
 }
 
 } // namespace
@@ -54,10 +99,12 @@ private slots:
     void cleanup();
     void everyControlNamed_data();
     void everyControlNamed();
+    void tickerAndChartWindows();
     void windowIsAFrameWithItsName();
     void linksOpenFromTheKeyboard();
 
 private:
+    std::unique_ptr<RatesService> m_service;
     std::unique_ptr<UserSandbox> m_sandbox;
     std::unique_ptr<TfmMain> m_window;
     QList<QUrl> m_opened;
@@ -70,6 +117,13 @@ void TestAccessibleTree::initTestCase()
     QAccessible::setActive(true);
     for (const char* scheme : {"http", "https", "mailto"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "openUrl");
+    const QJsonObject rates{
+        {QStringLiteral("15.03.2024"), QJsonObject{{"R01235", QJsonArray{"1", "91,0000"}},
+                                                   {"R01239", QJsonArray{"1", "99,5000"}},
+                                                   {"R01035", QJsonArray{"1", "116,2500"}}}}};
+    m_service = std::make_unique<RatesService>(rates);
+    QVERIFY(m_service->isRunning());
+    m_service->publish();
 }
 
 void TestAccessibleTree::init()
@@ -105,9 +159,45 @@ void TestAccessibleTree::everyControlNamed()
     for (int i = 0; i < page; ++i)
         QTest::keyClick(tabs, Qt::Key_Right);
     QCOMPARE(m_window->findChild<QTabWidget*>(QStringLiteral("pc"))->currentIndex(), page);
-    QStringList nameless;
-    collectNameless(QAccessible::queryAccessibleInterface(m_window.get()), nameless);
-    QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QStringLiteral(", "))));
+    const QStringList problems = problemsOf(m_window.get());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
+}
+
+// The ticker and the chart window, opened from the keyboard as a user does: the rates fetched
+// with "Получить курсы" bring the ticker, and a board row's chart button opens the chart.
+void TestAccessibleTree::tickerAndChartWindows()
+{
+    QVERIFY(KeyboardWalk::tabTo(*m_window, QStringLiteral("btOk")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    TfmRunner* ticker = m_window->runner();
+    QVERIFY(ticker && ticker->isVisible());
+    QStringList problems = problemsOf(ticker);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
+    // Its scrolling line is read as text, once shown.
+    QAccessibleInterface* line = QAccessible::queryAccessibleInterface(ticker);
+    QTRY_VERIFY2(line->text(QAccessible::Description).contains(QStringLiteral("Доллар США 91,00")),
+                 qPrintable(line->text(QAccessible::Description)));
+
+    bool drawn = false;
+    ModalAnswers::whenModal<TfmDiag>([&](TfmDiag* diag) {
+        if (!QTest::qWaitForWindowActive(diag))
+            return diag->reject();
+        if (KeyboardWalk::tabTo(*diag, QStringLiteral("Button2")))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        drawn = diag->chRate->isVisible();
+        problems = problemsOf(diag);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        if (diag->isVisible())
+            diag->reject();
+    });
+    // The offscreen platform activates every window shown, the ticker too; the user goes back.
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(KeyboardWalk::tabTo(*m_window, QStringLiteral("sb1_31")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(drawn);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestAccessibleTree::windowIsAFrameWithItsName()

@@ -38,6 +38,8 @@ private slots:
     void loadPlacesCursor();
     void emptyCurrency();
     void sortByTitleSurvivesReloads();
+    void titlesPressedWithoutMouse_data();
+    void titlesPressedWithoutMouse();
     void search_data();
     void search();
     void searchEndsAfterTwoSeconds();
@@ -160,6 +162,77 @@ void TestArchivePage::sortByTitleSurvivesReloads()
     QCOMPARE(f->shown().at(0), row("10.01.2026", "30 р."));
     QCOMPARE(header->sortIndicatorSection(), 0);
     QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+}
+
+void TestArchivePage::titlesPressedWithoutMouse_data()
+{
+    QTest::addColumn<bool>("screenReader");
+    QTest::newRow("keyboard") << false;
+    QTest::newRow("screen reader") << true;
+}
+
+// The column titles sort from the keyboard (Tab reaches them, arrows move, Space presses) and
+// through the accessible table's column headers, as a click does.
+void TestArchivePage::titlesPressedWithoutMouse()
+{
+    QFETCH(bool, screenReader);
+    auto* grid = namedChild<DataGrid>(*f->page, "dbArchive");
+    QHeaderView* titles = grid->horizontalHeader();
+    f->pick(f->usd);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+    QVERIFY(table && table->tableInterface());
+    const auto title = [&](int column) {
+        for (int i = 0; i < table->childCount(); ++i) {
+            QAccessibleInterface* cell = table->child(i);
+            if (cell->role() == QAccessible::ColumnHeader &&
+                cell->tableCellInterface()->columnIndex() == column)
+                return cell;
+        }
+        return static_cast<QAccessibleInterface*>(nullptr);
+    };
+    QCOMPARE(title(1)->text(QAccessible::Name), QStringLiteral("Курс"));
+    QCOMPARE(title(0)->text(QAccessible::Description), QStringLiteral("По возрастанию"));
+    QVERIFY(title(1)->text(QAccessible::Description).isEmpty());
+
+    // From the currency list Tab passes the tool buttons and reaches the titles before the rows.
+    namedChild<QComboBox>(*f->page, "cbValuta")->setFocus();
+    for (int presses = 0; presses < 10 && QApplication::focusWidget() != titles; ++presses)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), titles);
+    QCOMPARE(table->focusChild(), title(0));
+    const auto press = [&](int column) {
+        if (screenReader) {
+            title(column)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            return;
+        }
+        QTest::keyClick(titles, Qt::Key_Home);
+        for (int i = 0; i < column; ++i)
+            QTest::keyClick(titles, Qt::Key_Right);
+        QCOMPARE(table->focusChild(), title(column));
+        QTest::keyClick(titles, Qt::Key_Space);
+    };
+
+    press(1);
+    QCOMPARE(f->page->sortField(), QStringLiteral("Curs"));
+    QCOMPARE(f->shown().at(0), row("14.12.2026", "28,12345679 р."));
+    QCOMPARE(titles->sortIndicatorSection(), 1);
+    QCOMPARE(title(1)->text(QAccessible::Description), QStringLiteral("По возрастанию"));
+    QVERIFY(title(0)->text(QAccessible::Description).isEmpty());
+    press(1);
+    QCOMPARE(f->shown().at(0), row("15.02.2026", "31,5 р."));
+    QCOMPARE(title(1)->text(QAccessible::Description), QStringLiteral("По убыванию"));
+    press(0);
+    QCOMPARE(f->page->sortField(), QStringLiteral("CursDate"));
+    QCOMPARE(f->shown().at(0), row("10.01.2026", "30 р."));
+
+    // Tab goes on to the rows, and back.
+    QTest::keyClick(titles, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), grid);
+    // Shift+Tab walks back through the cells of the first row, then leaves the grid for the titles.
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    for (int presses = 0; presses < 3 && QApplication::focusWidget() == grid; ++presses)
+        QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), titles);
 }
 
 void TestArchivePage::search_data()

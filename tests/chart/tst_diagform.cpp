@@ -1,17 +1,17 @@
 #include "ArchiveFixture.h"
+#include "FileBytes.h"
+#include "KeyboardWalk.h"
+#include "MetafileWalkers.h"
+#include "ModalAnswers.h"
+#include "RatesFixture.h"
 #include "catalogue/Catalogue.h"
 #include "chart/ChartPicture.h"
 #include "chart/DiagForm.h"
 #include "chart/DiagSaveForm.h"
 #include "chart/RateChartView.h"
-#include "FileBytes.h"
-#include "KeyboardWalk.h"
-#include "MetafileWalkers.h"
-#include "ModalAnswers.h"
 #include "platform/clock/Clock.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/SaveDialog.h"
-#include "RatesFixture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -45,7 +45,6 @@
 #include <QToolTip>
 #include <QValueAxis>
 #include <QXmlStreamReader>
-
 #include <cmath>
 
 namespace {
@@ -61,20 +60,7 @@ QDate march(int day)
     return QDate(2024, 3, day);
 }
 
-// Handles the next modal dialog of type T from inside its event loop; the handler closes it.
-template <typename T, typename Handler> void whenModal(Handler handle)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, handle] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            handle(dialog);
-        }
-    });
-    timer->start();
-}
+using ModalAnswers::whenModal;
 
 // Runs a program of the system; its standard output, or a null string when it failed.
 QString run(const QString& program, const QStringList& arguments, QString* failure)
@@ -281,6 +267,11 @@ QString checkPicture(PictureFormat format, const QByteArray& bytes, QSize size)
 
 const QColor MarkerColour(0, 0, 160);
 const QString NoPointDescription = QStringLiteral("Клавиши «влево» и «вправо» выбирают точку диаграммы");
+// What screen readers are told of the test chart while no point is marked.
+const QString TestChartDescription =
+    QStringLiteral("Точек: 3; первая 01.03.2024: 0,9010; последняя 05.03.2024: 0,9048; наименьший курс "
+                   "01.03.2024: 0,9010; наибольший 05.03.2024: 0,9048. ") +
+    NoPointDescription;
 
 // The charted value of a day of the test chart: dollar 90 + day over euro 100 + day.
 double value(int day)
@@ -346,6 +337,7 @@ private slots:
     void pointerShowsNearestPoint_data();
     void pointerShowsNearestPoint();
     void keysMovePointByPoint();
+    void summaryFollowsPeriodAndReference();
     void markerLeftOutOfPictures();
     void presetsFillPeriodAndDraw_data();
     void presetsFillPeriodAndDraw();
@@ -917,7 +909,7 @@ void TestDiagForm::pointerShowsNearestPoint()
     // Over the title, outside the plot, nothing is marked.
     QTest::mouseMove(chart->viewport(), QPoint(chart->width() / 2, 3));
     QTRY_VERIFY(!QToolTip::isVisible());
-    QCOMPARE(describedAs(chart), NoPointDescription);
+    QCOMPARE(describedAs(chart), TestChartDescription);
     QVERIFY(chart->grab().toImage().pixelColor(point) != MarkerColour);
 }
 
@@ -927,7 +919,7 @@ void TestDiagForm::keysMovePointByPoint()
     RateChartView* chart = m_diag->chRate;
     // The pointer rests on the title, away from the points.
     QTest::mouseMove(chart->viewport(), QPoint(chart->width() / 2, 3));
-    QCOMPARE(describedAs(chart), NoPointDescription);
+    QCOMPARE(describedAs(chart), TestChartDescription);
 
     // Reached with Tab, the chart starts on its latest point.
     QVERIFY(KeyboardWalk::tabTo(*m_diag, QStringLiteral("chRate")));
@@ -952,7 +944,48 @@ void TestDiagForm::keysMovePointByPoint()
     QTest::keyClick(chart, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), m_diag->btPrint);
     QTRY_VERIFY(!QToolTip::isVisible());
-    QCOMPARE(describedAs(chart), NoPointDescription);
+    QCOMPARE(describedAs(chart), TestChartDescription);
+}
+
+void TestDiagForm::summaryFollowsPeriodAndReference()
+{
+    const int gbp = indexOfValutaId(826);
+    const double dollar[] = {90, 95, 88, 92, 91};
+    for (int day = 1; day <= 5; ++day) {
+        m_fixture->store(usd, march(day), dollar[day - 1]);
+        m_fixture->store(eur, march(day), 100.0);
+        m_fixture->store(gbp, march(day), 120.0);
+    }
+    RateChartView* chart = m_diag->chRate;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(chart);
+    const auto draw = [this](int first, int last, int reference) {
+        m_diag->edStartDate->setDate(march(first));
+        m_diag->edEndDate->setDate(march(last));
+        m_diag->cbValuta->setCurrentIndex(m_diag->cbValuta->findData(reference));
+        QTest::mouseClick(m_diag->Button2, Qt::LeftButton);
+    };
+
+    // The extremes lie inside the period, away from its ends.
+    draw(1, 5, eur);
+    QCOMPARE(accessible->text(QAccessible::Name), Title);
+    QCOMPARE(accessible->text(QAccessible::Description),
+             QStringLiteral("Точек: 5; первая 01.03.2024: 0,9000; последняя 05.03.2024: 0,9100; наименьший "
+                            "курс 03.03.2024: 0,8800; наибольший 02.03.2024: 0,9500. ") +
+                 NoPointDescription);
+
+    draw(4, 5, eur);
+    QCOMPARE(accessible->text(QAccessible::Description),
+             QStringLiteral("Точек: 2; первая 04.03.2024: 0,9200; последняя 05.03.2024: 0,9100; наименьший "
+                            "курс 05.03.2024: 0,9100; наибольший 04.03.2024: 0,9200. ") +
+                 NoPointDescription);
+
+    draw(4, 5, gbp);
+    QCOMPARE(accessible->text(QAccessible::Name), chart->title());
+    QVERIFY2(chart->title().contains(valutaName(gbp)), qPrintable(chart->title()));
+    QCOMPARE(accessible->text(QAccessible::Description),
+             QStringLiteral("Точек: 2; первая 04.03.2024: 0,7667; последняя 05.03.2024: 0,7583; наименьший "
+                            "курс 05.03.2024: 0,7583; наибольший 04.03.2024: 0,7667. ") +
+                 NoPointDescription);
 }
 
 void TestDiagForm::markerLeftOutOfPictures()

@@ -1,15 +1,17 @@
+#include "NamedChild.h"
+#include "RatesService.h"
+#include "UserSandbox.h"
 #include "app/MainForm.h"
 #include "catalogue/Catalogue.h"
 #include "converter/ConverterPage.h"
-#include "NamedChild.h"
 #include "platform/clock/Clock.h"
 #include "platform/widgets/CalendarPopup.h"
 #include "platform/widgets/CurrencyEdit.h"
 #include "platform/widgets/DateEdit.h"
-#include "RatesService.h"
-#include "UserSandbox.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cmath>
 
 namespace {
 
@@ -59,6 +62,8 @@ private slots:
     void unknownOnEitherSide_data();
     void unknownOnEitherSide();
     void targetKeepsChoiceOrFallsBack();
+    void pickThroughAccessibilityConverts_data();
+    void pickThroughAccessibilityConverts();
     void programmaticChangesConvertNothing();
     void everyKeystrokeConverts();
     void userChangeWithoutDate();
@@ -281,6 +286,65 @@ void TestConverterPage::targetKeepsChoiceOrFallsBack()
     pick(cbFrom, RoubleIndex);
     QCOMPARE(ConverterPage::selectedValuta(cbInto), 1);
     QCOMPARE(cbInto->findData(RoubleIndex), -1);
+}
+
+void TestConverterPage::pickThroughAccessibilityConverts_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<double>("converted");
+    // The euro at 27,1234 roubles and the dollar at 25 today.
+    QTest::newRow("source, list closed") << "cbFrom" << false << 27.1234 / 25.0;
+    QTest::newRow("target, list closed") << "cbInto" << false << 1.0 / 27.1234;
+    QTest::newRow("target, list open") << "cbInto" << true << 1.0 / 27.1234;
+}
+
+// A screen reader or voice control picks an item of the drop-down list with the item's toggle
+// action: the list takes it as the user's pick, and the page converts as after a mouse pick.
+void TestConverterPage::pickThroughAccessibilityConverts()
+{
+    QFETCH(QString, list);
+    QFETCH(bool, open);
+    QFETCH(double, converted);
+    auto* combo = namedChild<QComboBox>(*m_window, list.toLatin1().constData());
+    if (combo == page()->cbFrom)
+        pick(page()->cbInto, usd);
+    QSignalSpy action(page(), &ConverterPage::actionRequested);
+    QSignalSpy activated(combo, &QComboBox::activated);
+    if (open) {
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(combo->view()->isVisible());
+    }
+    QAccessibleInterface* items = QAccessible::queryAccessibleInterface(combo)->child(0);
+    QVERIFY(items);
+    QAccessibleInterface* item = nullptr;
+    for (int i = 0; i < items->childCount() && !item; ++i) {
+        if (items->child(i)->text(QAccessible::Name) == valutaName(eur))
+            item = items->child(i);
+    }
+    QVERIFY(item && item->actionInterface());
+    item->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+
+    QTRY_COMPARE(ConverterPage::selectedValuta(combo), eur);
+    QTRY_VERIFY(!combo->view()->isVisible());
+    QCOMPARE(action.count(), 1);
+    // Other windows follow the pick's signal, as after a click.
+    QCOMPARE(activated.count(), 1);
+    QCOMPARE(activated.first().first().toInt(), combo->findData(eur));
+    QCOMPARE(page()->edInto->toolTip(), QStringLiteral("Сумма на 15.03.2024"));
+    QVERIFY2(std::abs(page()->edInto->value() - converted) < 1e-4, qPrintable(page()->edInto->text()));
+    // Moving through the open list (the pointer over it, the cursor keys) marks an item without
+    // picking it.
+    combo->showPopup();
+    QTRY_VERIFY(combo->view()->isVisible());
+    QCoreApplication::processEvents();
+    combo->view()->setCurrentIndex(combo->model()->index(combo->findData(usd), 0));
+    QCoreApplication::processEvents();
+    QCOMPARE(ConverterPage::selectedValuta(combo), eur);
+    QVERIFY(combo->view()->isVisible());
+    combo->hidePopup();
+    QCOMPARE(action.count(), 1);
 }
 
 void TestConverterPage::programmaticChangesConvertNothing()

@@ -79,4 +79,20 @@ inline void answerNextMessageBox(QMessageBox::StandardButton button, QString* te
     poll->start();
 }
 
+// Handles the next modal window of type T from inside its event loop, whenever it comes; the
+// handler closes it.
+template <typename T, typename Handler> void whenModal(Handler handle)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, handle] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            handle(dialog);
+        }
+    });
+    timer->start();
+}
+
 } // namespace ModalAnswers

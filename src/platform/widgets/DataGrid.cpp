@@ -1,9 +1,13 @@
 #include "platform/widgets/DataGrid.h"
 
 #include "platform/export/TableWriter.h"
+#include "platform/widgets/AccessibleFactory.h"
+#include "platform/widgets/DataGridAccessible.h"
 #include "platform/widgets/DataGridDelegate.h"
+#include "platform/widgets/DataGridHeader.h"
 #include "platform/widgets/MemoryTableModel.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -45,6 +49,10 @@ ExportCell exportCell(const QModelIndex& index)
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_delegate(new DataGridDelegate(this))
 {
+    AccessibleFactory::install<DataGrid, DataGridAccessible>();
+    auto* titles = new DataGridHeader(this);
+    setHorizontalHeader(titles);
+    connect(titles, &DataGridHeader::focusColumnChanged, this, &DataGrid::announceTitle);
     setItemDelegate(m_delegate);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -131,10 +139,71 @@ QList<int> DataGrid::allRows() const
     return rows;
 }
 
+void DataGrid::removeRowFromSelection(int row)
+{
+    if (model() && row >= 0 && row < model()->rowCount())
+        selectionModel()->select(model()->index(row, 0),
+                                 QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+}
+
 void DataGrid::setSortMarker(int column, Qt::SortOrder order)
 {
     horizontalHeader()->setSortIndicatorShown(column >= 0);
     horizontalHeader()->setSortIndicator(column, order);
+}
+
+void DataGrid::pressTitle(int column)
+{
+    if (model() && column >= 0 && column < model()->columnCount())
+        emit titleClicked(column);
+}
+
+bool DataGrid::tabLeavesCells(bool next) const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return true;
+    const QHeaderView* titles = horizontalHeader();
+    int first = -1;
+    int last = -1;
+    for (int visual = 0; visual < titles->count(); ++visual) {
+        const int column = titles->logicalIndex(visual);
+        if (titles->isSectionHidden(column))
+            continue;
+        if (first < 0)
+            first = column;
+        last = column;
+    }
+    if (next)
+        return current.row() == model()->rowCount() - 1 && current.column() == last;
+    return current.row() == 0 && current.column() == first;
+}
+
+bool DataGrid::event(QEvent* event)
+{
+    // The titles stand above the rows and come before them in Tab order; Qt keeps a child after
+    // its parent, and the order can be changed only once the grid has its place in the window.
+    if (event->type() == QEvent::Polish)
+        QWidget::setTabOrder(horizontalHeader(), this);
+    return QTableView::event(event);
+}
+
+bool DataGrid::focusNextPrevChild(bool next)
+{
+    // Qt's view goes round its cells for ever; the titles (a child of the grid) pass Tab on too.
+    if (state() != QAbstractItemView::EditingState &&
+        (horizontalHeader()->hasFocus() || tabLeavesCells(next)))
+        return QWidget::focusNextPrevChild(next);
+    return QTableView::focusNextPrevChild(next);
+}
+
+void DataGrid::announceTitle(int column)
+{
+    if (!QAccessible::isActive() || !model() || column < 0 || !horizontalHeader()->hasFocus())
+        return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(DataGridAccessible::childIndex(-1, column, model()->columnCount()));
+    QAccessible::updateAccessibility(&event);
 }
 
 ExportTable DataGrid::exportTable(const QList<int>& rows, const QString& caption) const

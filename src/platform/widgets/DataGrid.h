@@ -16,8 +16,14 @@ class DataGridDelegate;
 // Shift+click, Shift with a cursor key, select all. What is painted as selected is exactly what
 // selectedRows() gives; a command with no row selected acts on the current row.
 //
+// Tab moves from cell to cell, and on past the last cell (Shift+Tab back before the first) to
+// the next control rather than round the grid again.
+//
 // Typed characters go first to a key press handler, which may take them; the grid's own
 // search by first letters is off.
+//
+// The titles work from the keyboard too (DataGridHeader: Tab, arrows, Space), and screen readers
+// press them through the grid's accessible table (DataGridAccessible).
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -40,8 +46,9 @@ public:
     int currentRow() const;
     // Moves the cursor to a row, in the column last current, leaving the selection as it is.
     void setCurrentRow(int row);
-    // Adds a row to the selection.
+    // Adds a row to the selection, or takes it out.
     void addRowToSelection(int row);
+    void removeRowFromSelection(int row);
     // Selected rows in grid order.
     QList<int> selectedRows() const;
     // Every row in grid order.
@@ -49,6 +56,8 @@ public:
 
     // Shows the marker on `column` and removes it from the others; a negative column shows none.
     void setSortMarker(int column, Qt::SortOrder order);
+    // Presses a column title as a click on it does (titleClicked).
+    void pressTitle(int column);
 
     // The titles and the cells of these rows as the grid shows them, with the dates and numbers
     // behind them.
@@ -66,17 +75,23 @@ public:
     }
 
 signals:
-    // A click on a column title.
+    // A column title pressed: clicked, or pressed from the keyboard or by a screen reader.
     void titleClicked(int column);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyboardSearch(const QString& search) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    // Whether Tab (Shift+Tab) from the current cell leaves the cells: past the last, before the first.
+    bool tabLeavesCells(bool next) const;
+    // Tells screen readers which title has the keyboard's mark.
+    void announceTitle(int column);
     // The character a key press gives the key press handler, or a null one.
     static QChar typedCharacter(const QKeyEvent& event);
 

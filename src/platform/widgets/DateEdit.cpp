@@ -1,6 +1,7 @@
 #include "platform/widgets/DateEdit.h"
 
 #include "platform/widgets/CalendarPopup.h"
+#include "platform/widgets/DrawnIcon.h"
 #include "platform/widgets/LineEditRoom.h"
 
 #include <QKeyEvent>
@@ -16,17 +17,17 @@ constexpr int kButtonWidth = 18;
 // A small calendar sheet: a header bar over a grid of days.
 QIcon calendarIcon(const QPalette& palette)
 {
-    QPixmap pixmap(12, 12);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
     const QColor ink = palette.color(QPalette::ButtonText);
-    painter.setPen(ink);
-    painter.drawRect(0, 1, 11, 10);
-    painter.fillRect(0, 1, 12, 3, ink);
-    for (int x = 2; x <= 8; x += 3)
-        for (int y = 5; y <= 9; y += 2)
-            painter.fillRect(x, y, 2, 1, ink);
-    return QIcon(pixmap);
+    return drawnIcon(
+        [ink](QPainter& painter) {
+            painter.setPen(QPen(ink, 1));
+            painter.drawRect(QRectF(0.5, 1.5, 11, 10));
+            painter.fillRect(QRectF(0, 1, 12, 3), ink);
+            for (int x = 2; x <= 8; x += 3)
+                for (int y = 5; y <= 9; y += 2)
+                    painter.fillRect(QRectF(x, y, 2, 1), ink);
+        },
+        12);
 }
 
 // Day, month and year of a text "d.m.yyyy" (blanks of the mask allowed), or a null date.
@@ -58,6 +59,7 @@ DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent), m_button(new QToolButto
     m_button->setToolTip(QStringLiteral("Календарь"));
     m_button->setAccessibleName(QStringLiteral("Календарь"));
     m_button->setIcon(calendarIcon(palette()));
+    m_button->setIconSize(QSize(12, 12));
     m_button->setCursor(Qt::ArrowCursor);
     m_button->setFocusPolicy(Qt::NoFocus);
     m_button->setAutoRaise(true);

@@ -70,6 +70,7 @@ private slots:
     void editNumberWithEitherSeparator();
     void notANumberIsNotPosted();
     void keyHandlerAndTitleClicks();
+    void tabLeavesPastTheLastCell();
 
 private:
     void load(const QList<QVariantList>& rows);
@@ -502,6 +503,30 @@ void TestDataGrid::keyHandlerAndTitleClicks()
     m_grid->setSortMarker(1, Qt::DescendingOrder);
     QCOMPARE(header->sortIndicatorSection(), 1);
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+// Tab walks the cells and then goes on to the next control, Shift+Tab back to the one before,
+// instead of going round the grid for ever.
+void TestDataGrid::tabLeavesPastTheLastCell()
+{
+    m_grid->setCurrentIndex(m_model->index(2, 1));
+    QTest::keyClick(m_grid, Qt::Key_Tab);
+    QCOMPARE(m_grid->currentIndex(), m_model->index(3, 0));
+    QTest::keyClick(m_grid, Qt::Key_Tab);
+    QCOMPARE(m_grid->currentIndex(), m_model->index(3, 1));
+    QTest::keyClick(m_grid, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_other);
+
+    // Back: into the grid, through the cells of its first row, and on to the titles.
+    QTest::keyClick(m_other, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), m_grid);
+    m_grid->setCurrentIndex(m_model->index(0, 1));
+    QTest::keyClick(m_grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(m_grid->currentIndex(), m_model->index(0, 0));
+    QTest::keyClick(m_grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), m_grid->horizontalHeader());
+    QTest::keyClick(m_grid->horizontalHeader(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_grid);
 }
 
 QTEST_MAIN(TestDataGrid)
