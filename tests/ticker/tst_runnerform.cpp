@@ -1,6 +1,5 @@
 #include "NamedChild.h"
-#include "platform/registry/Registry.h"
-#include "RunnerFixture.h"
+#include "RunnerWindowFixture.h"
 #include "ticker/RunnerFontDialog.h"
 #include "ticker/RunnerForm.h"
 
@@ -14,13 +13,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 namespace {
-
-const QString Key = QStringLiteral("\\Software\\Kervalon\\Kovrida");
 
 void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
 {
@@ -32,7 +28,7 @@ void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons b
 } // namespace
 
 // The ticker window under the offscreen platform, with its settings in a temporary file.
-class TestRunnerForm : public QObject
+class TestRunnerForm : public QObject, private RunnerWindowFixture
 {
     Q_OBJECT
 
@@ -52,45 +48,16 @@ private slots:
     void altF4ClosesAndSwitchesOff();
     void fontDialogCancelUndoesApply();
     void fontDialogOk();
-
-private:
-    std::unique_ptr<TfmRunner> makeWindow();
-    void writeSettings(const QByteArray& values);
-    QString fileName() const { return m_dir->filePath(QStringLiteral("Kovrida.reg")); }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Registry> m_registry;
-    std::unique_ptr<RunnerFixture> m_fixture;
-    std::unique_ptr<QAction> m_miRunner;
 };
 
 void TestRunnerForm::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_fixture = std::make_unique<RunnerFixture>();
-    m_fixture->set(32, QStringLiteral("Евро  34,50"), QStringLiteral("  (+0,25)"), 1);
-    m_miRunner = std::make_unique<QAction>();
-    m_miRunner->setCheckable(true);
-    m_miRunner->setChecked(true);
+    setUp();
 }
 
 void TestRunnerForm::cleanup()
 {
-    m_registry.reset();
-}
-
-std::unique_ptr<TfmRunner> TestRunnerForm::makeWindow()
-{
-    if (!m_registry)
-        m_registry = std::make_unique<Registry>(fileName());
-    return std::make_unique<TfmRunner>(m_fixture->line, *m_registry, Key, m_miRunner.get());
-}
-
-void TestRunnerForm::writeSettings(const QByteArray& values)
-{
-    QFile file(fileName());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kervalon\\Kovrida]\r\n" + values);
+    tearDown();
 }
 
 void TestRunnerForm::firstRun()

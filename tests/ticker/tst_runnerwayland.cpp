@@ -1,8 +1,7 @@
 // The ticker on Wayland itself: the test process is a client of a headless weston of its own.
 #include "HeadlessWeston.h"
 #include "NamedChild.h"
-#include "RunnerFixture.h"
-#include "platform/registry/Registry.h"
+#include "RunnerWindowFixture.h"
 #include "ticker/RunnerForm.h"
 
 #include <QAccessible>
@@ -10,20 +9,13 @@
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
-
-namespace {
-
-const QString Key = QStringLiteral("\\Software\\Kervalon\\Kovrida");
-
-} // namespace
 
 // Where the window system lets no window place itself or stay on top, the ticker greys its
 // on-top item with a hint, leaves moving and resizing to the compositor, and keeps the stored
 // position and on-top choice for a session that can use them.
-class TestRunnerWayland : public QObject
+class TestRunnerWayland : public QObject, private RunnerWindowFixture
 {
     Q_OBJECT
 
@@ -39,16 +31,7 @@ private slots:
     void edgeStripLeavesResizingToCompositor();
 
 private:
-    std::unique_ptr<TfmRunner> makeWindow();
-    void writeSettings(const QByteArray& values);
-    QByteArray storedSettings() const;
-    QString fileName() const { return m_dir->filePath(QStringLiteral("Kovrida.reg")); }
-
     const HeadlessWeston& m_weston;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Registry> m_registry;
-    std::unique_ptr<RunnerFixture> m_fixture;
-    std::unique_ptr<QAction> m_miRunner;
 };
 
 void TestRunnerWayland::initTestCase()
@@ -60,37 +43,12 @@ void TestRunnerWayland::initTestCase()
 
 void TestRunnerWayland::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_fixture = std::make_unique<RunnerFixture>();
-    m_fixture->set(32, QStringLiteral("Евро  34,50"), QStringLiteral("  (+0,25)"), 1);
-    m_miRunner = std::make_unique<QAction>();
-    m_miRunner->setCheckable(true);
-    m_miRunner->setChecked(true);
+    setUp();
 }
 
 void TestRunnerWayland::cleanup()
 {
-    m_registry.reset();
-}
-
-std::unique_ptr<TfmRunner> TestRunnerWayland::makeWindow()
-{
-    if (!m_registry)
-        m_registry = std::make_unique<Registry>(fileName());
-    return std::make_unique<TfmRunner>(m_fixture->line, *m_registry, Key, m_miRunner.get());
-}
-
-void TestRunnerWayland::writeSettings(const QByteArray& values)
-{
-    QFile file(fileName());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kervalon\\Kovrida]\r\n" + values);
-}
-
-QByteArray TestRunnerWayland::storedSettings() const
-{
-    QFile file(fileName());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    tearDown();
 }
 
 void TestRunnerWayland::onTopGreyedAndKept_data()
