@@ -33,26 +33,6 @@ QAccessibleInterface* DataGridCellAccessible::parent() const
     return QAccessible::queryAccessibleInterface(m_grid.data());
 }
 
-QAccessibleInterface* DataGridCellAccessible::child(int) const
-{
-    return nullptr;
-}
-
-int DataGridCellAccessible::childCount() const
-{
-    return 0;
-}
-
-int DataGridCellAccessible::indexOfChild(const QAccessibleInterface*) const
-{
-    return -1;
-}
-
-QAccessibleInterface* DataGridCellAccessible::childAt(int, int) const
-{
-    return nullptr;
-}
-
 QString DataGridCellAccessible::text(QAccessible::Text type) const
 {
     if (!isValid())
@@ -70,10 +50,6 @@ QString DataGridCellAccessible::text(QAccessible::Text type) const
     if (isShownCell() && type == QAccessible::Name)
         return m_grid->model()->index(m_row, m_column).data(Qt::DisplayRole).toString();
     return {};
-}
-
-void DataGridCellAccessible::setText(QAccessible::Text, const QString&)
-{
 }
 
 QRect DataGridCellAccessible::rect() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/AccessibleLeaf.h"
+
 #include <QAccessibleActionInterface>
 #include <QAccessibleInterface>
 #include <QPointer>
@@ -10,7 +12,7 @@ class DataGrid;
 // whose press action sorts as a click on the title does, and which tells how the grid is sorted
 // by it; a cell of the rows shows its text, and its toggle action marks or unmarks its row. The
 // corner and the row titles (column -1) are never shown.
-class DataGridCellAccessible : public QAccessibleInterface,
+class DataGridCellAccessible : public AccessibleLeaf,
                                public QAccessibleTableCellInterface,
                                public QAccessibleActionInterface
 {
@@ -21,12 +23,7 @@ public:
     QObject* object() const override;
     QWindow* window() const override;
     QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int index) const override;
-    int childCount() const override;
-    int indexOfChild(const QAccessibleInterface* child) const override;
-    QAccessibleInterface* childAt(int x, int y) const override;
     QString text(QAccessible::Text type) const override;
-    void setText(QAccessible::Text type, const QString& text) override;
     QRect rect() const override;
     QAccessible::Role role() const override;
     QAccessible::State state() const override;

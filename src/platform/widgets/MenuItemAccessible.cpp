@@ -82,26 +82,6 @@ QAccessibleInterface* MenuItemAccessible::parent() const
     return QAccessible::queryAccessibleInterface(menu());
 }
 
-QAccessibleInterface* MenuItemAccessible::child(int) const
-{
-    return nullptr;
-}
-
-int MenuItemAccessible::childCount() const
-{
-    return 0;
-}
-
-int MenuItemAccessible::indexOfChild(const QAccessibleInterface*) const
-{
-    return -1;
-}
-
-QAccessibleInterface* MenuItemAccessible::childAt(int, int) const
-{
-    return nullptr;
-}
-
 QString MenuItemAccessible::text(QAccessible::Text type) const
 {
     if (!m_item)
@@ -116,10 +96,6 @@ QString MenuItemAccessible::text(QAccessible::Text type) const
     default:
         return {};
     }
-}
-
-void MenuItemAccessible::setText(QAccessible::Text, const QString&)
-{
 }
 
 QRect MenuItemAccessible::rect() const

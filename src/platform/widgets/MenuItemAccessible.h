@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/AccessibleLeaf.h"
+
 #include <QAccessibleActionInterface>
 #include <QAccessibleInterface>
 #include <QPointer>
@@ -10,7 +12,7 @@ class QMenu;
 // A menu item for screen readers that reads its tool tip as its description, which Qt's own
 // menu items leave out: the reason why a greyed item cannot be chosen, for instance. Only the
 // items given a description through describe() get it; the others stay Qt's.
-class MenuItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+class MenuItemAccessible : public AccessibleLeaf, public QAccessibleActionInterface
 {
 public:
     // Gives `item`, a menu item without a submenu, the tool tip `description` and has screen
@@ -23,12 +25,7 @@ public:
     QObject* object() const override;
     QWindow* window() const override;
     QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int index) const override;
-    int childCount() const override;
-    int indexOfChild(const QAccessibleInterface* child) const override;
-    QAccessibleInterface* childAt(int x, int y) const override;
     QString text(QAccessible::Text type) const override;
-    void setText(QAccessible::Text type, const QString& text) override;
     QRect rect() const override;
     QAccessible::Role role() const override;
     QAccessible::State state() const override;

@@ -28,35 +28,11 @@ QAccessibleInterface* PageTabAccessible::parent() const
     return QAccessible::queryAccessibleInterface(m_bar.data());
 }
 
-QAccessibleInterface* PageTabAccessible::child(int) const
-{
-    return nullptr;
-}
-
-int PageTabAccessible::childCount() const
-{
-    return 0;
-}
-
-int PageTabAccessible::indexOfChild(const QAccessibleInterface*) const
-{
-    return -1;
-}
-
-QAccessibleInterface* PageTabAccessible::childAt(int, int) const
-{
-    return nullptr;
-}
-
 QString PageTabAccessible::text(QAccessible::Text type) const
 {
     if (!isValid() || type != QAccessible::Name)
         return {};
     return m_bar->accessibleTabText(m_index);
-}
-
-void PageTabAccessible::setText(QAccessible::Text, const QString&)
-{
 }
 
 QRect PageTabAccessible::rect() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/AccessibleLeaf.h"
+
 #include <QAccessibleActionInterface>
 #include <QAccessibleInterface>
 #include <QPointer>
@@ -8,7 +10,7 @@ class PageTabBar;
 
 // One tab of a PageTabBar for screen readers: its title as name, selected while its page shows,
 // and a press action that shows its page.
-class PageTabAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+class PageTabAccessible : public AccessibleLeaf, public QAccessibleActionInterface
 {
 public:
     PageTabAccessible(PageTabBar* bar, int index);
@@ -17,12 +19,7 @@ public:
     QObject* object() const override;
     QWindow* window() const override;
     QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int index) const override;
-    int childCount() const override;
-    int indexOfChild(const QAccessibleInterface* child) const override;
-    QAccessibleInterface* childAt(int x, int y) const override;
     QString text(QAccessible::Text type) const override;
-    void setText(QAccessible::Text type, const QString& text) override;
     QRect rect() const override;
     QAccessible::Role role() const override;
     QAccessible::State state() const override;
