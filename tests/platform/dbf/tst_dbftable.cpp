@@ -61,7 +61,7 @@ private slots:
     void bytesOfAnUnfinishedAppendAreNotDamage();
     void indexFollowsAppendEditAndDelete();
     void longIndexLogIsMergedAtOpen();
-    void keyPrefixWalkReadsOnlyThoseRecordsInFileOrder();
+    void datedWalkGivesOnlyThatPrefixByDate();
     void locateFindsTheFirstOfManyEqualKeys();
     void largeIndexIsBuiltInKeyOrder();
     void indexRebuiltWhenMissingDamagedOrStale_data();
@@ -329,14 +329,16 @@ void TestDbfTable::longIndexLogIsMergedAtOpen()
     QVERIFY(table.locateKey(key(7, "20000101")));
     table.deleteRecord();
     table.close();
-    const qint64 stride = 11 + 4;
+    const qint64 header = 96;
+    const qint64 stride = 11 + 4 + 8; // key, record number, rate
     const qint64 logged = QFileInfo(m_indexPath).size();
-    QCOMPARE(logged, 80 + (count + 1) * stride); // every append and the deletion, one entry each
+    QCOMPARE(logged, header + (count + 1) * stride); // every append and the deletion, one entry each
 
     table.open(m_path);
     table.openIndex(m_indexPath, keyExpression);
     QVERIFY(!table.indexRebuilt());
-    QCOMPARE(QFileInfo(m_indexPath).size(), 80 + (count - 1) * stride); // merged: live records only
+    // Merged: one group a currency, and a day slot and a rate for each live record.
+    QCOMPARE(QFileInfo(m_indexPath).size(), header + 100 * 32 + (count - 1) * (4 + 8));
     QVERIFY(!table.locateKey(key(7, "20000101")));
     for (int n = 0; n < count; ++n) {
         if (n == 7)
@@ -353,39 +355,39 @@ void TestDbfTable::longIndexLogIsMergedAtOpen()
 
 namespace {
 
-// The record numbers and rates the walk over one currency's key prefix hands over.
-QList<QPair<quint32, double>> walkOf(DbfTable& table, int id)
+// What the index hands over for one currency's key prefix: record number, date and rate.
+QStringList walkOf(DbfTable& table, int id)
 {
-    QList<QPair<quint32, double>> seen;
-    table.forEachRecordWithKeyPrefix(key(id, ""), [&](const char* record, quint32 number) {
-        seen.append({number, table.floatIn(record, 2)});
+    QStringList seen;
+    table.forEachDatedValue(key(id, ""), [&](quint32 number, QDate date, double curs) {
+        seen.append(QStringLiteral("%1 %2 %3").arg(number).arg(date.toString(Qt::ISODate)).arg(curs));
     });
     return seen;
 }
 
 } // namespace
 
-void TestDbfTable::keyPrefixWalkReadsOnlyThoseRecordsInFileOrder()
+void TestDbfTable::datedWalkGivesOnlyThatPrefixByDate()
 {
     DbfTable::create(m_path, rateFields);
     DbfTable table;
     table.open(m_path);
-    table.openIndex(m_indexPath, keyExpression);
+    table.openIndex(m_indexPath, keyExpression, "CURS");
     appendRate(table, 840, QDate(2007, 3, 9), 1); // 0: dates out of order in the file
     appendRate(table, 36, QDate(2007, 3, 6), 2);  // 1
     appendRate(table, 840, QDate(2007, 3, 6), 3); // 2
     appendRate(table, 84, QDate(2007, 3, 6), 4);  // 3: " 84" is no prefix of "840"
     appendRate(table, 840, QDate(2007, 3, 7), 5); // 4
-    using Seen = QList<QPair<quint32, double>>;
-    QCOMPARE(walkOf(table, 840), (Seen{{0, 1}, {2, 3}, {4, 5}}));
+    const QStringList first = {"2 2007-03-06 3", "4 2007-03-07 5", "0 2007-03-09 1"};
+    QCOMPARE(walkOf(table, 840), first);
     table.close();
 
-    // Reopened, with the entries in the sorted run, then changed again: a deletion, a record
+    // Reopened, with the entries in the file's body, then changed again: a deletion, a record
     // moved to another currency, a new one, and a rate edited in place.
     table.open(m_path);
-    table.openIndex(m_indexPath, keyExpression);
+    table.openIndex(m_indexPath, keyExpression, "CURS");
     QVERIFY(!table.indexRebuilt());
-    QCOMPARE(walkOf(table, 840), (Seen{{0, 1}, {2, 3}, {4, 5}}));
+    QCOMPARE(walkOf(table, 840), first);
     QVERIFY(table.locateKey(key(840, "20070306")));
     table.deleteRecord();
     QVERIFY(table.locateKey(key(36, "20070306")));
@@ -397,9 +399,22 @@ void TestDbfTable::keyPrefixWalkReadsOnlyThoseRecordsInFileOrder()
     table.setFloat(2, 5.5);
     table.post();
     appendRate(table, 840, QDate(2007, 3, 1), 6); // 5
-    QCOMPARE(walkOf(table, 840), (Seen{{0, 1}, {1, 2}, {4, 5.5}, {5, 6}}));
-    QCOMPARE(walkOf(table, 36), Seen());
-    QCOMPARE(walkOf(table, 84), (Seen{{3, 4}}));
+    const QStringList changed = {"5 2007-03-01 6", "1 2007-03-06 2", "4 2007-03-07 5.5", "0 2007-03-09 1"};
+    QCOMPARE(walkOf(table, 840), changed);
+    QCOMPARE(walkOf(table, 36), QStringList());
+    QCOMPARE(walkOf(table, 84), QStringList{"3 2007-03-06 4"});
+    table.close();
+
+    // The changes were logged with their rates; an index over another value field is rebuilt.
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression, "CURS");
+    QVERIFY(!table.indexRebuilt());
+    QCOMPARE(walkOf(table, 840), changed);
+    table.openIndex(m_indexPath, keyExpression, "VALUTAID");
+    QVERIFY(table.indexRebuilt());
+    QCOMPARE(walkOf(table, 84), QStringList{"3 2007-03-06 84"});
+    table.openIndex(m_indexPath, keyExpression);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, walkOf(table, 840));
 }
 
 void TestDbfTable::locateFindsTheFirstOfManyEqualKeys()
