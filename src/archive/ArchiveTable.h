@@ -72,8 +72,8 @@ public:
     void cancel();
     void deleteRecord();
 
-    // Hands over the date and rate of every record of this currency (catalogue index) by date
-    // (records without a date first), from the index alone: the archive's records are not read.
+    // Hands over the date and rate of every record of this currency (catalogue index), in file
+    // order, from the index alone: the archive's records are not read.
     void forEachRecordOf(int index, const std::function<void(QDate cursDate, double curs)>& visit);
 
     // The table itself, for walks in file order.

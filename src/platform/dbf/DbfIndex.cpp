@@ -642,24 +642,27 @@ void DbfIndex::forEachDated(
     memcpy(bytes, prefix.data(), size_t(prefix.size()));
     const quint64 group = qFromBigEndian<quint64>(bytes);
 
-    // The entries beside the group's days (blank dates, second records of a day, changes of this
-    // run) are few: gathered and ordered first, then merged into the walk over the days.
-    struct Extra
+    // Gathered first and handed over in record order: a group's records are mostly appended by
+    // date, so that this is seldom more than one pass.
+    struct Dated
     {
-        qint32 day; // below every day for a blank date
         quint32 recordNumber;
+        qint32 day; // below every day for a blank date
         double value;
-        bool operator<(const Extra& other) const
-        {
-            return day != other.day ? day < other.day : recordNumber < other.recordNumber;
-        }
     };
-    std::vector<Extra> extras;
-    const Entry low{group, 0, 0, 0};
+    constexpr qint32 NoDay = std::numeric_limits<qint32>::min();
+    std::vector<Dated> all;
+    if (const Group* found = findGroup(group)) {
+        all.reserve(found->count);
+        forEachInGroup(*found, [&](qint32 day, quint32 recordNumber, double value) {
+            if (!isRemoved(recordNumber))
+                all.push_back({recordNumber, day, value});
+        });
+    }
     const auto take = [&](const Entry& entry) {
-        extras.push_back(
-            {dayOf(entry).value_or(std::numeric_limits<qint32>::min()), entry.recordNumber, entry.value});
+        all.push_back({entry.recordNumber, dayOf(entry).value_or(NoDay), entry.value});
     };
+    const Entry low{group, 0, 0, 0};
     for (auto it = std::lower_bound(m_run.begin(), m_run.end(), low);
          it != m_run.end() && groupOf(*it) == group; ++it) {
         if (!isRemoved(it->recordNumber))
@@ -667,24 +670,12 @@ void DbfIndex::forEachDated(
     }
     for (auto it = m_added.lower_bound(low); it != m_added.end() && groupOf(*it) == group; ++it)
         take(*it);
-    std::sort(extras.begin(), extras.end());
-
-    auto extra = extras.begin();
-    const auto visitExtra = [&visit](const Extra& entry) {
-        visit(entry.recordNumber,
-              entry.day == std::numeric_limits<qint32>::min() ? QDate() : QDate::fromJulianDay(entry.day),
+    const auto byRecord = [](const Dated& a, const Dated& b) { return a.recordNumber < b.recordNumber; };
+    if (!std::is_sorted(all.begin(), all.end(), byRecord))
+        std::sort(all.begin(), all.end(), byRecord);
+    for (const Dated& entry : all)
+        visit(entry.recordNumber, entry.day == NoDay ? QDate() : QDate::fromJulianDay(entry.day),
               entry.value);
-    };
-    if (const Group* found = findGroup(group)) {
-        forEachInGroup(*found, [&](qint32 day, quint32 recordNumber, double value) {
-            for (; extra != extras.end() && *extra < Extra{day, recordNumber, 0}; ++extra)
-                visitExtra(*extra);
-            if (!isRemoved(recordNumber))
-                visit(recordNumber, QDate::fromJulianDay(day), value);
-        });
-    }
-    for (; extra != extras.end(); ++extra)
-        visitExtra(*extra);
 }
 
 std::vector<DbfIndex::Entry> DbfIndex::entriesInOrder() const

@@ -93,8 +93,8 @@ public:
     // making the key's text; none for a date without a "yyyymmdd" form. Dated indexes only.
     std::optional<quint32> findDated(QByteArrayView prefix, QDate date) const;
     // Hands over every entry whose key is `prefix` (prefixLength() bytes) followed by a date or
-    // blanks: its record, the date (null for blanks) and its value; entries without a date come
-    // first, then by date, equal dates in record order. Dated indexes only.
+    // blanks, in record order: its record, the date (null for blanks) and its value. Dated
+    // indexes only.
     void forEachDated(QByteArrayView prefix,
                       const std::function<void(quint32 recordNumber, QDate date, double value)>& visit) const;
     // All indexed records in index order.

@@ -82,9 +82,9 @@ public:
     // order, straight from the read buffer; the cursor does not move.
     void forEachLiveRecord(const std::function<void(const char* record, quint32 recordNumber)>& visit);
     // Hands over, from the index alone, every record whose key is `prefix` followed by a date
-    // (or blanks): its number, the date and the index's value field; records without a date
-    // first, then by date, equal dates in record order. Throws when the index's key does not
-    // end with a date after exactly `prefix`'s length or carries no value field.
+    // (or blanks), in file order: its number, the date and the index's value field. Throws when
+    // the index's key does not end with a date after exactly `prefix`'s length or carries no
+    // value field.
     void forEachDatedValue(QByteArrayView prefix,
                            const std::function<void(quint32 recordNumber, QDate date, double value)>& visit);
     // The value of a numeric field in record bytes as forEachLiveRecord() hands them over.

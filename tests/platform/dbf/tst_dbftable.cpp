@@ -4,6 +4,7 @@
 #include "platform/dbf/DbfWriter.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -61,8 +62,10 @@ private slots:
     void bytesOfAnUnfinishedAppendAreNotDamage();
     void indexFollowsAppendEditAndDelete();
     void longIndexLogIsMergedAtOpen();
-    void datedWalkGivesOnlyThatPrefixByDate();
+    void datedWalkGivesOnlyThatPrefixInFileOrder();
     void locateFindsTheFirstOfManyEqualKeys();
+    void indexAgreesWithTheRecords_data();
+    void indexAgreesWithTheRecords();
     void largeIndexIsBuiltInKeyOrder();
     void indexRebuiltWhenMissingDamagedOrStale_data();
     void indexRebuiltWhenMissingDamagedOrStale();
@@ -367,7 +370,7 @@ QStringList walkOf(DbfTable& table, int id)
 
 } // namespace
 
-void TestDbfTable::datedWalkGivesOnlyThatPrefixByDate()
+void TestDbfTable::datedWalkGivesOnlyThatPrefixInFileOrder()
 {
     DbfTable::create(m_path, rateFields);
     DbfTable table;
@@ -378,7 +381,7 @@ void TestDbfTable::datedWalkGivesOnlyThatPrefixByDate()
     appendRate(table, 840, QDate(2007, 3, 6), 3); // 2
     appendRate(table, 84, QDate(2007, 3, 6), 4);  // 3: " 84" is no prefix of "840"
     appendRate(table, 840, QDate(2007, 3, 7), 5); // 4
-    const QStringList first = {"2 2007-03-06 3", "4 2007-03-07 5", "0 2007-03-09 1"};
+    const QStringList first = {"0 2007-03-09 1", "2 2007-03-06 3", "4 2007-03-07 5"};
     QCOMPARE(walkOf(table, 840), first);
     table.close();
 
@@ -399,7 +402,7 @@ void TestDbfTable::datedWalkGivesOnlyThatPrefixByDate()
     table.setFloat(2, 5.5);
     table.post();
     appendRate(table, 840, QDate(2007, 3, 1), 6); // 5
-    const QStringList changed = {"5 2007-03-01 6", "1 2007-03-06 2", "4 2007-03-07 5.5", "0 2007-03-09 1"};
+    const QStringList changed = {"0 2007-03-09 1", "1 2007-03-06 2", "4 2007-03-07 5.5", "5 2007-03-01 6"};
     QCOMPARE(walkOf(table, 840), changed);
     QCOMPARE(walkOf(table, 36), QStringList());
     QCOMPARE(walkOf(table, 84), QStringList{"3 2007-03-06 4"});
@@ -441,6 +444,123 @@ void TestDbfTable::locateFindsTheFirstOfManyEqualKeys()
     QCOMPARE(table.recordNumber(), 100u);
     QVERIFY(!table.locateKey(key(840, "20070307")));
     QVERIFY(!table.locateKey(key(999, "20070306")));
+}
+
+namespace {
+
+// Checks every lookup and every walk of the index against the table's live records: each key
+// finds its first record, each currency's walk gives its records with dates and rates in file
+// order; days around and between the records miss.
+void verifyIndex(DbfTable& table)
+{
+    QMap<QByteArray, quint32> firstOfKey;
+    QMap<int, QStringList> byCurrency;
+    QList<std::pair<int, QDate>> misses{{999, QDate(2007, 3, 6)}};
+    table.forEachLiveRecord([&](const char* record, quint32 number) {
+        const int id = int(table.floatIn(record, 0));
+        const QDate date = table.dateIn(record, 1);
+        const QByteArray k = key(id, date.isValid() ? date.toString("yyyyMMdd").toLatin1() : "        ");
+        if (!firstOfKey.contains(k))
+            firstOfKey[k] = number;
+        byCurrency[id].append(QStringLiteral("%1 %2 %3")
+                                  .arg(number)
+                                  .arg(date.toString(Qt::ISODate))
+                                  .arg(table.floatIn(record, 2)));
+        if (date.isValid())
+            misses.append({{id, date.addDays(-1)}, {id, date.addDays(1)}});
+    });
+    for (auto it = firstOfKey.begin(); it != firstOfKey.end(); ++it) {
+        QVERIFY2(table.locateKey(it.key()), it.key().constData());
+        QCOMPARE(table.recordNumber(), it.value());
+        const QDate date = QDate::fromString(QString::fromLatin1(it.key().mid(3)), "yyyyMMdd");
+        if (date.isValid()) {
+            QVERIFY(table.locateDated(it.key().left(3), date));
+            QCOMPARE(table.recordNumber(), it.value());
+        }
+    }
+    for (const auto& [id, date] : misses) {
+        const QByteArray k = key(id, date.toString("yyyyMMdd").toLatin1());
+        QCOMPARE(table.locateKey(k), firstOfKey.contains(k));
+        QCOMPARE(table.locateDated(k.left(3), date), firstOfKey.contains(k));
+    }
+    for (auto it = byCurrency.begin(); it != byCurrency.end(); ++it)
+        QCOMPARE(walkOf(table, it.key()), it.value());
+}
+
+} // namespace
+
+void TestDbfTable::indexAgreesWithTheRecords_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("built and written") << "built";
+    QTest::newRow("read from its file") << "loaded";
+    QTest::newRow("table opened read-only") << "readonly";
+    QTest::newRow("index file not writable") << "unwritable";
+}
+
+void TestDbfTable::indexAgreesWithTheRecords()
+{
+    // A daily currency with a missing day, a monthly one written newest first, two records of one
+    // key, a record without a date and a negative currency number, interleaved in the file.
+    QFETCH(QString, how);
+    {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QList<QByteArray> records;
+        for (int n = 0; n < 96; ++n) {
+            const QByteArray monthly = QDate(2007, 12, 1).addMonths(-n).toString("yyyyMMdd").toLatin1();
+            records.append(rateRecord("36", monthly, QByteArray::number(20 + n).constData()));
+            if (n < 20 && n != 9) {
+                const QByteArray daily = QDate(2007, 3, 1).addDays(n).toString("yyyyMMdd").toLatin1();
+                records.append(rateRecord("840", daily, QByteArray::number(26 + n).constData()));
+            }
+        }
+        records.append(rateRecord("978", "20070306", "1"));
+        records.append(rateRecord("978", "20070305", "3"));
+        records.append(rateRecord("978", "20070306", "2"));
+        records.append(rateRecord("124", "        ", "7"));
+        records.append(rateRecord("-1", "20070306", "8"));
+        DbfWriter writer(file, rateFields, quint32(records.size()));
+        for (const QByteArray& record : records)
+            writer.writeRecord(record.constData() + 1);
+        writer.finish();
+    }
+    if (how == "loaded") {
+        DbfTable table;
+        table.open(m_path);
+        table.openIndex(m_indexPath, keyExpression, "CURS");
+    } else if (how == "unwritable") {
+        QVERIFY(QDir().mkdir(m_indexPath));
+    }
+    DbfTable table;
+    table.open(m_path, how != "readonly");
+    table.openIndex(m_indexPath, keyExpression, "CURS");
+    QCOMPARE(table.indexRebuilt(), how != "loaded");
+    QCOMPARE(table.indexWarning().isEmpty(), how != "unwritable");
+    verifyIndex(table);
+    if (how == "readonly")
+        return;
+
+    // Changes: the first of two equal keys deleted, a monthly rate edited, the missing day added,
+    // a date cleared.
+    QVERIFY(table.locateDated("978", QDate(2007, 3, 6)));
+    table.deleteRecord();
+    QVERIFY(table.locateDated(" 36", QDate(2005, 6, 1)));
+    table.edit();
+    table.setFloat(2, 99.5);
+    table.post();
+    appendRate(table, 840, QDate(2007, 3, 10), 35);
+    QVERIFY(table.locateDated("840", QDate(2007, 3, 20)));
+    table.edit();
+    table.setNull(1);
+    table.post();
+    verifyIndex(table);
+    table.close();
+
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression, "CURS");
+    QCOMPARE(table.indexRebuilt(), how == "unwritable");
+    verifyIndex(table);
 }
 
 void TestDbfTable::largeIndexIsBuiltInKeyOrder()
