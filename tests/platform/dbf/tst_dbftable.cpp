@@ -620,12 +620,12 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale_data()
     QTest::newRow("table grown by another program") << "grow";
     QTest::newRow("record changed by another program") << "rewrite";
     QTest::newRow("made for another key") << "otherkey";
-    QTest::newRow("file of the first form") << "firstform";
+    QTest::newRow("file of the second form") << "secondform";
 }
 
 namespace {
 
-// FNV-1a over bytes, the checksum of the index file's first form.
+// FNV-1a over bytes.
 quint64 fnv(const QByteArray& bytes)
 {
     quint64 hash = 0xcbf29ce484222325ull;
@@ -636,16 +636,38 @@ quint64 fnv(const QByteArray& bytes)
     return hash;
 }
 
-// The same index in the first form of the file, as sound as that form's reader wants it.
-QByteArray inFirstForm(QByteArray index)
+// An index of the second form, one flat run of keys and record numbers, that the reader of that
+// form would take: made for the table state that `index` (of the present form) records, over the
+// 840 records of March 2007 numbered from 0 by day.
+QByteArray inSecondForm(const QByteArray& index)
 {
-    constexpr int stride = 11 + 4;
-    const qint64 sorted = qFromLittleEndian<quint32>(index.constData() + 20);
-    index[7] = '1';
-    qToLittleEndian<quint64>(fnv(index.mid(80, sorted * stride)), index.data() + 56);
-    qToLittleEndian<quint64>(fnv(index.mid(80 + sorted * stride)), index.data() + 64);
-    qToLittleEndian<quint64>(fnv(index.left(72)), index.data() + 72);
-    return index;
+    const auto mix = [](quint64 hash, quint64 word) {
+        hash = (hash ^ word) * 0x100000001b3ull;
+        return hash ^ (hash >> 29);
+    };
+    QByteArray entries;
+    quint64 entriesHash = 0xcbf29ce484222325ull;
+    for (quint32 day = 1; day <= 20; ++day) {
+        QByteArray padded = key(840, QDate(2007, 3, int(day)).toString("yyyyMMdd").toLatin1());
+        entries += padded;
+        entries.append(4, '\0');
+        qToLittleEndian<quint32>(day - 1, entries.data() + entries.size() - 4);
+        padded.append(16 - padded.size(), '\0');
+        for (const quint64 word : {qFromBigEndian<quint64>(padded.constData()),
+                                   qFromBigEndian<quint64>(padded.constData() + 8), quint64(day - 1)})
+            entriesHash = mix(entriesHash, word);
+    }
+    QByteArray header(80, '\0');
+    memcpy(header.data(), "KVRDIDX2", 8);
+    qToLittleEndian<quint32>(11, header.data() + 8);
+    memcpy(header.data() + 16, index.constData() + 16, 4); // the table's record count
+    qToLittleEndian<quint32>(20, header.data() + 20);
+    memcpy(header.data() + 32, index.constData() + 32, 16); // the table's file stamp
+    qToLittleEndian<quint64>(fnv(keyExpression.toUtf8()), header.data() + 48);
+    qToLittleEndian<quint64>(entriesHash, header.data() + 56);
+    qToLittleEndian<quint64>(0xcbf29ce484222325ull, header.data() + 64);
+    qToLittleEndian<quint64>(fnv(header.left(72)), header.data() + 72);
+    return header + entries;
 }
 
 } // namespace
@@ -672,8 +694,8 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
         writeAll(m_indexPath, index);
     } else if (change == "truncate") {
         writeAll(m_indexPath, index.left(index.size() - 3));
-    } else if (change == "firstform") {
-        writeAll(m_indexPath, inFirstForm(index));
+    } else if (change == "secondform") {
+        writeAll(m_indexPath, inSecondForm(index));
     } else if (change == "grow") {
         dbf.chop(1);
         dbf += rateRecord("978.000000000", "20070321", "34.000000000") + '\x1A';
