@@ -37,7 +37,7 @@ struct Page
         page = std::make_unique<ArchivePage>(archive, valuta, dialog, [] { return QDate(2010, 6, 15); });
         page->resize(360, 480);
         page->show();
-        page->cbValuta->setCurrentIndex(Dollar - 1);
+        page->findChild<QComboBox*>("cbValuta")->setCurrentIndex(Dollar - 1);
     }
 
     ArchiveTable archive;
@@ -58,9 +58,10 @@ Page& page()
 void BM_LoadCurrency(benchmark::State& state)
 {
     ArchivePage& archivePage = *page().page;
+    const MemoryTableModel* rows = archivePage.findChild<MemoryTableModel*>("taArchive");
     for (auto _ : state) {
         archivePage.cbValutaClick();
-        if (archivePage.taArchive->rowCount() != Days)
+        if (rows->rowCount() != Days)
             state.SkipWithError("wrong row count");
     }
 }
@@ -81,11 +82,12 @@ void BM_ScrollAndPaint(benchmark::State& state)
 {
     ArchivePage& archivePage = *page().page;
     archivePage.cbValutaClick();
-    QScrollBar* bar = archivePage.dbArchive->verticalScrollBar();
+    DataGrid* grid = archivePage.findChild<DataGrid*>("dbArchive");
+    QScrollBar* bar = grid->verticalScrollBar();
     int step = 0;
     for (auto _ : state) {
         bar->setValue((step++ * 997) % (bar->maximum() + 1));
-        benchmark::DoNotOptimize(archivePage.dbArchive->viewport()->grab());
+        benchmark::DoNotOptimize(grid->viewport()->grab());
     }
 }
 BENCHMARK(BM_ScrollAndPaint)->Unit(benchmark::kMillisecond);

@@ -78,6 +78,45 @@ quint64 keepBytes(int bytes)
 const qint32 FirstDay = qint32(QDate(1, 1, 1).toJulianDay());
 const qint32 LastDay = qint32(QDate(9999, 12, 31).toJulianDay());
 
+// The Julian day of eight date bytes "yyyymmdd" as one big-endian word, read without making a
+// QDate: the build reads one a record. None for blanks or what is no date.
+std::optional<qint32> dayOfDate(quint64 word);
+
+// The days of a month of the proleptic Gregorian calendar, as QDate counts them.
+int daysInMonth(int year, int month)
+{
+    static constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : Days[month - 1];
+}
+
+// The Julian day of a date of years 1 to 9999, by whole 400-year eras from March 1 of year 0.
+qint32 julianDay(int year, int month, int day)
+{
+    const int shifted = month <= 2 ? year - 1 : year;
+    const int era = shifted / 400;
+    const int yearOfEra = shifted - era * 400;
+    const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return qint32(era * 146097 + dayOfEra + 1721120);
+}
+
+std::optional<qint32> dayOfDate(quint64 word)
+{
+    int digits[8];
+    for (int i = 0; i < 8; ++i) {
+        digits[i] = int((word >> (56 - 8 * i)) & 0xFF) - '0';
+        if (digits[i] < 0 || digits[i] > 9)
+            return std::nullopt;
+    }
+    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const int month = digits[4] * 10 + digits[5];
+    const int day = digits[6] * 10 + digits[7];
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
+        return std::nullopt;
+    return julianDay(year, month, day);
+}
+
 } // namespace
 
 DbfIndex::DbfIndex(int keyLength, const QByteArray& expression, bool endsWithDate)
@@ -115,15 +154,17 @@ void DbfIndex::putEntry(const Entry& entry, quint32 storedNumber, char* out) con
     qToLittleEndian<quint64>(std::bit_cast<quint64>(entry.value), out + m_keyLength + 4);
 }
 
+quint64 DbfIndex::dateWord(const Entry& entry) const
+{
+    const int before = prefixLength();
+    return before == 0   ? entry.high
+           : before == 8 ? entry.low
+                         : entry.high << (8 * before) | entry.low >> (64 - 8 * before);
+}
+
 std::optional<qint32> DbfIndex::dayOf(const Entry& entry) const
 {
-    uchar padded[16];
-    qToBigEndian(entry.high, padded);
-    qToBigEndian(entry.low, padded + 8);
-    const QDate date = DbfValue::parseDate(reinterpret_cast<const char*>(padded) + prefixLength());
-    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
-        return std::nullopt;
-    return qint32(date.toJulianDay());
+    return dayOfDate(dateWord(entry));
 }
 
 DbfIndex::Entry DbfIndex::datedEntry(quint64 group, qint32 day, quint32 recordNumber, double value) const
@@ -184,26 +225,87 @@ void DbfIndex::layOut(std::vector<Entry> entries)
     m_ownSlots.clear();
     m_mapped = false;
     if (!m_dated) {
+        sortEntries(entries);
         m_run = std::move(entries);
     } else {
-        // Sorted entries: a group's entries lie together, each day's first record first.
-        m_ownValues.reserve(qsizetype(entries.size()) * 8);
-        m_ownSlots.reserve(qsizetype(entries.size()) * 4);
-        std::vector<DayEntry> days;
-        for (size_t i = 0; i < entries.size();) {
-            const quint64 group = groupOf(entries[i]);
-            days.clear();
-            for (; i < entries.size() && groupOf(entries[i]) == group; ++i) {
-                const Entry& next = entries[i];
-                const std::optional<qint32> day = dayOf(next);
-                if (day && (days.empty() || days.back().day != *day))
-                    days.push_back({*day, next.recordNumber, next.value});
-                else
-                    m_run.push_back(next);
+        // Entries are spread over their groups in the order given, through a small hash table of
+        // group keys; each group's days, given mostly by date already, are then sorted where
+        // they are not. A table of a few currencies needs no sort of all its entries.
+        std::vector<quint64> keys;
+        std::vector<std::vector<DayEntry>> days;
+        std::vector<qint32> table(64, -1);
+        const auto indexOf = [&](quint64 key) {
+            for (size_t at = size_t((key * 0x9e3779b97f4a7c15ull) >> 40) & (table.size() - 1);;
+                 at = (at + 1) & (table.size() - 1)) {
+                if (table[at] < 0) {
+                    table[at] = qint32(keys.size());
+                    keys.push_back(key);
+                    days.emplace_back();
+                    return size_t(table[at]);
+                }
+                if (keys[size_t(table[at])] == key)
+                    return size_t(table[at]);
             }
-            if (!days.empty())
-                appendGroup(group, days);
+        };
+        quint64 lastKey = 0;
+        size_t last = std::numeric_limits<size_t>::max();
+        // Records written together mostly share their date: the last one is kept.
+        quint64 lastDate = 0;
+        std::optional<qint32> day = dayOfDate(lastDate);
+        for (const Entry& next : entries) {
+            if (const quint64 date = dateWord(next); date != lastDate) {
+                lastDate = date;
+                day = dayOfDate(date);
+            }
+            if (!day) {
+                m_run.push_back(next);
+                continue;
+            }
+            const quint64 key = groupOf(next);
+            if (last == std::numeric_limits<size_t>::max() || key != lastKey) {
+                if (keys.size() * 2 >= table.size()) {
+                    // Grown: the keys placed anew in a table twice the size.
+                    table.assign(table.size() * 2, -1);
+                    std::vector<quint64> placed;
+                    placed.swap(keys);
+                    std::vector<std::vector<DayEntry>> moved;
+                    moved.swap(days);
+                    for (size_t i = 0; i < placed.size(); ++i) {
+                        indexOf(placed[i]);
+                        days.back() = std::move(moved[i]);
+                    }
+                }
+                last = indexOf(key);
+                lastKey = key;
+            }
+            days[last].push_back({*day, next.recordNumber, next.value});
         }
+        entries = std::vector<Entry>();
+
+        std::vector<size_t> order(keys.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+        const auto byDay = [](const DayEntry& a, const DayEntry& b) {
+            return a.day != b.day ? a.day < b.day : a.recordNumber < b.recordNumber;
+        };
+        for (const size_t i : order) {
+            std::vector<DayEntry>& list = days[i];
+            if (!std::is_sorted(list.begin(), list.end(), byDay))
+                std::sort(list.begin(), list.end(), byDay);
+            // A day's later records go to the run.
+            size_t kept = 0;
+            for (const DayEntry& day : list) {
+                if (kept > 0 && list[kept - 1].day == day.day)
+                    m_run.push_back(datedEntry(keys[i], day.day, day.recordNumber, day.value));
+                else
+                    list[kept++] = day;
+            }
+            list.resize(kept);
+            appendGroup(keys[i], list);
+            list = std::vector<DayEntry>();
+        }
+        std::sort(m_run.begin(), m_run.end());
     }
     m_values = m_ownValues.constData();
     m_slots = m_ownSlots.constData();
@@ -520,7 +622,6 @@ void DbfIndex::build(const QString& fileName, std::vector<Entry> entries, const 
 void DbfIndex::buildInMemory(std::vector<Entry> entries, const DbfTableState& table)
 {
     close();
-    sortEntries(entries);
     m_table = table;
     layOut(std::move(entries));
 }

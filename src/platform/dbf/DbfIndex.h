@@ -75,7 +75,7 @@ public:
     // Loads the file when it is sound and agrees with `table`; false otherwise (the caller then
     // builds it). A log grown large against the body is merged into a new file.
     bool load(const QString& fileName, const DbfTableState& table);
-    // Sorts the entries of all live records and writes a new file; when it cannot be written,
+    // Lays out the entries of all live records and writes a new file; when it cannot be written,
     // the index lives in memory only.
     void build(const QString& fileName, std::vector<Entry> entries, const DbfTableState& table);
     // The same without any file, for a table opened read-only: another program may be writing
@@ -136,11 +136,13 @@ private:
     Entry decode(const char* bytes, quint32 recordNumber, double value) const;
     void putEntry(const Entry& entry, quint32 storedNumber, char* out) const;
     quint64 groupOf(const Entry& entry) const { return entry.high & m_groupMask; }
+    // The key's eight date bytes as one big-endian word.
+    quint64 dateWord(const Entry& entry) const;
     // The Julian day of an entry's date; none for blanks.
     std::optional<qint32> dayOf(const Entry& entry) const;
     Entry datedEntry(quint64 group, qint32 day, quint32 recordNumber, double value) const;
 
-    // Splits sorted entries into groups and the run of whole entries, in memory.
+    // Splits entries, in any order, into groups and the sorted run of whole entries, in memory.
     void layOut(std::vector<Entry> entries);
     void appendGroup(quint64 key, const std::vector<DayEntry>& days);
     const Group* findGroup(quint64 key) const;
