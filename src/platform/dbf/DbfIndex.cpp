@@ -280,6 +280,8 @@ void DbfIndex::layOut(std::vector<Entry> entries)
             }
             days[last].push_back({*day, next.recordNumber, next.value});
         }
+        m_ownValues.reserve(qsizetype(entries.size()) * 8);
+        m_ownSlots.reserve(qsizetype(entries.size()) * 4);
         entries = std::vector<Entry>();
 
         std::vector<size_t> order(keys.size());
@@ -295,11 +297,11 @@ void DbfIndex::layOut(std::vector<Entry> entries)
                 std::sort(list.begin(), list.end(), byDay);
             // A day's later records go to the run.
             size_t kept = 0;
-            for (const DayEntry& day : list) {
-                if (kept > 0 && list[kept - 1].day == day.day)
-                    m_run.push_back(datedEntry(keys[i], day.day, day.recordNumber, day.value));
+            for (const DayEntry& dated : list) {
+                if (kept > 0 && list[kept - 1].day == dated.day)
+                    m_run.push_back(datedEntry(keys[i], dated.day, dated.recordNumber, dated.value));
                 else
-                    list[kept++] = day;
+                    list[kept++] = dated;
             }
             list.resize(kept);
             appendGroup(keys[i], list);
@@ -362,7 +364,7 @@ void DbfIndex::forEachInGroup(
                   slot(group.slotStart + 2 * quint64(i) + 1), valueAt(group.valueStart + i));
         return;
     }
-    // The count bounds the values read, whatever the slot area of a damaged file hold.
+    // The count bounds the values read, whatever the slot area of a damaged file holds.
     quint32 taken = 0;
     for (quint32 offset = 0; offset < group.span && taken < group.count; ++offset) {
         if (const quint32 stored = slot(group.slotStart + offset))
