@@ -217,7 +217,7 @@ void DbfIndex::appendGroup(quint64 key, const std::vector<DayEntry>& days)
     m_groups.push_back(group);
 }
 
-void DbfIndex::layOut(std::vector<Entry> entries)
+void DbfIndex::layOut(const EntrySource& entries)
 {
     m_groups.clear();
     m_run.clear();
@@ -225,8 +225,8 @@ void DbfIndex::layOut(std::vector<Entry> entries)
     m_ownSlots.clear();
     m_mapped = false;
     if (!m_dated) {
-        sortEntries(entries);
-        m_run = std::move(entries);
+        entries([this](const Entry& next) { m_run.push_back(next); });
+        sortEntries(m_run);
     } else {
         // Entries are spread over their groups in the order given, through a small hash table of
         // group keys; each group's days, given mostly by date already, are then sorted where
@@ -252,14 +252,16 @@ void DbfIndex::layOut(std::vector<Entry> entries)
         // Records written together mostly share their date: the last one is kept.
         quint64 lastDate = 0;
         std::optional<qint32> day = dayOfDate(lastDate);
-        for (const Entry& next : entries) {
+        quint64 count = 0;
+        entries([&](const Entry& next) {
+            ++count;
             if (const quint64 date = dateWord(next); date != lastDate) {
                 lastDate = date;
                 day = dayOfDate(date);
             }
             if (!day) {
                 m_run.push_back(next);
-                continue;
+                return;
             }
             const quint64 key = groupOf(next);
             if (last == std::numeric_limits<size_t>::max() || key != lastKey) {
@@ -279,10 +281,9 @@ void DbfIndex::layOut(std::vector<Entry> entries)
                 lastKey = key;
             }
             days[last].push_back({*day, next.recordNumber, next.value});
-        }
-        m_ownValues.reserve(qsizetype(entries.size()) * 8);
-        m_ownSlots.reserve(qsizetype(entries.size()) * 4);
-        entries = std::vector<Entry>();
+        });
+        m_ownValues.reserve(qsizetype(count) * 8);
+        m_ownSlots.reserve(qsizetype(count) * 4);
 
         std::vector<size_t> order(keys.size());
         for (size_t i = 0; i < order.size(); ++i)
@@ -601,7 +602,11 @@ bool DbfIndex::load(const QString& fileName, const DbfTableState& table)
     }
     if (m_logCount > 1024 + size_t(size()) / 8) {
         // Merge the log into a new body, so that loading stays one pass over flat arrays.
-        layOut(entriesInOrder());
+        const std::vector<Entry> merged = entriesInOrder();
+        layOut([&merged](const auto& add) {
+            for (const Entry& entry : merged)
+                add(entry);
+        });
         if (!writeWhole(fileName).isEmpty() || !openFile(fileName)) {
             close();
             return false;
@@ -611,9 +616,9 @@ bool DbfIndex::load(const QString& fileName, const DbfTableState& table)
     return true;
 }
 
-void DbfIndex::build(const QString& fileName, std::vector<Entry> entries, const DbfTableState& table)
+void DbfIndex::build(const QString& fileName, const EntrySource& entries, const DbfTableState& table)
 {
-    buildInMemory(std::move(entries), table);
+    buildInMemory(entries, table);
     QString reason = writeWhole(fileName);
     if (reason.isEmpty() && !openFile(fileName))
         reason = m_file.errorString();
@@ -621,11 +626,11 @@ void DbfIndex::build(const QString& fileName, std::vector<Entry> entries, const 
         keepInMemory(fileName, reason);
 }
 
-void DbfIndex::buildInMemory(std::vector<Entry> entries, const DbfTableState& table)
+void DbfIndex::buildInMemory(const EntrySource& entries, const DbfTableState& table)
 {
     close();
     m_table = table;
-    layOut(std::move(entries));
+    layOut(entries);
 }
 
 void DbfIndex::keepInMemory(const QString& fileName, const QString& reason)

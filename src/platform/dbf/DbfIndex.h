@@ -75,12 +75,15 @@ public:
     // Loads the file when it is sound and agrees with `table`; false otherwise (the caller then
     // builds it). A log grown large against the body is merged into a new file.
     bool load(const QString& fileName, const DbfTableState& table);
+    // Hands each entry to build from to its argument, in any order.
+    using EntrySource = std::function<void(const std::function<void(const Entry&)>& add)>;
+
     // Lays out the entries of all live records and writes a new file; when it cannot be written,
     // the index lives in memory only.
-    void build(const QString& fileName, std::vector<Entry> entries, const DbfTableState& table);
+    void build(const QString& fileName, const EntrySource& entries, const DbfTableState& table);
     // The same without any file, for a table opened read-only: another program may be writing
     // the index file, which a reader must neither read half-written nor replace.
-    void buildInMemory(std::vector<Entry> entries, const DbfTableState& table);
+    void buildInMemory(const EntrySource& entries, const DbfTableState& table);
     void close();
 
     // Whether keys are split into a group and a day; prefixLength() is the group's length.
@@ -143,7 +146,7 @@ private:
     Entry datedEntry(quint64 group, qint32 day, quint32 recordNumber, double value) const;
 
     // Splits entries, in any order, into groups and the sorted run of whole entries, in memory.
-    void layOut(std::vector<Entry> entries);
+    void layOut(const EntrySource& entries);
     void appendGroup(quint64 key, const std::vector<DayEntry>& days);
     const Group* findGroup(quint64 key) const;
     std::optional<quint32> findInGroup(quint64 group, qint32 day) const;

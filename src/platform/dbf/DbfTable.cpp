@@ -193,17 +193,17 @@ QDate DbfTable::dateIn(const char* record, int index) const
 
 void DbfTable::rebuildIndex(const QString& indexFileName)
 {
-    std::vector<DbfIndex::Entry> entries;
-    entries.reserve(m_header.recordCount);
-    char key[DbfKeyExpression::MaxKeyLength];
-    forEachLiveRecord([&](const char* record, quint32 number) {
-        m_expression->keyOf(record, key);
-        entries.push_back(m_index->entry(key, number, indexedValue(record)));
-    });
+    const auto records = [this](const std::function<void(const DbfIndex::Entry&)>& add) {
+        char key[DbfKeyExpression::MaxKeyLength];
+        forEachLiveRecord([&](const char* record, quint32 number) {
+            m_expression->keyOf(record, key);
+            add(m_index->entry(key, number, indexedValue(record)));
+        });
+    };
     if (m_file.isWritable())
-        m_index->build(indexFileName, std::move(entries), tableState());
+        m_index->build(indexFileName, records, tableState());
     else
-        m_index->buildInMemory(std::move(entries), tableState());
+        m_index->buildInMemory(records, tableState());
 }
 
 int DbfTable::keyLength() const
