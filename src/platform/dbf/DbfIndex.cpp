@@ -78,43 +78,13 @@ quint64 keepBytes(int bytes)
 const qint32 FirstDay = qint32(QDate(1, 1, 1).toJulianDay());
 const qint32 LastDay = qint32(QDate(9999, 12, 31).toJulianDay());
 
-// The Julian day of eight date bytes "yyyymmdd" as one big-endian word, read without making a
-// QDate: the build reads one a record. None for blanks or what is no date.
-std::optional<qint32> dayOfDate(quint64 word);
-
-// The days of a month of the proleptic Gregorian calendar, as QDate counts them.
-int daysInMonth(int year, int month)
-{
-    static constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : Days[month - 1];
-}
-
-// The Julian day of a date of years 1 to 9999, by whole 400-year eras from March 1 of year 0.
-qint32 julianDay(int year, int month, int day)
-{
-    const int shifted = month <= 2 ? year - 1 : year;
-    const int era = shifted / 400;
-    const int yearOfEra = shifted - era * 400;
-    const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return qint32(era * 146097 + dayOfEra + 1721120);
-}
-
+// The Julian day of eight date bytes "yyyymmdd" as one big-endian word; none for blanks or
+// what is no date.
 std::optional<qint32> dayOfDate(quint64 word)
 {
-    int digits[8];
-    for (int i = 0; i < 8; ++i) {
-        digits[i] = int((word >> (56 - 8 * i)) & 0xFF) - '0';
-        if (digits[i] < 0 || digits[i] > 9)
-            return std::nullopt;
-    }
-    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
-    const int month = digits[4] * 10 + digits[5];
-    const int day = digits[6] * 10 + digits[7];
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
-        return std::nullopt;
-    return julianDay(year, month, day);
+    char bytes[8];
+    qToBigEndian(word, bytes);
+    return DbfValue::julianDay(bytes);
 }
 
 } // namespace
