@@ -279,7 +279,8 @@ void checkAgreement()
         sqlite.ratesOf(index, [&theirs](qint64 day, double curs) { theirs.emplace_back(day, curs); });
         std::stable_sort(ours.begin(), ours.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
-        if (ours != theirs || int(ours.size()) != Days)
+        // Currencies past the generated ones have no rates.
+        if (ours != theirs || int(ours.size()) != (index <= Currencies ? Days : 0))
             throw std::runtime_error(
                 QStringLiteral("the rates of currency %1 differ from SQLite's").arg(index).toStdString());
     }

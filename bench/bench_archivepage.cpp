@@ -37,7 +37,7 @@ struct Page
         page = std::make_unique<ArchivePage>(archive, valuta, dialog, [] { return QDate(2010, 6, 15); });
         page->resize(360, 480);
         page->show();
-        page->findChild<QComboBox*>(QStringLiteral("cbValuta"))->setCurrentIndex(Dollar - 1);
+        page->findChild<QComboBox*>("cbValuta")->setCurrentIndex(Dollar - 1);
     }
 
     ArchiveTable archive;
@@ -58,9 +58,10 @@ Page& page()
 void BM_LoadCurrency(benchmark::State& state)
 {
     ArchivePage& archivePage = *page().page;
+    const MemoryTableModel* rows = archivePage.findChild<MemoryTableModel*>("taArchive");
     for (auto _ : state) {
         archivePage.cbValutaClick();
-        if (archivePage.findChild<MemoryTableModel*>(QStringLiteral("taArchive"))->rowCount() != Days)
+        if (rows->rowCount() != Days)
             state.SkipWithError("wrong row count");
     }
 }
@@ -81,7 +82,7 @@ void BM_ScrollAndPaint(benchmark::State& state)
 {
     ArchivePage& archivePage = *page().page;
     archivePage.cbValutaClick();
-    auto* grid = archivePage.findChild<DataGrid*>(QStringLiteral("dbArchive"));
+    DataGrid* grid = archivePage.findChild<DataGrid*>("dbArchive");
     QScrollBar* bar = grid->verticalScrollBar();
     int step = 0;
     for (auto _ : state) {

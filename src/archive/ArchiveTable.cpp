@@ -1,6 +1,7 @@
 #include "archive/ArchiveTable.h"
 
 #include "catalogue/Catalogue.h"
+#include "platform/dbf/DbfValue.h"
 #include "platform/userdirs/PrivateFolder.h"
 #include "platform/wholefile/WholeFile.h"
 
@@ -42,24 +43,31 @@ void putDigits(char* out, int value, int width)
 
 } // namespace
 
+bool ArchiveTable::idPrefix(int valutaId, char* out)
+{
+    // STR(VALUTAID,3): right-aligned in three places, the sign before the digits.
+    if (valutaId < -99 || valutaId > 999)
+        return false;
+    const int magnitude = valutaId < 0 ? -valutaId : valutaId;
+    const int digits = magnitude >= 100 ? 3 : magnitude >= 10 ? 2 : 1;
+    memset(out, ' ', 3);
+    putDigits(out + 3 - digits, magnitude, digits);
+    if (valutaId < 0)
+        out[2 - digits] = '-';
+    return true;
+}
+
 QByteArray ArchiveTable::keyText(int valutaId, QDate date)
 {
     int year = 0, month = 0, day = 0;
     date.getDate(&year, &month, &day);
     if (!date.isValid() || year < 1 || year > 9999)
         return QByteArray::number(valutaId).rightJustified(3, ' ');
-    // Built digit by digit: LocateCurs makes one key a lookup.
-    if (valutaId >= 0 && valutaId <= 999) {
-        char text[11];
-        const int idDigits = valutaId >= 100 ? 3 : valutaId >= 10 ? 2 : 1;
-        memset(text, ' ', 3);
-        putDigits(text + 3 - idDigits, valutaId, idDigits);
-        putDigits(text + 3, year, 4);
-        putDigits(text + 7, month, 2);
-        putDigits(text + 9, day, 2);
-        return QByteArray(text, sizeof text);
-    }
     char text[40];
+    if (idPrefix(valutaId, text)) {
+        DbfValue::formatDate(date, text + 3);
+        return QByteArray(text, 11);
+    }
     const int length = std::snprintf(text, sizeof text, "%3d%04d%02d%02d", valutaId, year, month, day);
     return QByteArray(text, length);
 }
@@ -120,7 +128,7 @@ void ArchiveTable::openTable()
     if (!numeric(m_valutaIdField) || !numeric(m_cursField) || m_cursDateField < 0 ||
         m_table.fields()[m_cursDateField].type != 'D')
         fail(QStringLiteral("В таблице «%1» нет полей архива курсов.").arg(FileName));
-    m_table.openIndex(m_folder + IndexName, KeyExpression);
+    m_table.openIndex(m_folder + IndexName, KeyExpression, "CURS");
 }
 
 void ArchiveTable::convertToLevel4()
@@ -190,7 +198,9 @@ bool ArchiveTable::locate(int index, QDate date, bool wholeDay)
     if (!isOpen() || index < 0 || index >= valutaCount())
         return false;
     const int id = valutaInfo(index).ValutaId;
-    if (!m_table.locateKey(keyText(id, date)))
+    // A currency number that does not fit the key's three places has no key.
+    char prefix[3];
+    if (!idPrefix(id, prefix) || !m_table.locateDated(QByteArrayView(prefix, 3), date))
         return false;
     return wholeDay && cursDate() == date && valutaId() == id;
 }
@@ -259,10 +269,9 @@ void ArchiveTable::deleteRecord()
 
 void ArchiveTable::forEachRecordOf(int index, const std::function<void(QDate cursDate, double curs)>& visit)
 {
-    if (!isOpen() || index < 0 || index >= valutaCount())
+    char prefix[3];
+    if (!isOpen() || index < 0 || index >= valutaCount() || !idPrefix(valutaInfo(index).ValutaId, prefix))
         return;
-    m_table.forEachRecordWithKeyPrefix(
-        keyText(valutaInfo(index).ValutaId, QDate()), [&](const char* record, quint32) {
-            visit(m_table.dateIn(record, m_cursDateField), m_table.floatIn(record, m_cursField));
-        });
+    m_table.forEachDatedValue(QByteArrayView(prefix, 3),
+                              [&visit](quint32, QDate cursDate, double curs) { visit(cursDate, curs); });
 }

@@ -73,13 +73,16 @@ public:
     void deleteRecord();
 
     // Hands over the date and rate of every record of this currency (catalogue index), in file
-    // order; only that currency's records are read, found through the index.
+    // order, from the index alone: the archive's records are not read.
     void forEachRecordOf(int index, const std::function<void(QDate cursDate, double curs)>& visit);
 
     // The table itself, for walks in file order.
     DbfTable& table() { return m_table; }
 
 private:
+    // The key's part of a currency number, STR(VALUTAID,3), in `out` (3 bytes); false when the
+    // number does not fit three places.
+    static bool idPrefix(int valutaId, char* out);
     bool locate(int index, QDate date, bool wholeDay);
     void openTable();
     void convertToLevel4();

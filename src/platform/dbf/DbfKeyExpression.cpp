@@ -98,7 +98,7 @@ void DbfKeyExpression::keyOf(const char* record, char* key) const
             break;
         }
         case Term::Dtos:
-            if (DbfValue::parseDate(bytes).isValid())
+            if (DbfValue::julianDay(bytes))
                 memcpy(key, bytes, 8);
             else
                 memset(key, ' ', 8);

@@ -18,6 +18,8 @@ public:
 
     const QString& text() const { return m_text; }
     int keyLength() const { return m_keyLength; }
+    // Whether the key's last term is DTOS(): its last eight bytes are "yyyymmdd" or blanks.
+    bool endsWithDate() const { return !m_terms.isEmpty() && m_terms.last().kind == Term::Dtos; }
     // Writes the key of a record (deletion flag first) into `key` (keyLength() bytes).
     void keyOf(const char* record, char* key) const;
 

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -79,6 +80,7 @@ void DbfTable::open(const QString& fileName, bool writable, std::chrono::millise
 void DbfTable::close()
 {
     m_index.reset();
+    m_valueField = -1;
     m_expression.reset();
     m_file.close();
     m_header = {};
@@ -109,14 +111,24 @@ const DbfField& DbfTable::field(int index) const
 
 // ---- index
 
-void DbfTable::openIndex(const QString& indexFileName, const QString& expression)
+void DbfTable::openIndex(const QString& indexFileName, const QString& expression,
+                         const QByteArray& valueField)
 {
     if (!isActive())
         fail(QStringLiteral("Таблица не открыта."));
     m_index.reset();
+    m_valueField = -1;
     try {
         m_expression = std::make_unique<DbfKeyExpression>(expression, m_header.fields);
-        m_index = std::make_unique<DbfIndex>(m_expression->keyLength(), expression.toUpper().toUtf8());
+        if (!valueField.isEmpty()) {
+            m_valueField = fieldIndex(valueField);
+            if (m_valueField < 0 || (field(m_valueField).type != 'N' && field(m_valueField).type != 'F'))
+                fail(QStringLiteral("В таблице «%1» нет числового поля %2.")
+                         .arg(shortName(fileName()), QString::fromLatin1(valueField)));
+        }
+        // The value field is part of what the file was made for.
+        const QByteArray made = expression.toUpper().toUtf8() + '|' + valueField.toUpper();
+        m_index = std::make_unique<DbfIndex>(m_expression->keyLength(), made, m_expression->endsWithDate());
         // A reader keeps its own index: the file belongs to whoever writes the table.
         m_indexRebuilt = !m_file.isWritable() || !m_index->load(indexFileName, tableState());
         if (m_indexRebuilt)
@@ -124,8 +136,17 @@ void DbfTable::openIndex(const QString& indexFileName, const QString& expression
     } catch (...) {
         m_index.reset();
         m_expression.reset();
+        m_valueField = -1;
         throw;
     }
+}
+
+double DbfTable::indexedValue(const char* record) const
+{
+    if (m_valueField < 0)
+        return 0;
+    const DbfField& f = m_header.fields[m_valueField];
+    return DbfValue::parseNumber(record + f.offset, f.length).value_or(0);
 }
 
 void DbfTable::forEachLiveRecord(const std::function<void(const char* record, quint32 recordNumber)>& visit)
@@ -148,37 +169,14 @@ void DbfTable::forEachLiveRecord(const std::function<void(const char* record, qu
     }
 }
 
-void DbfTable::forEachRecordWithKeyPrefix(
-    const QByteArray& prefix, const std::function<void(const char* record, quint32 recordNumber)>& visit)
+void DbfTable::forEachDatedValue(
+    QByteArrayView prefix, const std::function<void(quint32 recordNumber, QDate date, double value)>& visit)
 {
     if (!isActive())
         return;
-    if (!m_index)
-        fail(QStringLiteral("У таблицы «%1» нет индекса.").arg(shortName(fileName())));
-    const qint64 length = m_header.recordLength;
-    QByteArray buffer(m_header.recordLength, Qt::Uninitialized);
-    const std::vector<quint32> records = m_index->recordsWithKeyPrefix(prefix);
-    // The records lie far apart in the file: asking for some ahead lets their reads from
-    // memory overlap.
-    constexpr size_t Ahead = 16;
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (i + Ahead < records.size()) {
-            if (const char* later = m_file.view(m_header.recordOffset(records[i + Ahead]), length)) {
-                __builtin_prefetch(later);
-                __builtin_prefetch(later + length - 1);
-            }
-        }
-        const quint32 number = records[i];
-        const qint64 offset = m_header.recordOffset(number);
-        const char* record = m_file.view(offset, length);
-        if (!record) {
-            if (!m_file.readAt(offset, buffer.data(), length))
-                fail(QStringLiteral("Не удалось прочитать файл «%1».").arg(shortName(fileName())));
-            record = buffer.constData();
-        }
-        if (record[0] != DbfHeader::DeletedFlag)
-            visit(record, number);
-    }
+    if (!m_index || !m_index->isDated() || prefix.size() != m_index->prefixLength() || m_valueField < 0)
+        fail(QStringLiteral("Индекс таблицы «%1» не ведёт дат и значений.").arg(shortName(fileName())));
+    m_index->forEachDated(prefix, visit);
 }
 
 double DbfTable::floatIn(const char* record, int index) const
@@ -195,17 +193,17 @@ QDate DbfTable::dateIn(const char* record, int index) const
 
 void DbfTable::rebuildIndex(const QString& indexFileName)
 {
-    std::vector<DbfIndex::Entry> entries;
-    entries.reserve(m_header.recordCount);
-    char key[DbfKeyExpression::MaxKeyLength];
-    forEachLiveRecord([&](const char* record, quint32 number) {
-        m_expression->keyOf(record, key);
-        entries.push_back(m_index->entry(key, number));
-    });
+    const auto records = [this](const std::function<void(const DbfIndex::Entry&)>& add) {
+        char key[DbfKeyExpression::MaxKeyLength];
+        forEachLiveRecord([&](const char* record, quint32 number) {
+            m_expression->keyOf(record, key);
+            add(m_index->entry(key, number, indexedValue(record)));
+        });
+    };
     if (m_file.isWritable())
-        m_index->build(indexFileName, std::move(entries), tableState());
+        m_index->build(indexFileName, records, tableState());
     else
-        m_index->buildInMemory(std::move(entries), tableState());
+        m_index->buildInMemory(records, tableState());
 }
 
 int DbfTable::keyLength() const
@@ -245,6 +243,22 @@ bool DbfTable::locateKey(const QByteArray& key)
     m_eof = savedEof;
     m_record = savedRecord;
     return false;
+}
+
+bool DbfTable::locateDated(QByteArrayView prefix, QDate date)
+{
+    if (!m_index || !m_index->isDated() || prefix.size() != m_index->prefixLength()) {
+        QByteArray key(prefix.size() + 8, ' ');
+        memcpy(key.data(), prefix.data(), size_t(prefix.size()));
+        DbfValue::formatDate(date, key.data() + prefix.size());
+        return locateKey(key);
+    }
+    if (!isActive())
+        return false;
+    if (m_state != State::Browse)
+        post();
+    const std::optional<quint32> found = m_index->findDated(prefix, date);
+    return found && goTo(*found);
 }
 
 // ---- navigation
@@ -491,7 +505,7 @@ void DbfTable::post()
         m_state = State::Browse;
         m_eof = false;
         if (m_index) {
-            m_index->add(currentKey().constData(), number);
+            m_index->add(currentKey().constData(), number, indexedValue(m_record.constData()));
             m_index->endUpdate(tableState());
         }
         return;
@@ -503,9 +517,11 @@ void DbfTable::post()
         QByteArray oldKey(m_expression->keyLength(), Qt::Uninitialized);
         m_expression->keyOf(m_original.constData(), oldKey.data());
         const QByteArray newKey = currentKey();
-        if (oldKey != newKey) {
+        const double newValue = indexedValue(m_record.constData());
+        if (oldKey != newKey || std::bit_cast<quint64>(newValue) !=
+                                    std::bit_cast<quint64>(indexedValue(m_original.constData()))) {
             m_index->remove(oldKey.constData(), m_recordNumber);
-            m_index->add(newKey.constData(), m_recordNumber);
+            m_index->add(newKey.constData(), m_recordNumber, newValue);
         }
         m_index->endUpdate(tableState());
     }

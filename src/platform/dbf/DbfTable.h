@@ -58,8 +58,11 @@ public:
     // Uses the index file over `expression`, building it from the records when it is missing,
     // damaged or made for another state of the table; when it cannot be written, the index is
     // kept in memory (see indexWarning()). A read-only table builds its index in memory and
-    // leaves the file alone. Throws when the expression does not fit the fields.
-    void openIndex(const QString& indexFileName, const QString& expression);
+    // leaves the file alone. The index carries each record's `valueField` (a numeric field),
+    // which forEachDatedValue() hands over. Throws when the expression or the field does not fit
+    // the fields.
+    void openIndex(const QString& indexFileName, const QString& expression,
+                   const QByteArray& valueField = {});
     bool hasIndex() const { return m_index != nullptr; }
     // Whether openIndex() had to build the index file from the records.
     bool indexRebuilt() const { return m_indexRebuilt; }
@@ -69,17 +72,21 @@ public:
     // Moves to the first record (in index order) whose key equals `key` exactly; false, and the
     // cursor stays, when there is none.
     bool locateKey(const QByteArray& key);
+    // The same for the key of `prefix` followed by DTOS(`date`); through an index whose key ends
+    // with a date, without making the key's text.
+    bool locateDated(QByteArrayView prefix, QDate date);
     // The key of the current record.
     QByteArray currentKey() const;
 
     // Hands every live record's bytes (deletion flag first) and number to `visit`, in file
     // order, straight from the read buffer; the cursor does not move.
     void forEachLiveRecord(const std::function<void(const char* record, quint32 recordNumber)>& visit);
-    // The same for the live records whose index key starts with `prefix`, found through the
-    // index; only those records are read. Throws when no index is open.
-    void
-    forEachRecordWithKeyPrefix(const QByteArray& prefix,
-                               const std::function<void(const char* record, quint32 recordNumber)>& visit);
+    // Hands over, from the index alone, every record whose key is `prefix` followed by a date
+    // (or blanks), in file order: its number, the date and the index's value field. Throws when
+    // the index's key does not end with a date after exactly `prefix`'s length or carries no
+    // value field.
+    void forEachDatedValue(QByteArrayView prefix,
+                           const std::function<void(quint32 recordNumber, QDate date, double value)>& visit);
     // The value of a numeric field in record bytes as forEachLiveRecord() hands them over.
     double floatIn(const char* record, int field) const;
     QDate dateIn(const char* record, int field) const;
@@ -125,6 +132,8 @@ private:
     bool load(quint32 recordNumber, bool sequential);
     bool findLive(quint32 from);
     void rebuildIndex(const QString& indexFileName);
+    // The value the index carries for record bytes.
+    double indexedValue(const char* record) const;
     void writeRecord(quint32 recordNumber);
     void writeHeaderCount(quint32 recordCount);
     DbfTableState tableState() const;
@@ -133,6 +142,7 @@ private:
     DbfHeader m_header;
     std::unique_ptr<DbfKeyExpression> m_expression;
     std::unique_ptr<DbfIndex> m_index;
+    int m_valueField = -1;
     QByteArray m_record;   // the current record, deletion flag first
     QByteArray m_original; // the record as it was when editing began
     QByteArray m_scratch;

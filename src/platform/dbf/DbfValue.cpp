@@ -91,29 +91,59 @@ bool formatNumber(double value, int length, int decimals, char* out)
     return true;
 }
 
+namespace {
+
+// The days of a month of the proleptic Gregorian calendar, as QDate counts them.
+int daysInMonth(int year, int month)
+{
+    static constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : Days[month - 1];
+}
+
+} // namespace
+
+std::optional<qint32> julianDay(const char* bytes)
+{
+    int digits[8];
+    for (int i = 0; i < 8; ++i) {
+        if (!isDigit(bytes[i]))
+            return std::nullopt;
+        digits[i] = bytes[i] - '0';
+    }
+    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const int month = digits[4] * 10 + digits[5];
+    const int day = digits[6] * 10 + digits[7];
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
+        return std::nullopt;
+    // Counted in whole 400-year eras from March 1 of year 0.
+    const int shifted = month <= 2 ? year - 1 : year;
+    const int era = shifted / 400;
+    const int yearOfEra = shifted - era * 400;
+    const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return qint32(era * 146097 + dayOfEra + 1721120);
+}
+
 QDate parseDate(const char* bytes)
 {
-    int parts[3] = {0, 0, 0};
-    const int widths[3] = {4, 2, 2};
-    int position = 0;
-    for (int part = 0; part < 3; ++part) {
-        for (int i = 0; i < widths[part]; ++i, ++position) {
-            if (!isDigit(bytes[position]))
-                return {};
-            parts[part] = parts[part] * 10 + (bytes[position] - '0');
-        }
-    }
-    return QDate(parts[0], parts[1], parts[2]);
+    const std::optional<qint32> day = julianDay(bytes);
+    return day ? QDate::fromJulianDay(*day) : QDate();
 }
 
 void formatDate(QDate date, char* out)
 {
-    if (!date.isValid() || date.year() < 1 || date.year() > 9999) {
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (!date.isValid() || year < 1 || year > 9999) {
         memset(out, ' ', 8);
         return;
     }
-    const QByteArray text = date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
-    memcpy(out, text.constData(), 8);
+    for (const auto& [value, width] : {std::pair{year, 4}, {month, 2}, {day, 2}}) {
+        for (int i = width - 1, rest = value; i >= 0; --i, rest /= 10)
+            out[i] = char('0' + rest % 10);
+        out += width;
+    }
 }
 
 bool parseLogical(char byte)

@@ -4,6 +4,7 @@
 #include "platform/dbf/DbfWriter.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -61,8 +62,10 @@ private slots:
     void bytesOfAnUnfinishedAppendAreNotDamage();
     void indexFollowsAppendEditAndDelete();
     void longIndexLogIsMergedAtOpen();
-    void keyPrefixWalkReadsOnlyThoseRecordsInFileOrder();
+    void datedWalkGivesOnlyThatPrefixInFileOrder();
     void locateFindsTheFirstOfManyEqualKeys();
+    void indexAgreesWithTheRecords_data();
+    void indexAgreesWithTheRecords();
     void largeIndexIsBuiltInKeyOrder();
     void indexRebuiltWhenMissingDamagedOrStale_data();
     void indexRebuiltWhenMissingDamagedOrStale();
@@ -329,14 +332,16 @@ void TestDbfTable::longIndexLogIsMergedAtOpen()
     QVERIFY(table.locateKey(key(7, "20000101")));
     table.deleteRecord();
     table.close();
-    const qint64 stride = 11 + 4;
+    const qint64 header = 96;
+    const qint64 stride = 11 + 4 + 8; // key, record number, rate
     const qint64 logged = QFileInfo(m_indexPath).size();
-    QCOMPARE(logged, 80 + (count + 1) * stride); // every append and the deletion, one entry each
+    QCOMPARE(logged, header + (count + 1) * stride); // every append and the deletion, one entry each
 
     table.open(m_path);
     table.openIndex(m_indexPath, keyExpression);
     QVERIFY(!table.indexRebuilt());
-    QCOMPARE(QFileInfo(m_indexPath).size(), 80 + (count - 1) * stride); // merged: live records only
+    // Merged: one group a currency, and a day slot and a rate for each live record.
+    QCOMPARE(QFileInfo(m_indexPath).size(), header + 100 * 32 + (count - 1) * (4 + 8));
     QVERIFY(!table.locateKey(key(7, "20000101")));
     for (int n = 0; n < count; ++n) {
         if (n == 7)
@@ -353,39 +358,39 @@ void TestDbfTable::longIndexLogIsMergedAtOpen()
 
 namespace {
 
-// The record numbers and rates the walk over one currency's key prefix hands over.
-QList<QPair<quint32, double>> walkOf(DbfTable& table, int id)
+// What the index hands over for one currency's key prefix: record number, date and rate.
+QStringList walkOf(DbfTable& table, int id)
 {
-    QList<QPair<quint32, double>> seen;
-    table.forEachRecordWithKeyPrefix(key(id, ""), [&](const char* record, quint32 number) {
-        seen.append({number, table.floatIn(record, 2)});
+    QStringList seen;
+    table.forEachDatedValue(key(id, ""), [&](quint32 number, QDate date, double curs) {
+        seen.append(QStringLiteral("%1 %2 %3").arg(number).arg(date.toString(Qt::ISODate)).arg(curs));
     });
     return seen;
 }
 
 } // namespace
 
-void TestDbfTable::keyPrefixWalkReadsOnlyThoseRecordsInFileOrder()
+void TestDbfTable::datedWalkGivesOnlyThatPrefixInFileOrder()
 {
     DbfTable::create(m_path, rateFields);
     DbfTable table;
     table.open(m_path);
-    table.openIndex(m_indexPath, keyExpression);
+    table.openIndex(m_indexPath, keyExpression, "CURS");
     appendRate(table, 840, QDate(2007, 3, 9), 1); // 0: dates out of order in the file
     appendRate(table, 36, QDate(2007, 3, 6), 2);  // 1
     appendRate(table, 840, QDate(2007, 3, 6), 3); // 2
     appendRate(table, 84, QDate(2007, 3, 6), 4);  // 3: " 84" is no prefix of "840"
     appendRate(table, 840, QDate(2007, 3, 7), 5); // 4
-    using Seen = QList<QPair<quint32, double>>;
-    QCOMPARE(walkOf(table, 840), (Seen{{0, 1}, {2, 3}, {4, 5}}));
+    const QStringList first = {"0 2007-03-09 1", "2 2007-03-06 3", "4 2007-03-07 5"};
+    QCOMPARE(walkOf(table, 840), first);
     table.close();
 
-    // Reopened, with the entries in the sorted run, then changed again: a deletion, a record
+    // Reopened, with the entries in the file's body, then changed again: a deletion, a record
     // moved to another currency, a new one, and a rate edited in place.
     table.open(m_path);
-    table.openIndex(m_indexPath, keyExpression);
+    table.openIndex(m_indexPath, keyExpression, "CURS");
     QVERIFY(!table.indexRebuilt());
-    QCOMPARE(walkOf(table, 840), (Seen{{0, 1}, {2, 3}, {4, 5}}));
+    QCOMPARE(walkOf(table, 840), first);
     QVERIFY(table.locateKey(key(840, "20070306")));
     table.deleteRecord();
     QVERIFY(table.locateKey(key(36, "20070306")));
@@ -397,9 +402,22 @@ void TestDbfTable::keyPrefixWalkReadsOnlyThoseRecordsInFileOrder()
     table.setFloat(2, 5.5);
     table.post();
     appendRate(table, 840, QDate(2007, 3, 1), 6); // 5
-    QCOMPARE(walkOf(table, 840), (Seen{{0, 1}, {1, 2}, {4, 5.5}, {5, 6}}));
-    QCOMPARE(walkOf(table, 36), Seen());
-    QCOMPARE(walkOf(table, 84), (Seen{{3, 4}}));
+    const QStringList changed = {"0 2007-03-09 1", "1 2007-03-06 2", "4 2007-03-07 5.5", "5 2007-03-01 6"};
+    QCOMPARE(walkOf(table, 840), changed);
+    QCOMPARE(walkOf(table, 36), QStringList());
+    QCOMPARE(walkOf(table, 84), QStringList{"3 2007-03-06 4"});
+    table.close();
+
+    // The changes were logged with their rates; an index over another value field is rebuilt.
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression, "CURS");
+    QVERIFY(!table.indexRebuilt());
+    QCOMPARE(walkOf(table, 840), changed);
+    table.openIndex(m_indexPath, keyExpression, "VALUTAID");
+    QVERIFY(table.indexRebuilt());
+    QCOMPARE(walkOf(table, 84), QStringList{"3 2007-03-06 84"});
+    table.openIndex(m_indexPath, keyExpression);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, walkOf(table, 840));
 }
 
 void TestDbfTable::locateFindsTheFirstOfManyEqualKeys()
@@ -426,6 +444,123 @@ void TestDbfTable::locateFindsTheFirstOfManyEqualKeys()
     QCOMPARE(table.recordNumber(), 100u);
     QVERIFY(!table.locateKey(key(840, "20070307")));
     QVERIFY(!table.locateKey(key(999, "20070306")));
+}
+
+namespace {
+
+// Checks every lookup and every walk of the index against the table's live records: each key
+// finds its first record, each currency's walk gives its records with dates and rates in file
+// order; days around and between the records miss.
+void verifyIndex(DbfTable& table)
+{
+    QMap<QByteArray, quint32> firstOfKey;
+    QMap<int, QStringList> byCurrency;
+    QList<std::pair<int, QDate>> misses{{999, QDate(2007, 3, 6)}};
+    table.forEachLiveRecord([&](const char* record, quint32 number) {
+        const int id = int(table.floatIn(record, 0));
+        const QDate date = table.dateIn(record, 1);
+        const QByteArray k = key(id, date.isValid() ? date.toString("yyyyMMdd").toLatin1() : "        ");
+        if (!firstOfKey.contains(k))
+            firstOfKey[k] = number;
+        byCurrency[id].append(QStringLiteral("%1 %2 %3")
+                                  .arg(number)
+                                  .arg(date.toString(Qt::ISODate))
+                                  .arg(table.floatIn(record, 2)));
+        if (date.isValid())
+            misses.append({{id, date.addDays(-1)}, {id, date.addDays(1)}});
+    });
+    for (auto it = firstOfKey.begin(); it != firstOfKey.end(); ++it) {
+        QVERIFY2(table.locateKey(it.key()), it.key().constData());
+        QCOMPARE(table.recordNumber(), it.value());
+        const QDate date = QDate::fromString(QString::fromLatin1(it.key().mid(3)), "yyyyMMdd");
+        if (date.isValid()) {
+            QVERIFY(table.locateDated(it.key().left(3), date));
+            QCOMPARE(table.recordNumber(), it.value());
+        }
+    }
+    for (const auto& [id, date] : misses) {
+        const QByteArray k = key(id, date.toString("yyyyMMdd").toLatin1());
+        QCOMPARE(table.locateKey(k), firstOfKey.contains(k));
+        QCOMPARE(table.locateDated(k.left(3), date), firstOfKey.contains(k));
+    }
+    for (auto it = byCurrency.begin(); it != byCurrency.end(); ++it)
+        QCOMPARE(walkOf(table, it.key()), it.value());
+}
+
+} // namespace
+
+void TestDbfTable::indexAgreesWithTheRecords_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("built and written") << "built";
+    QTest::newRow("read from its file") << "loaded";
+    QTest::newRow("table opened read-only") << "readonly";
+    QTest::newRow("index file not writable") << "unwritable";
+}
+
+void TestDbfTable::indexAgreesWithTheRecords()
+{
+    // A daily currency with a missing day, a monthly one written newest first, two records of one
+    // key, a record without a date and a negative currency number, interleaved in the file.
+    QFETCH(QString, how);
+    {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QList<QByteArray> records;
+        for (int n = 0; n < 96; ++n) {
+            const QByteArray monthly = QDate(2007, 12, 1).addMonths(-n).toString("yyyyMMdd").toLatin1();
+            records.append(rateRecord("36", monthly, QByteArray::number(20 + n).constData()));
+            if (n < 20 && n != 9) {
+                const QByteArray daily = QDate(2007, 3, 1).addDays(n).toString("yyyyMMdd").toLatin1();
+                records.append(rateRecord("840", daily, QByteArray::number(26 + n).constData()));
+            }
+        }
+        records.append(rateRecord("978", "20070306", "1"));
+        records.append(rateRecord("978", "20070305", "3"));
+        records.append(rateRecord("978", "20070306", "2"));
+        records.append(rateRecord("124", "        ", "7"));
+        records.append(rateRecord("-1", "20070306", "8"));
+        DbfWriter writer(file, rateFields, quint32(records.size()));
+        for (const QByteArray& record : records)
+            writer.writeRecord(record.constData() + 1);
+        writer.finish();
+    }
+    if (how == "loaded") {
+        DbfTable table;
+        table.open(m_path);
+        table.openIndex(m_indexPath, keyExpression, "CURS");
+    } else if (how == "unwritable") {
+        QVERIFY(QDir().mkdir(m_indexPath));
+    }
+    DbfTable table;
+    table.open(m_path, how != "readonly");
+    table.openIndex(m_indexPath, keyExpression, "CURS");
+    QCOMPARE(table.indexRebuilt(), how != "loaded");
+    QCOMPARE(table.indexWarning().isEmpty(), how != "unwritable");
+    verifyIndex(table);
+    if (how == "readonly")
+        return;
+
+    // Changes: the first of two equal keys deleted, a monthly rate edited, the missing day added,
+    // a date cleared.
+    QVERIFY(table.locateDated("978", QDate(2007, 3, 6)));
+    table.deleteRecord();
+    QVERIFY(table.locateDated(" 36", QDate(2005, 6, 1)));
+    table.edit();
+    table.setFloat(2, 99.5);
+    table.post();
+    appendRate(table, 840, QDate(2007, 3, 10), 35);
+    QVERIFY(table.locateDated("840", QDate(2007, 3, 20)));
+    table.edit();
+    table.setNull(1);
+    table.post();
+    verifyIndex(table);
+    table.close();
+
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression, "CURS");
+    QCOMPARE(table.indexRebuilt(), how == "unwritable");
+    verifyIndex(table);
 }
 
 void TestDbfTable::largeIndexIsBuiltInKeyOrder()
@@ -485,12 +620,12 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale_data()
     QTest::newRow("table grown by another program") << "grow";
     QTest::newRow("record changed by another program") << "rewrite";
     QTest::newRow("made for another key") << "otherkey";
-    QTest::newRow("file of the first form") << "firstform";
+    QTest::newRow("file of the second form") << "secondform";
 }
 
 namespace {
 
-// FNV-1a over bytes, the checksum of the index file's first form.
+// FNV-1a over bytes.
 quint64 fnv(const QByteArray& bytes)
 {
     quint64 hash = 0xcbf29ce484222325ull;
@@ -501,16 +636,38 @@ quint64 fnv(const QByteArray& bytes)
     return hash;
 }
 
-// The same index in the first form of the file, as sound as that form's reader wants it.
-QByteArray inFirstForm(QByteArray index)
+// An index of the second form, one flat run of keys and record numbers, that the reader of that
+// form would take: made for the table state that `index` (of the present form) records, over the
+// 840 records of March 2007 numbered from 0 by day.
+QByteArray inSecondForm(const QByteArray& index)
 {
-    constexpr int stride = 11 + 4;
-    const qint64 sorted = qFromLittleEndian<quint32>(index.constData() + 20);
-    index[7] = '1';
-    qToLittleEndian<quint64>(fnv(index.mid(80, sorted * stride)), index.data() + 56);
-    qToLittleEndian<quint64>(fnv(index.mid(80 + sorted * stride)), index.data() + 64);
-    qToLittleEndian<quint64>(fnv(index.left(72)), index.data() + 72);
-    return index;
+    const auto mix = [](quint64 hash, quint64 word) {
+        hash = (hash ^ word) * 0x100000001b3ull;
+        return hash ^ (hash >> 29);
+    };
+    QByteArray entries;
+    quint64 entriesHash = 0xcbf29ce484222325ull;
+    for (quint32 day = 1; day <= 20; ++day) {
+        QByteArray padded = key(840, QDate(2007, 3, int(day)).toString("yyyyMMdd").toLatin1());
+        entries += padded;
+        entries.append(4, '\0');
+        qToLittleEndian<quint32>(day - 1, entries.data() + entries.size() - 4);
+        padded.append(16 - padded.size(), '\0');
+        for (const quint64 word : {qFromBigEndian<quint64>(padded.constData()),
+                                   qFromBigEndian<quint64>(padded.constData() + 8), quint64(day - 1)})
+            entriesHash = mix(entriesHash, word);
+    }
+    QByteArray header(80, '\0');
+    memcpy(header.data(), "KVRDIDX2", 8);
+    qToLittleEndian<quint32>(11, header.data() + 8);
+    memcpy(header.data() + 16, index.constData() + 16, 4); // the table's record count
+    qToLittleEndian<quint32>(20, header.data() + 20);
+    memcpy(header.data() + 32, index.constData() + 32, 16); // the table's file stamp
+    qToLittleEndian<quint64>(fnv(keyExpression.toUtf8()), header.data() + 48);
+    qToLittleEndian<quint64>(entriesHash, header.data() + 56);
+    qToLittleEndian<quint64>(0xcbf29ce484222325ull, header.data() + 64);
+    qToLittleEndian<quint64>(fnv(header.left(72)), header.data() + 72);
+    return header + entries;
 }
 
 } // namespace
@@ -537,8 +694,8 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
         writeAll(m_indexPath, index);
     } else if (change == "truncate") {
         writeAll(m_indexPath, index.left(index.size() - 3));
-    } else if (change == "firstform") {
-        writeAll(m_indexPath, inFirstForm(index));
+    } else if (change == "secondform") {
+        writeAll(m_indexPath, inSecondForm(index));
     } else if (change == "grow") {
         dbf.chop(1);
         dbf += rateRecord("978.000000000", "20070321", "34.000000000") + '\x1A';
