@@ -1,7 +1,6 @@
 #include "archive/ArchiveTable.h"
 
 #include "catalogue/Catalogue.h"
-#include "platform/dbf/DbfValue.h"
 #include "platform/userdirs/PrivateFolder.h"
 #include "platform/wholefile/WholeFile.h"
 
@@ -9,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -55,21 +53,6 @@ bool ArchiveTable::idPrefix(int valutaId, char* out)
     if (valutaId < 0)
         out[2 - digits] = '-';
     return true;
-}
-
-QByteArray ArchiveTable::keyText(int valutaId, QDate date)
-{
-    int year = 0, month = 0, day = 0;
-    date.getDate(&year, &month, &day);
-    if (!date.isValid() || year < 1 || year > 9999)
-        return QByteArray::number(valutaId).rightJustified(3, ' ');
-    char text[40];
-    if (idPrefix(valutaId, text)) {
-        DbfValue::formatDate(date, text + 3);
-        return QByteArray(text, 11);
-    }
-    const int length = std::snprintf(text, sizeof text, "%3d%04d%02d%02d", valutaId, year, month, day);
-    return QByteArray(text, length);
 }
 
 bool ArchiveTable::open(const QString& folder, std::chrono::milliseconds lockWait)

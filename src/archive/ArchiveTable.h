@@ -25,8 +25,6 @@ public:
 
     // The three fields at their widths.
     static QList<DbfField> fieldDefinitions();
-    // The index key of a currency number and a date: "%3d" then "yyyymmdd".
-    static QByteArray keyText(int valutaId, QDate date);
     // What may stand as a rate: a finite number of roubles above 0.
     static bool isRate(double curs);
 

@@ -74,7 +74,6 @@ private slots:
     void initTestCase();
     void init();
     void firstStartCreatesTableAndIndex();
-    void keyText();
     void locateCurs_data();
     void locateCurs();
     void deletedIndexIsRebuiltWithEveryRate();
@@ -126,14 +125,6 @@ void TestArchiveTable::firstStartCreatesTableAndIndex()
             QByteArray::number(fields[2].decimals)};
     QCOMPARE(described, (QList<QByteArray>{"VALUTAIDN18.9", "CURSDATED8", "CURSN18.9"}));
     QVERIFY(!archive.LocateCurs(usd, QDate(2007, 3, 6)));
-}
-
-void TestArchiveTable::keyText()
-{
-    QCOMPARE(ArchiveTable::keyText(36, QDate(2007, 3, 6)), QByteArray(" 3620070306"));
-    QCOMPARE(ArchiveTable::keyText(840, QDate(2007, 3, 6)), QByteArray("84020070306"));
-    QCOMPARE(ArchiveTable::keyText(0, QDate(2007, 3, 6)), QByteArray("  020070306"));
-    QCOMPARE(ArchiveTable::keyText(-1, QDate(2007, 3, 6)), QByteArray(" -120070306"));
 }
 
 void TestArchiveTable::locateCurs_data()
