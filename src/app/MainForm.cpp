@@ -504,9 +504,11 @@ void TfmMain::BuildRunnerText()
         return;
     if (!hasText)
         delete fmRunner;
-    else if (!fmRunner)
+    else if (!fmRunner) {
         fmRunner = new TfmRunner(runnerLine, *m_registry, QString::fromLatin1(MainSettings::Key),
                                  pmValuta->miRunner);
+        pmValuta->offerRunnerMenu(fmRunner->menu());
+    }
 }
 
 void TfmMain::miRunnerClick()
