@@ -365,9 +365,9 @@ void TfmMain::RefreshRates(bool online, bool display, QDate date)
         done = refresh.RefreshRates(online, display, date);
     } catch (const std::exception& error) {
         // The error box says what ended the refresh; the status line keeps the reason.
-        const QString reason = client.errorString();
-        sbStatus->setRatesText(refreshFailedText(
-            date, reason.isEmpty() ? QString::fromUtf8(error.what()) : reason, nextAttempt()));
+        const QString clientReason = client.errorString();
+        const QString reason = clientReason.isEmpty() ? QString::fromUtf8(error.what()) : clientReason;
+        showRatesStatus([date, reason](QTime next) { return refreshFailedText(date, reason, next); });
         throw;
     }
     notifyNewRates();
@@ -386,7 +386,14 @@ QTime TfmMain::nextAttempt() const
 
 void TfmMain::showRefreshStatus()
 {
-    sbStatus->setRatesText(refreshStatusText(refresh.lastRefresh(), nextAttempt()));
+    showRatesStatus(
+        [summary = refresh.lastRefresh()](QTime next) { return refreshStatusText(summary, next); });
+}
+
+void TfmMain::showRatesStatus(std::function<QString(QTime)> status)
+{
+    m_ratesStatus = std::move(status);
+    sbStatus->setRatesText(m_ratesStatus(nextAttempt()));
 }
 
 void TfmMain::notifyNewRates()
@@ -588,6 +595,9 @@ void TfmMain::miAutoUpdateClick()
         tmUpdate->start();
     else
         tmUpdate->stop();
+    // The status line says when the next attempt is due, or no longer.
+    if (m_ratesStatus)
+        sbStatus->setRatesText(m_ratesStatus(nextAttempt()));
 }
 
 void TfmMain::miAutoRunClick()
