@@ -35,6 +35,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSystemTrayIcon>
@@ -215,7 +216,8 @@ void TfmMain::buildLayout()
     sbStatus = new StatusLine(this);
     layout->addWidget(sbStatus);
     // The first size keeps the pages as they were and adds the status line below them.
-    setMinimumSize(MinimumWidth, MinimumHeight + sbStatus->sizeHint().height());
+    setMinimumSize(MinimumWidth, MinimumHeight);
+    connect(sbStatus, &StatusLine::changed, this, &TfmMain::fitStatusLine);
 
     pmValuta = new PickMenu(this);
     tmUpdate = new QTimer(this);
@@ -404,6 +406,20 @@ void TfmMain::notifyNewRates()
     if (const std::optional<NewRatesNotice::Message> message =
             m_notice.take(refresh.lastRefresh(), Clock::today()))
         m_notifier.notify(message->summary, message->body);
+}
+
+void TfmMain::fitStatusLine()
+{
+    // The pages keep their first size and the status line adds the lines its text needs at the
+    // window's width. A window at its least height follows the line as it grows and shrinks.
+    const int previous = minimumHeight();
+    const int least = MinimumHeight + sbStatus->heightAt(width());
+    if (least == previous)
+        return;
+    const bool atLeast = height() == previous;
+    setMinimumHeight(least); // grows a window that is shorter
+    if (atLeast && least < previous && !isMaximized())
+        resize(width(), least);
 }
 
 void TfmMain::showArchiveStatus()
@@ -628,6 +644,13 @@ void TfmMain::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void TfmMain::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        fitStatusLine();
 }
 
 void TfmMain::closeEvent(QCloseEvent* event)

@@ -87,6 +87,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -135,6 +136,8 @@ private:
     void showRatesStatus(std::function<QString(QTime)> status);
     QTime nextAttempt() const; // of the hourly update; invalid while it is off
     void showArchiveStatus();
+    // Keeps the pages' first height and below them the status line wrapped at the window's width.
+    void fitStatusLine();
     // Tells the desktop of new rates the last refresh brought, while the switch is on.
     void notifyNewRates();
 
