@@ -35,6 +35,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSystemTrayIcon>
@@ -215,7 +216,8 @@ void TfmMain::buildLayout()
     sbStatus = new StatusLine(this);
     layout->addWidget(sbStatus);
     // The first size keeps the pages as they were and adds the status line below them.
-    setMinimumSize(MinimumWidth, MinimumHeight + sbStatus->sizeHint().height());
+    setMinimumSize(MinimumWidth, MinimumHeight);
+    connect(sbStatus, &StatusLine::changed, this, &TfmMain::fitStatusLine);
 
     pmValuta = new PickMenu(this);
     tmUpdate = new QTimer(this);
@@ -365,9 +367,9 @@ void TfmMain::RefreshRates(bool online, bool display, QDate date)
         done = refresh.RefreshRates(online, display, date);
     } catch (const std::exception& error) {
         // The error box says what ended the refresh; the status line keeps the reason.
-        const QString reason = client.errorString();
-        sbStatus->setRatesText(refreshFailedText(
-            date, reason.isEmpty() ? QString::fromUtf8(error.what()) : reason, nextAttempt()));
+        const QString clientReason = client.errorString();
+        const QString reason = clientReason.isEmpty() ? QString::fromUtf8(error.what()) : clientReason;
+        showRatesStatus([date, reason](QTime next) { return refreshFailedText(date, reason, next); });
         throw;
     }
     notifyNewRates();
@@ -386,7 +388,14 @@ QTime TfmMain::nextAttempt() const
 
 void TfmMain::showRefreshStatus()
 {
-    sbStatus->setRatesText(refreshStatusText(refresh.lastRefresh(), nextAttempt()));
+    showRatesStatus(
+        [summary = refresh.lastRefresh()](QTime next) { return refreshStatusText(summary, next); });
+}
+
+void TfmMain::showRatesStatus(std::function<QString(QTime)> status)
+{
+    m_ratesStatus = std::move(status);
+    sbStatus->setRatesText(m_ratesStatus(nextAttempt()));
 }
 
 void TfmMain::notifyNewRates()
@@ -397,6 +406,20 @@ void TfmMain::notifyNewRates()
     if (const std::optional<NewRatesNotice::Message> message =
             m_notice.take(refresh.lastRefresh(), Clock::today()))
         m_notifier.notify(message->summary, message->body);
+}
+
+void TfmMain::fitStatusLine()
+{
+    // The pages keep their first size and the status line adds the lines its text needs at the
+    // window's width. A window at its least height follows the line as it grows and shrinks.
+    const int previous = minimumHeight();
+    const int least = MinimumHeight + sbStatus->heightAt(width());
+    if (least == previous)
+        return;
+    const bool atLeast = height() == previous;
+    setMinimumHeight(least); // grows a window that is shorter
+    if (atLeast && least < previous && !isMaximized())
+        resize(width(), least);
 }
 
 void TfmMain::showArchiveStatus()
@@ -504,9 +527,11 @@ void TfmMain::BuildRunnerText()
         return;
     if (!hasText)
         delete fmRunner;
-    else if (!fmRunner)
+    else if (!fmRunner) {
         fmRunner = new TfmRunner(runnerLine, *m_registry, QString::fromLatin1(MainSettings::Key),
                                  pmValuta->miRunner);
+        pmValuta->offerRunnerMenu(fmRunner->menu());
+    }
 }
 
 void TfmMain::miRunnerClick()
@@ -586,6 +611,9 @@ void TfmMain::miAutoUpdateClick()
         tmUpdate->start();
     else
         tmUpdate->stop();
+    // The status line says when the next attempt is due, or no longer.
+    if (m_ratesStatus)
+        sbStatus->setRatesText(m_ratesStatus(nextAttempt()));
 }
 
 void TfmMain::miAutoRunClick()
@@ -616,6 +644,13 @@ void TfmMain::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void TfmMain::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        fitStatusLine();
 }
 
 void TfmMain::closeEvent(QCloseEvent* event)

@@ -12,7 +12,9 @@
 #include "ticker/RunnerLine.h"
 
 #include <QPointer>
+#include <QTime>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class ArchivePage;
@@ -85,6 +87,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -128,8 +131,13 @@ private:
     void showPresentation(int index, const RatePresentation& presentation);
     void Recalculate(QDate date);
     void showRefreshStatus();
+    // Shows what the board's last refresh found, and keeps it to say again with a new time of
+    // the next attempt when the hourly update is switched.
+    void showRatesStatus(std::function<QString(QTime)> status);
     QTime nextAttempt() const; // of the hourly update; invalid while it is off
     void showArchiveStatus();
+    // Keeps the pages' first height and below them the status line wrapped at the window's width.
+    void fitStatusLine();
     // Tells the desktop of new rates the last refresh brought, while the switch is on.
     void notifyNewRates();
 
@@ -139,6 +147,7 @@ private:
     PageTabBar* m_pageTabs = nullptr;
     bool m_startMaximized = false;
     SilentRunReport m_report;
+    std::function<QString(QTime)> m_ratesStatus;
     bool m_reportMissingRates = false; // while the start-up refresh fetches online
     bool m_startMinimized = false;
     NewRatesNotice m_notice;

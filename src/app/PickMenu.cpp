@@ -20,7 +20,7 @@ PickMenu::PickMenu(QWidget* parent) : QMenu(parent), m_valutaItems(std::size_t(v
 {
     setObjectName(QStringLiteral("pmValuta"));
     miRunner = checkItem(this, QStringLiteral("Бегущая строка"), "miRunner", true);
-    addSeparator();
+    m_afterRunner = addSeparator();
     miAutoUpdate = checkItem(this, QStringLiteral("Обновление курсов каждый час"), "miAutoUpdate", true);
     miAutoRun = checkItem(this, QStringLiteral("Стартовать вместе с Windows"), "miAutoRun", false);
     miNotify = checkItem(this, QStringLiteral("Уведомлять о новых курсах"), "miNotify", false);
@@ -44,4 +44,9 @@ PickMenu::PickMenu(QWidget* parent) : QMenu(parent), m_valutaItems(std::size_t(v
             m_valutaItems.at(std::size_t(index)) = item;
         }
     }
+}
+
+void PickMenu::offerRunnerMenu(QMenu* runnerMenu)
+{
+    insertMenu(m_afterRunner, runnerMenu);
 }

@@ -18,6 +18,10 @@ public:
     QAction* miAutoRun;
     QAction* miNotify;
 
+    // Offers the ticker's own menu as a submenu under the ticker switch, so that its settings are
+    // reached from the keyboard; it leaves this menu when the ticker window goes.
+    void offerRunnerMenu(QMenu* runnerMenu);
+
     // The item of a currency, checked while it is watched.
     QAction* valutaItem(int index) const { return m_valutaItems.at(std::size_t(index)); }
 
@@ -26,5 +30,6 @@ signals:
     void valutaToggled(int index);
 
 private:
+    QAction* m_afterRunner;
     std::vector<QAction*> m_valutaItems;
 };

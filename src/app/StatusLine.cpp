@@ -1,7 +1,7 @@
 #include "app/StatusLine.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 StatusLine::StatusLine(QWidget* parent) : QWidget(parent)
 {
@@ -15,29 +15,40 @@ StatusLine::StatusLine(QWidget* parent) : QWidget(parent)
     m_archive->setAccessibleName(QStringLiteral("Состояние архива"));
     m_archive->hide();
     for (QLabel* label : {m_rates, m_archive}) {
-        // Long reasons are cut at the window's edge; the whole text is the tooltip and can be
-        // selected by the keyboard for screen readers and copying.
+        // A long reason wraps onto as many lines as it needs at the window's width; the text can
+        // be selected by the keyboard for screen readers and copying.
+        label->setWordWrap(true);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         label->setFocusPolicy(Qt::TabFocus);
         label->setMinimumWidth(1);
     }
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
-    layout->addWidget(m_rates, 1);
+    layout->setSpacing(2);
+    layout->addWidget(m_rates);
     layout->addWidget(m_archive);
+}
+
+int StatusLine::heightAt(int width) const
+{
+    const int wrapped = heightForWidth(width);
+    return wrapped >= 0 ? wrapped : QWidget::sizeHint().height();
+}
+
+QSize StatusLine::sizeHint() const
+{
+    return {QWidget::sizeHint().width(), heightAt(width())};
 }
 
 void StatusLine::setRatesText(const QString& text)
 {
     m_rates->setText(text);
-    m_rates->setToolTip(text);
     emit changed();
 }
 
 void StatusLine::setArchiveText(const QString& text)
 {
     m_archive->setText(text);
-    m_archive->setToolTip(text);
     m_archive->setVisible(!text.isEmpty());
     emit changed();
 }

@@ -2,6 +2,8 @@
 
 #include "platform/compositing/Compositing.h"
 #include "platform/session/DisplayPlatform.h"
+#include "platform/widgets/AccessibleFactory.h"
+#include "platform/widgets/ContextMenuAccessible.h"
 #include "platform/widgets/MenuItemAccessible.h"
 #include "ticker/RunnerFontDialog.h"
 #include "ticker/RunnerGeometry.h"
@@ -14,6 +16,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -63,10 +66,15 @@ TfmRunner::TfmRunner(const RunnerLine& line, Registry& registry, const QString& 
       m_settingsKey(settingsKey), m_miRunner(miRunner), m_painter(line),
       m_placesItself(DisplayPlatform::placesWindows(QGuiApplication::platformName()))
 {
+    // Screen readers learn that its menu opens from the keyboard too. Installed before anything
+    // tells them of the window, which makes its interface.
+    AccessibleFactory::install<TfmRunner, ContextMenuAccessible>();
     setObjectName(QStringLiteral("fmRunner"));
     setWindowTitle(QStringLiteral("Бегущая строка"));
     setAccessibleName(windowTitle());
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // It never takes the focus by appearing; a click on it gives it the keyboard, for its menu.
+    setFocusPolicy(Qt::ClickFocus);
     // The see-through level needs a window whose pixels can be transparent.
     setAttribute(Qt::WA_TranslucentBackground);
     setMinimumWidth(RunnerGeometry::MinimumWidth);
@@ -95,6 +103,8 @@ void TfmRunner::buildMenu()
 {
     pmRunner = new QMenu(this);
     pmRunner->setObjectName(QStringLiteral("pmRunner"));
+    // Its name where another menu offers it and for screen readers.
+    pmRunner->setTitle(QStringLiteral("Настройка бегущей строки"));
     miOnTop = menuItem(pmRunner, QStringLiteral("Поверх всех окон"), "miOnTop");
     miOnTop->setCheckable(true);
     miOnTop->setChecked(true);
@@ -130,6 +140,10 @@ void TfmRunner::buildMenu()
     N1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     addAction(N1); // Alt+F4 works on the window itself, not only in the open menu
 
+    // A compositing manager may have started or stopped since the window was made; the main
+    // window's menu opens this menu too, so it is checked whenever it opens.
+    connect(pmRunner, &QMenu::aboutToShow, this,
+            [this] { miAlphaBlend->menuAction()->setVisible(transparencyAvailable()); });
     connect(miOnTop, &QAction::triggered, this, &TfmRunner::miOnTopClick);
     connect(m_alphaGroup, &QActionGroup::triggered, this, &TfmRunner::miAlphaBlend0Click);
     connect(speedGroup, &QActionGroup::triggered, this, &TfmRunner::miSlowClick);
@@ -456,11 +470,24 @@ bool TfmRunner::event(QEvent* event)
     return QWidget::event(event);
 }
 
+void TfmRunner::keyPressEvent(QKeyEvent* event)
+{
+    // The desktop's keys for a context menu: the Menu key and Shift+F10.
+    if (event->key() == Qt::Key_Menu ||
+        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(0, height()),
+                                    mapToGlobal(QPoint(0, height())), event->modifiers());
+        contextMenuEvent(&menuEvent);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void TfmRunner::contextMenuEvent(QContextMenuEvent* event)
 {
-    // A compositing manager may have started or stopped since the window was made.
-    miAlphaBlend->menuAction()->setVisible(transparencyAvailable());
-    pmRunner->popup(event->globalPos());
+    // From the keyboard the menu opens under the strip, which it would otherwise cover.
+    pmRunner->popup(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                : mapToGlobal(QPoint(0, height())));
 }
 
 void TfmRunner::N4Click()

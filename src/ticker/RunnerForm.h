@@ -57,6 +57,8 @@ public:
     bool isHoverOpaque() const { return HoverOpaque; }
     bool isBackgroundSeeThrough() const { return m_seeThrough; }
     QColor background() const { return m_background; }
+    // Its popup menu, which the main window also offers, so that the keyboard reaches it.
+    QMenu* menu() const { return pmRunner; }
 
 public slots:
     void tmRunnerTimer();
@@ -69,6 +71,7 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

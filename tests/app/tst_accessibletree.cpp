@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QJsonArray>
+#include <QKeySequence>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -78,6 +80,35 @@ QStringList problemsOf(QWidget* window)
 {
     QStringList problems;
     collectProblems(QAccessible::queryAccessibleInterface(window), problems);
+    return problems;
+}
+
+// A window's own popup menu: the window tells screen readers the keys that open it, each of
+// those keys opens it on the focused window, and every item in it is named and chosen by keys.
+// A menu that only the mouse opens fails.
+QStringList menuProblems(QWidget* window, QMenu* menu)
+{
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(window);
+    const QStringList keys =
+        node->actionInterface()
+            ? node->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::showMenuAction())
+            : QStringList();
+    if (keys.isEmpty())
+        return {QStringLiteral("menu needs the mouse: ") + describe(node)};
+    QStringList problems;
+    for (const QString& key : keys) {
+        const QKeyCombination combination = QKeySequence(key, QKeySequence::NativeText)[0];
+        QTest::keyClick(window, combination.key(), combination.keyboardModifiers());
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); })) {
+            problems.append(QStringLiteral("%1 does not open the menu of %2").arg(key, describe(node)));
+            continue;
+        }
+        // The open menu has the keyboard: the arrows move among its items and Enter chooses.
+        collectProblems(QAccessible::queryAccessibleInterface(menu), problems, true);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        if (!QTest::qWaitFor([menu] { return !menu->isVisible(); }))
+            problems.append(QStringLiteral("Escape leaves the menu of %1 open").arg(describe(node)));
+    }
     return problems;
 }
 
@@ -172,6 +203,11 @@ void TestAccessibleTree::tickerAndChartWindows()
     TfmRunner* ticker = m_window->runner();
     QVERIFY(ticker && ticker->isVisible());
     QStringList problems = problemsOf(ticker);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
+    // Its settings menu, once a click has given it the keyboard.
+    QTest::mouseClick(ticker, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), ticker);
+    problems = menuProblems(ticker, ticker->findChild<QMenu*>(QStringLiteral("pmRunner")));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
     // Its scrolling line is read as text, once shown.
     QAccessibleInterface* line = QAccessible::queryAccessibleInterface(ticker);

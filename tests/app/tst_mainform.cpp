@@ -1,3 +1,9 @@
+#include "KeyboardWalk.h"
+#include "MainWindowParts.h"
+#include "ModalAnswers.h"
+#include "NamedChild.h"
+#include "RatesService.h"
+#include "UserSandbox.h"
 #include "app/MainForm.h"
 #include "app/MainSettings.h"
 #include "app/PickMenu.h"
@@ -7,10 +13,6 @@
 #include "board/RatesBoard.h"
 #include "catalogue/Catalogue.h"
 #include "converter/ConverterPage.h"
-#include "KeyboardWalk.h"
-#include "MainWindowParts.h"
-#include "ModalAnswers.h"
-#include "NamedChild.h"
 #include "platform/clock/Clock.h"
 #include "platform/registry/Registry.h"
 #include "platform/widgets/CurrencyEdit.h"
@@ -18,8 +20,6 @@
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/MemoryTableModel.h"
 #include "platform/widgets/ReadableColour.h"
-#include "RatesService.h"
-#include "UserSandbox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -76,6 +76,7 @@ private slots:
     void failedRefreshIsShownAndWindowGoesOn();
     void statusLineTellsWhatTheRefreshFound();
     void statusLineTellsArchiveNotUsable();
+    void statusLineFollowsTheHourlySwitch();
     void pagesSetActionCaption();
     void settingsSurviveRestart();
     void archivePageFollowsTheArchive();
@@ -462,6 +463,37 @@ void TestMainForm::statusLineTellsArchiveNotUsable()
     // The file stays as it was.
     QVERIFY(table.open(QIODevice::ReadOnly));
     QCOMPARE(table.readAll(), QByteArray("not a table"));
+}
+
+// The time of the next hourly attempt comes and goes with the switch, not at the next refresh.
+void TestMainForm::statusLineFollowsTheHourlySwitch()
+{
+    auto window = makeWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto* status = window->findChild<QLabel*>("lbRatesStatus");
+    auto* pmValuta = namedChild<PickMenu>(*window, "pmValuta");
+    auto* tmUpdate = namedChild<QTimer>(*window, "tmUpdate");
+    const QString found =
+        QStringLiteral("Курсы на 15.03.2024 не получены: в архиве их нет, а сервис не запрашивался");
+    const auto clickHourlySwitch = [&] {
+        QTest::mouseClick(namedChild<QPushButton>(*window, "btValuta"), Qt::LeftButton);
+        QTRY_VERIFY(pmValuta->isVisible());
+        QTest::mouseClick(pmValuta, Qt::LeftButton, {},
+                          pmValuta->actionGeometry(pmValuta->miAutoUpdate).center());
+        QTRY_VERIFY(!pmValuta->isVisible());
+    };
+    QVERIFY(status->text().startsWith(found + QStringLiteral(". Следующая попытка в ")));
+
+    clickHourlySwitch();
+    QVERIFY(!pmValuta->miAutoUpdate->isChecked());
+    QCOMPARE(status->text(), found);
+    QVERIFY(window->findChild<TrayController*>()->TrayIcon->toolTip().endsWith(u'\n' + found));
+
+    clickHourlySwitch();
+    QVERIFY(pmValuta->miAutoUpdate->isChecked());
+    QCOMPARE(status->text(),
+             found + QStringLiteral(". Следующая попытка в %1")
+                         .arg(QTime::currentTime().addMSecs(tmUpdate->remainingTime()).toString("HH:mm")));
 }
 
 void TestMainForm::pagesSetActionCaption()

@@ -1,24 +1,27 @@
+#include "FileBytes.h"
+#include "KeyboardWalk.h"
+#include "MainWindowParts.h"
+#include "NamedChild.h"
+#include "RatesService.h"
+#include "UserSandbox.h"
 #include "app/MainForm.h"
 #include "app/PickMenu.h"
 #include "catalogue/Catalogue.h"
-#include "FileBytes.h"
-#include "MainWindowParts.h"
-#include "NamedChild.h"
 #include "platform/clock/Clock.h"
 #include "platform/widgets/DateEdit.h"
-#include "RatesService.h"
 #include "ticker/RunnerForm.h"
 #include "ticker/RunnerLine.h"
-#include "UserSandbox.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -43,6 +46,17 @@ QStringList tickerPieces(TfmRunner& ticker)
     return accessible->text(QAccessible::Description).split(QStringLiteral(" | "), Qt::SkipEmptyParts);
 }
 
+// Presses Down in an open menu until `item` is highlighted, as a user walks a menu.
+bool walkDownTo(QMenu& menu, const QAction* item)
+{
+    for (int presses = 0; presses < 30; ++presses) {
+        if (menu.activeAction() == item)
+            return true;
+        QTest::keyClick(&menu, Qt::Key_Down);
+    }
+    return false;
+}
+
 QString poundPiece()
 {
     return valutaName(pound) + QStringLiteral(" 50,00");
@@ -64,6 +78,7 @@ private slots:
     void switchOffAndOn();
     void noWatchedRateDestroysWindowSwitchStaysOn();
     void closingTheTickerSwitchesItOff();
+    void tickerSettingsFromTheKeyboard();
     void mainWindowDestructionSavesTickerSettings();
 
 private:
@@ -183,6 +198,51 @@ void TestMainRunner::closingTheTickerSwitchesItOff()
     namedChild<QAction>(*window->runner(), "N1")->trigger();
     QVERIFY(!namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
     QTRY_VERIFY(!window->runner());
+}
+
+// Without a mouse: "Настройка" opens the pick menu, whose ticker submenu is the ticker's own menu.
+void TestMainRunner::tickerSettingsFromTheKeyboard()
+{
+    auto window = makeWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(KeyboardWalk::tabTo(*window, QStringLiteral("btOk")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QPointer<TfmRunner> ticker = window->runner();
+    QVERIFY(ticker);
+    auto* pmRunner = namedChild<QMenu>(*ticker, "pmRunner");
+    auto* pmValuta = namedChild<PickMenu>(*window, "pmValuta");
+    // The offscreen platform activates every window shown, the ticker too; the user goes back.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+    const auto openTickerMenu = [&] {
+        QVERIFY(KeyboardWalk::tabTo(*window, QStringLiteral("btValuta")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(pmValuta->isVisible());
+        QVERIFY(walkDownTo(*pmValuta, pmRunner->menuAction()));
+        QCOMPARE(pmRunner->menuAction()->text(), QStringLiteral("Настройка бегущей строки"));
+        QTest::keyClick(pmValuta, Qt::Key_Right);
+        QTRY_VERIFY(pmRunner->isVisible());
+    };
+    openTickerMenu();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(walkDownTo(*pmRunner, namedChild<QAction>(*ticker, "miSlow")));
+    QTest::keyClick(pmRunner, Qt::Key_Return);
+    QTRY_VERIFY(!pmValuta->isVisible());
+    QCOMPARE(ticker->GetSpeed(), 2);
+    QCOMPARE(namedChild<QTimer>(*ticker, "tmRunner")->interval(), 50);
+
+    // "Закрыть" there closes the ticker; its settings leave the menu with it.
+    openTickerMenu();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(walkDownTo(*pmRunner, namedChild<QAction>(*ticker, "N1")));
+    QTest::keyClick(pmRunner, Qt::Key_Return);
+    QVERIFY(!pmValuta->miRunner->isChecked());
+    QTRY_VERIFY(!ticker);
+    for (const QAction* item : pmValuta->actions())
+        QVERIFY(!item->menu() || item->menu()->objectName() != QLatin1String("pmRunner"));
 }
 
 void TestMainRunner::mainWindowDestructionSavesTickerSettings()

@@ -1,13 +1,14 @@
+#include "UserSandbox.h"
 #include "app/MainForm.h"
 #include "platform/clock/Clock.h"
 #include "platform/widgets/PageTabBar.h"
-#include "UserSandbox.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
@@ -57,6 +58,7 @@ private slots:
     void initTestCase();
     void everyPageWhole_data();
     void everyPageWhole();
+    void longStatusWraps();
 
 private:
     QStringList cutTexts(QWidget* page) const;
@@ -94,8 +96,17 @@ QStringList TestNothingClipped::cutTexts(QWidget* page) const
         if (!widget->isVisibleTo(m_window.get()) || widget->width() <= 0)
             continue;
         if (auto* label = qobject_cast<QLabel*>(widget);
-            label && !label->wordWrap() && !label->text().isEmpty() && label->textFormat() != Qt::RichText &&
-            !label->text().startsWith(u'<')) {
+            label && label->wordWrap() && !label->text().isEmpty()) {
+            // A wrapped text needs its lines' height, and no word may be wider than a line.
+            check(label, label->text(), label->heightForWidth(label->width()), label->height());
+            for (const QString& word : label->text().split(u' '))
+                check(label, word, label->fontMetrics().horizontalAdvance(word),
+                      label->contentsRect().width());
+            if (!m_window->rect().contains(QRect(label->mapTo(m_window.get(), QPoint()), label->size())))
+                cut.append(QStringLiteral("%1 lies outside the window").arg(label->objectName()));
+        } else if (auto* label = qobject_cast<QLabel*>(widget);
+                   label && !label->wordWrap() && !label->text().isEmpty() &&
+                   label->textFormat() != Qt::RichText && !label->text().startsWith(u'<')) {
             for (const QString& line : shownText(label->text()).split(u'\n'))
                 check(label, line, label->fontMetrics().horizontalAdvance(line),
                       label->contentsRect().width());
@@ -152,6 +163,32 @@ void TestNothingClipped::everyPageWhole()
     }
     QTest::qWait(0);
     const QStringList cut = cutTexts(shown);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+}
+
+// A refresh that fails for a reason too long for one line: the status line wraps it whole, and
+// the window grows by the lines it takes, so the pages keep their room.
+void TestNothingClipped::longStatusWraps()
+{
+    auto* pages = m_window->findChild<QTabWidget*>(QStringLiteral("pc"));
+    auto* status = m_window->findChild<QLabel*>(QStringLiteral("lbRatesStatus"));
+    auto* tabs = m_window->findChild<PageTabBar*>(QStringLiteral("pcTabs"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    const int pagesHeight = pages->height();
+    const int lineHeight = status->fontMetrics().height();
+    // The rates service is down.
+    qputenv("KOVRIDA_RATES_URL", "http://127.0.0.1:9");
+    QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btOk")), Qt::LeftButton);
+    qunsetenv("KOVRIDA_RATES_URL");
+    QVERIFY2(
+        status->text().startsWith(QStringLiteral("Курсы на 15.03.2024 не получены: нет ответа от сервера "
+                                                 "127.0.0.1:9")),
+        qPrintable(status->text()));
+    QTest::qWait(0);
+    QVERIFY2(status->height() >= 2 * lineHeight, qPrintable(QString::number(status->height())));
+    QCOMPARE(pages->height(), pagesHeight);
+    QCOMPARE(m_window->width(), 425);
+    const QStringList cut = cutTexts(m_window->findChild<QWidget*>(QStringLiteral("StatusLine")));
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
@@ -112,6 +113,7 @@ class TestRunnerX11 : public QObject
 private slots:
     void init();
     void showsTheLineOnTheScreen();
+    void appearsWithoutTakingTheKeyboard();
     void transparencyFollowsCompositor();
     void transparencyLevels();
 
@@ -156,6 +158,24 @@ void TestRunnerX11::showsTheLineOnTheScreen()
     };
     QTRY_VERIFY(showsLine(shot()));
     QCOMPARE(shot().pixelColor(2, 2).rgb(), QColor(0, 0, 0).rgb());
+}
+
+// The ticker takes the keyboard when clicked, never when it appears over the window in use.
+void TestRunnerX11::appearsWithoutTakingTheKeyboard()
+{
+    QLineEdit edit;
+    edit.show();
+    edit.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&edit));
+    QTest::keyClicks(&edit, QStringLiteral("12"));
+    TfmRunner window(m_fixture.line, *m_registry, QStringLiteral("\\Software\\Kervalon\\Kovrida"),
+                     &m_miRunner);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    QGuiApplication::sync();
+    QCoreApplication::processEvents(); // an activation the X server made has arrived by now
+    QCOMPARE(QApplication::activeWindow(), &edit);
+    QCOMPARE(QApplication::focusWidget(), &edit);
 }
 
 void TestRunnerX11::transparencyFollowsCompositor()
