@@ -21,7 +21,10 @@ function(kovrida_add_test name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KOVRIDA_SOURCE_DIR=${PROJECT_SOURCE_DIR};KOVRIDA_PROGRAM=$<TARGET_FILE:kovrida>")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KOVRIDA_SOURCE_DIR=${PROJECT_SOURCE_DIR};KOVRIDA_PROGRAM=$<TARGET_FILE:kovrida>"
+        # Never the desktop's own bus: a test must not read the developer's keyring or show
+        # notifications on the desktop. Tests that need a bus start their own.
+        ENVIRONMENT_MODIFICATION "DBUS_SESSION_BUS_ADDRESS=set:unix:path=/nonexistent")
 endfunction()
 
 # kovrida_add_fuzzer(<name> SOURCES ... LIBS ...): a libFuzzer target, seeded from fuzz/corpus/<name>.
