@@ -4,8 +4,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/format/FormatFloat.h"
 #include "rates/ArchiveRates.h"
-
-const QString RunnerLine::NumberFormat = QStringLiteral(",0.00######");
+#include "rates/RatePresentation.h"
 
 RunnerLine::RunnerLine(const ArchiveRates& rates, const ValutaSlots& valuta)
     : RunnerText(std::size_t(valuta.count())), RunnerChange(std::size_t(valuta.count())),
@@ -36,19 +35,18 @@ bool RunnerLine::compose(int index, QDate today)
         date = slot.TodayCursDate;
         rate = slot.TodayCurs;
     }
-    RunnerText[index] = valutaName(index) + QStringLiteral("  ") + FormatFloat(NumberFormat, rate);
+    RunnerText[index] =
+        valutaName(index) + QStringLiteral("  ") + FormatFloat(RatePresentation::NumberFormat, rate);
     RunnerTrend[index] = Unchanged;
     RunnerChange[index].clear();
 
     // The same previous quotation as the board's row, so that both show the same change. A
     // previous rate of 0 is a damaged record, not a quotation: the board shows no change for it.
     const std::optional<double> previous = m_rates.previousRate(index, date);
-    if (!previous || *previous <= 0 || *previous == rate)
+    const QString change = RatePresentation::changeText(rate, previous);
+    if (change.isEmpty())
         return true;
-    const bool rose = rate > *previous;
-    RunnerTrend[index] = rose ? Rose : Fell;
-    const QString change =
-        (rose ? QStringLiteral("+") : QString()) + FormatFloat(NumberFormat, rate - *previous);
+    RunnerTrend[index] = rate > *previous ? Rose : Fell;
     RunnerChange[index] = QStringLiteral("  (%1)").arg(change);
     return true;
 }

@@ -22,9 +22,6 @@ public:
         Fell = 2
     };
 
-    // Rates and changes: grouped thousands, two to eight decimals, regional separators.
-    static const QString NumberFormat;
-
     // Holds a piece for every currency of `valuta`.
     RunnerLine(const ArchiveRates& rates, const ValutaSlots& valuta);
 
