@@ -15,8 +15,8 @@
 // The data lies in $KOVRIDA_BENCH_DATA/N/ (default: ./bench-data/N/) and is made on the first run.
 #include "archive/ArchiveTable.h"
 #include "catalogue/Catalogue.h"
-#include "platform/dbf/DbfValue.h"
-#include "platform/dbf/DbfWriter.h"
+#include "formats/dbf/DbfValue.h"
+#include "formats/dbf/DbfWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,9 +5,9 @@
 #include "archive/ArchivePage.h"
 #include "archive/ArchiveTable.h"
 #include "catalogue/ValutaSlots.h"
-#include "platform/widgets/DataGrid.h"
-#include "platform/widgets/MemoryTableModel.h"
-#include "platform/widgets/SaveDialog.h"
+#include "widgets/DataGrid.h"
+#include "widgets/MemoryTableModel.h"
+#include "widgets/SaveDialog.h"
 
 #include <QApplication>
 #include <QComboBox>

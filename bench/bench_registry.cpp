@@ -2,7 +2,7 @@
 // values and a tenth as many further keys. Google Benchmark fits the growth (expected: N).
 //
 //   bench_registry [benchmark options]
-#include "platform/registry/Registry.h"
+#include "formats/registry/Registry.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 // (tools/ticker_cpu.sh).
 #include "archive/ArchiveTable.h"
 #include "catalogue/ValutaSlots.h"
-#include "platform/registry/Registry.h"
+#include "formats/registry/Registry.h"
 #include "rates/ArchiveRates.h"
 #include "ticker/RunnerForm.h"
 #include "ticker/RunnerLine.h"

@@ -1,5 +1,5 @@
 # kovrida_add_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-# One static library per feature folder or platform layer. src/ is the one include root, so a header
+# One static library per feature folder or layer subfolder. src/ is the one include root, so a header
 # is included by where it lives ("archive/ArchiveTable.h"); what a library may use is what it links.
 function(kovrida_add_library name)
     cmake_parse_arguments(L "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})

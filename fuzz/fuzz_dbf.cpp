@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the dBase engine as a table file (first byte even) or as the index
 // file of a small valid table (first byte odd): opening, walking every record and every field,
 // building or loading the index and looking keys up must never crash.
-#include "platform/dbf/DbfTable.h"
-#include "platform/userdirs/PrivateFolder.h"
+#include "formats/dbf/DbfTable.h"
+#include "system/userdirs/PrivateFolder.h"
 
 #include <QBuffer>
 #include <QFile>

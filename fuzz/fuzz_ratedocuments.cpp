@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the readers of the service's documents, as a downloaded file would.
-#include "platform/userdirs/PrivateFolder.h"
+#include "system/userdirs/PrivateFolder.h"
 #include "rates/CurrencyListDocument.h"
 #include "rates/RateDocuments.h"
 

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the settings file reader. Every text reads, lines that cannot be read
 // are kept, and what is written back must read as a hive that writes the very same text again.
-#include "platform/registry/RegistryHive.h"
+#include "formats/registry/RegistryHive.h"
 
 #include <QBuffer>
 #include <cstdint>

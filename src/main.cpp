@@ -6,11 +6,11 @@
 #include "app/ScriptRun.h"
 #include "app/SilentRunReport.h"
 #include "archive/ArchiveLocation.h"
-#include "platform/instance/InstanceGuard.h"
-#include "platform/session/DisplayPlatform.h"
+#include "system/instance/InstanceGuard.h"
+#include "system/session/DisplayPlatform.h"
 
 #ifdef Q_OS_UNIX
-#include "platform/session/TerminationRequest.h"
+#include "system/session/TerminationRequest.h"
 #endif
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "app/InfoPage.h"
 
 #include "app/Contacts.h"
-#include "platform/widgets/LinkLabel.h"
+#include "widgets/LinkLabel.h"
 
 #include <QDesktopServices>
 #include <QGridLayout>

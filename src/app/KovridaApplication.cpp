@@ -1,6 +1,6 @@
 #include "app/KovridaApplication.h"
 
-#include "platform/widgets/ErrorBox.h"
+#include "widgets/ErrorBox.h"
 
 #include <QLibraryInfo>
 #include <QLocale>

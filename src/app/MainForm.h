@@ -3,7 +3,7 @@
 #include "app/SilentRunReport.h"
 #include "archive/ArchiveTable.h"
 #include "catalogue/ValutaSlots.h"
-#include "platform/desktop/DesktopNotifier.h"
+#include "system/desktop/DesktopNotifier.h"
 #include "rates/NewRatesNotice.h"
 #include "rates/RateLookup.h"
 #include "rates/RatesRefresh.h"

@@ -2,7 +2,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "catalogue/ValutaSlots.h"
-#include "platform/registry/Registry.h"
+#include "formats/registry/Registry.h"
 
 #include <QByteArray>
 #include <QString>

@@ -7,8 +7,8 @@
 #include "chart/CursList.h"
 #include "chart/RateHistory.h"
 #include "chart/RateSeriesWriter.h"
-#include "platform/clock/Clock.h"
-#include "platform/wholefile/WholeFile.h"
+#include "system/clock/Clock.h"
+#include "system/wholefile/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

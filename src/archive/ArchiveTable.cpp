@@ -1,8 +1,8 @@
 #include "archive/ArchiveTable.h"
 
 #include "catalogue/Catalogue.h"
-#include "platform/userdirs/PrivateFolder.h"
-#include "platform/wholefile/WholeFile.h"
+#include "system/userdirs/PrivateFolder.h"
+#include "system/wholefile/WholeFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dbf/DbfTable.h"
+#include "formats/dbf/DbfTable.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "board/BoardIcons.h"
 
-#include "platform/widgets/DrawnIcon.h"
+#include "widgets/DrawnIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,8 +2,8 @@
 
 #include "board/BoardIcons.h"
 #include "catalogue/Catalogue.h"
-#include "platform/widgets/CurrencyEdit.h"
-#include "platform/widgets/LineEditRoom.h"
+#include "widgets/CurrencyEdit.h"
+#include "widgets/LineEditRoom.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,8 +3,8 @@
 #include "board/BoardOrder.h"
 #include "board/BoardRow.h"
 #include "catalogue/ValutaSlots.h"
-#include "platform/widgets/CurrencyEdit.h"
-#include "platform/widgets/ReadableColour.h"
+#include "widgets/CurrencyEdit.h"
+#include "widgets/ReadableColour.h"
 
 #include <QCursor>
 #include <QEvent>

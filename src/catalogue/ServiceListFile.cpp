@@ -1,7 +1,7 @@
 #include "catalogue/ServiceListFile.h"
 
 #include "catalogue/Catalogue.h"
-#include "platform/registry/Registry.h"
+#include "formats/registry/Registry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "chart/ChartPicture.h"
 
 #include "chart/RateChartView.h"
-#include "platform/metafile/EmfGenerator.h"
-#include "platform/metafile/WmfGenerator.h"
-#include "platform/wholefile/WholeFile.h"
+#include "formats/metafile/EmfGenerator.h"
+#include "formats/metafile/WmfGenerator.h"
+#include "system/wholefile/WholeFile.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

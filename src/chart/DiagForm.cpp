@@ -1,6 +1,6 @@
 #include "chart/DiagForm.h"
 
-#include "platform/widgets/SaveDialog.h"
+#include "widgets/SaveDialog.h"
 
 #include "catalogue/Catalogue.h"
 #include "chart/ChartData.h"
@@ -8,12 +8,12 @@
 #include "chart/DiagSaveForm.h"
 #include "chart/PeriodPreset.h"
 #include "chart/RateChartView.h"
-#include "platform/clock/Clock.h"
-#include "platform/widgets/AccessiblePick.h"
-#include "platform/widgets/BusyCursor.h"
-#include "platform/widgets/DateEdit.h"
-#include "platform/widgets/DownloadProgress.h"
-#include "platform/widgets/ErrorBox.h"
+#include "system/clock/Clock.h"
+#include "widgets/AccessiblePick.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/DateEdit.h"
+#include "widgets/DownloadProgress.h"
+#include "widgets/ErrorBox.h"
 #include "rates/ServiceClient.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "converter/ConverterPage.h"
 
 #include "catalogue/Catalogue.h"
-#include "platform/widgets/AccessiblePick.h"
-#include "platform/widgets/CurrencyEdit.h"
-#include "platform/widgets/LineEditRoom.h"
+#include "widgets/AccessiblePick.h"
+#include "widgets/CurrencyEdit.h"
+#include "widgets/LineEditRoom.h"
 
 #include <QCheckBox>
 #include <QComboBox>

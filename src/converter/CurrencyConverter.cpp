@@ -1,6 +1,6 @@
 #include "converter/CurrencyConverter.h"
 
-#include "platform/format/FormatFloat.h"
+#include "formats/format/FormatFloat.h"
 #include "rates/RateLookup.h"
 
 const QString CurrencyConverter::InitialFormat = QStringLiteral(",0.00##");

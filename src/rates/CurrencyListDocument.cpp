@@ -1,6 +1,6 @@
 #include "rates/CurrencyListDocument.h"
 
-#include "platform/xml/XmlScanner.h"
+#include "formats/xml/XmlScanner.h"
 
 namespace {
 

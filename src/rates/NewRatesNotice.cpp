@@ -2,7 +2,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "catalogue/ValutaSlots.h"
-#include "platform/format/FormatFloat.h"
+#include "formats/format/FormatFloat.h"
 #include "rates/ArchiveRates.h"
 #include "rates/RatePresentation.h"
 

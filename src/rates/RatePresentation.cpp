@@ -1,6 +1,6 @@
 #include "rates/RatePresentation.h"
 
-#include "platform/format/FormatFloat.h"
+#include "formats/format/FormatFloat.h"
 
 const QString RatePresentation::NotObtainedFormat = QStringLiteral("(не получен)");
 const QString RatePresentation::NumberFormat = QStringLiteral(",0.00######");

@@ -2,7 +2,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "catalogue/ValutaSlots.h"
-#include "platform/clock/Clock.h"
+#include "system/clock/Clock.h"
 #include "rates/RateLookup.h"
 
 RatesRefresh::RatesRefresh(RateLookup& lookup, ValutaSlots& valuta, RowDisplay display)

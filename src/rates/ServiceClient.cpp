@@ -1,7 +1,7 @@
 #include "rates/ServiceClient.h"
 
-#include "platform/net/CredentialStore.h"
-#include "platform/net/HttpClient.h"
+#include "system/net/CredentialStore.h"
+#include "system/net/HttpClient.h"
 #include "rates/ServiceAnswer.h"
 #include "rates/ServicePaths.h"
 

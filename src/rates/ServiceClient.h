@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/net/DownloadWait.h"
-#include "platform/net/HttpClient.h"
+#include "system/net/DownloadWait.h"
+#include "system/net/HttpClient.h"
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "rates/TemporaryDocument.h"
 
-#include "platform/userdirs/PrivateFolder.h"
+#include "system/userdirs/PrivateFolder.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #include "ticker/RunnerLine.h"
 
 #include "catalogue/ValutaSlots.h"
-#include "platform/clock/Clock.h"
-#include "platform/format/FormatFloat.h"
+#include "system/clock/Clock.h"
+#include "formats/format/FormatFloat.h"
 #include "rates/ArchiveRates.h"
 #include "rates/RatePresentation.h"
 

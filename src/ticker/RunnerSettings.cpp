@@ -1,6 +1,6 @@
 #include "ticker/RunnerSettings.h"
 
-#include "platform/registry/Registry.h"
+#include "formats/registry/Registry.h"
 
 #include <optional>
 

@@ -4,7 +4,7 @@
 #include "board/BoardRow.h"
 #include "board/RatesBoard.h"
 #include "catalogue/Catalogue.h"
-#include "platform/widgets/CurrencyEdit.h"
+#include "widgets/CurrencyEdit.h"
 
 #include <QAction>
 #include <QList>

@@ -5,9 +5,9 @@
 #include "app/MainForm.h"
 #include "chart/DiagForm.h"
 #include "chart/RateChartView.h"
-#include "platform/clock/Clock.h"
-#include "platform/widgets/LinkLabel.h"
-#include "platform/widgets/PageTabBar.h"
+#include "system/clock/Clock.h"
+#include "widgets/LinkLabel.h"
+#include "widgets/PageTabBar.h"
 #include "ticker/RunnerForm.h"
 
 #include <QAccessible>

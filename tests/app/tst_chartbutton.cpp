@@ -2,8 +2,8 @@
 #include "board/BoardRow.h"
 #include "chart/DiagForm.h"
 #include "MainWindowParts.h"
-#include "platform/clock/Clock.h"
-#include "platform/widgets/DateEdit.h"
+#include "system/clock/Clock.h"
+#include "widgets/DateEdit.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 #include "app/MainForm.h"
 #include "Level7Table.h"
 #include "ModalAnswers.h"
-#include "platform/clock/Clock.h"
+#include "system/clock/Clock.h"
 #include "SmallDisk.h"
 #include "UserSandbox.h"
 

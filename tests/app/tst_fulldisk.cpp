@@ -1,9 +1,9 @@
 #include "chart/ChartPicture.h"
 #include "chart/RateChartView.h"
 #include "FileBytes.h"
-#include "platform/autostart/AutoStart.h"
-#include "platform/export/TableFile.h"
-#include "platform/registry/Registry.h"
+#include "system/autostart/AutoStart.h"
+#include "formats/export/TableFile.h"
+#include "formats/registry/Registry.h"
 #include "SmallDisk.h"
 
 #include <QDir>

@@ -13,13 +13,13 @@
 #include "board/RatesBoard.h"
 #include "catalogue/Catalogue.h"
 #include "converter/ConverterPage.h"
-#include "platform/clock/Clock.h"
-#include "platform/registry/Registry.h"
-#include "platform/widgets/CurrencyEdit.h"
-#include "platform/widgets/DataGrid.h"
-#include "platform/widgets/DateEdit.h"
-#include "platform/widgets/MemoryTableModel.h"
-#include "platform/widgets/ReadableColour.h"
+#include "system/clock/Clock.h"
+#include "formats/registry/Registry.h"
+#include "widgets/CurrencyEdit.h"
+#include "widgets/DataGrid.h"
+#include "widgets/DateEdit.h"
+#include "widgets/MemoryTableModel.h"
+#include "widgets/ReadableColour.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -7,8 +7,8 @@
 #include "app/MainForm.h"
 #include "app/PickMenu.h"
 #include "catalogue/Catalogue.h"
-#include "platform/clock/Clock.h"
-#include "platform/widgets/DateEdit.h"
+#include "system/clock/Clock.h"
+#include "widgets/DateEdit.h"
 #include "ticker/RunnerForm.h"
 #include "ticker/RunnerLine.h"
 

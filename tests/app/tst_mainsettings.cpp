@@ -1,6 +1,6 @@
 #include "app/MainSettings.h"
 #include "catalogue/ValutaSlots.h"
-#include "platform/registry/Registry.h"
+#include "formats/registry/Registry.h"
 
 #include <QFile>
 #include <QTemporaryDir>

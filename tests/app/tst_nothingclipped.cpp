@@ -1,7 +1,7 @@
 #include "UserSandbox.h"
 #include "app/MainForm.h"
-#include "platform/clock/Clock.h"
-#include "platform/widgets/PageTabBar.h"
+#include "system/clock/Clock.h"
+#include "widgets/PageTabBar.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

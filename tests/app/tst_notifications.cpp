@@ -6,8 +6,8 @@
 #include "app/KovridaApplication.h"
 #include "app/MainForm.h"
 #include "app/PickMenu.h"
-#include "platform/clock/Clock.h"
-#include "platform/widgets/DateEdit.h"
+#include "system/clock/Clock.h"
+#include "widgets/DateEdit.h"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -4,7 +4,7 @@
 #include "UserSandbox.h"
 #include "app/MainForm.h"
 #include "app/PickMenu.h"
-#include "platform/clock/Clock.h"
+#include "system/clock/Clock.h"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -4,8 +4,8 @@
 #include "TestKeyring.h"
 #include "UserSandbox.h"
 #include "app/MainForm.h"
-#include "platform/clock/Clock.h"
-#include "platform/net/CredentialStore.h"
+#include "system/clock/Clock.h"
+#include "system/net/CredentialStore.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "app/ProgramIcon.h"
 #include "board/BoardRow.h"
 #include "chart/DiagForm.h"
-#include "platform/clock/Clock.h"
+#include "system/clock/Clock.h"
 
 #include <QAbstractButton>
 #include <QApplication>

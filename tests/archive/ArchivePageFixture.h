@@ -4,10 +4,10 @@
 #include "ArchiveFixture.h"
 #include "catalogue/ValutaSlots.h"
 #include "NamedChild.h"
-#include "platform/clock/Clock.h"
-#include "platform/widgets/DataGrid.h"
-#include "platform/widgets/MemoryTableModel.h"
-#include "platform/widgets/SaveDialog.h"
+#include "system/clock/Clock.h"
+#include "widgets/DataGrid.h"
+#include "widgets/MemoryTableModel.h"
+#include "widgets/SaveDialog.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -2,7 +2,7 @@
 #include "ArchivePageFixture.h"
 #include "ModalAnswers.h"
 #include "NamedChild.h"
-#include "platform/widgets/MemoryTableModel.h"
+#include "widgets/MemoryTableModel.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "ArchivePageFixture.h"
 #include "ModalAnswers.h"
 #include "NamedChild.h"
-#include "platform/widgets/DataGridDelegate.h"
+#include "widgets/DataGridDelegate.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

@@ -9,9 +9,9 @@
 #include "chart/DiagForm.h"
 #include "chart/DiagSaveForm.h"
 #include "chart/RateChartView.h"
-#include "platform/clock/Clock.h"
-#include "platform/widgets/DateEdit.h"
-#include "platform/widgets/SaveDialog.h"
+#include "system/clock/Clock.h"
+#include "widgets/DateEdit.h"
+#include "widgets/SaveDialog.h"
 
 #include <QAccessible>
 #include <QApplication>

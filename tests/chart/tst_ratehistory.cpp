@@ -3,8 +3,8 @@
 #include "chart/ChartData.h"
 #include "chart/CursList.h"
 #include "chart/RateHistory.h"
-#include "platform/clock/Clock.h"
-#include "platform/userdirs/PrivateFolder.h"
+#include "system/clock/Clock.h"
+#include "system/userdirs/PrivateFolder.h"
 #include "rates/ServicePaths.h"
 #include "RatesFixture.h"
 

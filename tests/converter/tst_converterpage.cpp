@@ -4,10 +4,10 @@
 #include "app/MainForm.h"
 #include "catalogue/Catalogue.h"
 #include "converter/ConverterPage.h"
-#include "platform/clock/Clock.h"
-#include "platform/widgets/CalendarPopup.h"
-#include "platform/widgets/CurrencyEdit.h"
-#include "platform/widgets/DateEdit.h"
+#include "system/clock/Clock.h"
+#include "widgets/CalendarPopup.h"
+#include "widgets/CurrencyEdit.h"
+#include "widgets/DateEdit.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

@@ -2,7 +2,7 @@
 #include "ArchiveFixture.h"
 #include "catalogue/Catalogue.h"
 #include "converter/CurrencyConverter.h"
-#include "platform/format/FormatFloat.h"
+#include "formats/format/FormatFloat.h"
 #include "rates/RateLookup.h"
 #include "rates/ServiceClient.h"
 #include "RatesFixture.h"

@@ -1,4 +1,4 @@
-#include "platform/clock/Clock.h"
+#include "system/clock/Clock.h"
 #include "rates/RateDocuments.h"
 #include "TestPaths.h"
 

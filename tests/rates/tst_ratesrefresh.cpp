@@ -2,7 +2,7 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/ServiceQuoting.h"
 #include "catalogue/ValutaSlots.h"
-#include "platform/clock/Clock.h"
+#include "system/clock/Clock.h"
 #include "rates/RateLookup.h"
 #include "rates/RatePresentation.h"
 #include "rates/RatesRefresh.h"

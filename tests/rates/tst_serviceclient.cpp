@@ -1,5 +1,5 @@
 #include "FileBytes.h"
-#include "platform/widgets/BusyCursor.h"
+#include "widgets/BusyCursor.h"
 #include "rates/PasswordForm.h"
 #include "rates/ServiceClient.h"
 #include "rates/ServicePaths.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/registry/Registry.h"
+#include "formats/registry/Registry.h"
 #include "RunnerFixture.h"
 #include "ticker/RunnerForm.h"
 

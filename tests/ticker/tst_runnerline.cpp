@@ -2,7 +2,7 @@
 #include "ArchiveFixture.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/ValutaSlots.h"
-#include "platform/clock/Clock.h"
+#include "system/clock/Clock.h"
 #include "rates/ArchiveRates.h"
 #include "ticker/RunnerLine.h"
 

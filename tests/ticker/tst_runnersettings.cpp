@@ -1,4 +1,4 @@
-#include "platform/registry/Registry.h"
+#include "formats/registry/Registry.h"
 #include "ticker/RunnerSettings.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // The ticker on a real X server: a private Xvfb display started by the test itself.
 #include "NamedChild.h"
 #include "RunnerFixture.h"
-#include "platform/registry/Registry.h"
+#include "formats/registry/Registry.h"
 #include "ticker/RunnerForm.h"
 
 #include <QAction>

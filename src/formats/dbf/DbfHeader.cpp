@@ -1,0 +1,211 @@
+#include "formats/dbf/DbfHeader.h"
+
+#include <QIODevice>
+#include <QSet>
+#include <QtEndian>
+#include <stdexcept>
+
+namespace {
+
+constexpr int Level4Size = 32;
+constexpr int Level4DescriptorSize = 32;
+constexpr int Level7Size = 68;
+constexpr int Level7DescriptorSize = 48;
+constexpr int Level4NameLength = 10;
+constexpr int Level7NameLength = 32;
+constexpr int MaxFields = 255;
+constexpr int MaxNumericLength = 32;
+
+[[noreturn]] void fail(const char* reason)
+{
+    throw std::runtime_error(
+        QStringLiteral("Файл не является таблицей dBase: %1.").arg(QString::fromUtf8(reason)).toStdString());
+}
+
+bool validName(const QByteArray& name, int maxLength)
+{
+    if (name.isEmpty() || name.size() > maxLength)
+        return false;
+    for (char c : name) {
+        if (c <= ' ' || c > '~')
+            return false;
+    }
+    return true;
+}
+
+// The reason a field cannot be used, or nullptr.
+const char* fieldProblem(const DbfField& field)
+{
+    switch (field.type) {
+    case 'C':
+        return field.length >= 1 && field.length <= 255 ? nullptr : "неверная длина текстового поля";
+    case 'N':
+    case 'F':
+        if (field.length < 1 || field.length > MaxNumericLength)
+            return "неверная длина числового поля";
+        return field.decimals >= 0 && field.decimals < field.length ? nullptr
+                                                                    : "неверное число знаков после запятой";
+    case 'D':
+        return field.length == 8 ? nullptr : "неверная длина поля даты";
+    case 'L':
+        return field.length == 1 ? nullptr : "неверная длина логического поля";
+    default:
+        return "неизвестный тип поля";
+    }
+}
+
+// Checks names, types and lengths, and lays the fields out one after another.
+int layOut(QList<DbfField>& fields, int nameLength)
+{
+    if (fields.isEmpty())
+        fail("нет ни одного поля");
+    if (fields.size() > MaxFields)
+        fail("слишком много полей");
+    QSet<QByteArray> names;
+    int offset = 1;
+    for (DbfField& field : fields) {
+        if (!validName(field.name, nameLength))
+            fail("неверное имя поля");
+        if (const char* problem = fieldProblem(field))
+            fail(problem);
+        const QByteArray upper = field.name.toUpper();
+        if (names.contains(upper))
+            fail("два поля с одним именем");
+        names.insert(upper);
+        if (field.type == 'C')
+            field.decimals = 0;
+        field.offset = offset;
+        offset += field.length;
+    }
+    return offset;
+}
+
+QByteArray nameFromBytes(const char* bytes, int size)
+{
+    const int length = int(qstrnlen(bytes, size));
+    return QByteArray(bytes, length);
+}
+
+} // namespace
+
+DbfHeader DbfHeader::read(QIODevice& file, qint64 fileSize)
+{
+    if (fileSize < Level4Size)
+        fail("файл короче заголовка");
+    if (!file.seek(0))
+        fail("файл не читается");
+    const QByteArray start = file.read(Level4Size);
+    if (start.size() != Level4Size)
+        fail("файл не читается");
+    const auto* bytes = reinterpret_cast<const uchar*>(start.constData());
+
+    DbfHeader header;
+    int fixedSize = 0;
+    int descriptorSize = 0;
+    int nameLength = 0;
+    if (bytes[0] == Level4Version) {
+        header.level = 4;
+        fixedSize = Level4Size;
+        descriptorSize = Level4DescriptorSize;
+        nameLength = Level4NameLength;
+    } else if (bytes[0] == Level7Version) {
+        header.level = 7;
+        fixedSize = Level7Size;
+        descriptorSize = Level7DescriptorSize;
+        nameLength = Level7NameLength;
+    } else {
+        fail("неизвестная версия файла");
+    }
+    header.recordCount = qFromLittleEndian<quint32>(bytes + RecordCountOffset);
+    header.headerLength = qFromLittleEndian<quint16>(bytes + 8);
+    header.recordLength = qFromLittleEndian<quint16>(bytes + 10);
+
+    if (header.headerLength < fixedSize + descriptorSize + 1)
+        fail("заголовок слишком короток");
+    if (header.headerLength > fileSize)
+        fail("заголовок длиннее файла");
+    if (header.recordLength < 2)
+        fail("неверная длина записи");
+
+    if (!file.seek(0))
+        fail("файл не читается");
+    const QByteArray whole = file.read(header.headerLength);
+    if (whole.size() != header.headerLength)
+        fail("файл не читается");
+
+    int position = fixedSize;
+    for (;;) {
+        if (position >= header.headerLength)
+            fail("нет конца описания полей");
+        if (whole.at(position) == Terminator)
+            break;
+        if (position + descriptorSize > header.headerLength)
+            fail("описание поля выходит за заголовок");
+        const char* descriptor = whole.constData() + position;
+        DbfField field;
+        if (header.level == 4) {
+            field.name = nameFromBytes(descriptor, 11);
+            field.type = descriptor[11];
+            field.length = uchar(descriptor[16]);
+            field.decimals = uchar(descriptor[17]);
+        } else {
+            field.name = nameFromBytes(descriptor, 32);
+            field.type = descriptor[32];
+            field.length = uchar(descriptor[33]);
+            field.decimals = uchar(descriptor[34]);
+        }
+        header.fields.append(field);
+        if (header.fields.size() > MaxFields)
+            fail("слишком много полей");
+        position += descriptorSize;
+    }
+    if (layOut(header.fields, nameLength) != header.recordLength)
+        fail("длина записи не совпадает с полями");
+    if (qint64(header.headerLength) + qint64(header.recordCount) * header.recordLength > fileSize)
+        fail("файл короче, чем обещает заголовок");
+    return header;
+}
+
+DbfHeader DbfHeader::level4(const QList<DbfField>& fields)
+{
+    DbfHeader header;
+    header.level = 4;
+    header.fields = fields;
+    header.recordLength = layOut(header.fields, Level4NameLength);
+    if (header.recordLength > 0xFFFF)
+        fail("запись слишком длинна");
+    header.headerLength = Level4Size + Level4DescriptorSize * int(header.fields.size()) + 1;
+    return header;
+}
+
+QByteArray DbfHeader::updateBytes(QDate lastUpdate, quint32 recordCount)
+{
+    QByteArray bytes(7, '\0');
+    if (lastUpdate.isValid()) {
+        bytes[0] = char(qBound(0, lastUpdate.year() - 1900, 255));
+        bytes[1] = char(lastUpdate.month());
+        bytes[2] = char(lastUpdate.day());
+    }
+    qToLittleEndian<quint32>(recordCount, bytes.data() + 3);
+    return bytes;
+}
+
+QByteArray DbfHeader::level4Bytes(QDate lastUpdate) const
+{
+    QByteArray bytes(headerLength, '\0');
+    bytes[0] = char(Level4Version);
+    bytes.replace(UpdateDateOffset, 7, updateBytes(lastUpdate, recordCount));
+    qToLittleEndian<quint16>(quint16(headerLength), bytes.data() + 8);
+    qToLittleEndian<quint16>(quint16(recordLength), bytes.data() + 10);
+    int position = Level4Size;
+    for (const DbfField& field : fields) {
+        char* descriptor = bytes.data() + position;
+        memcpy(descriptor, field.name.constData(), size_t(field.name.size()));
+        descriptor[11] = field.type;
+        descriptor[16] = char(field.length);
+        descriptor[17] = char(field.decimals);
+        position += Level4DescriptorSize;
+    }
+    bytes[position] = Terminator;
+    return bytes;
+}

@@ -1,0 +1,586 @@
+#include "formats/dbf/DbfTable.h"
+
+#include "formats/dbf/DbfValue.h"
+#include "formats/dbf/DbfWriter.h"
+
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+constexpr qint64 ReadAheadBytes = 64 * 1024;
+constexpr qint64 WalkBytes = 256 * 1024;
+constexpr quint32 MaxRecords = 0x7FFFFFFF;
+
+[[noreturn]] void fail(const QString& message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+QString shortName(const QString& fileName)
+{
+    return QFileInfo(fileName).fileName();
+}
+
+} // namespace
+
+DbfTable::DbfTable() = default;
+
+DbfTable::~DbfTable()
+{
+    close();
+}
+
+void DbfTable::create(const QString& fileName, const QList<DbfField>& fields)
+{
+    if (QFileInfo::exists(fileName))
+        fail(QStringLiteral("Файл «%1» уже существует.").arg(shortName(fileName)));
+    // Written beside under a temporary name and moved into place only when complete, and only
+    // when nothing has appeared under the name meanwhile.
+    QTemporaryFile file(fileName + QStringLiteral(".XXXXXX"));
+    if (!file.open())
+        fail(QStringLiteral("Не удалось создать файл «%1»: %2").arg(shortName(fileName), file.errorString()));
+    DbfWriter writer(file, fields, 0);
+    writer.finish();
+    if (!file.flush())
+        fail(
+            QStringLiteral("Не удалось записать файл «%1»: %2").arg(shortName(fileName), file.errorString()));
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
+    if (!file.rename(fileName))
+        fail(QStringLiteral("Не удалось создать файл «%1»: %2").arg(shortName(fileName), file.errorString()));
+    file.setAutoRemove(false);
+}
+
+void DbfTable::open(const QString& fileName, bool writable, std::chrono::milliseconds lockWait)
+{
+    close();
+    if (!m_file.open(fileName, writable, lockWait)) {
+        const QString reason = m_file.errorString();
+        m_file.close();
+        fail(QStringLiteral("Не удалось открыть файл «%1»: %2").arg(shortName(fileName), reason));
+    }
+    try {
+        m_header = DbfHeader::read(m_file.device(), m_file.size());
+        if (m_header.recordCount > MaxRecords)
+            fail(QStringLiteral("слишком много записей"));
+    } catch (const std::exception& error) {
+        m_file.close();
+        m_header = {};
+        fail(QStringLiteral("«%1»: %2").arg(shortName(fileName), QString::fromUtf8(error.what())));
+    }
+    m_record = QByteArray(m_header.recordLength, ' ');
+    first();
+}
+
+void DbfTable::close()
+{
+    m_index.reset();
+    m_valueField = -1;
+    m_expression.reset();
+    m_file.close();
+    m_header = {};
+    m_record.clear();
+    m_original.clear();
+    m_readAhead.clear();
+    m_readAheadCount = 0;
+    m_state = State::Browse;
+    m_eof = true;
+    m_recordNumber = 0;
+}
+
+int DbfTable::fieldIndex(const QByteArray& name) const
+{
+    for (int i = 0; i < m_header.fields.size(); ++i) {
+        if (m_header.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+const DbfField& DbfTable::field(int index) const
+{
+    if (index < 0 || index >= m_header.fields.size())
+        fail(QStringLiteral("Нет такого поля в таблице."));
+    return m_header.fields[index];
+}
+
+// ---- index
+
+void DbfTable::openIndex(const QString& indexFileName, const QString& expression,
+                         const QByteArray& valueField)
+{
+    if (!isActive())
+        fail(QStringLiteral("Таблица не открыта."));
+    m_index.reset();
+    m_valueField = -1;
+    try {
+        m_expression = std::make_unique<DbfKeyExpression>(expression, m_header.fields);
+        if (!valueField.isEmpty()) {
+            m_valueField = fieldIndex(valueField);
+            if (m_valueField < 0 || (field(m_valueField).type != 'N' && field(m_valueField).type != 'F'))
+                fail(QStringLiteral("В таблице «%1» нет числового поля %2.")
+                         .arg(shortName(fileName()), QString::fromLatin1(valueField)));
+        }
+        // The value field is part of what the file was made for.
+        const QByteArray made = expression.toUpper().toUtf8() + '|' + valueField.toUpper();
+        m_index = std::make_unique<DbfIndex>(m_expression->keyLength(), made, m_expression->endsWithDate());
+        // A reader keeps its own index: the file belongs to whoever writes the table.
+        m_indexRebuilt = !m_file.isWritable() || !m_index->load(indexFileName, tableState());
+        if (m_indexRebuilt)
+            rebuildIndex(indexFileName);
+    } catch (...) {
+        m_index.reset();
+        m_expression.reset();
+        m_valueField = -1;
+        throw;
+    }
+}
+
+double DbfTable::indexedValue(const char* record) const
+{
+    if (m_valueField < 0)
+        return 0;
+    const DbfField& f = m_header.fields[m_valueField];
+    return DbfValue::parseNumber(record + f.offset, f.length).value_or(0);
+}
+
+void DbfTable::forEachLiveRecord(const std::function<void(const char* record, quint32 recordNumber)>& visit)
+{
+    if (!isActive())
+        return;
+    const quint32 chunk = quint32(qMax<qint64>(1, WalkBytes / m_header.recordLength));
+    QByteArray buffer(qsizetype(qMin(chunk, qMax(1u, m_header.recordCount))) * m_header.recordLength,
+                      Qt::Uninitialized);
+    for (quint32 first = 0; first < m_header.recordCount; first += chunk) {
+        const quint32 count = qMin(chunk, m_header.recordCount - first);
+        if (!m_file.readAt(m_header.recordOffset(first), buffer.data(),
+                           qint64(count) * m_header.recordLength))
+            fail(QStringLiteral("Не удалось прочитать файл «%1».").arg(shortName(fileName())));
+        const char* record = buffer.constData();
+        for (quint32 i = 0; i < count; ++i, record += m_header.recordLength) {
+            if (record[0] != DbfHeader::DeletedFlag)
+                visit(record, first + i);
+        }
+    }
+}
+
+void DbfTable::forEachDatedValue(
+    QByteArrayView prefix, const std::function<void(quint32 recordNumber, QDate date, double value)>& visit)
+{
+    if (!isActive())
+        return;
+    if (!m_index || !m_index->isDated() || prefix.size() != m_index->prefixLength() || m_valueField < 0)
+        fail(QStringLiteral("Индекс таблицы «%1» не ведёт дат и значений.").arg(shortName(fileName())));
+    m_index->forEachDated(prefix, visit);
+}
+
+double DbfTable::floatIn(const char* record, int index) const
+{
+    const DbfField& f = field(index);
+    return DbfValue::parseNumber(record + f.offset, f.length).value_or(0);
+}
+
+QDate DbfTable::dateIn(const char* record, int index) const
+{
+    const DbfField& f = field(index);
+    return f.type == 'D' ? DbfValue::parseDate(record + f.offset) : QDate();
+}
+
+void DbfTable::rebuildIndex(const QString& indexFileName)
+{
+    const auto records = [this](const std::function<void(const DbfIndex::Entry&)>& add) {
+        char key[DbfKeyExpression::MaxKeyLength];
+        forEachLiveRecord([&](const char* record, quint32 number) {
+            m_expression->keyOf(record, key);
+            add(m_index->entry(key, number, indexedValue(record)));
+        });
+    };
+    if (m_file.isWritable())
+        m_index->build(indexFileName, records, tableState());
+    else
+        m_index->buildInMemory(records, tableState());
+}
+
+int DbfTable::keyLength() const
+{
+    return m_expression ? m_expression->keyLength() : 0;
+}
+
+QByteArray DbfTable::currentKey() const
+{
+    if (!m_expression || m_eof)
+        return {};
+    QByteArray key(m_expression->keyLength(), Qt::Uninitialized);
+    m_expression->keyOf(m_record.constData(), key.data());
+    return key;
+}
+
+bool DbfTable::locateKey(const QByteArray& key)
+{
+    if (!isActive() || !m_expression || key.size() != m_expression->keyLength())
+        return false;
+    if (m_state != State::Browse)
+        post();
+    if (m_index) {
+        const std::optional<quint32> found = m_index->find(key.constData());
+        return found && goTo(*found);
+    }
+    const quint32 savedNumber = m_recordNumber;
+    const bool savedEof = m_eof;
+    const QByteArray savedRecord = m_record;
+    QByteArray candidate(key.size(), Qt::Uninitialized);
+    for (bool live = first(); live; live = next()) {
+        m_expression->keyOf(m_record.constData(), candidate.data());
+        if (candidate == key)
+            return true;
+    }
+    m_recordNumber = savedNumber;
+    m_eof = savedEof;
+    m_record = savedRecord;
+    return false;
+}
+
+bool DbfTable::locateDated(QByteArrayView prefix, QDate date)
+{
+    if (!m_index || !m_index->isDated() || prefix.size() != m_index->prefixLength()) {
+        QByteArray key(prefix.size() + 8, ' ');
+        memcpy(key.data(), prefix.data(), size_t(prefix.size()));
+        DbfValue::formatDate(date, key.data() + prefix.size());
+        return locateKey(key);
+    }
+    if (!isActive())
+        return false;
+    if (m_state != State::Browse)
+        post();
+    const std::optional<quint32> found = m_index->findDated(prefix, date);
+    return found && goTo(*found);
+}
+
+// ---- navigation
+
+bool DbfTable::load(quint32 recordNumber, bool sequential)
+{
+    if (recordNumber >= m_header.recordCount)
+        return false;
+    const int length = m_header.recordLength;
+    if (recordNumber - m_readAheadFirst < m_readAheadCount && recordNumber >= m_readAheadFirst) {
+        memcpy(m_record.data(), m_readAhead.constData() + qsizetype(recordNumber - m_readAheadFirst) * length,
+               size_t(length));
+        return true;
+    }
+    if (!sequential) {
+        if (!m_file.readAt(m_header.recordOffset(recordNumber), m_record.data(), length))
+            fail(QStringLiteral("Не удалось прочитать файл «%1».").arg(shortName(fileName())));
+        return true;
+    }
+    const quint32 chunk = quint32(qMax<qint64>(1, ReadAheadBytes / length));
+    const quint32 count = qMin(chunk, m_header.recordCount - recordNumber);
+    m_readAhead.resize(qsizetype(count) * length);
+    m_readAheadCount = 0;
+    if (!m_file.readAt(m_header.recordOffset(recordNumber), m_readAhead.data(), m_readAhead.size()))
+        fail(QStringLiteral("Не удалось прочитать файл «%1».").arg(shortName(fileName())));
+    m_readAheadFirst = recordNumber;
+    m_readAheadCount = count;
+    memcpy(m_record.data(), m_readAhead.constData(), size_t(length));
+    return true;
+}
+
+bool DbfTable::findLive(quint32 from)
+{
+    for (quint32 number = from; load(number, true); ++number) {
+        if (m_record.at(0) != DbfHeader::DeletedFlag) {
+            m_recordNumber = number;
+            m_eof = false;
+            return true;
+        }
+    }
+    m_eof = true;
+    m_recordNumber = m_header.recordCount;
+    return false;
+}
+
+bool DbfTable::first()
+{
+    if (!isActive())
+        return false;
+    if (m_state != State::Browse)
+        post();
+    return findLive(0);
+}
+
+bool DbfTable::next()
+{
+    if (!isActive() || m_eof)
+        return false;
+    if (m_state != State::Browse)
+        post();
+    return findLive(m_recordNumber + 1);
+}
+
+bool DbfTable::goTo(quint32 recordNumber)
+{
+    if (!isActive() || recordNumber >= m_header.recordCount)
+        return false;
+    if (m_state != State::Browse)
+        post();
+    const qint64 offset = m_header.recordOffset(recordNumber);
+    const char* record = m_file.view(offset, m_header.recordLength);
+    if (!record) {
+        m_scratch.resize(m_header.recordLength);
+        if (!m_file.readAt(offset, m_scratch.data(), m_scratch.size()))
+            fail(QStringLiteral("Не удалось прочитать файл «%1».").arg(shortName(fileName())));
+        record = m_scratch.constData();
+    }
+    if (record[0] == DbfHeader::DeletedFlag)
+        return false;
+    memcpy(m_record.data(), record, size_t(m_header.recordLength));
+    m_recordNumber = recordNumber;
+    m_eof = false;
+    return true;
+}
+
+// ---- values
+
+bool DbfTable::isNull(int index) const
+{
+    const DbfField& f = field(index);
+    return m_eof && m_state == State::Browse ? true
+                                             : DbfValue::isBlank(m_record.constData() + f.offset, f.length);
+}
+
+double DbfTable::asFloat(int index) const
+{
+    const DbfField& f = field(index);
+    if (m_eof && m_state == State::Browse)
+        return 0;
+    if (f.type == 'L')
+        return DbfValue::parseLogical(m_record.at(f.offset)) ? 1 : 0;
+    return DbfValue::parseNumber(m_record.constData() + f.offset, f.length).value_or(0);
+}
+
+qint64 DbfTable::asInteger(int index) const
+{
+    const double value = std::nearbyint(asFloat(index));
+    return std::fabs(value) < 9.2e18 ? qint64(value) : 0;
+}
+
+QDate DbfTable::asDate(int index) const
+{
+    const DbfField& f = field(index);
+    if ((m_eof && m_state == State::Browse) || f.type != 'D')
+        return {};
+    return DbfValue::parseDate(m_record.constData() + f.offset);
+}
+
+bool DbfTable::asBoolean(int index) const
+{
+    const DbfField& f = field(index);
+    return !(m_eof && m_state == State::Browse) && f.type == 'L' &&
+           DbfValue::parseLogical(m_record.at(f.offset));
+}
+
+QByteArray DbfTable::asBytes(int index) const
+{
+    const DbfField& f = field(index);
+    if (m_eof && m_state == State::Browse)
+        return {};
+    int length = f.length;
+    const char* bytes = m_record.constData() + f.offset;
+    while (length > 0 && (bytes[length - 1] == ' ' || bytes[length - 1] == '\0'))
+        --length;
+    return QByteArray(bytes, length);
+}
+
+char* DbfTable::editableField(int index)
+{
+    const DbfField& f = field(index);
+    if (m_state == State::Browse)
+        fail(QStringLiteral("Таблица не в режиме редактирования."));
+    return m_record.data() + f.offset;
+}
+
+void DbfTable::setFloat(int index, double value)
+{
+    char* bytes = editableField(index);
+    const DbfField& f = field(index);
+    if (f.type != 'N' && f.type != 'F')
+        fail(QStringLiteral("Поле %1 не числовое.").arg(QString::fromLatin1(f.name)));
+    if (!DbfValue::formatNumber(value, f.length, f.decimals, bytes))
+        fail(QStringLiteral("Значение %1 не помещается в поле %2.")
+                 .arg(value)
+                 .arg(QString::fromLatin1(f.name)));
+}
+
+void DbfTable::setInteger(int index, qint64 value)
+{
+    setFloat(index, double(value));
+}
+
+void DbfTable::setDate(int index, QDate date)
+{
+    char* bytes = editableField(index);
+    const DbfField& f = field(index);
+    if (f.type != 'D')
+        fail(QStringLiteral("Поле %1 не является датой.").arg(QString::fromLatin1(f.name)));
+    DbfValue::formatDate(date, bytes);
+}
+
+void DbfTable::setBytes(int index, const QByteArray& value)
+{
+    char* bytes = editableField(index);
+    const DbfField& f = field(index);
+    if (f.type != 'C' || value.size() > f.length)
+        fail(QStringLiteral("Значение не помещается в поле %1.").arg(QString::fromLatin1(f.name)));
+    memset(bytes, ' ', size_t(f.length));
+    memcpy(bytes, value.constData(), size_t(value.size()));
+}
+
+void DbfTable::setNull(int index)
+{
+    char* bytes = editableField(index);
+    memset(bytes, ' ', size_t(field(index).length));
+}
+
+// ---- editing
+
+void DbfTable::edit()
+{
+    if (!isActive() || !m_file.isWritable())
+        fail(QStringLiteral("Таблица открыта только для чтения."));
+    if (m_state != State::Browse)
+        return;
+    if (m_eof)
+        fail(QStringLiteral("Нет текущей записи."));
+    m_original = m_record;
+    m_state = State::Edit;
+}
+
+void DbfTable::append()
+{
+    if (!isActive() || !m_file.isWritable())
+        fail(QStringLiteral("Таблица открыта только для чтения."));
+    if (m_state != State::Browse)
+        post();
+    m_savedRecordNumber = m_recordNumber;
+    m_savedEof = m_eof;
+    m_original = m_record;
+    m_record.fill(' ');
+    m_state = State::Insert;
+}
+
+DbfTableState DbfTable::tableState() const
+{
+    return {m_header.recordCount, m_file.stamp()};
+}
+
+void DbfTable::writeHeaderCount(quint32 recordCount)
+{
+    const QByteArray bytes = DbfHeader::updateBytes(QDate::currentDate(), recordCount);
+    m_file.writeAt(DbfHeader::UpdateDateOffset, bytes.constData(), bytes.size());
+}
+
+void DbfTable::post()
+{
+    if (m_state == State::Browse)
+        return;
+    m_record[0] = DbfHeader::LiveFlag;
+    m_readAheadCount = 0;
+    if (m_index)
+        m_index->beginUpdate();
+    if (m_state == State::Insert) {
+        const quint32 number = m_header.recordCount;
+        if (number >= MaxRecords)
+            fail(QStringLiteral("Таблица «%1» заполнена.").arg(shortName(fileName())));
+        // The record and a fresh end mark first; only then does the header count it.
+        const QByteArray bytes = m_record + DbfHeader::EndOfFile;
+        m_file.writeAt(m_header.recordOffset(number), bytes.constData(), bytes.size());
+        writeHeaderCount(number + 1);
+        m_header.recordCount = number + 1;
+        m_recordNumber = number;
+        m_state = State::Browse;
+        m_eof = false;
+        if (m_index) {
+            m_index->add(currentKey().constData(), number, indexedValue(m_record.constData()));
+            m_index->endUpdate(tableState());
+        }
+        return;
+    }
+    m_file.writeAt(m_header.recordOffset(m_recordNumber), m_record.constData(), m_record.size());
+    writeHeaderCount(m_header.recordCount);
+    m_state = State::Browse;
+    if (m_index) {
+        QByteArray oldKey(m_expression->keyLength(), Qt::Uninitialized);
+        m_expression->keyOf(m_original.constData(), oldKey.data());
+        const QByteArray newKey = currentKey();
+        const double newValue = indexedValue(m_record.constData());
+        if (oldKey != newKey || std::bit_cast<quint64>(newValue) !=
+                                    std::bit_cast<quint64>(indexedValue(m_original.constData()))) {
+            m_index->remove(oldKey.constData(), m_recordNumber);
+            m_index->add(newKey.constData(), m_recordNumber, newValue);
+        }
+        m_index->endUpdate(tableState());
+    }
+}
+
+void DbfTable::cancel()
+{
+    if (m_state == State::Insert) {
+        m_recordNumber = m_savedRecordNumber;
+        m_eof = m_savedEof;
+    }
+    if (m_state != State::Browse)
+        m_record = m_original;
+    m_state = State::Browse;
+}
+
+void DbfTable::deleteRecord()
+{
+    if (m_state != State::Browse)
+        cancel();
+    if (!isActive() || !m_file.isWritable())
+        fail(QStringLiteral("Таблица открыта только для чтения."));
+    if (m_eof)
+        fail(QStringLiteral("Нет текущей записи."));
+    const QByteArray key = currentKey();
+    m_readAheadCount = 0;
+    if (m_index)
+        m_index->beginUpdate();
+    m_file.writeAt(m_header.recordOffset(m_recordNumber), &DbfHeader::DeletedFlag, 1);
+    writeHeaderCount(m_header.recordCount);
+    if (m_index) {
+        m_index->remove(key.constData(), m_recordNumber);
+        m_index->endUpdate(tableState());
+    }
+    findLive(m_recordNumber + 1);
+}
+
+// ---- copy
+
+quint32 DbfTable::copyTo(QIODevice& device)
+{
+    if (!isActive())
+        fail(QStringLiteral("Таблица не открыта."));
+    if (m_state != State::Browse)
+        post();
+    std::vector<quint32> order;
+    if (m_index) {
+        order = m_index->recordsInOrder();
+    } else {
+        for (bool live = first(); live; live = next())
+            order.push_back(m_recordNumber);
+    }
+    DbfWriter writer(device, m_header.fields, quint32(order.size()));
+    QByteArray record(m_header.recordLength, Qt::Uninitialized);
+    for (quint32 number : order) {
+        if (!m_file.readAt(m_header.recordOffset(number), record.data(), record.size()))
+            fail(QStringLiteral("Не удалось прочитать файл «%1».").arg(shortName(fileName())));
+        writer.writeRecord(record.constData() + 1);
+    }
+    writer.finish();
+    return quint32(order.size());
+}

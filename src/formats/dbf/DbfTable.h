@@ -1,0 +1,159 @@
+#pragma once
+
+#include "formats/dbf/DbfHeader.h"
+#include "formats/dbf/DbfIndex.h"
+#include "formats/dbf/DbfKeyExpression.h"
+#include "formats/dbf/PositionalFile.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QIODevice;
+
+// A dBase table file: opens level-4 (dBase IV) and level-7 tables, reads and writes their
+// records in place, and keeps an optional index file current.
+//
+// Opening checks the whole header against the file's size and never writes to a file that
+// does not pass. Every post goes to the file at once, record bytes first and the header's
+// record count after them, so a process killed at any moment leaves a valid table; bytes of an
+// unfinished append past the counted records are ignored and overwritten by the next append.
+//
+// Navigation runs over the live records in file order; deleted records are skipped everywhere.
+// Errors are std::runtime_error with a message for the user.
+class DbfTable
+{
+public:
+    enum class State
+    {
+        Browse,
+        Edit,
+        Insert
+    };
+
+    DbfTable();
+    ~DbfTable();
+    DbfTable(const DbfTable&) = delete;
+    DbfTable& operator=(const DbfTable&) = delete;
+
+    // Creates an empty level-4 table with these fields (name, type, length, decimals). Throws
+    // when the file exists already or cannot be written; an existing file is never touched.
+    static void create(const QString& fileName, const QList<DbfField>& fields);
+    // A writable table is locked against other writers until it is closed; when another
+    // process holds the lock, opening waits for it up to `lockWait` and then throws.
+    void open(const QString& fileName, bool writable = true, std::chrono::milliseconds lockWait = {});
+    void close();
+    bool isActive() const { return m_file.isOpen(); }
+    QString fileName() const { return m_file.fileName(); }
+    int tableLevel() const { return m_header.level; }
+    const QList<DbfField>& fields() const { return m_header.fields; }
+    int fieldIndex(const QByteArray& name) const;
+    // Records in the file, deleted ones included.
+    quint32 physicalRecordCount() const { return m_header.recordCount; }
+
+    // Uses the index file over `expression`, building it from the records when it is missing,
+    // damaged or made for another state of the table; when it cannot be written, the index is
+    // kept in memory (see indexWarning()). A read-only table builds its index in memory and
+    // leaves the file alone. The index carries each record's `valueField` (a numeric field),
+    // which forEachDatedValue() hands over. Throws when the expression or the field does not fit
+    // the fields.
+    void openIndex(const QString& indexFileName, const QString& expression,
+                   const QByteArray& valueField = {});
+    bool hasIndex() const { return m_index != nullptr; }
+    // Whether openIndex() had to build the index file from the records.
+    bool indexRebuilt() const { return m_indexRebuilt; }
+    // Why the index lives in memory only for this run; empty when its file is kept current.
+    QString indexWarning() const { return m_index ? m_index->warning() : QString(); }
+    int keyLength() const;
+    // Moves to the first record (in index order) whose key equals `key` exactly; false, and the
+    // cursor stays, when there is none.
+    bool locateKey(const QByteArray& key);
+    // The same for the key of `prefix` followed by DTOS(`date`); through an index whose key ends
+    // with a date, without making the key's text.
+    bool locateDated(QByteArrayView prefix, QDate date);
+    // The key of the current record.
+    QByteArray currentKey() const;
+
+    // Hands every live record's bytes (deletion flag first) and number to `visit`, in file
+    // order, straight from the read buffer; the cursor does not move.
+    void forEachLiveRecord(const std::function<void(const char* record, quint32 recordNumber)>& visit);
+    // Hands over, from the index alone, every record whose key is `prefix` followed by a date
+    // (or blanks), in file order: its number, the date and the index's value field. Throws when
+    // the index's key does not end with a date after exactly `prefix`'s length or carries no
+    // value field.
+    void forEachDatedValue(QByteArrayView prefix,
+                           const std::function<void(quint32 recordNumber, QDate date, double value)>& visit);
+    // The value of a numeric field in record bytes as forEachLiveRecord() hands them over.
+    double floatIn(const char* record, int field) const;
+    QDate dateIn(const char* record, int field) const;
+
+    bool first();
+    bool next();
+    bool eof() const { return m_eof; }
+    // Moves to a live record by its number (0-based); false when there is none.
+    bool goTo(quint32 recordNumber);
+    quint32 recordNumber() const { return m_recordNumber; }
+
+    bool isNull(int field) const;
+    double asFloat(int field) const;
+    // Numeric fields round to the nearest whole number, halves to even.
+    qint64 asInteger(int field) const;
+    QDate asDate(int field) const;
+    bool asBoolean(int field) const;
+    // The field's bytes less trailing blanks.
+    QByteArray asBytes(int field) const;
+
+    State state() const { return m_state; }
+    void edit();
+    // Starts a new blank record; a pending edit is posted first.
+    void append();
+    void setFloat(int field, double value);
+    void setInteger(int field, qint64 value);
+    void setDate(int field, QDate date);
+    void setBytes(int field, const QByteArray& bytes);
+    void setNull(int field);
+    void post();
+    void cancel();
+    // Marks the current record deleted and moves to the next live one.
+    void deleteRecord();
+
+    // Writes every live record, in index order when there is an index, into a new level-4
+    // table on `device` with the same fields, and returns their number. Throws when a field
+    // has no level-4 form or a write fails.
+    quint32 copyTo(QIODevice& device);
+
+private:
+    const DbfField& field(int index) const;
+    char* editableField(int index);
+    bool load(quint32 recordNumber, bool sequential);
+    bool findLive(quint32 from);
+    void rebuildIndex(const QString& indexFileName);
+    // The value the index carries for record bytes.
+    double indexedValue(const char* record) const;
+    void writeRecord(quint32 recordNumber);
+    void writeHeaderCount(quint32 recordCount);
+    DbfTableState tableState() const;
+
+    PositionalFile m_file;
+    DbfHeader m_header;
+    std::unique_ptr<DbfKeyExpression> m_expression;
+    std::unique_ptr<DbfIndex> m_index;
+    int m_valueField = -1;
+    QByteArray m_record;   // the current record, deletion flag first
+    QByteArray m_original; // the record as it was when editing began
+    QByteArray m_scratch;
+    quint32 m_recordNumber = 0;
+    quint32 m_savedRecordNumber = 0;
+    bool m_eof = true;
+    bool m_savedEof = true;
+    State m_state = State::Browse;
+    bool m_indexRebuilt = false;
+    // Records read ahead for sequential walks.
+    QByteArray m_readAhead;
+    quint32 m_readAheadFirst = 0;
+    quint32 m_readAheadCount = 0;
+};

@@ -1,8 +1,0 @@
-#include "platform/metafile/WmfGenerator.h"
-
-#include "platform/metafile/WmfWriter.h"
-
-std::unique_ptr<MetafileWriter> WmfGenerator::createWriter() const
-{
-    return std::make_unique<WmfWriter>(size(), resolution());
-}

@@ -1,0 +1,769 @@
+#include "FileBytes.h"
+#include "Level7Table.h"
+#include "formats/dbf/DbfTable.h"
+#include "formats/dbf/DbfWriter.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QtEndian>
+#include <stdexcept>
+
+namespace {
+
+const QList<DbfField> rateFields = {
+    {"VALUTAID", 'N', 18, 9, 0}, {"CURSDATE", 'D', 8, 0, 0}, {"CURS", 'N', 18, 9, 0}};
+const QString keyExpression = QStringLiteral("STR(VALUTAID,3)+DTOS(CURSDATE)");
+constexpr int HeaderLength = 32 + 3 * 32 + 1;
+constexpr int RecordLength = 1 + 18 + 8 + 18;
+
+QByteArray numberText(const char* text)
+{
+    return QByteArray(text).rightJustified(18, ' ');
+}
+
+// Field bytes of one rate record, deletion flag first.
+QByteArray rateRecord(const char* id, const char* date, const char* curs, char flag = ' ')
+{
+    return flag + numberText(id) + QByteArray(date) + numberText(curs);
+}
+
+void appendRate(DbfTable& table, int id, QDate date, double curs)
+{
+    table.append();
+    table.setInteger(0, id);
+    table.setDate(1, date);
+    table.setFloat(2, curs);
+    table.post();
+}
+
+QByteArray key(int id, const char* date)
+{
+    return QByteArray::number(id).rightJustified(3, ' ') + date;
+}
+
+} // namespace
+
+class TestDbfTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void createdTableHasDbase4Layout();
+    void recordsPersistAfterEditAndDelete();
+    void readsForeignFieldTypes();
+    void badFilesFailAndStayUntouched_data();
+    void badFilesFailAndStayUntouched();
+    void bytesOfAnUnfinishedAppendAreNotDamage();
+    void indexFollowsAppendEditAndDelete();
+    void longIndexLogIsMergedAtOpen();
+    void datedWalkGivesOnlyThatPrefixInFileOrder();
+    void locateFindsTheFirstOfManyEqualKeys();
+    void indexAgreesWithTheRecords_data();
+    void indexAgreesWithTheRecords();
+    void largeIndexIsBuiltInKeyOrder();
+    void indexRebuiltWhenMissingDamagedOrStale_data();
+    void indexRebuiltWhenMissingDamagedOrStale();
+    void level7TableIsReadAndCopiedToLevel4();
+
+private:
+    QString m_path;
+    QString m_indexPath;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestDbfTable::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_path = m_dir->filePath(QStringLiteral("Valuta.DBF"));
+    m_indexPath = m_dir->filePath(QStringLiteral("VALUTA.CDX"));
+}
+
+void TestDbfTable::createdTableHasDbase4Layout()
+{
+    DbfTable::create(m_path, rateFields);
+    const QByteArray bytes = readAll(m_path);
+    QCOMPARE(bytes.size(), HeaderLength + 1);
+    QCOMPARE(uchar(bytes[0]), 0x03);
+    QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 4), 0u);
+    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 8), HeaderLength);
+    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 10), RecordLength);
+    const char* second = bytes.constData() + 64;
+    QCOMPARE(QByteArray(second, 11), QByteArray("CURSDATE\0\0\0", 11));
+    QCOMPARE(second[11], 'D');
+    QCOMPARE(int(second[16]), 8);
+    QCOMPARE(int(bytes[32 + 16]), 18);
+    QCOMPARE(int(bytes[32 + 17]), 9);
+    QCOMPARE(bytes[HeaderLength - 1], '\x0D');
+    QCOMPARE(bytes[HeaderLength], '\x1A');
+
+    // An existing file is never replaced.
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, DbfTable::create(m_path, {{"OTHER", 'C', 5, 0, 0}}));
+    QCOMPARE(readAll(m_path), bytes);
+}
+
+void TestDbfTable::recordsPersistAfterEditAndDelete()
+{
+    DbfTable::create(m_path, rateFields);
+    {
+        DbfTable table;
+        table.open(m_path);
+        appendRate(table, 840, QDate(2007, 3, 6), 26.1234);
+        appendRate(table, -1, QDate(1999, 12, 31), 0.000000001);
+        appendRate(table, 0, QDate(2024, 2, 29), 1234567.890123);
+        table.append();
+        table.setInteger(0, 36);
+        table.post(); // date and rate left empty
+
+        QVERIFY(table.goTo(0));
+        table.edit();
+        table.setFloat(2, 27.5);
+        table.post();
+        QVERIFY(table.goTo(1));
+        table.deleteRecord();
+        QCOMPARE(table.recordNumber(), 2u); // on the next live record
+        QVERIFY(!table.goTo(1));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, table.setFloat(2, 1)); // not editing
+        table.edit();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, table.setFloat(2, 1e12)); // wider than 18
+        table.cancel();
+    }
+    const QByteArray bytes = readAll(m_path);
+    QCOMPARE(bytes.size(), HeaderLength + 4 * RecordLength + 1);
+    QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 4), 4u);
+    QCOMPARE(bytes.mid(HeaderLength, RecordLength), rateRecord("840.000000000", "20070306", "27.500000000"));
+    QCOMPARE(bytes.at(HeaderLength + RecordLength), '*');
+    QCOMPARE(bytes.mid(HeaderLength + 3 * RecordLength, RecordLength),
+             rateRecord("36.000000000", "        ", ""));
+    QCOMPARE(bytes.back(), '\x1A');
+
+    DbfTable table;
+    table.open(m_path, false);
+    QList<qint64> ids;
+    for (bool live = table.first(); live; live = table.next())
+        ids.append(table.asInteger(0));
+    QCOMPARE(ids, (QList<qint64>{840, 0, 36}));
+    QVERIFY(table.goTo(2));
+    QCOMPARE(table.asDate(1), QDate(2024, 2, 29));
+    QCOMPARE(table.asFloat(2), 1234567.890123);
+    QVERIFY(table.goTo(3));
+    QVERIFY(table.isNull(1) && table.isNull(2));
+    QCOMPARE(table.asDate(1), QDate());
+    QCOMPARE(table.asFloat(2), 0.0);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, table.append()); // opened read-only
+}
+
+void TestDbfTable::readsForeignFieldTypes()
+{
+    const QList<DbfField> fields = {{"NAME", 'C', 10, 0, 0},
+                                    {"AMOUNT", 'F', 12, 4, 0},
+                                    {"ACTIVE", 'L', 1, 0, 0},
+                                    {"COUNT", 'N', 5, 0, 0},
+                                    {"DAY", 'D', 8, 0, 0}};
+    QFile file(m_path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    DbfWriter writer(file, fields, 2);
+    writer.writeRecord(QByteArray("Dollar").leftJustified(10) + QByteArray("-12.5000").rightJustified(12) +
+                       "T" + QByteArray("42").rightJustified(5) + "20070306");
+    writer.writeRecord(QByteArray(10, ' ') + QByteArray("1.0E+02").rightJustified(12) + "?" +
+                       QByteArray("-7").rightJustified(5) + QByteArray(8, ' '));
+    writer.finish();
+    file.close();
+
+    DbfTable table;
+    table.open(m_path, false);
+    QVERIFY(table.first());
+    QCOMPARE(table.asBytes(0), QByteArray("Dollar"));
+    QCOMPARE(table.asFloat(1), -12.5);
+    QVERIFY(table.asBoolean(2));
+    QCOMPARE(table.asInteger(3), 42);
+    QCOMPARE(table.asDate(4), QDate(2007, 3, 6));
+    QVERIFY(table.next());
+    QVERIFY(table.isNull(0));
+    QCOMPARE(table.asFloat(1), 100.0);
+    QVERIFY(!table.asBoolean(2));
+    QCOMPARE(table.asInteger(3), -7);
+    QVERIFY(!table.next());
+    QVERIFY(table.eof());
+}
+
+void TestDbfTable::badFilesFailAndStayUntouched_data()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    DbfWriter writer(buffer, rateFields, 1);
+    writer.writeRecord(rateRecord("840", "20070306", "26.1234").constData() + 1);
+    writer.finish();
+    const QByteArray good = buffer.data();
+    const auto with = [&good](int offset, const QByteArray& bytes) {
+        QByteArray changed = good;
+        changed.replace(offset, bytes.size(), bytes);
+        return changed;
+    };
+    const auto le16 = [](quint16 value) {
+        QByteArray bytes(2, '\0');
+        qToLittleEndian(value, bytes.data());
+        return bytes;
+    };
+    const auto le32 = [](quint32 value) {
+        QByteArray bytes(4, '\0');
+        qToLittleEndian(value, bytes.data());
+        return bytes;
+    };
+
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("shorter than the fixed header") << good.left(20);
+    QTest::newRow("unknown version") << with(0, "\x30");
+    QTest::newRow("memo table") << with(0, "\x8B");
+    QTest::newRow("header longer than the file") << with(8, le16(5000));
+    QTest::newRow("header shorter than one field") << with(8, le16(40));
+    QTest::newRow("fields do not add up to the record") << with(10, le16(RecordLength - 1));
+    QTest::newRow("more records than the file holds") << with(4, le32(2));
+    QTest::newRow("absurd record count") << with(4, le32(0xFFFFFFFF));
+    QTest::newRow("no terminator") << with(HeaderLength - 1, " ");
+    QTest::newRow("zero-length field") << with(32 + 16, QByteArray(1, '\0'));
+    QTest::newRow("unknown field type") << with(32 + 11, "Q");
+    QTest::newRow("date of six characters") << with(64 + 16, "\x06");
+    QTest::newRow("two fields of one name") << with(64, QByteArray("VALUTAID\0\0\0", 11));
+    QTest::newRow("field without a name") << with(32, QByteArray(11, '\0'));
+}
+
+void TestDbfTable::badFilesFailAndStayUntouched()
+{
+    QFETCH(QByteArray, bytes);
+    writeAll(m_path, bytes);
+    DbfTable table;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, table.open(m_path));
+    QVERIFY(!table.isActive());
+    QVERIFY(!table.first());
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, table.append());
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, table.openIndex(m_indexPath, keyExpression));
+    QCOMPARE(readAll(m_path), bytes);
+    QVERIFY(!QFile::exists(m_indexPath));
+}
+
+void TestDbfTable::bytesOfAnUnfinishedAppendAreNotDamage()
+{
+    DbfTable::create(m_path, rateFields);
+    {
+        DbfTable table;
+        table.open(m_path);
+        appendRate(table, 840, QDate(2007, 3, 6), 26.1);
+    }
+    // An append cut off after part of its record: the header still counts one record.
+    QFile file(m_path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(HeaderLength + RecordLength));
+    file.write(rateRecord("978", "2007", ""));
+    file.close();
+
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    QCOMPARE(table.physicalRecordCount(), 1u);
+    QVERIFY(!table.locateKey(key(978, "20070306")));
+    appendRate(table, 978, QDate(2007, 3, 6), 34.5);
+    table.close();
+    const QByteArray bytes = readAll(m_path);
+    QCOMPARE(bytes.size(), HeaderLength + 2 * RecordLength + 1);
+    QCOMPARE(bytes.mid(HeaderLength + RecordLength, RecordLength),
+             rateRecord("978.000000000", "20070306", "34.500000000"));
+}
+
+void TestDbfTable::indexFollowsAppendEditAndDelete()
+{
+    DbfTable::create(m_path, rateFields);
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    QVERIFY(table.indexRebuilt());
+    appendRate(table, 840, QDate(2007, 3, 6), 1); // 0
+    appendRate(table, 36, QDate(2007, 3, 6), 2);  // 1
+    appendRate(table, 840, QDate(2007, 3, 6), 3); // 2, same key as 0
+    appendRate(table, -1, QDate(2007, 3, 7), 4);  // 3
+    appendRate(table, 840, QDate(2007, 3, 1), 5); // 4
+
+    QVERIFY(table.locateKey(key(840, "20070306")));
+    QCOMPARE(table.recordNumber(), 0u); // the first of equal keys
+    QVERIFY(table.locateKey(key(-1, "20070307")));
+    QCOMPARE(table.currentKey(), QByteArray(" -120070307"));
+    QVERIFY(!table.locateKey(key(36, "20070307")));
+    QCOMPARE(table.recordNumber(), 3u); // a miss leaves the cursor
+
+    QVERIFY(table.locateKey(key(840, "20070306")));
+    table.deleteRecord();
+    QVERIFY(table.locateKey(key(840, "20070306")));
+    QCOMPARE(table.recordNumber(), 2u);
+    table.edit();
+    table.setDate(1, QDate(2007, 3, 9));
+    table.post();
+    QVERIFY(!table.locateKey(key(840, "20070306")));
+    QVERIFY(table.locateKey(key(840, "20070309")));
+    table.close();
+
+    // Reopened: the changes were kept in the index file, nothing is rebuilt.
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    QVERIFY(!table.indexRebuilt());
+    QVERIFY(!table.locateKey(key(840, "20070306")));
+    QVERIFY(table.locateKey(key(840, "20070309")));
+    QCOMPARE(table.asFloat(2), 3.0);
+    QVERIFY(table.locateKey(key(840, "20070301")));
+    QCOMPARE(table.recordNumber(), 4u);
+    QVERIFY(table.locateKey(key(36, "20070306")));
+    QVERIFY(table.locateKey(key(-1, "20070307")));
+}
+
+void TestDbfTable::longIndexLogIsMergedAtOpen()
+{
+    DbfTable::create(m_path, rateFields);
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    constexpr int count = 1500; // past the point where the log is merged into the sorted run
+    for (int n = 0; n < count; ++n)
+        appendRate(table, n % 100, QDate(2000, 1, 1).addDays(n / 100), n);
+    QVERIFY(table.locateKey(key(7, "20000101")));
+    table.deleteRecord();
+    table.close();
+    const qint64 header = 96;
+    const qint64 stride = 11 + 4 + 8; // key, record number, rate
+    const qint64 logged = QFileInfo(m_indexPath).size();
+    QCOMPARE(logged, header + (count + 1) * stride); // every append and the deletion, one entry each
+
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    QVERIFY(!table.indexRebuilt());
+    // Merged: one group a currency, and a day slot and a rate for each live record.
+    QCOMPARE(QFileInfo(m_indexPath).size(), header + 100 * 32 + (count - 1) * (4 + 8));
+    QVERIFY(!table.locateKey(key(7, "20000101")));
+    for (int n = 0; n < count; ++n) {
+        if (n == 7)
+            continue;
+        QVERIFY(table.locateKey(
+            key(n % 100, QDate(2000, 1, 1).addDays(n / 100).toString("yyyyMMdd").toLatin1())));
+        QCOMPARE(table.asFloat(2), double(n));
+    }
+    table.close();
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    QVERIFY(!table.indexRebuilt());
+}
+
+namespace {
+
+// What the index hands over for one currency's key prefix: record number, date and rate.
+QStringList walkOf(DbfTable& table, int id)
+{
+    QStringList seen;
+    table.forEachDatedValue(key(id, ""), [&](quint32 number, QDate date, double curs) {
+        seen.append(QStringLiteral("%1 %2 %3").arg(number).arg(date.toString(Qt::ISODate)).arg(curs));
+    });
+    return seen;
+}
+
+} // namespace
+
+void TestDbfTable::datedWalkGivesOnlyThatPrefixInFileOrder()
+{
+    DbfTable::create(m_path, rateFields);
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression, "CURS");
+    appendRate(table, 840, QDate(2007, 3, 9), 1); // 0: dates out of order in the file
+    appendRate(table, 36, QDate(2007, 3, 6), 2);  // 1
+    appendRate(table, 840, QDate(2007, 3, 6), 3); // 2
+    appendRate(table, 84, QDate(2007, 3, 6), 4);  // 3: " 84" is no prefix of "840"
+    appendRate(table, 840, QDate(2007, 3, 7), 5); // 4
+    const QStringList first = {"0 2007-03-09 1", "2 2007-03-06 3", "4 2007-03-07 5"};
+    QCOMPARE(walkOf(table, 840), first);
+    table.close();
+
+    // Reopened, with the entries in the file's body, then changed again: a deletion, a record
+    // moved to another currency, a new one, and a rate edited in place.
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression, "CURS");
+    QVERIFY(!table.indexRebuilt());
+    QCOMPARE(walkOf(table, 840), first);
+    QVERIFY(table.locateKey(key(840, "20070306")));
+    table.deleteRecord();
+    QVERIFY(table.locateKey(key(36, "20070306")));
+    table.edit();
+    table.setInteger(0, 840);
+    table.post();
+    QVERIFY(table.locateKey(key(840, "20070307")));
+    table.edit();
+    table.setFloat(2, 5.5);
+    table.post();
+    appendRate(table, 840, QDate(2007, 3, 1), 6); // 5
+    const QStringList changed = {"0 2007-03-09 1", "1 2007-03-06 2", "4 2007-03-07 5.5", "5 2007-03-01 6"};
+    QCOMPARE(walkOf(table, 840), changed);
+    QCOMPARE(walkOf(table, 36), QStringList());
+    QCOMPARE(walkOf(table, 84), QStringList{"3 2007-03-06 4"});
+    table.close();
+
+    // The changes were logged with their rates; an index over another value field is rebuilt.
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression, "CURS");
+    QVERIFY(!table.indexRebuilt());
+    QCOMPARE(walkOf(table, 840), changed);
+    table.openIndex(m_indexPath, keyExpression, "VALUTAID");
+    QVERIFY(table.indexRebuilt());
+    QCOMPARE(walkOf(table, 84), QStringList{"3 2007-03-06 84"});
+    table.openIndex(m_indexPath, keyExpression);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, walkOf(table, 840));
+}
+
+void TestDbfTable::locateFindsTheFirstOfManyEqualKeys()
+{
+    // Equal keys over more than one stretch of the sorted run, behind a smaller key.
+    DbfTable::create(m_path, rateFields);
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    for (int n = 0; n < 100; ++n)
+        appendRate(table, 840, QDate(2007, 3, 6), n);
+    appendRate(table, 36, QDate(2007, 3, 6), 100);
+    table.close();
+    QFile::remove(m_indexPath);
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    QVERIFY(table.indexRebuilt());
+    QVERIFY(table.locateKey(key(840, "20070306")));
+    QCOMPARE(table.recordNumber(), 0u);
+    table.deleteRecord();
+    QVERIFY(table.locateKey(key(840, "20070306")));
+    QCOMPARE(table.recordNumber(), 1u);
+    QVERIFY(table.locateKey(key(36, "20070306")));
+    QCOMPARE(table.recordNumber(), 100u);
+    QVERIFY(!table.locateKey(key(840, "20070307")));
+    QVERIFY(!table.locateKey(key(999, "20070306")));
+}
+
+namespace {
+
+// Checks every lookup and every walk of the index against the table's live records: each key
+// finds its first record, each currency's walk gives its records with dates and rates in file
+// order; days around and between the records miss.
+void verifyIndex(DbfTable& table)
+{
+    QMap<QByteArray, quint32> firstOfKey;
+    QMap<int, QStringList> byCurrency;
+    QList<std::pair<int, QDate>> misses{{999, QDate(2007, 3, 6)}};
+    table.forEachLiveRecord([&](const char* record, quint32 number) {
+        const int id = int(table.floatIn(record, 0));
+        const QDate date = table.dateIn(record, 1);
+        const QByteArray k = key(id, date.isValid() ? date.toString("yyyyMMdd").toLatin1() : "        ");
+        if (!firstOfKey.contains(k))
+            firstOfKey[k] = number;
+        byCurrency[id].append(QStringLiteral("%1 %2 %3")
+                                  .arg(number)
+                                  .arg(date.toString(Qt::ISODate))
+                                  .arg(table.floatIn(record, 2)));
+        if (date.isValid())
+            misses.append({{id, date.addDays(-1)}, {id, date.addDays(1)}});
+    });
+    for (auto it = firstOfKey.begin(); it != firstOfKey.end(); ++it) {
+        QVERIFY2(table.locateKey(it.key()), it.key().constData());
+        QCOMPARE(table.recordNumber(), it.value());
+        const QDate date = QDate::fromString(QString::fromLatin1(it.key().mid(3)), "yyyyMMdd");
+        if (date.isValid()) {
+            QVERIFY(table.locateDated(it.key().left(3), date));
+            QCOMPARE(table.recordNumber(), it.value());
+        }
+    }
+    for (const auto& [id, date] : misses) {
+        const QByteArray k = key(id, date.toString("yyyyMMdd").toLatin1());
+        QCOMPARE(table.locateKey(k), firstOfKey.contains(k));
+        QCOMPARE(table.locateDated(k.left(3), date), firstOfKey.contains(k));
+    }
+    for (auto it = byCurrency.begin(); it != byCurrency.end(); ++it)
+        QCOMPARE(walkOf(table, it.key()), it.value());
+}
+
+} // namespace
+
+void TestDbfTable::indexAgreesWithTheRecords_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("built and written") << "built";
+    QTest::newRow("read from its file") << "loaded";
+    QTest::newRow("table opened read-only") << "readonly";
+    QTest::newRow("index file not writable") << "unwritable";
+}
+
+void TestDbfTable::indexAgreesWithTheRecords()
+{
+    // A daily currency with a missing day, a monthly one written newest first, two records of one
+    // key, a record without a date and a negative currency number, interleaved in the file.
+    QFETCH(QString, how);
+    {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QList<QByteArray> records;
+        for (int n = 0; n < 96; ++n) {
+            const QByteArray monthly = QDate(2007, 12, 1).addMonths(-n).toString("yyyyMMdd").toLatin1();
+            records.append(rateRecord("36", monthly, QByteArray::number(20 + n).constData()));
+            if (n < 20 && n != 9) {
+                const QByteArray daily = QDate(2007, 3, 1).addDays(n).toString("yyyyMMdd").toLatin1();
+                records.append(rateRecord("840", daily, QByteArray::number(26 + n).constData()));
+            }
+        }
+        records.append(rateRecord("978", "20070306", "1"));
+        records.append(rateRecord("978", "20070305", "3"));
+        records.append(rateRecord("978", "20070306", "2"));
+        records.append(rateRecord("124", "        ", "7"));
+        records.append(rateRecord("-1", "20070306", "8"));
+        DbfWriter writer(file, rateFields, quint32(records.size()));
+        for (const QByteArray& record : records)
+            writer.writeRecord(record.constData() + 1);
+        writer.finish();
+    }
+    if (how == "loaded") {
+        DbfTable table;
+        table.open(m_path);
+        table.openIndex(m_indexPath, keyExpression, "CURS");
+    } else if (how == "unwritable") {
+        QVERIFY(QDir().mkdir(m_indexPath));
+    }
+    DbfTable table;
+    table.open(m_path, how != "readonly");
+    table.openIndex(m_indexPath, keyExpression, "CURS");
+    QCOMPARE(table.indexRebuilt(), how != "loaded");
+    QCOMPARE(table.indexWarning().isEmpty(), how != "unwritable");
+    verifyIndex(table);
+    if (how == "readonly")
+        return;
+
+    // Changes: the first of two equal keys deleted, a monthly rate edited, the missing day added,
+    // a date cleared.
+    QVERIFY(table.locateDated("978", QDate(2007, 3, 6)));
+    table.deleteRecord();
+    QVERIFY(table.locateDated(" 36", QDate(2005, 6, 1)));
+    table.edit();
+    table.setFloat(2, 99.5);
+    table.post();
+    appendRate(table, 840, QDate(2007, 3, 10), 35);
+    QVERIFY(table.locateDated("840", QDate(2007, 3, 20)));
+    table.edit();
+    table.setNull(1);
+    table.post();
+    verifyIndex(table);
+    table.close();
+
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression, "CURS");
+    QCOMPARE(table.indexRebuilt(), how == "unwritable");
+    verifyIndex(table);
+}
+
+void TestDbfTable::largeIndexIsBuiltInKeyOrder()
+{
+    // Enough records for the build to sort by buckets of the key's first bytes: currencies
+    // sharing a bucket (840 and 843, 975 and 978), one written by ascending dates, one by
+    // descending dates, and equal keys that must stay in record order.
+    const int ids[] = {840, 36, 978, 843, 5, 975, 124};
+    constexpr int count = 70000;
+    {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        DbfWriter writer(file, rateFields, count);
+        for (int n = 0; n < count; ++n) {
+            const int id = ids[n % 7];
+            const int day = id == 975 ? (count - n) / 7 : id == 5 ? n / 70 : n / 7;
+            const QByteArray record =
+                rateRecord(QByteArray::number(id).constData(),
+                           QDate(2000, 1, 1).addDays(day).toString("yyyyMMdd").toLatin1(),
+                           QByteArray::number(n).constData())
+                    .mid(1);
+            writer.writeRecord(record.constData());
+        }
+        writer.finish();
+    }
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    QVERIFY(table.indexRebuilt());
+    QBuffer copy;
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    QCOMPARE(table.copyTo(copy), quint32(count));
+    writeAll(m_dir->filePath("copy.dbf"), copy.data());
+    DbfTable ordered;
+    ordered.open(m_dir->filePath("copy.dbf"), false);
+    QByteArray previousKey;
+    qint64 previousNumber = -1;
+    int seen = 0;
+    for (bool live = ordered.first(); live; live = ordered.next(), ++seen) {
+        const QByteArray next =
+            key(int(ordered.asInteger(0)), ordered.asDate(1).toString("yyyyMMdd").toLatin1());
+        const qint64 number = ordered.asInteger(2);
+        QVERIFY2(previousKey < next || (previousKey == next && previousNumber < number),
+                 qPrintable(QStringLiteral("record %1 after %2").arg(number).arg(previousNumber)));
+        previousKey = next;
+        previousNumber = number;
+    }
+    QCOMPARE(seen, count);
+}
+
+void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("byte flipped") << "flip";
+    QTest::newRow("cut short") << "truncate";
+    QTest::newRow("table grown by another program") << "grow";
+    QTest::newRow("record changed by another program") << "rewrite";
+    QTest::newRow("made for another key") << "otherkey";
+    QTest::newRow("file of the second form") << "secondform";
+}
+
+namespace {
+
+// FNV-1a over bytes.
+quint64 fnv(const QByteArray& bytes)
+{
+    quint64 hash = 0xcbf29ce484222325ull;
+    for (const char byte : bytes) {
+        hash ^= uchar(byte);
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+// An index of the second form, one flat run of keys and record numbers, that the reader of that
+// form would take: made for the table state that `index` (of the present form) records, over the
+// 840 records of March 2007 numbered from 0 by day.
+QByteArray inSecondForm(const QByteArray& index)
+{
+    const auto mix = [](quint64 hash, quint64 word) {
+        hash = (hash ^ word) * 0x100000001b3ull;
+        return hash ^ (hash >> 29);
+    };
+    QByteArray entries;
+    quint64 entriesHash = 0xcbf29ce484222325ull;
+    for (quint32 day = 1; day <= 20; ++day) {
+        QByteArray padded = key(840, QDate(2007, 3, int(day)).toString("yyyyMMdd").toLatin1());
+        entries += padded;
+        entries.append(4, '\0');
+        qToLittleEndian<quint32>(day - 1, entries.data() + entries.size() - 4);
+        padded.append(16 - padded.size(), '\0');
+        for (const quint64 word : {qFromBigEndian<quint64>(padded.constData()),
+                                   qFromBigEndian<quint64>(padded.constData() + 8), quint64(day - 1)})
+            entriesHash = mix(entriesHash, word);
+    }
+    QByteArray header(80, '\0');
+    memcpy(header.data(), "KVRDIDX2", 8);
+    qToLittleEndian<quint32>(11, header.data() + 8);
+    memcpy(header.data() + 16, index.constData() + 16, 4); // the table's record count
+    qToLittleEndian<quint32>(20, header.data() + 20);
+    memcpy(header.data() + 32, index.constData() + 32, 16); // the table's file stamp
+    qToLittleEndian<quint64>(fnv(keyExpression.toUtf8()), header.data() + 48);
+    qToLittleEndian<quint64>(entriesHash, header.data() + 56);
+    qToLittleEndian<quint64>(0xcbf29ce484222325ull, header.data() + 64);
+    qToLittleEndian<quint64>(fnv(header.left(72)), header.data() + 72);
+    return header + entries;
+}
+
+} // namespace
+
+void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
+{
+    QFETCH(QString, change);
+    DbfTable::create(m_path, rateFields);
+    {
+        DbfTable table;
+        table.open(m_path);
+        table.openIndex(m_indexPath, keyExpression);
+        for (int day = 1; day <= 20; ++day)
+            appendRate(table, 840, QDate(2007, 3, day), day);
+    }
+    QByteArray index = readAll(m_indexPath);
+    QByteArray dbf = readAll(m_path);
+    QThread::msleep(30); // past the file system's clock tick, as another program's write would be
+    QString expression = keyExpression;
+    if (change == "missing") {
+        QVERIFY(QFile::remove(m_indexPath));
+    } else if (change == "flip") {
+        index[index.size() / 2] = char(index[index.size() / 2] ^ 0x01);
+        writeAll(m_indexPath, index);
+    } else if (change == "truncate") {
+        writeAll(m_indexPath, index.left(index.size() - 3));
+    } else if (change == "secondform") {
+        writeAll(m_indexPath, inSecondForm(index));
+    } else if (change == "grow") {
+        dbf.chop(1);
+        dbf += rateRecord("978.000000000", "20070321", "34.000000000") + '\x1A';
+        qToLittleEndian<quint32>(21, dbf.data() + 4);
+        writeAll(m_path, dbf);
+    } else if (change == "rewrite") {
+        dbf.replace(HeaderLength + 1, 18, numberText("978.000000000"));
+        writeAll(m_path, dbf);
+    } else {
+        expression = QStringLiteral("DTOS(CURSDATE)+STR(VALUTAID,3)");
+    }
+
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, expression);
+    QVERIFY(table.indexRebuilt());
+    if (change == "otherkey") {
+        QVERIFY(table.locateKey("20070305840"));
+        return;
+    }
+    for (int day = 2; day <= 20; ++day)
+        QVERIFY(table.locateKey(key(840, QDate(2007, 3, day).toString("yyyyMMdd").toLatin1())));
+    QCOMPARE(table.locateKey(key(978, change == "grow" ? "20070321" : "20070301")),
+             change == "grow" || change == "rewrite");
+    table.close();
+    table.open(m_path);
+    table.openIndex(m_indexPath, expression);
+    QVERIFY(!table.indexRebuilt());
+}
+
+void TestDbfTable::level7TableIsReadAndCopiedToLevel4()
+{
+    writeAll(m_path,
+             Level7Table::bytes({{"VALUTAID", 'N', 18, 9}, {"CURSDATE", 'D', 8, 0}, {"CURS", 'N', 18, 9}},
+                                {rateRecord("840.000000000", "20070306", "26.123400000"),
+                                 rateRecord("36.000000000", "20070306", "20.500000000"),
+                                 rateRecord("978.000000000", "20070306", "34.000000000", '*'),
+                                 rateRecord("36.000000000", "20070301", "")}));
+    DbfTable table;
+    table.open(m_path);
+    QCOMPARE(table.tableLevel(), 7);
+    QCOMPARE(table.fields().size(), 3);
+    QVERIFY(table.first());
+    QCOMPARE(table.asFloat(2), 26.1234);
+    table.openIndex(m_indexPath, keyExpression);
+
+    QBuffer copy;
+    copy.open(QIODevice::WriteOnly);
+    table.copyTo(copy);
+    table.close();
+    writeAll(m_path, copy.data());
+    table.open(m_path);
+    QCOMPARE(table.tableLevel(), 4);
+    QList<QByteArray> keys;
+    for (bool live = table.first(); live; live = table.next())
+        keys.append(table.asBytes(0).trimmed() + "|" + table.asBytes(1) + "|" + table.asBytes(2).trimmed());
+    // In index order, the deleted record left out, the empty rate still empty.
+    QCOMPARE(keys, (QList<QByteArray>{"36.000000000|20070301|", "36.000000000|20070306|20.500000000",
+                                      "840.000000000|20070306|26.123400000"}));
+
+    // A level-7 name longer than dBase IV allows has no level-4 form.
+    writeAll(m_path,
+             Level7Table::bytes({{"EXCHANGE_RATE", 'N', 18, 9}}, {QByteArray(" ") + numberText("1")}));
+    table.open(m_path);
+    QBuffer refused;
+    refused.open(QIODevice::WriteOnly);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, table.copyTo(refused));
+}
+
+QTEST_GUILESS_MAIN(TestDbfTable)
+#include "tst_dbftable.moc"
