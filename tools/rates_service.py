@@ -4,15 +4,19 @@
 It answers /scripts/XML_daily.asp and /scripts/XML_dynamic.asp with documents in the service's
 own form: an XML declaration naming windows-1251, text in windows-1251, decimal commas, the
 ValCurs/Valute/Record structure. Quotations come from a JSON file (--rates) or, without one, from
-a generator: daily currencies are quoted Tuesday to Saturday, monthly ones on the last day of
-each month, and a daily request for a day without quotation answers with the last quotation
-before it, as the real service does. Real daily documents (--daily-document, repeatable) add their
+a generator: daily currencies are quoted on the day after each working day (Tuesday to Saturday
+in an ordinary week; the bank does not work at weekends, on 31 December and on the New Year
+holidays of 1 to 8 January), monthly ones on the last day of each month, and a daily request for
+a day without quotation answers with the last quotation before it, as the real service does.
+With --now (Moscow time, also settable later through GET /__now?at=yyyy-mm-ddTHH:MM), only what
+the bank has published by then is known: quotations dated up to that day, and the next day's
+after the publication hour (15:30). Real daily documents (--daily-document, repeatable) add their
 quotations: a daily request for their date gets the document's own bytes, and dynamic requests
 find their records.
 
 /scripts/XML_valFull.asp answers the service's currency list: ?d=0 the currencies quoted daily,
 ?d=1 those quoted monthly. Its items come from a TSV file in the form of currency-codes.tsv
-(--currency-codes) or from the generator's currencies; an item counts as daily when a daily
+(--currency-codes) or from the generator's currencies (less those given as --unlisted); an item counts as daily when a daily
 document or the JSON file names it, or the generator quotes it daily.
 
 Fault modes (--mode): proxy (407 until the configured Basic credentials come), status404,
@@ -73,6 +77,38 @@ BAD_DATE_DOCUMENT = (DECLARATION + '<ValCurs ID="R01235" name="Foreign Currency 
                      '</ValCurs>')
 CHALLENGE_PAGE = "<html><head><title>Проверка</title></head><body><p>Подождите...</p></body></html>"
 
+# The bank's calendar: it sets the rates on a working day, under the next day's date, and
+# publishes them at about half past three Moscow time.
+PUBLICATION_TIME = datetime.time(15, 30)
+
+
+def working_day(date):
+    """True when the bank sets rates on this day: not at weekends, on 31 December or on the New
+    Year holidays of 1 to 8 January."""
+    if date.weekday() >= 5:
+        return False
+    if date.month == 12 and date.day == 31:
+        return False
+    return not (date.month == 1 and date.day <= 8)
+
+
+def quotation_day(date):
+    """True when the bank's daily quotation carries this date."""
+    return working_day(date - datetime.timedelta(days=1))
+
+
+def published(date, now):
+    """True when a quotation dated `date` is out at the Moscow time `now` (None: always)."""
+    if now is None:
+        return True
+    if date <= now.date():
+        return True
+    return date == now.date() + datetime.timedelta(days=1) and now.time() >= PUBLICATION_TIME
+
+
+def parse_now(text):
+    return datetime.datetime.strptime(text, "%Y-%m-%dT%H:%M")
+
 
 def service_date(date):
     return date.strftime("%d.%m.%Y")
@@ -92,6 +128,8 @@ class Quotations:
 
     def __init__(self, rates_file, documents=()):
         self.table = None
+        self.now = None  # Moscow time of the bank's publications; None: all are out
+        self.unlisted = set()  # generator currencies the service no longer quotes
         self.documents = {}  # date -> bytes of a real daily document
         self.document_quotes = {}  # date -> {id: (nominal, value)}
         for path in documents:
@@ -113,19 +151,23 @@ class Quotations:
         if monthly:
             if (date + datetime.timedelta(days=1)).month == date.month:
                 return None
-        elif date.weekday() in (6, 0):  # no quotation dated Sunday or Monday
+        elif not quotation_day(date):
             return None
         wave = math.sin(date.toordinal() / 37.0 + int(cid[1:])) * 0.05
         return str(nominal), decimal_comma(base * nominal * (1.0 + wave))
 
     def on(self, date):
-        """The quotations dated exactly on this date: {id: (nominal, value)}."""
+        """The quotations dated exactly on this date, as far as published: {id: (nominal, value)}."""
+        if not published(date, self.now):
+            return {}
         if self.table is not None or self.documents:
             quotes = dict(self.document_quotes.get(date, {}))
             quotes.update((self.table or {}).get(date, {}))
             return quotes
         quotes = {}
         for currency in CURRENCIES:
+            if currency[0] in self.unlisted:
+                continue
             quote = self._generated(currency, date)
             if quote:
                 quotes[currency[0]] = quote
@@ -141,7 +183,10 @@ class Quotations:
         return ids
 
     def daily_date(self, date):
-        """The date of the document the service gives for a daily request of `date`."""
+        """The date of the document the service gives for a daily request of `date`: the last
+        quotation on or before it that is out."""
+        if self.now is not None:
+            date = min(date, self.now.date() + datetime.timedelta(days=1))
         for back in range(0, 15):
             candidate = date - datetime.timedelta(days=back)
             if self.on(candidate):
@@ -322,6 +367,9 @@ class Handler(BaseHTTPRequestHandler):
             with self.server.lock:
                 self.server.requests.clear()
             return self.send_body(200, "", "text/plain")
+        if path == "/__now":
+            self.server.quotations.now = parse_now(query["at"][0])
+            return self.send_body(200, "", "text/plain")
 
         with self.server.lock:
             self.server.requests.append(path + ("?" + url.query if url.query else ""))
@@ -401,6 +449,10 @@ def main():
                         help="seconds to wait before answering each document request")
     parser.add_argument("--answer-first", type=int, default=0,
                         help="document requests answered normally before the hang or drip begins")
+    parser.add_argument("--now", type=parse_now,
+                        help="Moscow time yyyy-mm-ddTHH:MM: only quotations published by then are known")
+    parser.add_argument("--unlisted", action="append", default=[],
+                        help="a generator currency (service id) the service no longer quotes or lists")
     parser.add_argument("--proxy-user", default="user")
     parser.add_argument("--proxy-password", default="secret")
     args = parser.parse_args()
@@ -412,11 +464,14 @@ def main():
     server.proxy_password = args.proxy_password
     server.huge_size = args.huge_size
     server.quotations = Quotations(args.rates, args.daily_document)
+    server.quotations.now = args.now
+    server.quotations.unlisted = set(args.unlisted)
     if args.currency_codes:
         server.currency_items = read_currency_codes(args.currency_codes)
     else:
         server.currency_items = [{"ID": c[0], "Name": c[6], "Nominal": str(c[3]), "ParentCode": c[0],
-                                  "ISO_Num_Code": str(int(c[1])), "ISO_Char_Code": c[2]} for c in CURRENCIES]
+                                  "ISO_Num_Code": str(int(c[1])), "ISO_Char_Code": c[2]} for c in CURRENCIES
+                                 if c[0] not in server.quotations.unlisted]
     server.answer_first = args.answer_first
     server.requests = []
     server.lock = threading.Lock()
