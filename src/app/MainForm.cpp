@@ -307,6 +307,10 @@ void TfmMain::FormCreate()
     m_reportMissingRates = online;
     try {
         RefreshRates(online, true, Clock::today());
+        if (KovridaApplication::isSilent()) {
+            for (const QString& notice : refresh.lastRefresh().notices)
+                m_report.notice(notice);
+        }
     } catch (const std::exception& error) {
         m_reportMissingRates = false;
         const QString message = QString::fromUtf8(error.what());
@@ -442,7 +446,7 @@ bool TfmMain::ShowCurs(int index, bool online, bool display, QDate date)
 
 void TfmMain::showPresentation(int index, const RatePresentation& presentation)
 {
-    if (m_reportMissingRates && presentation.displayFormat == RatePresentation::NotObtainedFormat) {
+    if (m_reportMissingRates && presentation.state != RatePresentation::State::Obtained) {
         const QString reason = client.errorString();
         m_report.rateNotFetched(
             QStringLiteral("Курс «%1» на %2 не получен: %3")

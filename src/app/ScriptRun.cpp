@@ -104,7 +104,10 @@ int ScriptRun::rates()
     for (const int index : m_options.currencies()) {
         QDate date = asked;
         double rate = 0;
-        if (m_lookup.GetCurs(online(), index, rate, date) && rate > 0) {
+        const bool found = m_lookup.GetCurs(online(), index, rate, date);
+        for (const QString& notice : m_lookup.takeNotices())
+            report(notice);
+        if (found && rate > 0) {
             writeOut(QStringLiteral("%1 %2 %3\n")
                          .arg(codeOf(index), RateSeriesWriter::rateText(rate), date.toString(Qt::ISODate))
                          .toUtf8());

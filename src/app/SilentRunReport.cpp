@@ -12,6 +12,11 @@ void SilentRunReport::rateNotFetched(const QString& reason)
     m_lines.append(reason);
 }
 
+void SilentRunReport::notice(const QString& text)
+{
+    m_lines.append(text);
+}
+
 int SilentRunReport::exitCode() const
 {
     if (m_archiveNotUsable)

@@ -19,6 +19,9 @@ public:
 
     void archiveNotUsable(const QString& reason);
     void rateNotFetched(const QString& reason);
+    // Something the user should know that did not fail the run (an answer of the service that
+    // the archive did not take).
+    void notice(const QString& text);
 
     // One line per failure, in the order they happened.
     const QStringList& lines() const { return m_lines; }

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -136,22 +137,10 @@ void ArchiveImport::compare(ArchiveTable& archive, int index)
 
 void ArchiveImport::apply(ArchiveTable& archive, int index, bool replace)
 {
+    const auto existing = replace ? ArchiveTable::Existing::Replace : ArchiveTable::Existing::Keep;
     for (const Quotation& quotation : m_quotations) {
-        if (archive.LocateCurs(index, quotation.date)) {
-            if (!replace || sameRate(archive.curs(), quotation.rate))
-                continue;
-            archive.edit();
-        } else {
-            archive.append();
-            archive.setValutaId(valutaInfo(index).ValutaId);
-            archive.setCursDate(quotation.date);
-        }
-        try {
-            archive.setCurs(quotation.rate);
-            archive.post();
-        } catch (...) {
-            archive.cancel();
-            throw;
-        }
+        const ArchiveTable::StoreResult result = archive.store(index, quotation.date, quotation.rate, existing);
+        if (result.outcome == ArchiveTable::StoreResult::Outcome::Failed)
+            throw std::runtime_error(result.error.toStdString());
     }
 }

@@ -399,14 +399,10 @@ void ArchivePage::taArchiveAfterPost(int row)
     const double curs = taArchive->value(row, CursField).toDouble();
     const int index = m_valutaIndex;
     if (m_archive.LocateCurs(index, cursDate)) {
-        try {
-            m_archive.edit();
-            m_archive.setCurs(curs);
-            m_archive.post();
-        } catch (...) {
-            m_archive.cancel();
-            throw;
-        }
+        const ArchiveTable::StoreResult result =
+            m_archive.store(index, cursDate, curs, ArchiveTable::Existing::Replace);
+        if (result.outcome == ArchiveTable::StoreResult::Outcome::Failed)
+            throw std::runtime_error(result.error.toStdString());
     }
     TValutaSlot& slot = m_slots[index];
     if (slot.TodayCursDate == cursDate)

@@ -55,6 +55,32 @@ public:
     bool LocateCurs(int index, QDate date);
     bool LocateCurs(int index, const QDateTime& moment);
 
+    // What store() does with a record the archive already holds for the currency and date.
+    enum class Existing
+    {
+        Keep,   // a rate from outside (the service): the archive's record is the truth
+        Replace // the user's own change, on the archive page or by an import that asked
+    };
+    struct StoreResult
+    {
+        enum class Outcome
+        {
+            Stored,   // a new record
+            Same,     // the archive already held this rate
+            Kept,     // the archive holds another rate and keeps it
+            Replaced, // the record's rate was changed
+            Closed,   // the archive is not open for writing
+            Failed    // the table refused the record; nothing was written
+        };
+        Outcome outcome = Outcome::Failed;
+        double archived = 0.0; // the rate the archive held, for Same, Kept and Replaced
+        QString error;         // why, for Failed
+        bool written() const { return outcome == Outcome::Stored || outcome == Outcome::Replaced; }
+    };
+    // The one way a rate enters the archive: one record per currency (catalogue index) and date.
+    // Nothing throws; a record the table refuses is cancelled.
+    StoreResult store(int index, QDate date, double curs, Existing existing);
+
     // The record under the cursor.
     int valutaId() const;
     QDate cursDate() const;

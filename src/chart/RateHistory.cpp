@@ -85,5 +85,5 @@ void RateHistory::StoreHistoryRecord(int slot, int index, QDate date, const Docu
         return;
     if (MissingDays.contains(date))
         CursList.Add(slot, date, *rate);
-    m_lookup.StoreRate(index, date, *rate, RateLookup::Existing::Keep);
+    m_lookup.StoreRate(index, date, *rate);
 }

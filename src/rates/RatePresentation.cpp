@@ -17,6 +17,7 @@ RatePresentation RatePresentation::obtained(double rate, QDate quotationDate, QD
                                             std::optional<double> previousRate)
 {
     RatePresentation presentation;
+    presentation.state = State::Obtained;
     presentation.value = rate;
     presentation.displayFormat = RateFormat;
     presentation.hint = QStringLiteral("Курс на ") + quotationDate.toString(QStringLiteral("dd.MM.yyyy"));
@@ -29,6 +30,18 @@ RatePresentation RatePresentation::obtained(double rate, QDate quotationDate, QD
         presentation.colour = rate > *previousRate ? Colour::Rise : Colour::Fall;
         presentation.hint += QStringLiteral("\rИзменение ") + change;
     }
+    return presentation;
+}
+
+RatePresentation RatePresentation::inForce(double rate, QDate quotationDate)
+{
+    RatePresentation presentation;
+    presentation.state = State::InForce;
+    presentation.value = rate;
+    presentation.displayFormat = RateFormat;
+    presentation.colour = Colour::Stale;
+    presentation.hint = QStringLiteral("Курс на ") + quotationDate.toString(QStringLiteral("dd.MM.yyyy")) +
+                        QStringLiteral("\rПоследний курс в архиве");
     return presentation;
 }
 

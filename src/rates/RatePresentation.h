@@ -15,6 +15,14 @@ struct RatePresentation
         Stale
     };
 
+    enum class State
+    {
+        NotObtained,
+        Obtained, // the quotation of the date asked, or the service's last one for it
+        InForce   // the archive's last quotation before the date, not confirmed for it
+    };
+
+    State state = State::NotObtained;
     double value = 0.0;
     QString displayFormat;
     Colour colour = Colour::WindowText;
@@ -30,6 +38,10 @@ struct RatePresentation
     // quotation before it, when the archive has one. `today` decides whether the rate is stale.
     static RatePresentation obtained(double rate, QDate quotationDate, QDate requested, QDate today,
                                      std::optional<double> previousRate);
+
+    // The archive's last quotation before the date asked, shown while nothing confirms it for
+    // that date: grey, its hint names its date.
+    static RatePresentation inForce(double rate, QDate quotationDate);
 
     // The change against the previous quotation, signed: "+0,1123", "-0,25". Empty when there is
     // no previous rate, when it is 0 (a damaged record, not a quotation) or equals the rate.

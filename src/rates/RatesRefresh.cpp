@@ -25,6 +25,7 @@ bool RatesRefresh::RefreshRates(bool online, bool display, QDate date)
         throw;
     }
     m_last.reason = m_lookup.roundReason();
+    m_last.notices = m_lookup.takeNotices();
     return !m_last.obtained.isEmpty() && date == Clock::today();
 }
 
@@ -42,6 +43,8 @@ void RatesRefresh::refreshWatched(bool online, bool display, QDate date)
         if (ShowCurs(index, online, display, date)) {
             m_last.obtained.append(m_shown);
             m_last.quotationDate = std::max(m_last.quotationDate, m_shown.quotationDate);
+        } else if (m_shownInForce) {
+            m_last.inForce.append(m_shown);
         }
     }
 }
@@ -52,10 +55,19 @@ bool RatesRefresh::ShowCurs(int index, bool online, bool display, QDate date)
     double rate = 0.0;
     const bool found = m_lookup.GetCurs(online, index, rate, quotationDate);
     m_shown = RefreshedRate{index, rate, quotationDate};
+    m_shownInForce = false;
     if (!display)
         return found;
     if (!found) {
-        m_display(index, RatePresentation::notObtained());
+        // Nothing for the date itself: the quotation in force as the archive knows it.
+        const std::optional<ArchiveRates::Quotation> last = m_lookup.archiveRates().inForce(index, date);
+        if (!last) {
+            m_display(index, RatePresentation::notObtained());
+            return false;
+        }
+        m_shown = RefreshedRate{index, last->rate, last->date};
+        m_shownInForce = true;
+        m_display(index, RatePresentation::inForce(last->rate, last->date));
         return false;
     }
     const QDate today = Clock::today();

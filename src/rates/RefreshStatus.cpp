@@ -1,5 +1,7 @@
 #include "rates/RefreshStatus.h"
 
+#include <algorithm>
+
 namespace {
 
 QString day(QDate date)
@@ -27,23 +29,42 @@ QString refreshStatusText(const RefreshSummary& summary, QTime nextAttempt)
     if (summary.watched == 0)
         return QStringLiteral("Не выбрано ни одной валюты");
     const int obtained = int(summary.obtained.size());
+    const int fromArchive = int(summary.inForce.size());
+    QDate archived;
+    for (const RefreshedRate& rate : summary.inForce)
+        archived = std::max(archived, rate.quotationDate);
     QString text;
     if (obtained > 0) {
         text = QStringLiteral("Курсы ЦБ РФ на %1").arg(day(summary.quotationDate));
         if (summary.quotationDate < summary.date)
             text += QStringLiteral(" — новых на %1 нет").arg(day(summary.date));
-        if (obtained < summary.watched) {
-            text +=
-                QStringLiteral("; не получено %1 из %2").arg(summary.watched - obtained).arg(summary.watched);
-            if (!summary.reason.isEmpty())
-                text += QStringLiteral(": ") + summary.reason;
-        }
+        if (fromArchive > 0)
+            text += QStringLiteral("; %1 из %2 — последние в архиве, на %3").arg(fromArchive).arg(summary.watched).arg(day(archived));
+        const int missing = summary.watched - obtained - fromArchive;
+        if (missing > 0)
+            text += QStringLiteral("; не получено %1 из %2").arg(missing).arg(summary.watched);
+        if (obtained < summary.watched && !summary.reason.isEmpty())
+            text += QStringLiteral(": ") + summary.reason;
+    } else if (fromArchive > 0) {
+        // Why nothing for the date itself came: the service was not asked, could not be reached
+        // or had no such rates.
+        const QString why = !summary.online           ? QStringLiteral("сервис не запрашивался")
+                            : summary.reason.isEmpty() ? QStringLiteral("новых в ответе сервиса нет")
+                                                       : QStringLiteral("не получены: ") + summary.reason;
+        text = QStringLiteral("Курсы ЦБ РФ на %1 — последние в архиве; на %2 %3")
+                   .arg(day(archived), day(summary.date), why);
+        if (fromArchive < summary.watched)
+            text += QStringLiteral("; не получено %1 из %2").arg(summary.watched - fromArchive).arg(summary.watched);
     } else {
         QString reason = summary.reason;
         if (reason.isEmpty())
             reason = summary.online ? QStringLiteral("в ответе сервиса их нет")
                                     : QStringLiteral("в архиве их нет, а сервис не запрашивался");
         text = QStringLiteral("Курсы на %1 не получены: %2").arg(day(summary.date), reason);
+    }
+    for (const QString& notice : summary.notices) {
+        if (notice != summary.reason)
+            text += QStringLiteral(". ") + notice;
     }
     if (obtained < summary.watched && nextAttempt.isValid())
         text += QStringLiteral(". Следующая попытка в %1").arg(nextAttempt.toString(QStringLiteral("HH:mm")));

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 // A rate one refresh obtained: roubles per unit of the currency with this catalogue index, under
@@ -22,6 +23,8 @@ struct RefreshSummary
     bool online = false; // the service could be asked
     int watched = 0;
     QList<RefreshedRate> obtained; // in catalogue order
+    QList<RefreshedRate> inForce;  // shown from the archive's last quotation before the date
+    QStringList notices;           // answers of the service that were not taken, and why
     QDate quotationDate;           // the latest quotation date among the rates obtained
     QString reason;                // why a download gave nothing, when one did
 };

@@ -26,9 +26,13 @@ bool RunnerLine::BuildRunnerText()
 
 bool RunnerLine::compose(int index, QDate today)
 {
+    // The quotation in force today as the archive holds it, else the one today's refresh got.
     QDate date = today;
     double rate = 0.0;
-    if (!m_rates.GetCurs(index, rate, date)) {
+    if (const std::optional<ArchiveRates::Quotation> inForce = m_rates.inForce(index, today)) {
+        date = inForce->date;
+        rate = inForce->rate;
+    } else {
         const TValutaSlot& slot = m_valuta[index];
         if (!slot.TodayCursDate.isValid())
             return false;
