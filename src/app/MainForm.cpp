@@ -288,6 +288,9 @@ void TfmMain::FormCreate()
     calculator->setSummaDecimals(settings.summaDecimals);
 
     currencyList.load(ServiceListFile::defaultFileName());
+    // The first round of a day that goes to the service renews its list before the rates are
+    // asked; a round that finds everything in the archive asks nothing.
+    lookup.setBeforeFirstRequest([this] { currencyList.refreshIfStale(Clock::today()); });
     Valuta.repairOrder();
     for (int position = 1; position < Valuta.count(); ++position) {
         const int index = Valuta.ValutaByOrder(position);
@@ -365,15 +368,19 @@ void TfmMain::RefreshRates(bool online, bool display, QDate date)
     const DownloadWait::Topic topic(client.transfers(), ratesTopic(date));
     bool done = false;
     try {
-        // The first online refresh of a day renews the service's list before the rates are asked.
-        if (online)
-            currencyList.refreshIfStale(Clock::today());
         done = refresh.RefreshRates(online, display, date);
     } catch (const std::exception& error) {
         // The error box says what ended the refresh; the status line keeps the reason.
-        const QString clientReason = client.errorString();
-        const QString reason = clientReason.isEmpty() ? QString::fromUtf8(error.what()) : clientReason;
-        showRatesStatus([date, reason](QTime next) { return refreshFailedText(date, reason, next); });
+        if (refresh.lastRefresh().date == date && !refresh.lastRefresh().error.isEmpty()) {
+            // The refresh went on from the archive: the line says what it shows and why.
+            if (display)
+                showRefreshStatus();
+            BuildRunnerText();
+        } else {
+            const QString clientReason = client.errorString();
+            const QString reason = clientReason.isEmpty() ? QString::fromUtf8(error.what()) : clientReason;
+            showRatesStatus([date, reason](QTime next) { return refreshFailedText(date, reason, next); });
+        }
         throw;
     }
     notifyNewRates();

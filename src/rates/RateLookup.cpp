@@ -102,6 +102,8 @@ RateLookup::Round::~Round()
         m_lookup.m_roundRates.clear();
         m_lookup.m_roundDate = QDate();
         m_lookup.m_roundReason.clear();
+        m_lookup.m_roundError.clear();
+        m_lookup.m_roundWentOut = false;
     }
 }
 
@@ -111,12 +113,21 @@ bool RateLookup::fetch(const QString& path, const QString& fileName)
         return m_client.DownloadFile(path, fileName);
     const auto known = m_roundDocuments.constFind(path);
     if (known == m_roundDocuments.cend()) {
+        if (!m_roundError.isEmpty())
+            return false;
         RoundDocument document;
         try {
+            if (!m_roundWentOut) {
+                m_roundWentOut = true;
+                if (m_beforeFirstRequest)
+                    m_beforeFirstRequest();
+            }
             document.downloaded = m_client.DownloadFile(path, fileName);
-        } catch (...) {
+        } catch (const std::exception& error) {
+            // The network part of the round ends here; what the archive holds is still shown.
             keepReason();
-            throw;
+            m_roundError = QString::fromUtf8(error.what());
+            return false;
         }
         keepReason();
         QFile file(fileName);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class ArchiveTable;
@@ -53,6 +54,16 @@ public:
     // Within a round: why the first download of the round that failed or brought no data did
     // so; empty when none did.
     QString roundReason() const { return m_roundReason; }
+
+    // Within a round: the error that ended its network part (a cancelled credentials dialog, a
+    // temporary file that cannot be written); empty when none did. The rest of the round answers
+    // from the archive alone and asks no one again.
+    QString roundError() const { return m_roundError; }
+
+    // Runs once in a round, just before its first request to the service: a round that finds
+    // everything in the archive goes nowhere. Its errors end the round's network part as a
+    // download's do.
+    void setBeforeFirstRequest(std::function<void()> step) { m_beforeFirstRequest = std::move(step); }
 
     // The lookup of the archive alone, which GetCurs asks first.
     const ArchiveRates& archiveRates() const { return m_archiveRates; }
@@ -103,5 +114,8 @@ private:
     QDate m_roundDate;
     QHash<int, RoundRate> m_roundRates;
     QString m_roundReason;
+    QString m_roundError;
+    bool m_roundWentOut = false;
+    std::function<void()> m_beforeFirstRequest;
     QStringList m_notices;
 };

@@ -5,6 +5,8 @@
 #include "system/clock/Clock.h"
 #include "rates/RateLookup.h"
 
+#include <stdexcept>
+
 RatesRefresh::RatesRefresh(RateLookup& lookup, ValutaSlots& valuta, RowDisplay display)
     : m_lookup(lookup), m_valuta(valuta), m_display(std::move(display))
 {
@@ -26,6 +28,11 @@ bool RatesRefresh::RefreshRates(bool online, bool display, QDate date)
     }
     m_last.reason = m_lookup.roundReason();
     m_last.notices = m_lookup.takeNotices();
+    // Every row has what the archive holds; the error that ended the network part goes on to
+    // the caller.
+    m_last.error = m_lookup.roundError();
+    if (!m_last.error.isEmpty())
+        throw std::runtime_error(m_last.error.toStdString());
     return !m_last.obtained.isEmpty() && date == Clock::today();
 }
 

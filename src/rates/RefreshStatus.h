@@ -27,6 +27,7 @@ struct RefreshSummary
     QStringList notices;           // answers of the service that were not taken, and why
     QDate quotationDate;           // the latest quotation date among the rates obtained
     QString reason;                // why a download gave nothing, when one did
+    QString error;                 // what ended the network part early (the rows show the archive)
 };
 
 // The status line's sentence for a refresh: the quotation date the rates were published under
