@@ -453,7 +453,8 @@ bool TfmMain::ShowCurs(int index, bool online, bool display, QDate date)
 
 void TfmMain::showPresentation(int index, const RatePresentation& presentation)
 {
-    if (m_reportMissingRates && presentation.state != RatePresentation::State::Obtained) {
+    if (m_reportMissingRates && (presentation.state == RatePresentation::State::NotObtained ||
+                                 presentation.state == RatePresentation::State::InForce)) {
         const QString reason = client.errorString();
         m_report.rateNotFetched(
             QStringLiteral("Курс «%1» на %2 не получен: %3")

@@ -119,6 +119,13 @@ int ScriptRun::rates()
             exitCode = ScriptOptions::ArchiveBusy;
             continue;
         }
+        if (m_lookup.archiveRates().notQuotedOn(index, asked)) {
+            report(QStringLiteral("нет курса %1 на %2: сервис больше не котирует эту валюту")
+                       .arg(codeOf(index), shownDate(asked)));
+            if (exitCode == ScriptOptions::Done)
+                exitCode = ScriptOptions::NoRate;
+            continue;
+        }
         const QString reason = m_client.errorString();
         report(QStringLiteral("нет курса %1 на %2%3")
                    .arg(codeOf(index), shownDate(asked),

@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveTable.h"
 #include "catalogue/Catalogue.h"
+#include "catalogue/ServiceQuoting.h"
 #include "rates/QuotationDates.h"
 
 ArchiveRates::ArchiveRates(ArchiveTable& archive) : m_archive(archive)
@@ -69,6 +70,15 @@ std::optional<ArchiveRates::Quotation> ArchiveRates::previous(int index, QDate q
         return std::nullopt;
     }
     return latest(index, QuotationDates::previousFrom(quotationDate), QuotationDates::previousTo(quotationDate));
+}
+
+bool ArchiveRates::notQuotedOn(int index, QDate date) const
+{
+    if (ServiceQuoting::listed(index))
+        return false;
+    bool later = false;
+    m_archive.forEachRecordOf(index, [&later, date](QDate cursDate, double) { later = later || cursDate >= date; });
+    return !later;
 }
 
 QDate ArchiveRates::PrevCursDate(int index, QDate quotationDate) const

@@ -33,6 +33,10 @@ public:
     // service no longer quotes.
     std::optional<Quotation> lastBefore(int index, QDate date) const;
 
+    // True when the service no longer quotes the currency (its list does not name it) and the
+    // archive holds no quotation of it on or after `date`: nothing is asked for it.
+    bool notQuotedOn(int index, QDate date) const;
+
     // The date of the quotation before the one dated `quotationDate`: the latest archived
     // quotation before it within the service's longest gap for a daily currency, the monthly
     // quotation just before for a monthly one. Invalid when the archive holds none.

@@ -35,8 +35,9 @@ bool RateLookup::GetCurs(bool online, int index, double& rate, QDate& date)
     // The archive first; it moves the date of a monthly currency to the first monthly date.
     if (m_archiveRates.GetCurs(index, rate, date))
         return true;
-    // No document is asked for without a date: the service would get "00/00/0".
-    if (!online || !date.isValid())
+    // No document is asked for without a date: the service would get "00/00/0"; nor for a
+    // currency the service no longer quotes.
+    if (!online || !date.isValid() || m_archiveRates.notQuotedOn(index, asked))
         return false;
 
     // The service's identifier and the monthly rule follow the date asked for: the service has
@@ -161,7 +162,8 @@ void RateLookup::TakeDaily(QDate date, const QList<int>& indexes)
     for (const int index : indexes) {
         double rate = 0.0;
         QDate archived = date;
-        if (index != RoubleIndex && !m_archiveRates.GetCurs(index, rate, archived))
+        if (index != RoubleIndex && !m_archiveRates.GetCurs(index, rate, archived) &&
+            !m_archiveRates.notQuotedOn(index, date))
             missing.append(index);
     }
     if (missing.isEmpty())

@@ -3,6 +3,7 @@
 #include "formats/format/FormatFloat.h"
 
 const QString RatePresentation::NotObtainedFormat = QStringLiteral("(не получен)");
+const QString RatePresentation::NotQuotedFormat = QStringLiteral("(не котируется)");
 const QString RatePresentation::NumberFormat = QStringLiteral(",0.00######");
 const QString RatePresentation::RateFormat = NumberFormat + QStringLiteral(" р'.'");
 
@@ -42,6 +43,19 @@ RatePresentation RatePresentation::inForce(double rate, QDate quotationDate)
     presentation.colour = Colour::Stale;
     presentation.hint = QStringLiteral("Курс на ") + quotationDate.toString(QStringLiteral("dd.MM.yyyy")) +
                         QStringLiteral("\rПоследний курс в архиве");
+    return presentation;
+}
+
+RatePresentation RatePresentation::notQuoted(std::optional<double> lastRate, QDate lastDate)
+{
+    RatePresentation presentation;
+    presentation.state = State::NotQuoted;
+    presentation.displayFormat = NotQuotedFormat;
+    presentation.hint = QStringLiteral("Сервис больше не котирует эту валюту");
+    presentation.hint += lastRate ? QStringLiteral("\rПоследний курс в архиве: %1 на %2")
+                                        .arg(FormatFloat(RateFormat, *lastRate),
+                                             lastDate.toString(QStringLiteral("dd.MM.yyyy")))
+                                  : QStringLiteral("\rВ архиве её курсов нет");
     return presentation;
 }
 

@@ -19,7 +19,8 @@ struct RatePresentation
     {
         NotObtained,
         Obtained, // the quotation of the date asked, or the service's last one for it
-        InForce   // the archive's last quotation before the date, not confirmed for it
+        InForce,  // the archive's last quotation before the date, not confirmed for it
+        NotQuoted // the service no longer quotes the currency
     };
 
     State state = State::NotObtained;
@@ -29,6 +30,7 @@ struct RatePresentation
     QString hint;
 
     static const QString NotObtainedFormat; // "(не получен)"
+    static const QString NotQuotedFormat;   // "(не котируется)"
     static const QString NumberFormat;      // a rate or change: grouped, 2 to 8 decimals
     static const QString RateFormat;        // the rate in roubles, grouped, 2 to 8 decimals
 
@@ -42,6 +44,10 @@ struct RatePresentation
     // The archive's last quotation before the date asked, shown while nothing confirms it for
     // that date: grey, its hint names its date.
     static RatePresentation inForce(double rate, QDate quotationDate);
+
+    // A currency the service no longer quotes; the hint names its last quotation in the archive,
+    // when there is one.
+    static RatePresentation notQuoted(std::optional<double> lastRate, QDate lastDate);
 
     // The change against the previous quotation, signed: "+0,1123", "-0,25". Empty when there is
     // no previous rate, when it is 0 (a damaged record, not a quotation) or equals the rate.

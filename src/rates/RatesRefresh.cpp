@@ -52,6 +52,8 @@ void RatesRefresh::refreshWatched(bool online, bool display, QDate date)
             m_last.quotationDate = std::max(m_last.quotationDate, m_shown.quotationDate);
         } else if (m_shownInForce) {
             m_last.inForce.append(m_shown);
+        } else if (m_shownNotQuoted) {
+            ++m_last.notQuoted;
         }
     }
 }
@@ -63,11 +65,20 @@ bool RatesRefresh::ShowCurs(int index, bool online, bool display, QDate date)
     const bool found = m_lookup.GetCurs(online, index, rate, quotationDate);
     m_shown = RefreshedRate{index, rate, quotationDate};
     m_shownInForce = false;
+    m_shownNotQuoted = false;
     if (!display)
         return found;
     if (!found) {
+        const ArchiveRates& archive = m_lookup.archiveRates();
+        if (archive.notQuotedOn(index, date)) {
+            const std::optional<ArchiveRates::Quotation> last = archive.lastBefore(index, date);
+            m_shownNotQuoted = true;
+            m_display(index, last ? RatePresentation::notQuoted(last->rate, last->date)
+                                  : RatePresentation::notQuoted(std::nullopt, QDate()));
+            return false;
+        }
         // Nothing for the date itself: the quotation in force as the archive knows it.
-        const std::optional<ArchiveRates::Quotation> last = m_lookup.archiveRates().inForce(index, date);
+        const std::optional<ArchiveRates::Quotation> last = archive.inForce(index, date);
         if (!last) {
             m_display(index, RatePresentation::notObtained());
             return false;

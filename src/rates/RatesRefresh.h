@@ -38,4 +38,5 @@ private:
     RefreshSummary m_last;
     RefreshedRate m_shown;       // the last rate ShowCurs obtained or showed from the archive
     bool m_shownInForce = false; // m_shown is the archive's last quotation, not the date's
+    bool m_shownNotQuoted = false;
 };
