@@ -27,7 +27,8 @@ status500, daily404 (404 for daily documents only), truncated (the body is cut s
 byte every half second), baddate (dynamic documents whose record carries a date that is not a
 date), errordoc (every document is the service's "Error in parameters" answer, status 200).
 
---delay makes every document answer wait, so that a test can hold a program in mid-download.
+--redate gives every daily request the document of one date, as a broken cache or anyone on the
+plain-http path could. --delay makes every document answer wait, so that a test can hold a program in mid-download.
 With --answer-first N, the hang and drip modes answer the first N document requests normally.
 
 The first line on standard output is "PORT <n>". GET /__requests lists the document requests
@@ -130,6 +131,7 @@ class Quotations:
         self.table = None
         self.now = None  # Moscow time of the bank's publications; None: all are out
         self.unlisted = set()  # generator currencies the service no longer quotes
+        self.redate = None  # the date every daily document carries, whatever was asked
         self.documents = {}  # date -> bytes of a real daily document
         self.document_quotes = {}  # date -> {id: (nominal, value)}
         for path in documents:
@@ -245,8 +247,14 @@ def currency_list_document(items, daily_ids, monthly):
     return "".join(parts)
 
 
+def redated(quotations, date):
+    """The date of the document a daily request gets: with --redate, that one date whatever was
+    asked (a broken cache or someone on the path), else the service's own answer."""
+    return quotations.redate or quotations.daily_date(date)
+
+
 def daily_document(quotations, date):
-    doc_date = quotations.daily_date(date)
+    doc_date = redated(quotations, date)
     if doc_date in quotations.documents:
         return quotations.documents[doc_date]
     known = names()
@@ -451,6 +459,8 @@ def main():
                         help="document requests answered normally before the hang or drip begins")
     parser.add_argument("--now", type=parse_now,
                         help="Moscow time yyyy-mm-ddTHH:MM: only quotations published by then are known")
+    parser.add_argument("--redate", type=lambda text: datetime.datetime.strptime(text, "%d.%m.%Y").date(),
+                        help="dd.mm.yyyy: every daily request gets the document of this date")
     parser.add_argument("--unlisted", action="append", default=[],
                         help="a generator currency (service id) the service no longer quotes or lists")
     parser.add_argument("--proxy-user", default="user")
@@ -466,6 +476,7 @@ def main():
     server.quotations = Quotations(args.rates, args.daily_document)
     server.quotations.now = args.now
     server.quotations.unlisted = set(args.unlisted)
+    server.quotations.redate = args.redate
     if args.currency_codes:
         server.currency_items = read_currency_codes(args.currency_codes)
     else:

@@ -71,10 +71,15 @@ bool RateLookup::answerFits(int index, QDate asked, QDate answered, QDate latest
     const QDate earliest = QuotationDates::earliestAnswer(asked);
     if (answered >= earliest && answered <= latest)
         return true;
-    notice(QStringLiteral("Курс «%1» на %2 не принят: ответ сервиса датирован %3, а последний курс "
-                          "на эту дату не может быть старше %4")
-               .arg(valutaName(index), asked.toString(QStringLiteral("dd.MM.yyyy")),
-                    answered.toString(QStringLiteral("dd.MM.yyyy")), earliest.toString(QStringLiteral("dd.MM.yyyy"))));
+    const QString refusal =
+        QStringLiteral("Курс «%1» на %2 не принят: ответ сервиса датирован %3, а последний курс на эту "
+                       "дату не может быть старше %4")
+            .arg(valutaName(index), asked.toString(QStringLiteral("dd.MM.yyyy")),
+                 answered.toString(QStringLiteral("dd.MM.yyyy")), earliest.toString(QStringLiteral("dd.MM.yyyy")));
+    notice(refusal);
+    // Nothing else came for the date: that is why.
+    if (m_rounds > 0 && m_roundReason.isEmpty())
+        m_roundReason = refusal;
     return false;
 }
 
@@ -82,8 +87,6 @@ void RateLookup::notice(const QString& text)
 {
     if (!m_notices.contains(text))
         m_notices.append(text);
-    if (m_rounds > 0 && m_roundReason.isEmpty())
-        m_roundReason = text;
 }
 
 QStringList RateLookup::takeNotices()

@@ -78,3 +78,8 @@ void RatesService::resetRequests() const
 {
     fetch(QStringLiteral("/__reset"));
 }
+
+void RatesService::setNow(const QDateTime& moscowTime) const
+{
+    fetch(QStringLiteral("/__now?at=") + moscowTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm")));
+}

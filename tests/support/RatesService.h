@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
@@ -28,6 +29,8 @@ public:
     // The document requests the service received, oldest first.
     QStringList requests() const;
     void resetRequests() const;
+    // Moves the service's clock (Moscow time): only quotations published by then are known.
+    void setNow(const QDateTime& moscowTime) const;
 
 private:
     QByteArray fetch(const QString& path) const;
