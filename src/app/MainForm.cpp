@@ -288,8 +288,8 @@ void TfmMain::FormCreate()
     calculator->setSummaDecimals(settings.summaDecimals);
 
     currencyList.load(ServiceListFile::defaultFileName());
-    // The first round of a day that goes to the service renews its list before the rates are
-    // asked; a round that finds everything in the archive asks nothing.
+    // The first round of a day that asks the service for a single currency renews its list
+    // first; a round that the archive and the day's daily document serve asks nothing more.
     lookup.setBeforeFirstRequest([this] { currencyList.refreshIfStale(Clock::today()); });
     Valuta.repairOrder();
     for (int position = 1; position < Valuta.count(); ++position) {

@@ -37,7 +37,7 @@ bool RateLookup::GetCurs(bool online, int index, double& rate, QDate& date)
         return true;
     // No document is asked for without a date: the service would get "00/00/0"; nor for a
     // currency the service no longer quotes.
-    if (!online || !date.isValid() || m_archiveRates.notQuotedOn(index, asked))
+    if (!online || !date.isValid() || !beforeOwnRequest() || m_archiveRates.notQuotedOn(index, asked))
         return false;
 
     // The service's identifier and the monthly rule follow the date asked for: the service has
@@ -121,11 +121,6 @@ bool RateLookup::fetch(const QString& path, const QString& fileName)
             return false;
         RoundDocument document;
         try {
-            if (!m_roundWentOut) {
-                m_roundWentOut = true;
-                if (m_beforeFirstRequest)
-                    m_beforeFirstRequest();
-            }
             document.downloaded = m_client.DownloadFile(path, fileName);
         } catch (const std::exception& error) {
             // The network part of the round ends here; what the archive holds is still shown.
@@ -148,6 +143,22 @@ bool RateLookup::fetch(const QString& path, const QString& fileName)
         throw std::runtime_error(QStringLiteral("Не удалось записать файл «%1»: %2")
                                      .arg(fileName, file.errorString())
                                      .toStdString());
+    return true;
+}
+
+bool RateLookup::beforeOwnRequest()
+{
+    if (m_rounds == 0 || m_roundWentOut || !m_roundError.isEmpty())
+        return m_roundError.isEmpty();
+    m_roundWentOut = true;
+    try {
+        if (m_beforeFirstRequest)
+            m_beforeFirstRequest();
+    } catch (const std::exception& error) {
+        keepReason();
+        m_roundError = QString::fromUtf8(error.what());
+        return false;
+    }
     return true;
 }
 

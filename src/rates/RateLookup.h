@@ -60,9 +60,9 @@ public:
     // from the archive alone and asks no one again.
     QString roundError() const { return m_roundError; }
 
-    // Runs once in a round, just before its first request to the service: a round that finds
-    // everything in the archive goes nowhere. Its errors end the round's network part as a
-    // download's do.
+    // Runs once in a round, before its first request for a single currency: a round that finds
+    // everything in the archive and the day's daily document goes no further. Its errors end the
+    // round's network part as a download's do.
     void setBeforeFirstRequest(std::function<void()> step) { m_beforeFirstRequest = std::move(step); }
 
     // The lookup of the archive alone, which GetCurs asks first.
@@ -99,6 +99,9 @@ private:
 
     // DownloadFile, answered from the round's memory for a document it already fetched.
     bool fetch(const QString& path, const QString& fileName);
+    // Runs the round's step before its first request of a single currency; false when the
+    // round's network part has ended.
+    bool beforeOwnRequest();
     void keepReason();
     void storeResult(int index, const QString& valueText, int nominal, QDate date, double& rate, bool& found);
     // False, with a notice, when an answer dated `answered` cannot be the service's quotation for

@@ -282,12 +282,9 @@ void TestRateInForce::dailyDocumentOutweighsTheMonthlyRule()
     QCOMPARE(rateEdit(*window, hkd)->value(), 9.47532);
     QCOMPARE(rateEdit(*window, hkd)->toolTip(), QStringLiteral("Курс на 22.05.2021"));
     QCOMPARE(rateEdit(*window, dollar)->value(), 73.5803);
-    // The daily document, and the service's list of the day; nothing per currency.
-    const QStringList requests = m_service->requests();
-    QCOMPARE(documentRequests(requests, "XML_daily"),
-             QStringList{QStringLiteral("/scripts/XML_daily.asp?date_req=22/05/2021")});
-    QCOMPARE(documentRequests(requests, "XML_dynamic"), QStringList());
-    QCOMPARE(requests.size(), 3); // with the two halves of the list, due on the day's first round
+    // The daily document alone: it serves every watched currency, so neither a request per
+    // currency nor the service's list is needed.
+    QCOMPARE(m_service->requests(), QStringList{QStringLiteral("/scripts/XML_daily.asp?date_req=22/05/2021")});
 
     // The next round of the day finds everything in the archive and asks nothing.
     m_service->resetRequests();
