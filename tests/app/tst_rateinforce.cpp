@@ -1,5 +1,6 @@
 #include "ArchiveFixture.h"
 #include "MainWindowParts.h"
+#include "ModalAnswers.h"
 #include "NamedChild.h"
 #include "RatesService.h"
 #include "TestPaths.h"
@@ -86,6 +87,7 @@ private slots:
     void dailyDocumentOutweighsTheMonthlyRule();
     void serviceNeverRewritesTheArchive();
     void currencyNoLongerQuoted();
+    void refusedCredentialsLeaveTheArchive();
 
 private:
     std::unique_ptr<TfmMain> makeWindow();
@@ -359,6 +361,46 @@ void TestRateInForce::currencyNoLongerQuoted()
     QCOMPARE(rateEdit(*window, byr)->text(), QStringLiteral("(не котируется)"));
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     QCOMPARE(m_service->requests(), QStringList());
+}
+
+// Behind a proxy that wants credentials, a user who refuses them once still sees what the
+// archive holds; a refresh asks once, and a date the archive holds whole asks no one.
+void TestRateInForce::refusedCredentialsLeaveTheArchive()
+{
+    const QDate lastOfTheYear(2026, 12, 31);
+    liveOn(lastOfTheYear, QTime(16, 0));
+    double december = 0;
+    {
+        auto window = makeWindow();
+        QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+        december = rateEdit(*window, dollar)->value();
+    }
+    Clock::setToday(QDate(2027, 1, 11));
+    RatesService proxy({QStringLiteral("--mode"), QStringLiteral("proxy"), QStringLiteral("--now"),
+                        QStringLiteral("2027-01-11T10:00")});
+    QVERIFY(proxy.isRunning());
+    proxy.publish();
+    auto window = makeWindow();
+    int asked = 0;
+    ModalAnswers::refuseCredentials(window.get(), &asked);
+    QString shown;
+    ModalAnswers::answerNextMessageBox(QMessageBox::Ok, &shown);
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+    QTRY_COMPARE(shown, QStringLiteral("Невозможно установить соединение."));
+    QCOMPARE(asked, 1);
+    for (const int index : {pound, dollar, euro})
+        QCOMPARE(rateEdit(*window, index)->toolTip(), QStringLiteral("Курс на 31.12.2026\nПоследний курс в архиве"));
+    QCOMPARE(rateEdit(*window, dollar)->value(), december);
+    QVERIFY2(status(*window).startsWith(QStringLiteral("Курсы ЦБ РФ на 31.12.2026 — последние в архиве; на 11.01.2027 "
+                                                       "не получены: прокси-сервер требует пароль, его ввод отменён")),
+             qPrintable(status(*window)));
+
+    // The archive holds the last day of the year whole: nothing to ask, no one asked.
+    proxy.resetRequests();
+    typeDate(*window, lastOfTheYear);
+    QCOMPARE(asked, 1);
+    QCOMPARE(proxy.requests(), QStringList());
+    QCOMPARE(rateEdit(*window, dollar)->toolTip(), QStringLiteral("Курс на 31.12.2026"));
 }
 
 QTEST_MAIN(TestRateInForce)
