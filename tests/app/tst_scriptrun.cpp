@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +24,8 @@ private slots:
     void cleanup();
     void ratesPerCurrency();
     void currencyOfTheServiceListByItsCode();
+    void archivedRateOutweighsTheService();
+    void currencyNoLongerQuoted();
     void badRequests_data();
     void badRequests();
     void historyReadByItsPeers();
@@ -166,6 +169,57 @@ void TestScriptRun::currencyOfTheServiceListByItsCode()
     QCOMPARE(m_errors, QByteArray());
     QCOMPARE(m_output, QByteArray("SRD 2.4123 2021-05-22\n"));
     QCOMPARE(archiveRecords(), QStringList{"968 2021-05-22 2.4123"});
+}
+
+// An answer of the service never rewrites what the archive holds: a differing one is reported on
+// standard error and the archive's rate printed; one too old for the date asked is refused.
+void TestScriptRun::archivedRateOutweighsTheService()
+{
+    {
+        RatesService service(QJsonObject{{"01.04.2025", QJsonObject{{"R01235", QJsonArray{"1", "85,4963"}}}}});
+        QVERIFY(service.isRunning());
+        QCOMPARE(run({"--rate", "USD", "--date", "01.04.2025"}, service.url()), 0);
+    }
+    // A document re-dated to 01.04.2025 on the way, with another figure.
+    RatesService redated(QJsonObject{{"01.04.2025", QJsonObject{{"R01235", QJsonArray{"1", "1,0000"}}}}},
+                         {QStringLiteral("--redate"), QStringLiteral("01.04.2025")});
+    QVERIFY(redated.isRunning());
+    QCOMPARE(run({"--rate", "USD", "--date", "02.04.2025"}, redated.url()), 0);
+    QCOMPARE(m_output, QByteArray("USD 85.4963 2025-04-01\n"));
+    // The figures in the user's own number form.
+    const QString point = QLocale().decimalPoint();
+    QCOMPARE(QString::fromLocal8Bit(m_errors),
+             QStringLiteral("kovrida: Курс «Доллар США» на 01.04.2025: сервис ответил 1%1, в архиве 85%2; "
+                            "архив не изменён\n")
+                 .arg(point + QStringLiteral("00"), point + QStringLiteral("4963")));
+    QCOMPARE(archiveRecords(), QStringList{"840 2025-04-01 85.4963"});
+
+    QCOMPARE(run({"--rate", "USD", "--date", "20.04.2025"}, redated.url()), 3);
+    QCOMPARE(m_output, QByteArray());
+    QVERIFY2(QString::fromLocal8Bit(m_errors).startsWith(QStringLiteral(
+                 "kovrida: Курс «Доллар США» на 20.04.2025 не принят: ответ сервиса датирован 01.04.2025")),
+             m_errors.constData());
+    QCOMPARE(archiveRecords(), QStringList{"840 2025-04-01 85.4963"});
+}
+
+// The kept copy of the service's list no longer names the Belarusian rouble of 2000: no request,
+// exit 3 with the reason.
+void TestScriptRun::currencyNoLongerQuoted()
+{
+    QVERIFY(QDir(m_sandbox->filePath(QStringLiteral("config"))).mkdir(QStringLiteral("Kervalon")));
+    QFile kept(m_sandbox->filePath(QStringLiteral("config/Kervalon/ServiceCurrencies.txt")));
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.write(QStringLiteral("fetched\t2021-05-22\n"
+                              "R01235\tR01235\t840\tUSD\t1\t2000-01-01\tДоллар США\n"
+                              "R01090B\tR01090\t933\tBYN\t1\t2016-07-01\tБелорусский рубль\n")
+                   .toUtf8());
+    kept.close();
+    RatesService service(mayRates());
+    QVERIFY(service.isRunning());
+    QCOMPARE(run({"--rate", "BYR", "--date", "22.05.2021"}, service.url()), 3);
+    QCOMPARE(QString::fromLocal8Bit(m_errors),
+             QStringLiteral("kovrida: нет курса BYR на 22.05.2021: сервис больше не котирует эту валюту\n"));
+    QCOMPARE(service.requests(), QStringList());
 }
 
 void TestScriptRun::badRequests_data()
