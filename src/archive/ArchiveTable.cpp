@@ -257,6 +257,10 @@ ArchiveTable::StoreResult ArchiveTable::store(int index, QDate date, double curs
         result.outcome = StoreResult::Outcome::Closed;
         return result;
     }
+    if (index <= RoubleIndex || index >= valutaCount()) {
+        result.error = QStringLiteral("Нет валюты с номером строки %1.").arg(index);
+        return result;
+    }
     try {
         if (LocateCurs(index, date)) {
             result.archived = this->curs();

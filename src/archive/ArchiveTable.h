@@ -86,14 +86,7 @@ public:
     QDate cursDate() const;
     double curs() const;
 
-    void edit();
-    void append();
-    void setValutaId(int valutaId);
-    void setCursDate(QDate date);
-    // Throws std::runtime_error for a figure that is not a rate, as for one too wide for CURS.
-    void setCurs(double curs);
-    void post();
-    void cancel();
+    // Deletes the record under the cursor.
     void deleteRecord();
 
     // Hands over the date and rate of every record of this currency (catalogue index), in file
@@ -104,6 +97,16 @@ public:
     DbfTable& table() { return m_table; }
 
 private:
+    // The cursor's record calls, for store() alone.
+    void edit();
+    void append();
+    void setValutaId(int valutaId);
+    void setCursDate(QDate date);
+    // Throws std::runtime_error for a figure that is not a rate, as for one too wide for CURS.
+    void setCurs(double curs);
+    void post();
+    void cancel();
+
     // The key's part of a currency number, STR(VALUTAID,3), in `out` (3 bytes); false when the
     // number does not fit three places.
     static bool idPrefix(int valutaId, char* out);

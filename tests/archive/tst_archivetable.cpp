@@ -266,10 +266,8 @@ void TestArchiveTable::walkEditAndDeleteOfOneCurrency()
 
         QVERIFY(archive.LocateCurs(usd, QDate(2007, 3, 7)));
         archive.deleteRecord();
-        QVERIFY(archive.LocateCurs(usd, QDate(2007, 3, 8)));
-        archive.edit();
-        archive.setCurs(26.35);
-        archive.post();
+        QCOMPARE(archive.store(usd, QDate(2007, 3, 8), 26.35, ArchiveTable::Existing::Replace).outcome,
+                 ArchiveTable::StoreResult::Outcome::Replaced);
     }
     ArchiveTable archive;
     QVERIFY(archive.open(m_dir->path()));
@@ -296,15 +294,11 @@ void TestArchiveTable::refusesWhatIsNotARate()
     QVERIFY(archive.open(m_dir->path()));
     storeRate(archive, 840, QDate(2007, 3, 6), 26.1);
 
-    archive.append();
-    archive.setValutaId(840);
-    archive.setCursDate(QDate(2007, 3, 7));
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, archive.setCurs(curs));
-    archive.cancel();
-    QVERIFY(archive.LocateCurs(usd, QDate(2007, 3, 6)));
-    archive.edit();
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, archive.setCurs(curs));
-    archive.cancel();
+    for (const QDate date : {QDate(2007, 3, 7), QDate(2007, 3, 6)}) {
+        const ArchiveTable::StoreResult result = archive.store(usd, date, curs, ArchiveTable::Existing::Replace);
+        QCOMPARE(result.outcome, ArchiveTable::StoreResult::Outcome::Failed);
+        QVERIFY2(result.error.contains(QStringLiteral("не является курсом")), qPrintable(result.error));
+    }
 
     QCOMPARE(archive.table().physicalRecordCount(), 1u);
     QVERIFY(!archive.LocateCurs(usd, QDate(2007, 3, 7)));
