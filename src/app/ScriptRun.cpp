@@ -142,6 +142,8 @@ int ScriptRun::history()
     RateHistory gathering(m_lookup, m_client);
     TCursList list;
     gathering.gatherSeries(index, m_options.from(), m_options.to(), list, online());
+    for (const QString& notice : m_lookup.takeNotices())
+        report(notice);
     if (online() && !m_client.errorString().isEmpty()) {
         report(QStringLiteral("курсы %1 за %2–%3 не получены: %4")
                    .arg(codeOf(index), shownDate(m_options.from()), shownDate(m_options.to()),

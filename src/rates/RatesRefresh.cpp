@@ -17,6 +17,8 @@ bool RatesRefresh::RefreshRates(bool online, bool display, QDate date)
     // One daily document serves every watched currency it quotes for the date; only the others
     // cost a request of their own.
     const RateLookup::Round round(m_lookup);
+    // What earlier lookups noticed was theirs to tell; this summary tells this round's.
+    m_lookup.takeNotices();
     m_last = RefreshSummary();
     m_last.date = date;
     m_last.online = online;

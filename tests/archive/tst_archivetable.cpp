@@ -83,6 +83,8 @@ private slots:
     void walkEditAndDeleteOfOneCurrency();
     void refusesWhatIsNotARate_data();
     void refusesWhatIsNotARate();
+    void storeKeepsOneRecordPerDate_data();
+    void storeKeepsOneRecordPerDate();
     void level7TableStaysWhenItsCopyCannotBeWritten_data();
     void level7TableStaysWhenItsCopyCannotBeWritten();
     void unwritableIndexIsKeptInMemory_data();
@@ -304,6 +306,39 @@ void TestArchiveTable::refusesWhatIsNotARate()
     QVERIFY(!archive.LocateCurs(usd, QDate(2007, 3, 7)));
     QVERIFY(archive.LocateCurs(usd, QDate(2007, 3, 6)));
     QCOMPARE(archive.curs(), 26.1);
+}
+
+void TestArchiveTable::storeKeepsOneRecordPerDate_data()
+{
+    using Outcome = ArchiveTable::StoreResult::Outcome;
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<double>("curs");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<double>("kept");
+    // The archive holds 85.4963 for the day.
+    QTest::newRow("the service's differing answer") << false << 1.0 << int(Outcome::Kept) << 85.4963;
+    QTest::newRow("the service's same answer") << false << 85.4963 << int(Outcome::Same) << 85.4963;
+    QTest::newRow("beyond the archive's nine places") << false << 85.4963000001 << int(Outcome::Same) << 85.4963;
+    QTest::newRow("the user's own change") << true << 85.5 << int(Outcome::Replaced) << 85.5;
+}
+
+void TestArchiveTable::storeKeepsOneRecordPerDate()
+{
+    QFETCH(bool, replace);
+    QFETCH(double, curs);
+    QFETCH(int, outcome);
+    QFETCH(double, kept);
+    ArchiveTable archive;
+    QVERIFY(archive.open(m_dir->path()));
+    QCOMPARE(archive.store(usd, QDate(2025, 4, 1), 85.4963, ArchiveTable::Existing::Keep).outcome,
+             ArchiveTable::StoreResult::Outcome::Stored);
+    const ArchiveTable::StoreResult result = archive.store(
+        usd, QDate(2025, 4, 1), curs, replace ? ArchiveTable::Existing::Replace : ArchiveTable::Existing::Keep);
+    QCOMPARE(int(result.outcome), outcome);
+    QCOMPARE(result.archived, 85.4963);
+    QCOMPARE(archive.table().physicalRecordCount(), 1u);
+    QVERIFY(archive.LocateCurs(usd, QDate(2025, 4, 1)));
+    QCOMPARE(archive.curs(), kept);
 }
 
 void TestArchiveTable::level7TableStaysWhenItsCopyCannotBeWritten_data()
