@@ -16,8 +16,10 @@ find their records.
 
 /scripts/XML_valFull.asp answers the service's currency list: ?d=0 the currencies quoted daily,
 ?d=1 those quoted monthly. Its items come from a TSV file in the form of currency-codes.tsv
-(--currency-codes) or from the generator's currencies (less those given as --unlisted); an item counts as daily when a daily
-document or the JSON file names it, or the generator quotes it daily.
+(--currency-codes) or from the generator's currencies (less those given as --unlisted) and those of
+the JSON file and the real documents; an item counts as daily when a daily
+document names it, the JSON file quotes it on a day other than the last two of a month, or the
+generator quotes it daily.
 
 Fault modes (--mode): proxy (407 until the configured Basic credentials come), status404,
 status500, daily404 (404 for daily documents only), truncated (the body is cut short), hang
@@ -179,10 +181,17 @@ class Quotations:
         """The identifiers quoted daily: those of the real documents and the JSON file, or else
         the generator's daily ones."""
         ids = {cid for quotes in self.document_quotes.values() for cid in quotes}
-        ids |= {cid for quotes in (self.table or {}).values() for cid in quotes}
+        # A currency of the JSON file quoted only on the last two days of months is a monthly one.
+        ids |= {cid for date, quotes in (self.table or {}).items() for cid in quotes
+                if (date + datetime.timedelta(days=2)).month == date.month}
         if self.table is None and not self.documents:
             ids |= {c[0] for c in CURRENCIES if not c[5]}
         return ids
+
+    def quoted_ids(self):
+        """Every identifier of the real documents and the JSON file."""
+        ids = {cid for quotes in self.document_quotes.values() for cid in quotes}
+        return ids | {cid for quotes in (self.table or {}).values() for cid in quotes}
 
     def daily_date(self, date):
         """The date of the document the service gives for a daily request of `date`: the last
@@ -483,6 +492,10 @@ def main():
         server.currency_items = [{"ID": c[0], "Name": c[6], "Nominal": str(c[3]), "ParentCode": c[0],
                                   "ISO_Num_Code": str(int(c[1])), "ISO_Char_Code": c[2]} for c in CURRENCIES
                                  if c[0] not in server.quotations.unlisted]
+        # The service lists what it quotes: the currencies of the JSON file and real documents too.
+        generated = {c[0] for c in CURRENCIES}
+        server.currency_items += [{"ID": cid, "ParentCode": cid} for cid in sorted(server.quotations.quoted_ids())
+                                  if cid not in generated]
     server.answer_first = args.answer_first
     server.requests = []
     server.lock = threading.Lock()

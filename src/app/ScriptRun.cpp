@@ -101,6 +101,10 @@ int ScriptRun::rates()
 {
     const QDate asked = m_options.date().isValid() ? m_options.date() : Clock::today();
     int exitCode = ScriptOptions::Done;
+    // The day's daily document first: it answers every currency it quotes with one request.
+    const RateLookup::Round round(m_lookup);
+    if (online())
+        m_lookup.TakeDaily(asked, m_options.currencies());
     for (const int index : m_options.currencies()) {
         QDate date = asked;
         double rate = 0;

@@ -4,6 +4,8 @@
 #include "catalogue/Catalogue.h"
 #include "rates/RateLookup.h"
 
+#include <stdexcept>
+
 const QString CurrencyConverter::InitialFormat = QStringLiteral(",0.00##");
 const QString CurrencyConverter::KnownFormat = QStringLiteral(",0.00######");
 const QString CurrencyConverter::UnknownFormat = QStringLiteral("(неизвестно)");
@@ -31,9 +33,14 @@ std::optional<double> CurrencyConverter::rateOf(int index, QDate& date, QStringL
 
 ConversionResult CurrencyConverter::convert(double sum, int from, int into, QDate date, int decimals) const
 {
+    // The day's daily document first: one request answers both sides it quotes.
+    const RateLookup::Round round(m_lookup);
+    m_lookup.TakeDaily(date, {from, into});
     QStringList archived;
     const std::optional<double> fromRate = rateOf(from, date, archived);
     const std::optional<double> intoRate = fromRate ? rateOf(into, date, archived) : std::nullopt;
+    if (!m_lookup.roundError().isEmpty())
+        throw std::runtime_error(m_lookup.roundError().toStdString());
 
     ConversionResult result;
     if (!fromRate || !intoRate || *fromRate == 0.0 || *intoRate == 0.0) {

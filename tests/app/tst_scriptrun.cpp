@@ -25,6 +25,7 @@ private slots:
     void ratesPerCurrency();
     void currencyOfTheServiceListByItsCode();
     void archivedRateOutweighsTheService();
+    void dailyDocumentOutweighsTheMonthlyRule();
     void currencyNoLongerQuoted();
     void badRequests_data();
     void badRequests();
@@ -139,6 +140,8 @@ void TestScriptRun::ratesPerCurrency()
     QCOMPARE(run({"--rate", "usd,Eur,DKK", "--date", "22.05.2021"}, service.url()), 0);
     QCOMPARE(m_errors, QByteArray());
     QCOMPARE(m_output, QByteArray("USD 73.5803 2021-05-22\nEUR 89.702 2021-05-22\nDKK 12.055 2021-05-22\n"));
+    // The day's daily document answered all three.
+    QCOMPARE(service.requests(), QStringList{QStringLiteral("/scripts/XML_daily.asp?date_req=22/05/2021")});
     // What was fetched is in the archive, which answers the next question without the service.
     QCOMPARE(archiveRecords(),
              (QStringList{"208 2021-05-22 12.055", "840 2021-05-22 73.5803", "978 2021-05-22 89.702"}));
@@ -200,6 +203,25 @@ void TestScriptRun::archivedRateOutweighsTheService()
                  "kovrida: Курс «Доллар США» на 20.04.2025 не принят: ответ сервиса датирован 01.04.2025")),
              m_errors.constData());
     QCOMPARE(archiveRecords(), QStringList{"840 2025-04-01 85.4963"});
+}
+
+// The built-in date puts the Hong Kong dollar of 22.05.2021 under the monthly rule; the day's
+// daily document quotes it, and that rate is the day's.
+void TestScriptRun::dailyDocumentOutweighsTheMonthlyRule()
+{
+    QJsonObject rates = mayRates();
+    QJsonObject saturday = rates.value(QStringLiteral("22.05.2021")).toObject();
+    saturday.insert(QStringLiteral("R01200"), QJsonArray{"10", "94,7532"});
+    rates.insert(QStringLiteral("22.05.2021"), saturday);
+    rates.insert(QStringLiteral("29.04.2021"), QJsonObject{{"R01200", QJsonArray{"10", "96,1234"}}});
+    RatesService service(rates);
+    QVERIFY(service.isRunning());
+    QCOMPARE(run({"--rate", "HKD", "--date", "22.05.2021"}, service.url()), 0);
+    QCOMPARE(m_output, QByteArray("HKD 9.47532 2021-05-22\n"));
+    QCOMPARE(service.requests(), QStringList{QStringLiteral("/scripts/XML_daily.asp?date_req=22/05/2021")});
+    // And the archive answers it so afterwards.
+    QCOMPARE(run({"--rate", "HKD", "--date", "22.05.2021", "--offline"}), 0);
+    QCOMPARE(m_output, QByteArray("HKD 9.47532 2021-05-22\n"));
 }
 
 // The kept copy of the service's list no longer names the Belarusian rouble of 2000: no request,
