@@ -75,8 +75,12 @@ void MainSettings::load(Registry& registry, ValutaSlots& valuta)
         // Values added later follow, so that the files of older versions read as before.
         if (!flag("Notify", notify))
             return;
-        if (const std::optional<QString> date = registry.ReadString(QStringLiteral("NotifiedDate")))
-            notifiedDate = QDate::fromString(*date, Qt::ISODate);
+        const std::optional<QString> date = registry.ReadString(QStringLiteral("NotifiedDate"));
+        if (!date)
+            return;
+        notifiedDate = QDate::fromString(*date, Qt::ISODate);
+        if (const std::optional<QString> alerts = registry.ReadString(QStringLiteral("RateAlerts")))
+            rateAlerts = *alerts;
     }();
     registry.CloseKey();
 }
@@ -100,7 +104,8 @@ bool MainSettings::save(Registry& registry, const ValutaSlots& valuta) const
                integer("Maximize", maximize ? 1 : 0) &&
                registry.WriteBinaryData(QStringLiteral("Delta"), doubleBytes(delta)) &&
                integer("SummaDecimals", quint32(summaDecimals)) && integer("Notify", notify ? 1 : 0) &&
-               registry.WriteString(QStringLiteral("NotifiedDate"), notifiedDate.toString(Qt::ISODate));
+               registry.WriteString(QStringLiteral("NotifiedDate"), notifiedDate.toString(Qt::ISODate)) &&
+               registry.WriteString(QStringLiteral("RateAlerts"), rateAlerts);
     }();
     return registry.CloseKey() && written;
 }
