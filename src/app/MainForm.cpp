@@ -262,8 +262,12 @@ void TfmMain::FormCreate()
                        KovridaApplication::isSilent() ? SilentArchiveWait : WindowArchiveWait))
         m_report.archiveNotUsable(taValuta.errorString());
     showArchiveStatus();
-    if (!taValuta.conversionError().isEmpty())
-        KovridaApplication::showError(taValuta.conversionError());
+    if (!taValuta.conversionError().isEmpty()) {
+        m_report.archiveNotConverted(taValuta.conversionError());
+        // A silent run says it once, in its report.
+        if (!KovridaApplication::isSilent())
+            KovridaApplication::showError(taValuta.conversionError());
+    }
     cbValuta->setCurrentIndex(0);
 
     m_registry = std::make_unique<Registry>();
