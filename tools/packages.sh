@@ -30,6 +30,7 @@ trayer
 x11-utils
 xdotool
 hledger
+beancount
 weston
 qt6-wayland
 dbus-daemon
