@@ -95,7 +95,8 @@ bool OutputTarget::check(const QString& fileName, const QStringList& keptFiles)
                             .arg(QDir::toNativeSeparators(name)));
         const QString target = QFile::symLinkTarget(name);
         if (target.isEmpty())
-            return fail(QStringLiteral("ссылку «%1» не удалось прочитать").arg(QDir::toNativeSeparators(name)));
+            return fail(
+                QStringLiteral("ссылку «%1» не удалось прочитать").arg(QDir::toNativeSeparators(name)));
         name = target;
     }
 

@@ -81,8 +81,9 @@ bool ScriptOptions::readDate(const QString& option, const QString& text, QDate& 
 {
     date = dateFromText(text);
     if (!date.isValid())
-        return fail(QStringLiteral("неверная дата «%1» в --%2 (нужна ДД.ММ.ГГГГ, ГГГГ-ММ-ДД, today или tomorrow)")
-                        .arg(text, option));
+        return fail(
+            QStringLiteral("неверная дата «%1» в --%2 (нужна ДД.ММ.ГГГГ, ГГГГ-ММ-ДД, today или tomorrow)")
+                .arg(text, option));
     return true;
 }
 
@@ -119,7 +120,8 @@ bool ScriptOptions::parse(const QStringList& arguments)
         {QStringLiteral("import"),
          QStringLiteral("Записать в архив курсы из файла CSV (как «Импорт…» на странице архива)."),
          QStringLiteral("ФАЙЛ")},
-        {QStringLiteral("currency"), QStringLiteral("Валюта курсов файла для --import."), QStringLiteral("КОД")},
+        {QStringLiteral("currency"), QStringLiteral("Валюта курсов файла для --import."),
+         QStringLiteral("КОД")},
         {QStringLiteral("replace"),
          QStringLiteral("Для --import: заменять курсы архива, которые отличаются от курсов файла.")},
         {QStringLiteral("help"), QStringLiteral("Эта справка.")},
@@ -149,7 +151,8 @@ bool ScriptOptions::parse(const QStringList& arguments)
         m_request = Request::Help;
         return true;
     }
-    const int requests = int(parser.isSet(QStringLiteral("rate"))) + int(parser.isSet(QStringLiteral("history"))) +
+    const int requests = int(parser.isSet(QStringLiteral("rate"))) +
+                         int(parser.isSet(QStringLiteral("history"))) +
                          int(parser.isSet(QStringLiteral("import")));
     if (requests != 1)
         return fail(QStringLiteral("нужен один из ключей --rate, --history и --import"));
@@ -172,7 +175,8 @@ bool ScriptOptions::parse(const QStringList& arguments)
 bool ScriptOptions::parseRate(const QCommandLineParser& parser)
 {
     m_request = Request::Rate;
-    if (!refuseOthers(parser, {"from", "to", "format", "output", "currency", "replace"}, QStringLiteral("rate")))
+    if (!refuseOthers(parser, {"from", "to", "format", "output", "currency", "replace"},
+                      QStringLiteral("rate")))
         return false;
     return readCodes(parser.value(QStringLiteral("rate"))) &&
            (!parser.isSet(QStringLiteral("date")) ||
@@ -213,7 +217,8 @@ bool ScriptOptions::parseHistory(const QCommandLineParser& parser)
 bool ScriptOptions::parseImport(const QCommandLineParser& parser)
 {
     m_request = Request::Import;
-    if (!refuseOthers(parser, {"date", "from", "to", "format", "output", "offline"}, QStringLiteral("import")))
+    if (!refuseOthers(parser, {"date", "from", "to", "format", "output", "offline"},
+                      QStringLiteral("import")))
         return false;
     if (!parser.isSet(QStringLiteral("currency")))
         return fail(QStringLiteral("для --import нужна --currency: валюта курсов файла"));

@@ -232,7 +232,8 @@ bool ScriptRun::writeFile(const OutputTarget& target, const QByteArray& text)
     else
         error = file.errorString();
     file.cancel();
-    report(QStringLiteral("вывод не записан в «%1»: %2").arg(QDir::toNativeSeparators(m_options.output()), error));
+    report(QStringLiteral("вывод не записан в «%1»: %2")
+               .arg(QDir::toNativeSeparators(m_options.output()), error));
     return false;
 }
 
@@ -258,7 +259,8 @@ int ScriptRun::import()
     try {
         import.apply(m_archive, index, m_options.replace());
     } catch (const std::exception& error) {
-        report(QStringLiteral("курсы из «%1» записаны не все: %2").arg(shownFile, QString::fromUtf8(error.what())));
+        report(QStringLiteral("курсы из «%1» записаны не все: %2")
+                   .arg(shownFile, QString::fromUtf8(error.what())));
         return ScriptOptions::NoRate;
     }
     int exitCode = ScriptOptions::Done;
@@ -271,10 +273,11 @@ int ScriptRun::import()
         exitCode = ScriptOptions::NoRate;
     }
     if (import.differingCount() > 0 && !m_options.replace()) {
-        report(QStringLiteral("курсов в архиве, которые отличаются от курсов «%1»: %2; они оставлены как были "
-                              "(--replace — заменить)")
-                   .arg(shownFile)
-                   .arg(import.differingCount()));
+        report(
+            QStringLiteral("курсов в архиве, которые отличаются от курсов «%1»: %2; они оставлены как были "
+                           "(--replace — заменить)")
+                .arg(shownFile)
+                .arg(import.differingCount()));
         exitCode = ScriptOptions::NoRate;
     }
     return exitCode;

@@ -6,9 +6,9 @@
 #include <QString>
 
 // One currency's rates over a period as other programs read them: CSV and JSON for scripts and
-// spreadsheets, price directives for hledger and ledger and for beancount. Dates are ISO dates and rates roubles
-// per unit with a decimal point, whatever the user's locale, so that every reader takes them as
-// they stand.
+// spreadsheets, price directives for hledger and ledger and for beancount. Dates are ISO dates and rates
+// roubles per unit with a decimal point, whatever the user's locale, so that every reader takes them as they
+// stand.
 class RateSeriesWriter
 {
 public:

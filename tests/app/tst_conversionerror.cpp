@@ -1,11 +1,11 @@
-#include "app/KovridaApplication.h"
-#include "app/MainForm.h"
 #include "Level7Table.h"
 #include "ModalAnswers.h"
-#include "system/clock/Clock.h"
 #include "SmallDisk.h"
 #include "TestPaths.h"
 #include "UserSandbox.h"
+#include "app/KovridaApplication.h"
+#include "app/MainForm.h"
+#include "system/clock/Clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,7 +93,8 @@ void TestConversionError::silentRunEndsWithStatus4()
     QVERIFY(run.waitForFinished(60000));
     const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
     QCOMPARE(run.exitCode(), 4);
-    QVERIFY2(errors.count(QStringLiteral("dBase IV")) == 1 && errors.contains(QStringLiteral("оставлен как был")),
+    QVERIFY2(errors.count(QStringLiteral("dBase IV")) == 1 &&
+                 errors.contains(QStringLiteral("оставлен как был")),
              qPrintable(errors));
     QVERIFY(archive.open(QIODevice::ReadOnly));
     QVERIFY(archive.readAll() == level7);

@@ -211,12 +211,13 @@ void TestScriptRun::badRequests_data()
     QTest::newRow("no request") << QStringList{"--offline"} << 2 << "--rate";
     QTest::newRow("both requests") << QStringList{"--rate", "USD", "--history", "EUR"} << 2 << "--history";
     QTest::newRow("unknown option") << QStringList{"--rates", "USD"} << 2 << "неизвестный ключ «rates»";
-    QTest::newRow("option without its value") << QStringList{"--rate"} << 2 << "после ключа --rate нужно значение";
+    QTest::newRow("option without its value")
+        << QStringList{"--rate"} << 2 << "после ключа --rate нужно значение";
     QTest::newRow("replace without import") << QStringList{"--rate", "USD", "--replace"} << 2 << "--replace";
     QTest::newRow("import offline") << QStringList{"--import", "x.csv", "--currency", "USD", "--offline"} << 2
                                     << "--offline";
-    QTest::newRow("import of a missing file") << QStringList{"--import", "/nonexistent/x.csv", "--currency", "USD"}
-                                              << 2 << "x.csv";
+    QTest::newRow("import of a missing file")
+        << QStringList{"--import", "/nonexistent/x.csv", "--currency", "USD"} << 2 << "x.csv";
     QTest::newRow("period without end")
         << QStringList{"--history", "USD", "--from", "01.05.2021"} << 2 << "--to";
     QTest::newRow("period reversed") << QStringList{"--history",  "USD",  "--from",
@@ -320,7 +321,8 @@ void TestScriptRun::historyReadByItsPeers()
                        "    if isinstance(e, data.Price):\n"
                        "        print(e.date, e.currency, e.amount.number, e.amount.currency)\n",
                        beancountFile}),
-             QStringLiteral("0\n2021-05-20 USD 73.6193 RUB\n2021-05-21 USD 73.452 RUB\n2021-05-22 USD 73.5803 RUB\n"));
+             QStringLiteral(
+                 "0\n2021-05-20 USD 73.6193 RUB\n2021-05-21 USD 73.452 RUB\n2021-05-22 USD 73.5803 RUB\n"));
 }
 
 void TestScriptRun::sameFigureFromTheServiceAndTheArchive_data()
@@ -331,9 +333,21 @@ void TestScriptRun::sameFigureFromTheServiceAndTheArchive_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("shown");
     // Per unit, 22,6183 / 10 is 2.2618300000000002 as a double and 103,252 / 10 is 10.325199999999999.
-    QTest::newRow("ten lira") << "TRY" << "R01700J" << "10" << "22,6183" << "2.26183";
-    QTest::newRow("ten hryvnias") << "UAH" << "R01720" << "10" << "103,2520" << "10.3252";
-    QTest::newRow("one dollar") << "USD" << "R01235" << "1" << "73,5803" << "73.5803";
+    QTest::newRow("ten lira") << "TRY"
+                              << "R01700J"
+                              << "10"
+                              << "22,6183"
+                              << "2.26183";
+    QTest::newRow("ten hryvnias") << "UAH"
+                                  << "R01720"
+                                  << "10"
+                                  << "103,2520"
+                                  << "10.3252";
+    QTest::newRow("one dollar") << "USD"
+                                << "R01235"
+                                << "1"
+                                << "73,5803"
+                                << "73.5803";
 }
 
 void TestScriptRun::sameFigureFromTheServiceAndTheArchive()
@@ -348,9 +362,8 @@ void TestScriptRun::sameFigureFromTheServiceAndTheArchive()
                                      {"22.05.2021", QJsonObject{{serviceId, quotation}}}});
     QVERIFY(service.isRunning());
     const QByteArray line = (code + u' ' + shown + QStringLiteral(" 2021-05-22\n")).toUtf8();
-    const QByteArray csv = QStringLiteral("date,code,rate\n2021-05-21,%1,%2\n2021-05-22,%1,%2\n")
-                               .arg(code, shown)
-                               .toUtf8();
+    const QByteArray csv =
+        QStringLiteral("date,code,rate\n2021-05-21,%1,%2\n2021-05-22,%1,%2\n").arg(code, shown).toUtf8();
     const QStringList rate{"--rate", code, "--date", "22.05.2021"};
     const QStringList history{"--history", code, "--from", "21.05.2021", "--to", "22.05.2021"};
 
@@ -378,10 +391,11 @@ void TestScriptRun::todayAndTomorrow_data()
     // Friday 21 May 2021 at noon; Saturday's rates are there once the bank has set them.
     QTest::newRow("tomorrow, set") << true << "tomorrow" << 0 << QByteArray("USD 73.5803 2021-05-22\n") << "";
     QTest::newRow("tomorrow, not yet set")
-        << false << "TOMORROW" << 3 << QByteArray() << "курс USD на 22.05.2021 ещё не опубликован (последний — на 21.05.2021)";
+        << false << "TOMORROW" << 3 << QByteArray()
+        << "курс USD на 22.05.2021 ещё не опубликован (последний — на 21.05.2021)";
     QTest::newRow("today") << false << "today" << 0 << QByteArray("USD 73.452 2021-05-21\n") << "";
-    QTest::newRow("after tomorrow")
-        << true << "23.05.2021" << 3 << QByteArray() << "курсов на 23.05.2021 ещё нет";
+    QTest::newRow("after tomorrow") << true << "23.05.2021" << 3 << QByteArray()
+                                    << "курсов на 23.05.2021 ещё нет";
 }
 
 void TestScriptRun::todayAndTomorrow()
@@ -415,20 +429,32 @@ void TestScriptRun::outputNeverReplacesWhatItShouldNot_data()
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("message");
     // Names relative to the program's folder, where the script runs.
-    QTest::newRow("the archive by its name") << "Valuta.DBF" << "Valuta.DBF";
-    QTest::newRow("the archive by its full name") << "@/bin/Valuta.DBF" << "Valuta.DBF";
-    QTest::newRow("the archive by a winding name") << "../bin/./Valuta.DBF" << "Valuta.DBF";
-    QTest::newRow("the archive through a link") << "@/link.csv" << "Valuta.DBF";
-    QTest::newRow("the archive through a linked folder") << "@/linked/Valuta.DBF" << "Valuta.DBF";
-    QTest::newRow("the index") << "VALUTA.CDX" << "VALUTA.CDX";
-    QTest::newRow("the settings") << "@/config/Kervalon/Kovrida.reg" << "Kovrida.reg";
+    QTest::newRow("the archive by its name") << "Valuta.DBF"
+                                             << "Valuta.DBF";
+    QTest::newRow("the archive by its full name") << "@/bin/Valuta.DBF"
+                                                  << "Valuta.DBF";
+    QTest::newRow("the archive by a winding name") << "../bin/./Valuta.DBF"
+                                                   << "Valuta.DBF";
+    QTest::newRow("the archive through a link") << "@/link.csv"
+                                                << "Valuta.DBF";
+    QTest::newRow("the archive through a linked folder") << "@/linked/Valuta.DBF"
+                                                         << "Valuta.DBF";
+    QTest::newRow("the index") << "VALUTA.CDX"
+                               << "VALUTA.CDX";
+    QTest::newRow("the settings") << "@/config/Kervalon/Kovrida.reg"
+                                  << "Kovrida.reg";
     QTest::newRow("the kept currency list") << "@/config/Kervalon/ServiceCurrencies.txt"
                                             << "ServiceCurrencies.txt";
-    QTest::newRow("empty name") << "" << "--output";
-    QTest::newRow("a folder") << "@/home" << "папка";
-    QTest::newRow("a named pipe") << "@/pipe" << "канал";
-    QTest::newRow("a device") << "/dev/null" << "устройство";
-    QTest::newRow("a missing folder") << "/nonexistent/x.csv" << "/nonexistent";
+    QTest::newRow("empty name") << ""
+                                << "--output";
+    QTest::newRow("a folder") << "@/home"
+                              << "папка";
+    QTest::newRow("a named pipe") << "@/pipe"
+                                  << "канал";
+    QTest::newRow("a device") << "/dev/null"
+                              << "устройство";
+    QTest::newRow("a missing folder") << "/nonexistent/x.csv"
+                                      << "/nonexistent";
 }
 
 void TestScriptRun::outputNeverReplacesWhatItShouldNot()
@@ -446,7 +472,8 @@ void TestScriptRun::outputNeverReplacesWhatItShouldNot()
         file.write("kept\n");
     }
     QVERIFY(QFile::link(archive(), m_sandbox->filePath(QStringLiteral("link.csv"))));
-    QVERIFY(QFile::link(m_sandbox->filePath(QStringLiteral("bin")), m_sandbox->filePath(QStringLiteral("linked"))));
+    QVERIFY(QFile::link(m_sandbox->filePath(QStringLiteral("bin")),
+                        m_sandbox->filePath(QStringLiteral("linked"))));
     QCOMPARE(::mkfifo(QFile::encodeName(m_sandbox->filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
     const auto kept = [&] {
         QByteArray bytes;
@@ -479,7 +506,8 @@ void TestScriptRun::outputNeverReplacesWhatItShouldNot()
 bool TestScriptRun::giveSandboxTo(uid_t user)
 {
     QProcess chown;
-    chown.start(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%1").arg(user), m_sandbox->path()});
+    chown.start(QStringLiteral("chown"),
+                {QStringLiteral("-R"), QStringLiteral("%1:%1").arg(user), m_sandbox->path()});
     if (!chown.waitForFinished() || chown.exitCode() != 0)
         return false;
     m_user = int(user);
@@ -490,11 +518,12 @@ bool TestScriptRun::giveSandboxTo(uid_t user)
 int TestScriptRun::runAs(uid_t user, const QString& program, const QStringList& arguments)
 {
     QProcess process;
-    process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=%1").arg(user),
-                                                          QStringLiteral("--regid=%1").arg(user),
-                                                          QStringLiteral("--clear-groups"), program} +
-                                                 arguments);
-    return process.waitForFinished() && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    process.start(QStringLiteral("setpriv"),
+                  QStringList{QStringLiteral("--reuid=%1").arg(user), QStringLiteral("--regid=%1").arg(user),
+                              QStringLiteral("--clear-groups"), program} +
+                      arguments);
+    return process.waitForFinished() && process.exitStatus() == QProcess::NormalExit ? process.exitCode()
+                                                                                     : -1;
 }
 
 void TestScriptRun::sharedFolderLinksAndFiles_data()
@@ -503,7 +532,8 @@ void TestScriptRun::sharedFolderLinksAndFiles_data()
     QTest::addColumn<bool>("fileOfAnother");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
-    QTest::newRow("another user's link to the user's file") << false << false << 2 << "ссылка другого пользователя";
+    QTest::newRow("another user's link to the user's file")
+        << false << false << 2 << "ссылка другого пользователя";
     QTest::newRow("another user's file") << false << true << 2 << "принадлежит другому пользователю";
     QTest::newRow("the user's own link") << true << false << 0 << "";
 }
@@ -535,7 +565,8 @@ void TestScriptRun::sharedFolderLinksAndFiles()
     if (fileOfAnother)
         QCOMPARE(runAs(other, QStringLiteral("/bin/sh"), {"-c", "echo theirs > \"$0\"", planted}), 0);
     else
-        QCOMPARE(runAs(linkByTheUser ? user : other, QStringLiteral("/bin/ln"), {"-s", precious, planted}), 0);
+        QCOMPARE(runAs(linkByTheUser ? user : other, QStringLiteral("/bin/ln"), {"-s", precious, planted}),
+                 0);
     const auto bytesOf = [](const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing");
@@ -568,19 +599,21 @@ void TestScriptRun::importFromAFile_data()
     QTest::addColumn<QStringList>("records");
     // The archive holds the dollar's 73,6193 of 20 May before each.
     QTest::newRow("the history's own csv")
-        << QByteArray("date,code,rate\n2021-05-20,USD,73.6193\n2021-05-21,USD,73.452\n") << QStringList{"--currency", "usd"}
-        << 0 << "" << QStringList{"840 2021-05-20 73.6193", "840 2021-05-21 73.452"};
+        << QByteArray("date,code,rate\n2021-05-20,USD,73.6193\n2021-05-21,USD,73.452\n")
+        << QStringList{"--currency", "usd"} << 0 << ""
+        << QStringList{"840 2021-05-20 73.6193", "840 2021-05-21 73.452"};
     // The page's export, as a spreadsheet saves it again on Windows.
     const QByteArray windows1251("\xC4\xE0\xF2\xE0,\xCA\xF3\xF0\xF1\r\n20.05.2021,\"74,0000 \xF0.\"\r\n"
                                  "21.05.2021,\"73,4520 \xF0.\"\r\n");
-    QTest::newRow("a differing rate is kept") << windows1251 << QStringList{"--currency", "USD"} << 3
-                                              << "отличаются от курсов" << QStringList{"840 2021-05-20 73.6193", "840 2021-05-21 73.452"};
+    QTest::newRow("a differing rate is kept")
+        << windows1251 << QStringList{"--currency", "USD"} << 3 << "отличаются от курсов"
+        << QStringList{"840 2021-05-20 73.6193", "840 2021-05-21 73.452"};
     QTest::newRow("a differing rate replaced when asked")
         << windows1251 << QStringList{"--currency", "USD", "--replace"} << 0 << ""
         << QStringList{"840 2021-05-20 74.0", "840 2021-05-21 73.452"};
-    QTest::newRow("bad lines by number") << QByteArray("2021-05-21;73,452\nкурс\n2021-05-22;abc\n")
-                                         << QStringList{"--currency", "USD"} << 3 << "строки 2, 3"
-                                         << QStringList{"840 2021-05-20 73.6193", "840 2021-05-21 73.452"};
+    QTest::newRow("bad lines by number")
+        << QByteArray("2021-05-21;73,452\nкурс\n2021-05-22;abc\n") << QStringList{"--currency", "USD"} << 3
+        << "строки 2, 3" << QStringList{"840 2021-05-20 73.6193", "840 2021-05-21 73.452"};
     QTest::newRow("another currency's history")
         << QByteArray("date,code,rate\n2021-05-21,EUR,89.664\n") << QStringList{"--currency", "USD"} << 2
         << "EUR" << QStringList{"840 2021-05-20 73.6193"};
@@ -599,7 +632,8 @@ void TestScriptRun::importFromAFile()
     QFETCH(QStringList, records);
     const QString seed = m_sandbox->filePath(QStringLiteral("seed.csv"));
     const QString rates = m_sandbox->filePath(QStringLiteral("rates.csv"));
-    for (const auto& [name, content] : {std::pair{seed, QByteArray("20.05.2021;73,6193\n")}, std::pair{rates, bytes}}) {
+    for (const auto& [name, content] :
+         {std::pair{seed, QByteArray("20.05.2021;73,6193\n")}, std::pair{rates, bytes}}) {
         QFile file(name);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
@@ -610,7 +644,8 @@ void TestScriptRun::importFromAFile()
     QCOMPARE(run(QStringList{"--import", rates} + options), exitCode);
     QCOMPARE(m_output, QByteArray());
     const QString errors = QString::fromLocal8Bit(m_errors);
-    QVERIFY2(errors.contains(message) && errors.count(u'\n') == (message.isEmpty() ? 0 : 1), qPrintable(errors));
+    QVERIFY2(errors.contains(message) && errors.count(u'\n') == (message.isEmpty() ? 0 : 1),
+             qPrintable(errors));
     QCOMPARE(archiveRecords(), records);
 }
 
@@ -656,7 +691,8 @@ void TestScriptRun::readsBesideTheDesktopCopy()
     QCOMPARE(run({"--rate", "EUR", "--date", "21.05.2021", "--offline"}, service.url()), 3);
     // A history the archive lacks, and an import, say why they end with 1.
     QCOMPARE(run({"--history", "EUR", "--from", "20.05.2021", "--to", "21.05.2021"}, service.url()), 1);
-    QVERIFY2(m_errors.count('\n') == 1 && QString::fromLocal8Bit(m_errors).contains(QStringLiteral("другая копия")),
+    QVERIFY2(m_errors.count('\n') == 1 &&
+                 QString::fromLocal8Bit(m_errors).contains(QStringLiteral("другая копия")),
              m_errors.constData());
     const QString rates = m_sandbox->filePath(QStringLiteral("rates.csv"));
     QFile ratesFile(rates);

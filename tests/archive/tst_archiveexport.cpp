@@ -96,9 +96,9 @@ void TestArchiveExport::everyFormatReadBack()
     QTest::mouseClick(namedChild<QToolButton>(*f->page, "ToolButton8"), Qt::LeftButton);
     QVERIFY(seen.shown);
     QCOMPARE(seen.title, QStringLiteral("Сохранить файл"));
-    QCOMPARE(seen.filters, (QStringList{"Файлы TXT (*.txt)", "Файлы CSV (*.csv)", "Файлы HTML (*.htm)",
-                                        "Файлы RTF (*.rtf)", "Файлы Microsoft Excel (*.xls)",
-                                        "Файлы Excel 2007+ (*.xlsx)"}));
+    QCOMPARE(seen.filters,
+             (QStringList{"Файлы TXT (*.txt)", "Файлы CSV (*.csv)", "Файлы HTML (*.htm)", "Файлы RTF (*.rtf)",
+                          "Файлы Microsoft Excel (*.xls)", "Файлы Excel 2007+ (*.xlsx)"}));
     QCOMPARE(seen.proposedFilter, 1);
 
     const QString extensions[] = {"txt", "csv", "htm", "rtf"};
@@ -202,8 +202,10 @@ void TestArchiveExport::proposesTheCurrencyAndPeriod_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("proposed");
-    QTest::newRow("the dollar's rates") << "USD" << "USD 2026-01-10–2026-12-14";
-    QTest::newRow("a currency without rates") << "AUD" << "AUD";
+    QTest::newRow("the dollar's rates") << "USD"
+                                        << "USD 2026-01-10–2026-12-14";
+    QTest::newRow("a currency without rates") << "AUD"
+                                              << "AUD";
 }
 
 void TestArchiveExport::proposesTheCurrencyAndPeriod()
@@ -223,7 +225,8 @@ void TestArchiveExport::proposesTheCurrencyAndPeriod()
     QTest::mouseClick(namedChild<QToolButton>(*f->page, "ToolButton8"), Qt::LeftButton);
     QVERIFY(seen.shown);
     QCOMPARE(QFileInfo(seen.proposedFile).fileName(), proposed);
-    QCOMPARE(QFileInfo(seen.proposedFile).absolutePath(), QFileInfo(path(QStringLiteral("saved"))).absoluteFilePath());
+    QCOMPARE(QFileInfo(seen.proposedFile).absolutePath(),
+             QFileInfo(path(QStringLiteral("saved"))).absoluteFilePath());
 }
 
 void TestArchiveExport::cancelSavesNothing()

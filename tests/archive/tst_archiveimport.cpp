@@ -118,9 +118,10 @@ void TestArchiveImport::parse_data()
         << QByteArray("Дата;Курс\n14.12.2026;28\n31.02.2026;1\n13.12.2026;-5\n12.12.2026\n11.12.2026;abc\n"
                       "Итого;2\n10.12.2026;27;1\n09.12.2026;26\n")
         << true << QStringList{"2026-12-14 28", "2026-12-09 26"} << QList<int>{3, 4, 5, 6, 7, 8};
-    QTest::newRow("script history")
-        << QByteArray("date,code,rate\n2021-05-20,USD,73.6193\n2021-05-21,usd,73.452\n") << true
-        << QStringList{"2021-05-20 73.6193", "2021-05-21 73.452"} << QList<int>{};
+    QTest::newRow("script history") << QByteArray(
+                                           "date,code,rate\n2021-05-20,USD,73.6193\n2021-05-21,usd,73.452\n")
+                                    << true << QStringList{"2021-05-20 73.6193", "2021-05-21 73.452"}
+                                    << QList<int>{};
     QTest::newRow("history of two currencies")
         << QByteArray("date,code,rate\n2021-05-20,USD,73.6193\n2021-05-21,EUR,89.664\n") << true
         << QStringList{"2021-05-20 73.6193"} << QList<int>{3};

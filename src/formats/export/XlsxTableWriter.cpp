@@ -107,7 +107,8 @@ QByteArray XlsxTableWriter::render(const ExportTable& table) const
         if (error == LXW_NO_ERROR)
             error = result;
     };
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, ExcelSheet::sheetName(table.caption).toUtf8().constData());
+    lxw_worksheet* sheet =
+        workbook_add_worksheet(workbook, ExcelSheet::sheetName(table.caption).toUtf8().constData());
     if (!sheet)
         keep(LXW_ERROR_MEMORY_MALLOC_FAILED);
     Formats formats(workbook);
@@ -127,10 +128,12 @@ QByteArray XlsxTableWriter::render(const ExportTable& table) const
         const lxw_row_t at = lxw_row_t(row + 1);
         for (int column = 0; column < columns; ++column) {
             const ExportCell cell = table.cell(int(row), column);
-            const QString& code = column < table.columns.size() ? table.columns.at(column).numberFormat : QString();
+            const QString& code =
+                column < table.columns.size() ? table.columns.at(column).numberFormat : QString();
             if (cell.kind() == ExportCell::Kind::Number && std::isfinite(cell.number())) {
                 longest[column] = std::max(longest.at(column), cell.text().size());
-                keep(worksheet_write_number(sheet, at, lxw_col_t(column), cell.number(), formats.number(code)));
+                keep(worksheet_write_number(sheet, at, lxw_col_t(column), cell.number(),
+                                            formats.number(code)));
             } else if (cell.kind() == ExportCell::Kind::Date && ExcelSheet::serialDay(cell.date()) >= 0) {
                 longest[column] = std::max(longest.at(column), cell.text().size());
                 keep(worksheet_write_number(sheet, at, lxw_col_t(column), ExcelSheet::serialDay(cell.date()),
@@ -146,8 +149,9 @@ QByteArray XlsxTableWriter::render(const ExportTable& table) const
     // Closing writes the file and frees the workbook, whatever failed before.
     keep(workbook_close(workbook));
     if (error != LXW_NO_ERROR)
-        throw std::runtime_error(
-            QStringLiteral("Не удалось собрать файл XLSX (ошибка libxlsxwriter %1).").arg(int(error)).toStdString());
+        throw std::runtime_error(QStringLiteral("Не удалось собрать файл XLSX (ошибка libxlsxwriter %1).")
+                                     .arg(int(error))
+                                     .toStdString());
     QFile file(QFile::decodeName(path));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("Не удалось прочитать собранный файл XLSX.");

@@ -303,12 +303,9 @@ void TestTableWriters::unwritableDeviceFails_data()
 {
     QTest::addColumn<ExportFormat>("format");
     QTest::addColumn<bool>("openReadOnly");
-    const std::pair<const char*, ExportFormat> formats[] = {{"text", ExportFormat::Text},
-                                                            {"csv", ExportFormat::Csv},
-                                                            {"html", ExportFormat::Html},
-                                                            {"rtf", ExportFormat::Rtf},
-                                                            {"xls", ExportFormat::Xls},
-                                                            {"xlsx", ExportFormat::Xlsx}};
+    const std::pair<const char*, ExportFormat> formats[] = {
+        {"text", ExportFormat::Text}, {"csv", ExportFormat::Csv}, {"html", ExportFormat::Html},
+        {"rtf", ExportFormat::Rtf},   {"xls", ExportFormat::Xls}, {"xlsx", ExportFormat::Xlsx}};
     for (const auto& [name, format] : formats) {
         QTest::addRow("%s, device not open", name) << format << false;
         QTest::addRow("%s, device open for reading", name) << format << true;
