@@ -188,10 +188,13 @@ int ScriptRun::history()
         return ScriptOptions::NoRate;
     }
 
+    // Quotations published within the period only: for a day without one of its own the service
+    // answers with the last one before it (a Sunday's is Saturday's, tomorrow's is today's until
+    // the bank sets it), which is not of the period.
     QList<RateSeriesWriter::Quotation> series;
     for (qsizetype position = 0; position < list.Count(); ++position) {
         const TCursRecord& record = list.Items(position);
-        if (record.Rate[0] > 0)
+        if (record.Rate[0] > 0 && record.RateDate >= m_options.from() && record.RateDate <= m_options.to())
             series.append({record.RateDate, record.Rate[0]});
     }
     std::sort(series.begin(), series.end(),
@@ -200,7 +203,7 @@ int ScriptRun::history()
               });
     const bool busy = m_archiveBusy && !m_options.offline();
     if (series.isEmpty()) {
-        report(QStringLiteral("нет курсов %1 за %2–%3 в архиве%4")
+        report(QStringLiteral("нет курсов %1 за %2–%3%4")
                    .arg(codeOf(index), shownDate(m_options.from()), shownDate(m_options.to()),
                         busy ? QStringLiteral(": ") + busyMessage() : QString()));
         return busy ? ScriptOptions::ArchiveBusy : ScriptOptions::NoRate;

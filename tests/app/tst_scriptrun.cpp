@@ -418,6 +418,13 @@ void TestScriptRun::todayAndTomorrow()
     if (date == QLatin1String("23.05.2021"))
         QCOMPARE(service.requests(), QStringList());
 
+    // The same day as a period holds the quotation published for it, or none.
+    if (date != QLatin1String("23.05.2021")) {
+        QCOMPARE(run({"--history", "USD", "--from", date, "--to", date}, service.url()), exitCode);
+        const QList<QByteArray> parts = output.trimmed().split(' ');
+        QCOMPARE(m_output, output.isEmpty() ? QByteArray() : "date,code,rate\n" + parts.value(2) + ",USD," + parts.value(1) + '\n');
+    }
+
     // A period that ends after tomorrow has no rates there yet.
     QCOMPARE(run({"--history", "USD", "--from", "today", "--to", "2021-05-24"}, service.url()), 3);
     QVERIFY2(m_errors.contains("24.05.2021"), m_errors.constData());
