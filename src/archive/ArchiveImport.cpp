@@ -3,12 +3,17 @@
 #include "archive/ArchiveTable.h"
 #include "catalogue/Catalogue.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <cmath>
 
 namespace {
+
+// Far above any list of rates: thirty years of daily rates take some 300 KB.
+constexpr qint64 MaxFileSize = qint64(64) << 20;
 
 // The fields of one CSV line: separated by ';' when the line has one outside quotes (the plain
 // form), else by ','; double quotes enclose a field, doubled inside it.
@@ -79,12 +84,30 @@ bool ArchiveImport::fail(const QString& message)
 
 bool ArchiveImport::read(const QString& fileName)
 {
+    // Said in Russian before Qt's own English texts could say it; a pipe or a device is never
+    // opened, as reading one may never end.
+    const QFileInfo info(fileName);
+    const QString shown = QDir::toNativeSeparators(fileName);
+    if (!info.exists())
+        return fail(QStringLiteral("Файла «%1» нет.").arg(shown));
+    if (!info.isFile())
+        return fail(QStringLiteral("«%1» — не обычный файл.").arg(shown));
+    if (!info.isReadable())
+        return fail(QStringLiteral("Файл «%1» нельзя прочитать: нет прав.").arg(shown));
+    if (info.size() > MaxFileSize)
+        return fail(QStringLiteral("Файл «%1» слишком велик для списка курсов (больше %2 МБ).")
+                        .arg(shown)
+                        .arg(MaxFileSize >> 20));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Не удалось открыть файл «%1»: %2").arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
+        return fail(QStringLiteral("Не удалось открыть файл «%1»: %2").arg(shown, file.errorString()));
+    const QByteArray bytes = file.read(MaxFileSize + 1);
     if (file.error() != QFileDevice::NoError)
-        return fail(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(fileName, file.errorString()));
+        return fail(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(shown, file.errorString()));
+    if (bytes.size() > MaxFileSize)
+        return fail(QStringLiteral("Файл «%1» слишком велик для списка курсов (больше %2 МБ).")
+                        .arg(shown)
+                        .arg(MaxFileSize >> 20));
     return parse(bytes);
 }
 

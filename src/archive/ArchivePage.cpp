@@ -539,7 +539,7 @@ void ArchivePage::importFromFile()
     ArchiveImport import;
     {
         const BusyCursor wait;
-        if (!import.read(dialog.selectedFiles().constFirst()))
+        if (!import.read(dialog.selectedFiles().constFirst()) || !import.checkCurrency(index))
             throw std::runtime_error(import.errorString().toStdString());
         import.compare(m_archive, index);
     }

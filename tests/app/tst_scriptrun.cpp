@@ -217,7 +217,9 @@ void TestScriptRun::badRequests_data()
     QTest::newRow("import offline") << QStringList{"--import", "x.csv", "--currency", "USD", "--offline"} << 2
                                     << "--offline";
     QTest::newRow("import of a missing file")
-        << QStringList{"--import", "/nonexistent/x.csv", "--currency", "USD"} << 2 << "x.csv";
+        << QStringList{"--import", "/nonexistent/x.csv", "--currency", "USD"} << 2 << "Файла «/nonexistent/x.csv» нет";
+    QTest::newRow("import of a device") << QStringList{"--import", "/dev/zero", "--currency", "USD"} << 2
+                                        << "не обычный файл";
     QTest::newRow("period without end")
         << QStringList{"--history", "USD", "--from", "01.05.2021"} << 2 << "--to";
     QTest::newRow("period reversed") << QStringList{"--history",  "USD",  "--from",
@@ -720,7 +722,8 @@ void TestScriptRun::helpListsExitStatuses()
     QCOMPARE(run({"--help"}), 0);
     const QString help = QString::fromLocal8Bit(m_output);
     for (const char* line :
-         {"--rate", "--history", "--format", "--output", "--offline", "  0  ", "  1  ", "  2  ", "  3  "})
+         {"--rate", "--history", "--format", "--output", "--offline", "--import", "--currency", "--replace",
+          "beancount", "tomorrow", "  0  ", "  1  ", "  2  ", "  3  "})
         QVERIFY2(help.contains(QLatin1String(line)), line);
     QVERIFY(!QFileInfo::exists(archive()));
 }

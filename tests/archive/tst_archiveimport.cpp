@@ -77,6 +77,7 @@ private slots:
     void exportThenImportIntoEmptyArchive();
     void asksOnceBeforeReplacing_data();
     void asksOnceBeforeReplacing();
+    void unreadableFileWritesNothing_data();
     void unreadableFileWritesNothing();
 
 private:
@@ -246,20 +247,33 @@ void TestArchiveImport::asksOnceBeforeReplacing()
     QCOMPARE(dbfRecords(path(ArchiveTable::FileName), 840), records);
 }
 
+void TestArchiveImport::unreadableFileWritesNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("euro");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\r\x49HDR", 16) << false << "UTF-8";
+    QTest::newRow("another currency's history")
+        << QByteArray("date,code,rate\n2026-12-13,USD,29.75\n") << true << "В файле курсы USD, а не EUR.";
+}
+
 void TestArchiveImport::unreadableFileWritesNothing()
 {
-    f->pick(f->usd);
-    const QString picture = path(QStringLiteral("rates.csv"));
-    writeFile(picture, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\r\x49HDR", 16));
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, euro);
+    QFETCH(QString, message);
+    f->pick(euro ? f->eur : f->usd);
+    const QString file = path(QStringLiteral("rates.csv"));
+    writeFile(file, bytes);
     QFile archiveFile(path(ArchiveTable::FileName));
     QVERIFY(archiveFile.open(QIODevice::ReadOnly));
     const QByteArray before = archiveFile.readAll();
     archiveFile.close();
     QStringList texts;
     answerMessageBoxes({QMessageBox::Ok}, &texts);
-    import(picture);
+    import(file);
     QTRY_COMPARE(texts.size(), 1);
-    QVERIFY2(texts.first().contains(QLatin1String("UTF-8")), qPrintable(texts.first()));
+    QVERIFY2(texts.first().contains(message), qPrintable(texts.first()));
     f->archive.close();
     QVERIFY(archiveFile.open(QIODevice::ReadOnly));
     QCOMPARE(archiveFile.readAll(), before);
