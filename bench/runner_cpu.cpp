@@ -59,7 +59,7 @@ int main(int argc, char** argv)
     QAction miRunner;
     miRunner.setCheckable(true);
     TfmRunner ticker(line, registry, QStringLiteral("\\Software\\Kervalon\\Kovrida"), &miRunner);
-    ticker.SetSpeed(0);
+    ticker.SetSpeed(RunnerSettings::Speed::Fast);
 
     QElapsedTimer wall;
     double cpuAtStart = 0;
@@ -75,7 +75,7 @@ int main(int argc, char** argv)
         const double cpu = processSeconds("self") - cpuAtStart;
         const double elapsed = wall.elapsed() / 1000.0;
         std::printf("ticker at %d ms per step on %s: %.2f s CPU in %.2f s = %.2f %% of one core\n",
-                    TfmRunner::speedInterval(ticker.GetSpeed()), qPrintable(QGuiApplication::platformName()),
+                    RunnerSettings::interval(ticker.GetSpeed()), qPrintable(QGuiApplication::platformName()),
                     cpu, elapsed, 100.0 * cpu / elapsed);
         if (!server.isEmpty()) {
             const double serverCpu = processSeconds(server) - serverAtStart;

@@ -8,11 +8,7 @@
 // The catalogue index of the currency with this number.
 inline int indexOfValutaId(int valutaId)
 {
-    for (int index = 1; index < valutaCount(); ++index) {
-        if (valutaInfo(index).ValutaId == valutaId)
-            return index;
-    }
-    return -1;
+    return valutaIndexOfId(valutaId);
 }
 
 // Stores one rate record through the archive's one write path, as the program stores a rate.
