@@ -189,7 +189,8 @@ void ArchiveImport::apply(ArchiveTable& archive, int index, bool replace)
 {
     const auto existing = replace ? ArchiveTable::Existing::Replace : ArchiveTable::Existing::Keep;
     for (const Quotation& quotation : m_quotations) {
-        const ArchiveTable::StoreResult result = archive.store(index, quotation.date, quotation.rate, existing);
+        const ArchiveTable::StoreResult result =
+            archive.store(index, quotation.date, quotation.rate, existing);
         if (result.outcome == ArchiveTable::StoreResult::Outcome::Failed)
             throw std::runtime_error(result.error.toStdString());
     }

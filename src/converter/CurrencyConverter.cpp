@@ -1,7 +1,7 @@
 #include "converter/CurrencyConverter.h"
 
-#include "formats/format/FormatFloat.h"
 #include "catalogue/Catalogue.h"
+#include "formats/format/FormatFloat.h"
 #include "rates/RateLookup.h"
 
 #include <stdexcept>

@@ -69,7 +69,8 @@ std::optional<ArchiveRates::Quotation> ArchiveRates::previous(int index, QDate q
             return before;
         return std::nullopt;
     }
-    return latest(index, QuotationDates::previousFrom(quotationDate), QuotationDates::previousTo(quotationDate));
+    return latest(index, QuotationDates::previousFrom(quotationDate),
+                  QuotationDates::previousTo(quotationDate));
 }
 
 bool ArchiveRates::notQuotedOn(int index, QDate date) const
@@ -77,7 +78,8 @@ bool ArchiveRates::notQuotedOn(int index, QDate date) const
     if (ServiceQuoting::listed(index))
         return false;
     bool later = false;
-    m_archive.forEachRecordOf(index, [&later, date](QDate cursDate, double) { later = later || cursDate >= date; });
+    m_archive.forEachRecordOf(index,
+                              [&later, date](QDate cursDate, double) { later = later || cursDate >= date; });
     return !later;
 }
 

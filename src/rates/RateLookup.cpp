@@ -13,8 +13,8 @@
 
 #include <QFile>
 #include <exception>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 RateLookup::RateLookup(ArchiveTable& archive, ServiceClient& client, QObject* parent)
     : QObject(parent), m_archive(archive), m_archiveRates(archive), m_client(client)
@@ -75,7 +75,8 @@ bool RateLookup::answerFits(int index, QDate asked, QDate answered, QDate latest
         QStringLiteral("Курс «%1» на %2 не принят: ответ сервиса датирован %3, а последний курс на эту "
                        "дату не может быть старше %4")
             .arg(valutaName(index), asked.toString(QStringLiteral("dd.MM.yyyy")),
-                 answered.toString(QStringLiteral("dd.MM.yyyy")), earliest.toString(QStringLiteral("dd.MM.yyyy")));
+                 answered.toString(QStringLiteral("dd.MM.yyyy")),
+                 earliest.toString(QStringLiteral("dd.MM.yyyy")));
     notice(refusal);
     // Nothing else came for the date: that is why.
     if (m_rounds > 0 && m_roundReason.isEmpty())
@@ -194,7 +195,8 @@ void RateLookup::TakeDaily(QDate date, const QList<int>& indexes)
             continue;
         // Under an earlier date the document gives the last daily quotation; a currency under the
         // monthly rule is quoted for the month on its own dates.
-        if (quoted != date && (QuotationDates(index, date).monthly() || !answerFits(index, date, quoted, date)))
+        if (quoted != date &&
+            (QuotationDates(index, date).monthly() || !answerFits(index, date, quoted, date)))
             continue;
         RoundRate result;
         result.date = quoted;

@@ -2,8 +2,8 @@
 
 #include "catalogue/Catalogue.h"
 #include "catalogue/ValutaSlots.h"
-#include "system/clock/Clock.h"
 #include "rates/RateLookup.h"
+#include "system/clock/Clock.h"
 
 #include <stdexcept>
 

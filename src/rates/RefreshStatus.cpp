@@ -55,7 +55,7 @@ QString refreshStatusText(const RefreshSummary& summary, QTime nextAttempt)
     } else if (fromArchive > 0) {
         // Why nothing for the date itself came: the service was not asked, could not be reached
         // or had no such rates.
-        const QString why = !summary.online           ? QStringLiteral("сервис не запрашивался")
+        const QString why = !summary.online ? QStringLiteral("сервис не запрашивался")
                             : summary.reason.isEmpty() ? QStringLiteral("новых в ответе сервиса нет")
                                                        : QStringLiteral("не получены: ") + summary.reason;
         text = QStringLiteral("Курсы ЦБ РФ на %1 — последние в архиве; на %2 %3")

@@ -22,7 +22,7 @@ struct RefreshSummary
     QDate date;          // the date asked for
     bool online = false; // the service could be asked
     int watched = 0;
-    int notQuoted = 0; // watched currencies the service no longer quotes
+    int notQuoted = 0;             // watched currencies the service no longer quotes
     QList<RefreshedRate> obtained; // in catalogue order
     QList<RefreshedRate> inForce;  // shown from the archive's last quotation before the date
     QStringList notices;           // answers of the service that were not taken, and why

@@ -313,7 +313,7 @@ void TestProgramStart::silentRunFetchesTodaysRates()
 
 void TestProgramStart::silentRunThroughTheCalendar_data()
 {
-    QTest::addColumn<QString>("now");     // the machine's clock and the bank's, Moscow time
+    QTest::addColumn<QString>("now"); // the machine's clock and the bank's, Moscow time
     QTest::addColumn<QStringList>("watched");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("records");
@@ -322,8 +322,8 @@ void TestProgramStart::silentRunThroughTheCalendar_data()
     // The holidays: the service's last quotation of the year, stored under its own date, from
     // the one daily document.
     QTest::newRow("a holiday") << "2027-01-05 10:00" << QStringList{"840"} << 0
-                               << QStringList{"826 2026-12-31", "840 2026-12-31", "978 2026-12-31"} << QString()
-                               << 1;
+                               << QStringList{"826 2026-12-31", "840 2026-12-31", "978 2026-12-31"}
+                               << QString() << 1;
     // A currency the service no longer lists is not a failure and costs no request of its own.
     QTest::newRow("a currency no longer quoted")
         << "2027-01-19 10:00" << QStringList{"974"} << 0
@@ -339,8 +339,8 @@ void TestProgramStart::silentRunThroughTheCalendar()
     QFETCH(QStringList, records);
     QFETCH(QString, errors);
     QFETCH(int, requests);
-    RatesService service({QStringLiteral("--now"), QString(now).replace(u' ', u'T'), QStringLiteral("--unlisted"),
-                          QStringLiteral("R01090")});
+    RatesService service({QStringLiteral("--now"), QString(now).replace(u' ', u'T'),
+                          QStringLiteral("--unlisted"), QStringLiteral("R01090")});
     QVERIFY(service.isRunning());
     const QString program = copyProgram(QStringLiteral("bin/kovrida"));
     QVERIFY(!program.isEmpty());

@@ -109,7 +109,8 @@ void TestRateInForce::initTestCase()
 void TestRateInForce::init()
 {
     m_sandbox = std::make_unique<UserSandbox>();
-    m_service = std::make_unique<RatesService>(QStringList{QStringLiteral("--unlisted"), QStringLiteral("R01090")});
+    m_service =
+        std::make_unique<RatesService>(QStringList{QStringLiteral("--unlisted"), QStringLiteral("R01090")});
     QVERIFY(m_service->isRunning());
     m_service->publish();
 }
@@ -183,8 +184,8 @@ void TestRateInForce::throughTheNewYearHolidays()
     QCOMPARE(usd->value(), december);
     QCOMPARE(usd->toolTip(), QStringLiteral("Курс на 31.12.2026\nПоследний курс в архиве"));
     QVERIFY(isGrey(usd->palette().color(QPalette::Text)));
-    QVERIFY2(status(*window).startsWith(
-                 QStringLiteral("Курсы ЦБ РФ на 31.12.2026 — последние в архиве; на 11.01.2027 сервис не запрашивался")),
+    QVERIFY2(status(*window).startsWith(QStringLiteral(
+                 "Курсы ЦБ РФ на 31.12.2026 — последние в архиве; на 11.01.2027 сервис не запрашивался")),
              qPrintable(status(*window)));
     QVERIFY(window->findChild<TrayController*>()->TrayIcon->toolTip().contains(status(*window)));
     QVERIFY(window->runner());
@@ -197,8 +198,9 @@ void TestRateInForce::throughTheNewYearHolidays()
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     m_service->publish();
     QCOMPARE(usd->value(), december);
-    QVERIFY2(status(*window).startsWith(QStringLiteral("Курсы ЦБ РФ на 31.12.2026 — последние в архиве; на "
-                                                       "11.01.2027 не получены: нет ответа от сервера 127.0.0.1:9")),
+    QVERIFY2(status(*window).startsWith(
+                 QStringLiteral("Курсы ЦБ РФ на 31.12.2026 — последние в архиве; на "
+                                "11.01.2027 не получены: нет ответа от сервера 127.0.0.1:9")),
              qPrintable(status(*window)));
 
     // The service answers with its last quotation: one daily document, no request per currency.
@@ -243,12 +245,14 @@ void TestRateInForce::changeAgainstThePreviousQuotation()
     auto window = makeWindow();
     typeDate(*window, previous);
     const double before = rateEdit(*window, euro)->value();
-    QCOMPARE(rateEdit(*window, euro)->toolTip().section(u'\n', 0, 0), QStringLiteral("Курс на ") + day(previous));
+    QCOMPARE(rateEdit(*window, euro)->toolTip().section(u'\n', 0, 0),
+             QStringLiteral("Курс на ") + day(previous));
     typeDate(*window, quotation);
     const double rate = rateEdit(*window, euro)->value();
     QVERIFY(rate != before);
     QCOMPARE(rateEdit(*window, euro)->toolTip(),
-             QStringLiteral("Курс на ") + day(quotation) + (measured ? u'\n' + changeLine(rate, before) : QString()));
+             QStringLiteral("Курс на ") + day(quotation) +
+                 (measured ? u'\n' + changeLine(rate, before) : QString()));
     const QColor colour = rateEdit(*window, euro)->palette().color(QPalette::Text);
     if (measured)
         QCOMPARE(colour.green() > colour.red(), rate > before);
@@ -266,12 +270,12 @@ void TestRateInForce::changeAgainstThePreviousQuotation()
 void TestRateInForce::dailyDocumentOutweighsTheMonthlyRule()
 {
     const QDate saturday(2021, 5, 22);
-    m_service = std::make_unique<RatesService>(QJsonObject{
-        {"29.04.2021", QJsonObject{{"R01200", QJsonArray{"10", "96,1234"}}}},
-        {"22.05.2021", QJsonObject{{"R01235", QJsonArray{"1", "73,5803"}},
-                                   {"R01239", QJsonArray{"1", "89,7020"}},
-                                   {"R01035", QJsonArray{"1", "104,1440"}},
-                                   {"R01200", QJsonArray{"10", "94,7532"}}}}},
+    m_service = std::make_unique<RatesService>(
+        QJsonObject{{"29.04.2021", QJsonObject{{"R01200", QJsonArray{"10", "96,1234"}}}},
+                    {"22.05.2021", QJsonObject{{"R01235", QJsonArray{"1", "73,5803"}},
+                                               {"R01239", QJsonArray{"1", "89,7020"}},
+                                               {"R01035", QJsonArray{"1", "104,1440"}},
+                                               {"R01200", QJsonArray{"10", "94,7532"}}}}},
         QStringList{QStringLiteral("--currency-codes"),
                     TestPaths::sourceDir() + QStringLiteral("/tests/data/cbr/currency-codes.tsv")});
     QVERIFY(m_service->isRunning());
@@ -286,7 +290,8 @@ void TestRateInForce::dailyDocumentOutweighsTheMonthlyRule()
     QCOMPARE(rateEdit(*window, dollar)->value(), 73.5803);
     // The daily document alone: it serves every watched currency, so neither a request per
     // currency nor the service's list is needed.
-    QCOMPARE(m_service->requests(), QStringList{QStringLiteral("/scripts/XML_daily.asp?date_req=22/05/2021")});
+    QCOMPARE(m_service->requests(),
+             QStringList{QStringLiteral("/scripts/XML_daily.asp?date_req=22/05/2021")});
 
     // The next round of the day finds everything in the archive and asks nothing.
     m_service->resetRequests();
@@ -324,9 +329,10 @@ void TestRateInForce::serviceNeverRewritesTheArchive()
     // The same document for a date nineteen days later cannot be its last quotation.
     typeDate(*window, first.addDays(19));
     QCOMPARE(rateEdit(*window, dollar)->text(), QStringLiteral("(не получен)"));
-    QVERIFY2(status(*window).contains(QStringLiteral("Курс «Доллар США» на 20.04.2025 не принят: ответ сервиса "
-                                                     "датирован 01.04.2025")),
-             qPrintable(status(*window)));
+    QVERIFY2(
+        status(*window).contains(QStringLiteral("Курс «Доллар США» на 20.04.2025 не принят: ответ сервиса "
+                                                "датирован 01.04.2025")),
+        qPrintable(status(*window)));
 
     // The archive still holds the one record, with its own rate.
     typeDate(*window, first);
@@ -389,10 +395,12 @@ void TestRateInForce::refusedCredentialsLeaveTheArchive()
     QTRY_COMPARE(shown, QStringLiteral("Невозможно установить соединение."));
     QCOMPARE(asked, 1);
     for (const int index : {pound, dollar, euro})
-        QCOMPARE(rateEdit(*window, index)->toolTip(), QStringLiteral("Курс на 31.12.2026\nПоследний курс в архиве"));
+        QCOMPARE(rateEdit(*window, index)->toolTip(),
+                 QStringLiteral("Курс на 31.12.2026\nПоследний курс в архиве"));
     QCOMPARE(rateEdit(*window, dollar)->value(), december);
-    QVERIFY2(status(*window).startsWith(QStringLiteral("Курсы ЦБ РФ на 31.12.2026 — последние в архиве; на 11.01.2027 "
-                                                       "не получены: прокси-сервер требует пароль, его ввод отменён")),
+    QVERIFY2(status(*window).startsWith(
+                 QStringLiteral("Курсы ЦБ РФ на 31.12.2026 — последние в архиве; на 11.01.2027 "
+                                "не получены: прокси-сервер требует пароль, его ввод отменён")),
              qPrintable(status(*window)));
 
     // The archive holds the last day of the year whole: nothing to ask, no one asked.

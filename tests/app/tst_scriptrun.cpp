@@ -211,7 +211,8 @@ void TestScriptRun::currencyOfTheServiceListByItsCode()
 void TestScriptRun::archivedRateOutweighsTheService()
 {
     {
-        RatesService service(QJsonObject{{"01.04.2025", QJsonObject{{"R01235", QJsonArray{"1", "85,4963"}}}}});
+        RatesService service(
+            QJsonObject{{"01.04.2025", QJsonObject{{"R01235", QJsonArray{"1", "85,4963"}}}}});
         QVERIFY(service.isRunning());
         QCOMPARE(run({"--rate", "USD", "--date", "01.04.2025"}, service.url()), 0);
     }

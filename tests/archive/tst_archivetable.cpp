@@ -297,7 +297,8 @@ void TestArchiveTable::refusesWhatIsNotARate()
     storeRate(archive, 840, QDate(2007, 3, 6), 26.1);
 
     for (const QDate date : {QDate(2007, 3, 7), QDate(2007, 3, 6)}) {
-        const ArchiveTable::StoreResult result = archive.store(usd, date, curs, ArchiveTable::Existing::Replace);
+        const ArchiveTable::StoreResult result =
+            archive.store(usd, date, curs, ArchiveTable::Existing::Replace);
         QCOMPARE(result.outcome, ArchiveTable::StoreResult::Outcome::Failed);
         QVERIFY2(result.error.contains(QStringLiteral("не является курсом")), qPrintable(result.error));
     }
@@ -318,7 +319,8 @@ void TestArchiveTable::storeKeepsOneRecordPerDate_data()
     // The archive holds 85.4963 for the day.
     QTest::newRow("the service's differing answer") << false << 1.0 << int(Outcome::Kept) << 85.4963;
     QTest::newRow("the service's same answer") << false << 85.4963 << int(Outcome::Same) << 85.4963;
-    QTest::newRow("beyond the archive's nine places") << false << 85.4963000001 << int(Outcome::Same) << 85.4963;
+    QTest::newRow("beyond the archive's nine places")
+        << false << 85.4963000001 << int(Outcome::Same) << 85.4963;
     QTest::newRow("the user's own change") << true << 85.5 << int(Outcome::Replaced) << 85.5;
 }
 
@@ -332,8 +334,9 @@ void TestArchiveTable::storeKeepsOneRecordPerDate()
     QVERIFY(archive.open(m_dir->path()));
     QCOMPARE(archive.store(usd, QDate(2025, 4, 1), 85.4963, ArchiveTable::Existing::Keep).outcome,
              ArchiveTable::StoreResult::Outcome::Stored);
-    const ArchiveTable::StoreResult result = archive.store(
-        usd, QDate(2025, 4, 1), curs, replace ? ArchiveTable::Existing::Replace : ArchiveTable::Existing::Keep);
+    const ArchiveTable::StoreResult result =
+        archive.store(usd, QDate(2025, 4, 1), curs,
+                      replace ? ArchiveTable::Existing::Replace : ArchiveTable::Existing::Keep);
     QCOMPARE(int(result.outcome), outcome);
     QCOMPARE(result.archived, 85.4963);
     QCOMPARE(archive.table().physicalRecordCount(), 1u);
