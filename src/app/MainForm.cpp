@@ -20,6 +20,7 @@
 #include "widgets/BusyCursor.h"
 #include "widgets/DateEdit.h"
 #include "widgets/DownloadProgress.h"
+#include "widgets/InputGate.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/PageTabBar.h"
 #include "widgets/SaveDialog.h"
@@ -224,8 +225,10 @@ void TfmMain::buildLayout()
     tmUpdate->setObjectName(QStringLiteral("tmUpdate"));
     tmUpdate->setInterval(HourMs);
     tray = new TrayController(this, pmValuta->miRunner);
-    // Its "Выход" ends a download under way and the program.
-    client.transfers().allowInput(tray->pmTray);
+    // While a download is waited for, input reaches only its indicators and the tray menu, whose
+    // "Выход" ends the download under way and the program.
+    auto* inputGate = new InputGate(client.transfers(), this);
+    inputGate->allowInput(tray->pmTray);
 
     // One file dialog for every save, so that it offers the last file name chosen.
 

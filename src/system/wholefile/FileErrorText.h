@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+class QFileDevice;
+
+// Why the last operation on the file failed, in Russian. Qt's own errorString() is English (the
+// system's message for the error number, or a text of Qt's); this names the same cause in the
+// user's language, and falls back to the kind of operation that failed for a cause it does not
+// know.
+QString fileErrorText(const QFileDevice& file);
