@@ -6,6 +6,23 @@
 
 namespace {
 
+// The parser says what is wrong in English only; its texts name the argument between quotes.
+QString parseErrorText(const QCommandLineParser& parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty())
+        return QStringLiteral("неизвестный ключ «--%1»").arg(unknown.constFirst());
+    const QString text = parser.errorText();
+    const qsizetype open = text.indexOf(u'\'');
+    const qsizetype close = text.lastIndexOf(u'\'');
+    const QString argument = open >= 0 && close > open ? text.mid(open + 1, close - open - 1) : QString();
+    if (text.startsWith(QLatin1String("Missing value after ")))
+        return QStringLiteral("после ключа «%1» нужно значение").arg(argument);
+    if (text.startsWith(QLatin1String("Unexpected value after ")))
+        return QStringLiteral("ключ «%1» не принимает значения").arg(argument);
+    return QStringLiteral("аргументы не разобраны");
+}
+
 const char* const ExitStatusHelp = "\nКоды завершения:\n"
                                    "  0  готово\n"
                                    "  1  архив курсов записывает другая копия программы\n"
@@ -98,7 +115,7 @@ bool ScriptOptions::parse(const QStringList& arguments)
     m_currencies.clear();
 
     if (!parser.parse(QStringList{QStringLiteral("kovrida")} + arguments))
-        return fail(parser.errorText());
+        return fail(parseErrorText(parser));
     if (!parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("лишний аргумент «%1»").arg(parser.positionalArguments().constFirst()));
     if (parser.isSet(help)) {

@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveTable.h"
 #include "catalogue/Catalogue.h"
+#include "system/wholefile/FileErrorText.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -81,10 +82,10 @@ bool ArchiveImport::read(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Не удалось открыть файл «%1»: %2").arg(fileName, file.errorString()));
+        return fail(QStringLiteral("Не удалось открыть файл «%1»: %2").arg(fileName, fileErrorText(file)));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return fail(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(fileName, file.errorString()));
+        return fail(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(fileName, fileErrorText(file)));
     return parse(bytes);
 }
 

@@ -1,4 +1,5 @@
 #include "rates/ServiceAnswer.h"
+#include "system/wholefile/FileErrorText.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -17,7 +18,7 @@ QString serviceAnswerProblem(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("документ сервиса не читается: %1").arg(file.errorString());
+        return QStringLiteral("документ сервиса не читается: %1").arg(fileErrorText(file));
     if (looksLikeWebPage(file.peek(1024)))
         return QStringLiteral(
             "вместо данных пришла веб-страница (проверка на робота или страница прокси-сервера)");

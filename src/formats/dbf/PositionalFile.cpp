@@ -1,4 +1,5 @@
 #include "formats/dbf/PositionalFile.h"
+#include "system/wholefile/FileErrorText.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -88,6 +89,11 @@ bool PositionalFile::lockForWriting(std::chrono::milliseconds lockWait)
     Q_UNUSED(lockWait);
     return true;
 #endif
+}
+
+QString PositionalFile::errorString() const
+{
+    return m_errorString.isEmpty() ? fileErrorText(m_file) : m_errorString;
 }
 
 void PositionalFile::close()

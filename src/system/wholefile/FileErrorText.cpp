@@ -77,6 +77,15 @@ QString operationText(QFileDevice::FileError error)
 
 } // namespace
 
+QString systemErrorText(int errorNumber)
+{
+    for (const Cause& cause : Causes) {
+        if (cause.error == errorNumber)
+            return QString::fromUtf8(cause.text);
+    }
+    return QStringLiteral("системная ошибка %1").arg(errorNumber);
+}
+
 QString fileErrorText(const QFileDevice& file)
 {
     const QString reason = file.errorString();
@@ -85,8 +94,10 @@ QString fileErrorText(const QFileDevice& file)
         if (reason == QString::fromLocal8Bit(std::strerror(cause.error)))
             return QString::fromUtf8(cause.text);
     }
-    // QSaveFile's own words for a file it may not replace.
+    // QSaveFile's own words.
     if (reason.startsWith(QLatin1String("Existing file ")) && reason.endsWith(QLatin1String(" is not writable")))
         return QStringLiteral("нет прав на запись в этот файл");
+    if (reason == QLatin1String("Writing canceled by application"))
+        return QStringLiteral("запись прервана");
     return operationText(file.error());
 }

@@ -9,3 +9,5 @@ class QFileDevice;
 // user's language, and falls back to the kind of operation that failed for a cause it does not
 // know.
 QString fileErrorText(const QFileDevice& file);
+// The same for an error number (errno) of a system call.
+QString systemErrorText(int errorNumber);
