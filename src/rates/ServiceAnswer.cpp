@@ -1,4 +1,5 @@
 #include "rates/ServiceAnswer.h"
+
 #include "system/wholefile/FileErrorText.h"
 
 #include <QFile>

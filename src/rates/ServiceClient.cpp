@@ -8,9 +8,8 @@
 
 #include <QSaveFile>
 #include <QUrl>
-#include <QtGlobal>
-#include <algorithm>
 #include <QtDebug>
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -77,7 +76,8 @@ QString statusText(int status, const QString& host)
 {
     switch (status) {
     case StatusForbidden:
-        return QStringLiteral("сервер %1 отказал в доступе (код 403): запрос остановила защита сервиса").arg(host);
+        return QStringLiteral("сервер %1 отказал в доступе (код 403): запрос остановила защита сервиса")
+            .arg(host);
     case StatusTooManyRequests:
         return QStringLiteral("сервер %1 отказал: слишком много запросов (код 429)").arg(host);
     default:
@@ -240,11 +240,14 @@ bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
         throwFileError(file);
     if (status != StatusOk) {
         file.cancelWriting();
-        m_errorString = status == 0 ? failureText(connection, host, m_limits.maxBodySize) : statusText(status, host);
+        m_errorString =
+            status == 0 ? failureText(connection, host, m_limits.maxBodySize) : statusText(status, host);
         if (status == StatusTooManyRequests && connection.retryAfter().count() > 0) {
-            const std::chrono::seconds pause = std::min(connection.retryAfter(), std::chrono::seconds(LongestPause));
+            const std::chrono::seconds pause =
+                std::min(connection.retryAfter(), std::chrono::seconds(LongestPause));
             m_pause.setRemainingTime(pause);
-            m_errorString += QStringLiteral(", следующий запрос — не раньше чем через %1 с").arg(pause.count());
+            m_errorString +=
+                QStringLiteral(", следующий запрос — не раньше чем через %1 с").arg(pause.count());
         }
         return false;
     }

@@ -240,8 +240,9 @@ void TestScriptRun::lineNamedOnStderr_data()
 
     QTest::newRow("https") << QStringList{} << true << true << QString();
     QTest::newRow("compressed unasked") << QStringList{"--gzip"} << false << false << QString();
-    QTest::newRow("untrusted certificate") << QStringList{} << true << false
-                                           << "сертификат сервера {host} не заслуживает доверия, ответ не принят";
+    QTest::newRow("untrusted certificate")
+        << QStringList{} << true << false
+        << "сертификат сервера {host} не заслуживает доверия, ответ не принят";
     QTest::newRow("403") << QStringList{"--mode", "status403"} << false << false
                          << "сервер {host} отказал в доступе (код 403): запрос остановила защита сервиса";
     QTest::newRow("429") << QStringList{"--mode", "status429", "--retry-after", "30"} << false << false
@@ -275,8 +276,9 @@ void TestScriptRun::lineNamedOnStderr()
     }
     QCOMPARE(exitCode, 3);
     QCOMPARE(m_output, QByteArray());
-    const QString expected = QStringLiteral("kovrida: нет курса USD на 22.05.2021: ") +
-                             message.replace(QLatin1String("{host}"), QStringLiteral("127.0.0.1:%1").arg(service.port()));
+    const QString expected =
+        QStringLiteral("kovrida: нет курса USD на 22.05.2021: ") +
+        message.replace(QLatin1String("{host}"), QStringLiteral("127.0.0.1:%1").arg(service.port()));
     QVERIFY2(errors.startsWith(expected) && errors.count(u'\n') == 1, qPrintable(errors));
 }
 

@@ -1,10 +1,10 @@
 #include "FileBytes.h"
-#include "widgets/BusyCursor.h"
+#include "RatesService.h"
+#include "TestCertificate.h"
 #include "rates/PasswordForm.h"
 #include "rates/ServiceClient.h"
 #include "rates/ServicePaths.h"
-#include "RatesService.h"
-#include "TestCertificate.h"
+#include "widgets/BusyCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -259,7 +259,8 @@ void TestServiceClient::lineOutcomesAreNamed_data()
     QTest::newRow("https") << QStringList{} << true << true << QString();
     QTest::newRow("compressed unasked") << QStringList{"--gzip"} << false << false << QString();
     QTest::newRow("untrusted certificate")
-        << QStringList{} << true << false << "сертификат сервера {host} не заслуживает доверия, ответ не принят";
+        << QStringList{} << true << false
+        << "сертификат сервера {host} не заслуживает доверия, ответ не принят";
     QTest::newRow("403 of the service's protection")
         << QStringList{"--mode", "status403"} << false << false
         << "сервер {host} отказал в доступе (код 403): запрос остановила защита сервиса";
@@ -267,8 +268,9 @@ void TestServiceClient::lineOutcomesAreNamed_data()
                                               << refused.arg("http://localhost:{port}" + moved);
     QTest::newRow("redirect down to http") << QStringList{"--mode", "redirect-down"} << true << true
                                            << refused.arg("http://127.0.0.1:{port}" + moved);
-    QTest::newRow("over the limit") << QStringList{"--mode", "huge", "--huge-size", "1048577"} << false << false
-                                    << "ответ сервера {host} больше 1 МБ, документ курсов не бывает так велик";
+    QTest::newRow("over the limit")
+        << QStringList{"--mode", "huge", "--huge-size", "1048577"} << false << false
+        << "ответ сервера {host} больше 1 МБ, документ курсов не бывает так велик";
     QTest::newRow("compressed over the limit")
         << QStringList{"--gzip", "--mode", "huge", "--huge-size", "1048577"} << false << false
         << "ответ сервера {host} больше 1 МБ, документ курсов не бывает так велик";
@@ -280,7 +282,8 @@ void TestServiceClient::lineOutcomesAreNamed()
     QFETCH(bool, secure);
     QFETCH(bool, trusted);
     QFETCH(QString, reason);
-    m_service = std::make_unique<RatesService>(secure ? arguments + m_certificate->serviceArguments() : arguments);
+    m_service =
+        std::make_unique<RatesService>(secure ? arguments + m_certificate->serviceArguments() : arguments);
     QVERIFY(m_service->isRunning());
     qputenv("KOVRIDA_RATES_URL", m_service->url().toLatin1());
     if (trusted)
@@ -293,13 +296,15 @@ void TestServiceClient::lineOutcomesAreNamed()
     if (reason.isEmpty()) {
         QVERIFY2(downloaded, qPrintable(client.errorString()));
         QCOMPARE(client.errorString(), QString());
-        QVERIFY(fileContent().startsWith("<?xml version=\"1.0\" encoding=\"windows-1251\"?><ValCurs Date=\"06.03.2007\""));
+        QVERIFY(fileContent().startsWith(
+            "<?xml version=\"1.0\" encoding=\"windows-1251\"?><ValCurs Date=\"06.03.2007\""));
         return;
     }
     QVERIFY(!downloaded);
     const QString port = QString::number(m_service->port());
     QCOMPARE(client.errorString(),
-             reason.replace(QLatin1String("{host}"), QStringLiteral("127.0.0.1:") + port).replace(QLatin1String("{port}"), port));
+             reason.replace(QLatin1String("{host}"), QStringLiteral("127.0.0.1:") + port)
+                 .replace(QLatin1String("{port}"), port));
     QCOMPARE(fileContent(), earlierContent);
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"TMP.txt"});
 }
@@ -312,15 +317,17 @@ void TestServiceClient::tooManyRequestsPauseTheNextOnes()
     const QString host = QStringLiteral("127.0.0.1:%1").arg(m_service->port());
     ServiceClient client({});
     QVERIFY(!download(client));
-    QCOMPARE(client.errorString(),
-             QStringLiteral("сервер %1 отказал: слишком много запросов (код 429), следующий запрос — не раньше "
-                            "чем через 2 с")
-                 .arg(host));
+    QCOMPARE(
+        client.errorString(),
+        QStringLiteral("сервер %1 отказал: слишком много запросов (код 429), следующий запрос — не раньше "
+                       "чем через 2 с")
+            .arg(host));
     // The next download before the pause is over asks nothing and says why.
     QVERIFY(!download(client));
-    QCOMPARE(client.errorString(),
-             QStringLiteral("сервер %1 просил не присылать запросов ещё 2 с (код 429: слишком много запросов)")
-                 .arg(host));
+    QCOMPARE(
+        client.errorString(),
+        QStringLiteral("сервер %1 просил не присылать запросов ещё 2 с (код 429: слишком много запросов)")
+            .arg(host));
     QCOMPARE(m_service->requests().size(), 1);
     QTest::qWait(2100);
     QVERIFY(!download(client));

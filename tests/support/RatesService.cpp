@@ -46,7 +46,9 @@ RatesService::~RatesService()
 
 QString RatesService::url() const
 {
-    return QStringLiteral("%1://127.0.0.1:%2").arg(m_secure ? QStringLiteral("https") : QStringLiteral("http")).arg(m_port);
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(m_secure ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(m_port);
 }
 
 void RatesService::publish() const

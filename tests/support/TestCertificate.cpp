@@ -15,9 +15,9 @@ TestCertificate::TestCertificate()
     extensions.close();
     const QStringList ecKey{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
     if (!run(QStringList{"req", "-x509"} + ecKey +
-             QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Kovrida test authority",
-                         "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
-                         "keyUsage=critical,keyCertSign,cRLSign"}) ||
+             QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj",
+                         "/CN=Kovrida test authority", "-addext", "basicConstraints=critical,CA:TRUE",
+                         "-addext", "keyUsage=critical,keyCertSign,cRLSign"}) ||
         !run(QStringList{"req"} + ecKey +
              QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"}) ||
         !run(QStringList{"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
@@ -31,10 +31,12 @@ bool TestCertificate::run(const QStringList& arguments)
     openssl.setWorkingDirectory(m_dir.path());
     openssl.setProcessChannelMode(QProcess::MergedChannels);
     openssl.start(QStringLiteral("/usr/bin/openssl"), arguments);
-    if (openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0)
+    if (openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit &&
+        openssl.exitCode() == 0)
         return true;
-    m_errorString = QStringLiteral("openssl %1 failed: %2")
-                        .arg(arguments.first(), QString::fromLocal8Bit(openssl.readAll()) + openssl.errorString());
+    m_errorString =
+        QStringLiteral("openssl %1 failed: %2")
+            .arg(arguments.first(), QString::fromLocal8Bit(openssl.readAll()) + openssl.errorString());
     return false;
 }
 
@@ -45,6 +47,6 @@ QString TestCertificate::caBundle() const
 
 QStringList TestCertificate::serviceArguments() const
 {
-    return {QStringLiteral("--tls-cert"), m_dir.filePath(QStringLiteral("server.pem")), QStringLiteral("--tls-key"),
-            m_dir.filePath(QStringLiteral("server.key"))};
+    return {QStringLiteral("--tls-cert"), m_dir.filePath(QStringLiteral("server.pem")),
+            QStringLiteral("--tls-key"), m_dir.filePath(QStringLiteral("server.key"))};
 }

@@ -1,4 +1,5 @@
 #include "formats/dbf/PositionalFile.h"
+
 #include "system/wholefile/FileErrorText.h"
 
 #include <QFileInfo>

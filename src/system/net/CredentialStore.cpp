@@ -77,8 +77,9 @@ CredentialStore::JobResult CredentialStore::runJob(QKeychain::Job* job)
     // Without a keyring the job fails; it never falls back to a settings file in the clear.
     job->setInsecureFallback(false);
     job->start();
-    result->outcome = m_wait->waitFor(QStringLiteral("Ожидание хранилища паролей рабочего стола"),
-                                      [result] { return result->finished; }, m_timeout);
+    result->outcome = m_wait->waitFor(
+        QStringLiteral("Ожидание хранилища паролей рабочего стола"), [result] { return result->finished; },
+        m_timeout);
     return *result;
 }
 

@@ -56,7 +56,8 @@ public:
     // delivers), the wait is cancelled or `timeout` has passed. `what` names what is waited for.
     // A wait that cannot start (another one is under way, or the operation was cancelled) is
     // Cancelled.
-    Outcome waitFor(const QString& what, const std::function<bool()>& ended, std::chrono::milliseconds timeout);
+    Outcome waitFor(const QString& what, const std::function<bool()>& ended,
+                    std::chrono::milliseconds timeout);
 
     bool isRunning() const { return m_running; }
     // A wait is under way, or an operation is.

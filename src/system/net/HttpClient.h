@@ -45,7 +45,7 @@ public:
         SecureChannel,        // no encrypted connection could be agreed with the server
         RedirectRefused,      // the answer sent elsewhere: another host, or down to http
         TooManyRedirects,
-        UndecodableBody       // the body's compression could not be decoded
+        UndecodableBody // the body's compression could not be decoded
     };
 
     // Names the file of certificate authorities trusted in place of the system's, for tests with

@@ -95,7 +95,8 @@ QString fileErrorText(const QFileDevice& file)
             return QString::fromUtf8(cause.text);
     }
     // QSaveFile's own words.
-    if (reason.startsWith(QLatin1String("Existing file ")) && reason.endsWith(QLatin1String(" is not writable")))
+    if (reason.startsWith(QLatin1String("Existing file ")) &&
+        reason.endsWith(QLatin1String(" is not writable")))
         return QStringLiteral("нет прав на запись в этот файл");
     if (reason == QLatin1String("Filename refers to a directory"))
         return QStringLiteral("это папка, а не файл");

@@ -1,4 +1,5 @@
 #include "system/wholefile/WholeFile.h"
+
 #include "system/wholefile/FileErrorText.h"
 
 #include <QFile>

@@ -95,25 +95,23 @@ void TestHttpClient::lineIsChecked_data()
     using F = HttpClient::Failure;
     const QString moved = QStringLiteral("/moved/scripts/XML_daily.asp?date_req=06/03/2007");
     QTest::newRow("trusted certificate") << QStringList{} << true << true << 200 << F::None << QString() << 1;
-    QTest::newRow("untrusted certificate") << QStringList{} << true << false << 0 << F::UntrustedCertificate
-                                           << QString() << 0;
+    QTest::newRow("untrusted certificate")
+        << QStringList{} << true << false << 0 << F::UntrustedCertificate << QString() << 0;
     QTest::newRow("redirect within the host, https")
         << QStringList{"--mode", "redirect"} << true << true << 200 << F::None << QString() << 2;
-    QTest::newRow("redirect to another host")
-        << QStringList{"--mode", "redirect-away"} << false << false << 0 << F::RedirectRefused
-        << "http://localhost:%1" + moved << 1;
+    QTest::newRow("redirect to another host") << QStringList{"--mode", "redirect-away"} << false << false << 0
+                                              << F::RedirectRefused << "http://localhost:%1" + moved << 1;
     QTest::newRow("redirect from https down to http")
         << QStringList{"--mode", "redirect-down"} << true << true << 0 << F::RedirectRefused
         << "http://127.0.0.1:%1" + moved << 1;
-    QTest::newRow("compressed unasked") << QStringList{"--gzip"} << false << false << 200 << F::None << QString()
-                                        << 1;
+    QTest::newRow("compressed unasked")
+        << QStringList{"--gzip"} << false << false << 200 << F::None << QString() << 1;
     // A small compressed body that decodes to more than the limit.
     QTest::newRow("compressed over the limit")
         << QStringList{"--gzip", "--mode", "huge", "--huge-size", QString::number(sizeLimit + 1)} << false
         << false << 0 << F::TooLarge << QString() << 1;
-    QTest::newRow("too many requests")
-        << QStringList{"--mode", "status429", "--retry-after", "7"} << false << false << 429 << F::None
-        << QString() << 1;
+    QTest::newRow("too many requests") << QStringList{"--mode", "status429", "--retry-after", "7"} << false
+                                       << false << 429 << F::None << QString() << 1;
 }
 
 void TestHttpClient::lineIsChecked()
@@ -146,12 +144,14 @@ void TestHttpClient::lineIsChecked()
     QFETCH(int, requests);
     QCOMPARE(answered, status);
     QCOMPARE(client.failure(), failure);
-    QCOMPARE(client.redirectTarget(), redirectTarget.isEmpty() ? QString() : redirectTarget.arg(service.port()));
+    QCOMPARE(client.redirectTarget(),
+             redirectTarget.isEmpty() ? QString() : redirectTarget.arg(service.port()));
     QCOMPARE(service.requests().size(), requests);
     QCOMPARE_LE(body.size(), sizeLimit);
     if (status == 200)
-        QVERIFY2(body.startsWith("<?xml version=\"1.0\" encoding=\"windows-1251\"?><ValCurs Date=\"06.03.2007\""),
-                 body.left(80).constData());
+        QVERIFY2(
+            body.startsWith("<?xml version=\"1.0\" encoding=\"windows-1251\"?><ValCurs Date=\"06.03.2007\""),
+            body.left(80).constData());
     QCOMPARE(client.retryAfter(), std::chrono::seconds(status == 429 ? 7 : 0));
 }
 

@@ -67,10 +67,14 @@ void TestWholeFile::failureLeavesTheOldFile_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason"); // in the user's words, not the system's English
-    QTest::newRow("folder in the file's place") << "folder" << "это папка, а не файл";
-    QTest::newRow("no such folder") << "missing folder" << "нет такого файла или папки";
-    QTest::newRow("copy of a missing file") << "missing source" << "нет такого файла или папки";
-    QTest::newRow("a read-only device") << "read mode" << "файл нельзя открыть так";
+    QTest::newRow("folder in the file's place") << "folder"
+                                                << "это папка, а не файл";
+    QTest::newRow("no such folder") << "missing folder"
+                                    << "нет такого файла или папки";
+    QTest::newRow("copy of a missing file") << "missing source"
+                                            << "нет такого файла или папки";
+    QTest::newRow("a read-only device") << "read mode"
+                                        << "файл нельзя открыть так";
 }
 
 void TestWholeFile::failureLeavesTheOldFile()
