@@ -15,7 +15,8 @@ find their records.
 (--currency-codes) or from the generator's currencies; an item counts as daily when a daily
 document or the JSON file names it, or the generator quotes it daily.
 
-Fault modes (--mode): proxy (407 until the configured Basic credentials come), status404,
+Fault modes (--mode): proxy (407 until the configured Basic credentials come; CONNECT opens a
+tunnel, to --tunnel-to when given, once they have come), status404,
 status500, daily404 (404 for daily documents only), truncated (the body is cut short), hang
 (accepts and never answers), redirect (every document moves to another URL of this server, same
 scheme and host), html (a challenge page instead of XML), endless (a 200 answer without a length that never ends), huge
@@ -39,10 +40,12 @@ received so far, one per line; GET /__reset forgets them.
 
 import argparse
 import base64
+import select
 import datetime
 import gzip
 import json
 import math
+import socket
 import socketserver
 import ssl
 import sys
@@ -329,6 +332,11 @@ class Handler(BaseHTTPRequestHandler):
                                     .encode("utf-8")).decode("ascii")
         return self.headers.get("Proxy-Authorization", "") == "Basic " + expected
 
+    def do_CONNECT(self):
+        if self.server.mode != "proxy":
+            return self.send_body(405, "<html>Method Not Allowed</html>", "text/html")
+        return tunnel(self)
+
     def do_GET(self):
         url = urllib.parse.urlsplit(self.path)
         path, query = url.path, urllib.parse.parse_qs(url.query, keep_blank_values=True)
@@ -399,6 +407,39 @@ class Handler(BaseHTTPRequestHandler):
         return self.send_body(404, "<html>Not Found</html>", "text/html")
 
 
+def tunnel(handler):
+    """CONNECT of the proxy mode: 407 until the credentials come, then a tunnel to --tunnel-to (or
+    to the host asked), so that an https service is reached through the proxy."""
+    if not handler.proxy_authorized():
+        handler.send_body(407, "<html>Proxy Authentication Required</html>", "text/html",
+                          {"Proxy-Authenticate": 'Basic realm="kovrida"'})
+        return
+    host, _, port = (handler.server.tunnel_to or handler.path).rpartition(":")
+    try:
+        upstream = socket.create_connection((host, int(port)), timeout=10)
+    except OSError:
+        handler.send_body(502, "<html>Bad Gateway</html>", "text/html")
+        return
+    handler.send_response(200, "Connection established")
+    handler.end_headers()
+    handler.close_connection = True
+    client = handler.connection
+    try:
+        while True:
+            readable, _, _ = select.select([client, upstream], [], [], 30)
+            if not readable:
+                break
+            for source in readable:
+                data = source.recv(65536)
+                if not data:
+                    return
+                (upstream if source is client else client).sendall(data)
+    except OSError:
+        pass
+    finally:
+        upstream.close()
+
+
 def line_fault(handler, mode, path, url):
     """Answers a document request with a fault of the line, or returns False to answer it."""
     if mode == "status403":
@@ -446,6 +487,7 @@ def main():
                         help="compress every document answer, asked for or not")
     parser.add_argument("--tls-cert", help="PEM certificate chain: the service answers https")
     parser.add_argument("--tls-key", help="PEM key of --tls-cert")
+    parser.add_argument("--tunnel-to", help="host:port the proxy mode's CONNECT tunnels lead to")
     parser.add_argument("--proxy-user", default="user")
     parser.add_argument("--proxy-password", default="secret")
     args = parser.parse_args()
@@ -459,6 +501,7 @@ def main():
         server.scheme = "https"
     server.retry_after = args.retry_after
     server.gzip = args.gzip
+    server.tunnel_to = args.tunnel_to
     server.mode = args.mode
     server.delay = args.delay
     server.proxy_user = args.proxy_user

@@ -90,6 +90,7 @@ private slots:
     void proxyCredentialsNotSaved();
     void proxyAsksAgainAfterWrongPassword();
     void proxyDialogCancelled();
+    void proxyTunnelToHttps();
     void unwritableFileIsAnError();
 
 private:
@@ -387,6 +388,29 @@ void TestServiceClient::proxyDialogCancelled()
     }
     QCOMPARE(fileContent(), earlierContent);
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestServiceClient::proxyTunnelToHttps()
+{
+    // The built-in address is https: the proxy asks for credentials before it opens the tunnel.
+    RatesService secure(m_certificate->serviceArguments());
+    QVERIFY(secure.isRunning());
+    m_service = std::make_unique<RatesService>(QStringList{"--mode", "proxy", "--proxy-user", "Иван", "--proxy-password",
+                                                           "pa:ss", "--tunnel-to",
+                                                           QStringLiteral("127.0.0.1:%1").arg(secure.port())});
+    QVERIFY(m_service->isRunning());
+    qputenv("KOVRIDA_RATES_URL", "https://rates.invalid");
+    qputenv("https_proxy", m_service->url().toLatin1());
+    qputenv(HttpClient::CaBundleVariable, m_certificate->caBundle().toLocal8Bit());
+    DialogAnswer dialog;
+    dialog.answers = {{"Иван", "pa:ss", true, true}};
+    ServiceClient client(dialog.prompt());
+    const bool downloaded = download(client);
+    qunsetenv("https_proxy");
+    QVERIFY2(downloaded, qPrintable(client.errorString()));
+    QCOMPARE(dialog.shownUsers, QStringList{QString()});
+    QVERIFY(fileContent().contains("<ValCurs Date=\"06.03.2007\""));
+    QCOMPARE(secure.requests(), QStringList{"/scripts/XML_daily.asp?date_req=06/03/2007"});
 }
 
 void TestServiceClient::unwritableFileIsAnError()

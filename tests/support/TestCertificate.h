@@ -4,8 +4,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// A certificate authority of the test's own and a server certificate it signed for 127.0.0.1 and
-// localhost, made with Debian's openssl in a temporary folder. The service answers https with
+// A certificate authority of the test's own and a server certificate it signed for 127.0.0.1,
+// localhost and rates.invalid (the host reached through a proxy only), made with Debian's openssl
+// in a temporary folder. The service answers https with
 // serviceArguments(); a client trusts it only where caBundle() is named as its authorities.
 class TestCertificate
 {
