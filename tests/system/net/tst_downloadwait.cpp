@@ -151,9 +151,9 @@ void TestDownloadWait::otherWaitsEndThreeWays()
     QCOMPARE(waiting.first().first().toString(), QStringLiteral("Хранилище"));
     QCOMPARE(finished.size(), 1);
     QVERIFY(!wait.isRunning());
-    // Only the silent one lasts until the deadline.
+    // Only the silent one lasts until the deadline (a coarse timer's, within 5 %).
     if (outcome == DownloadWait::Outcome::TimedOut)
-        QCOMPARE_GE(clock.elapsed(), 1950);
+        QCOMPARE_GE(clock.elapsed(), 1850);
     else
         QCOMPARE_LT(clock.elapsed(), 1500);
 }
