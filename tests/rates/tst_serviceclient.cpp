@@ -395,9 +395,9 @@ void TestServiceClient::proxyTunnelToHttps()
     // The built-in address is https: the proxy asks for credentials before it opens the tunnel.
     RatesService secure(m_certificate->serviceArguments());
     QVERIFY(secure.isRunning());
-    m_service = std::make_unique<RatesService>(QStringList{"--mode", "proxy", "--proxy-user", "Иван", "--proxy-password",
-                                                           "pa:ss", "--tunnel-to",
-                                                           QStringLiteral("127.0.0.1:%1").arg(secure.port())});
+    m_service = std::make_unique<RatesService>(
+        QStringList{"--mode", "proxy", "--proxy-user", "Иван", "--proxy-password", "pa:ss", "--tunnel-to",
+                    QStringLiteral("127.0.0.1:%1").arg(secure.port())});
     QVERIFY(m_service->isRunning());
     qputenv("KOVRIDA_RATES_URL", "https://rates.invalid");
     qputenv("https_proxy", m_service->url().toLatin1());

@@ -7,8 +7,9 @@ TestCertificate::TestCertificate()
 {
     QFile extensions(m_dir.filePath(QStringLiteral("server.ext")));
     if (!extensions.open(QIODevice::WriteOnly) ||
-        extensions.write("subjectAltName=IP:127.0.0.1,DNS:localhost,DNS:rates.invalid\nbasicConstraints=CA:FALSE\n"
-                         "extendedKeyUsage=serverAuth\n") < 0) {
+        extensions.write(
+            "subjectAltName=IP:127.0.0.1,DNS:localhost,DNS:rates.invalid\nbasicConstraints=CA:FALSE\n"
+            "extendedKeyUsage=serverAuth\n") < 0) {
         m_errorString = QStringLiteral("cannot write %1").arg(extensions.fileName());
         return;
     }

@@ -96,7 +96,8 @@ bool MetafileGenerator::openOutput()
         return false;
     }
     if (!m_device->isOpen() && !m_device->open(QIODevice::WriteOnly)) {
-        m_errorString = QStringLiteral("Невозможно открыть вывод рисунка: %1").arg(m_device->errorString());
+        m_errorString =
+            QStringLiteral("Невозможно открыть вывод рисунка: %1").arg(deviceErrorText(*m_device));
         return false;
     }
     if (!m_device->isWritable()) {
@@ -118,7 +119,7 @@ bool MetafileGenerator::writeOutput(const QByteArray& file)
         return true;
     }
     if (m_device->write(file) != file.size()) {
-        m_errorString = QStringLiteral("Ошибка записи рисунка: %1").arg(m_device->errorString());
+        m_errorString = QStringLiteral("Ошибка записи рисунка: %1").arg(deviceErrorText(*m_device));
         return false;
     }
     return true;

@@ -104,3 +104,10 @@ QString fileErrorText(const QFileDevice& file)
         return QStringLiteral("запись прервана");
     return operationText(file.error());
 }
+
+QString deviceErrorText(const QIODevice& device)
+{
+    if (const auto* file = qobject_cast<const QFileDevice*>(&device))
+        return fileErrorText(*file);
+    return device.errorString();
+}
