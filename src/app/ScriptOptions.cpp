@@ -3,6 +3,7 @@
 #include "catalogue/Catalogue.h"
 
 #include <QCommandLineParser>
+#include <algorithm>
 
 namespace {
 
@@ -20,6 +21,9 @@ QString parseErrorText(const QCommandLineParser& parser)
         return QStringLiteral("после ключа «%1» нужно значение").arg(argument);
     if (text.startsWith(QLatin1String("Unexpected value after ")))
         return QStringLiteral("ключ «%1» не принимает значения").arg(argument);
+    // Qt's own words already in Russian, where its translations are loaded.
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; }))
+        return text;
     return QStringLiteral("аргументы не разобраны");
 }
 

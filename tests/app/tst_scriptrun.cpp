@@ -187,7 +187,11 @@ void TestScriptRun::badRequests_data()
     QTest::newRow("bad date") << QStringList{"--rate", "USD", "--date", "31.02.2021"} << 2 << "«31.02.2021»";
     QTest::newRow("no request") << QStringList{"--offline"} << 2 << "--rate";
     QTest::newRow("both requests") << QStringList{"--rate", "USD", "--history", "EUR"} << 2 << "--history";
-    QTest::newRow("unknown option") << QStringList{"--rates", "USD"} << 2 << "rates";
+    // In Russian, not the option parser's English.
+    QTest::newRow("unknown option") << QStringList{"--rates", "USD"} << 2 << "неизвестный ключ «--rates»";
+    QTest::newRow("value missing") << QStringList{"--rate"} << 2 << "после ключа «--rate» нужно значение";
+    QTest::newRow("value not taken") << QStringList{"--rate", "USD", "--offline=1"} << 2
+                                     << "ключ «--offline» не принимает значения";
     QTest::newRow("period without end")
         << QStringList{"--history", "USD", "--from", "01.05.2021"} << 2 << "--to";
     QTest::newRow("period reversed") << QStringList{"--history",  "USD",  "--from",

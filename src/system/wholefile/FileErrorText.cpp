@@ -1,6 +1,7 @@
 #include "system/wholefile/FileErrorText.h"
 
 #include <QFileDevice>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -102,6 +103,10 @@ QString fileErrorText(const QFileDevice& file)
         return QStringLiteral("это папка, а не файл");
     if (reason == QLatin1String("Writing canceled by application"))
         return QStringLiteral("запись прервана");
+    // Qt's own words already in Russian, where its translations are loaded.
+    if (std::any_of(reason.cbegin(), reason.cend(),
+                    [](QChar c) { return c.script() == QChar::Script_Cyrillic; }))
+        return reason;
     return operationText(file.error());
 }
 
