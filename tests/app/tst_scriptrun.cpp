@@ -94,6 +94,7 @@ QProcessEnvironment TestScriptRun::environment(const QString& serviceUrl) const
     else
         env.insert(QStringLiteral("KOVRIDA_TEST_CA_BUNDLE"), m_caBundle);
     env.remove(QStringLiteral("http_proxy"));
+    env.remove(QStringLiteral("https_proxy"));
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));

@@ -55,6 +55,7 @@ void RatesService::publish() const
 {
     qputenv("KOVRIDA_RATES_URL", url().toLatin1());
     qunsetenv("http_proxy");
+    qunsetenv("https_proxy");
 }
 
 QByteArray RatesService::fetch(const QString& path) const
