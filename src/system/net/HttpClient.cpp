@@ -1,5 +1,6 @@
 #include "system/net/HttpClient.h"
 
+#include <QUrl>
 #include <curl/curl.h>
 
 const char* const HttpClient::CaBundleVariable = "KOVRIDA_TEST_CA_BUNDLE";
@@ -35,6 +36,16 @@ size_t writeCallback(char* data, size_t size, size_t count, void* userData)
 bool isRedirect(long status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// A redirect from one URL to the other stays on the host and never leaves https.
+bool redirectAllowed(const QUrl& from, const QUrl& to)
+{
+    const bool secure = to.scheme() == QLatin1String("https");
+    const bool plain = to.scheme() == QLatin1String("http");
+    if (!secure && (!plain || from.scheme() == QLatin1String("https")))
+        return false;
+    return to.host().compare(from.host(), Qt::CaseInsensitive) == 0;
 }
 
 struct CurlGlobal
@@ -97,15 +108,6 @@ HttpClient::Failure HttpClient::failureOf(int result)
     default:
         return Failure::NoConnection;
     }
-}
-
-bool HttpClient::redirectAllowed(const QUrl& from, const QUrl& to)
-{
-    const bool secure = to.scheme() == QLatin1String("https");
-    const bool plain = to.scheme() == QLatin1String("http");
-    if (!secure && (!plain || from.scheme() == QLatin1String("https")))
-        return false;
-    return to.host().compare(from.host(), Qt::CaseInsensitive) == 0;
 }
 
 int HttpClient::get(const QString& url, const BodyWriter& writeBody)

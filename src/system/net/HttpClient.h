@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QUrl>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -87,8 +86,6 @@ private:
     static Failure failureOf(int result);
     // One request of get(), without following a redirect: a CURLcode.
     int perform(const QByteArray& target, const BodyWriter& writeBody);
-    // A redirect from one URL to the other stays on the host and never leaves https.
-    static bool redirectAllowed(const QUrl& from, const QUrl& to);
 
     void* m_curl = nullptr;
     void* m_multi = nullptr;
