@@ -11,6 +11,7 @@ KOVRIDA_PACKAGE_PACKAGES="dpkg-dev file"
 # One package a line, so that lists grow without clashing.
 KOVRIDA_TEST_PACKAGES="
 python3
+openssl
 fonts-dejavu-core
 python3-dbfread
 python3-dbf

@@ -4,8 +4,29 @@
 #include "system/clock/Clock.h"
 
 #include <QCommandLineParser>
+#include <algorithm>
 
 namespace {
+
+// The parser says what is wrong in English only; its texts name the argument between quotes.
+QString parseErrorText(const QCommandLineParser& parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty())
+        return QStringLiteral("неизвестный ключ «--%1»").arg(unknown.constFirst());
+    const QString text = parser.errorText();
+    const qsizetype open = text.indexOf(u'\'');
+    const qsizetype close = text.lastIndexOf(u'\'');
+    const QString argument = open >= 0 && close > open ? text.mid(open + 1, close - open - 1) : QString();
+    if (text.startsWith(QLatin1String("Missing value after ")))
+        return QStringLiteral("после ключа «%1» нужно значение").arg(argument);
+    if (text.startsWith(QLatin1String("Unexpected value after ")))
+        return QStringLiteral("ключ «%1» не принимает значения").arg(argument);
+    // Qt's own words already in Russian, where its translations are loaded.
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; }))
+        return text;
+    return QStringLiteral("аргументы не разобраны");
+}
 
 const char* const ExitStatusHelp = "\nКоды завершения:\n"
                                    "  0  готово\n"
@@ -47,23 +68,6 @@ bool ScriptOptions::fail(const QString& message)
 {
     m_errorString = message;
     return false;
-}
-
-bool ScriptOptions::failParsing(const QCommandLineParser& parser, const QStringList& arguments)
-{
-    // The parser's own texts are English; the user reads Russian.
-    if (!parser.unknownOptionNames().isEmpty())
-        return fail(QStringLiteral("неизвестный ключ «%1»").arg(parser.unknownOptionNames().constFirst()));
-    if (!arguments.isEmpty()) {
-        const QString last = arguments.constLast();
-        if (last.startsWith(QLatin1String("--")) && ValueOptions.contains(last.mid(2)))
-            return fail(QStringLiteral("после ключа %1 нужно значение").arg(last));
-    }
-    for (const QString& argument : arguments) {
-        if (argument.startsWith(QLatin1String("--")) && argument.contains(u'='))
-            return fail(QStringLiteral("у ключа «%1» не бывает значения").arg(argument.section(u'=', 0, 0)));
-    }
-    return fail(QStringLiteral("неверные аргументы"));
 }
 
 bool ScriptOptions::readCodes(const QString& list)
@@ -144,7 +148,7 @@ bool ScriptOptions::parse(const QStringList& arguments)
     m_currencies.clear();
 
     if (!parser.parse(QStringList{QStringLiteral("kovrida")} + arguments))
-        return failParsing(parser, arguments);
+        return fail(parseErrorText(parser));
     if (!parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("лишний аргумент «%1»").arg(parser.positionalArguments().constFirst()));
     if (parser.isSet(QStringLiteral("help"))) {

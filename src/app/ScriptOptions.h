@@ -62,7 +62,6 @@ public:
 private:
     bool fail(const QString& message);
     // Why the parser refused the arguments, in words of our own.
-    bool failParsing(const QCommandLineParser& parser, const QStringList& arguments);
     bool readCodes(const QString& list);
     bool readDate(const QString& option, const QString& text, QDate& date);
     // Options of another request than `request` (named in the message) are refused.

@@ -138,8 +138,11 @@ int ScriptRun::rates()
         QDate date = asked;
         double rate = 0;
         const bool found = m_lookup.GetCurs(online(), index, rate, date) && rate > 0;
-        for (const QString& notice : m_lookup.takeNotices())
-            report(notice);
+        // A notice that is why no rate came is told with the missing rate below.
+        for (const QString& notice : m_lookup.takeNotices()) {
+            if (found || notice != m_lookup.roundReason())
+                report(notice);
+        }
         // Before the bank publishes tomorrow's rates, the service answers with today's: they are
         // not tomorrow's rate.
         if (found && asked > today && date < asked) {
@@ -167,7 +170,9 @@ int ScriptRun::rates()
                 exitCode = ScriptOptions::NoRate;
             continue;
         }
-        const QString reason = m_client.errorString();
+        // The first failure of the run says why; later requests may only have been held back.
+        const QString reason =
+            m_lookup.roundReason().isEmpty() ? m_client.errorString() : m_lookup.roundReason();
         report(QStringLiteral("нет курса %1 на %2%3")
                    .arg(codeOf(index), shownDate(asked),
                         reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));

@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveTable.h"
 #include "catalogue/Catalogue.h"
+#include "system/wholefile/FileErrorText.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,10 +102,10 @@ bool ArchiveImport::read(const QString& fileName)
                         .arg(MaxFileSize >> 20));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Не удалось открыть файл «%1»: %2").arg(shown, file.errorString()));
+        return fail(QStringLiteral("Не удалось открыть файл «%1»: %2").arg(shown, fileErrorText(file)));
     const QByteArray bytes = file.read(MaxFileSize + 1);
     if (file.error() != QFileDevice::NoError)
-        return fail(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(shown, file.errorString()));
+        return fail(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(shown, fileErrorText(file)));
     if (bytes.size() > MaxFileSize)
         return fail(QStringLiteral("Файл «%1» слишком велик для списка курсов (больше %2 МБ).")
                         .arg(shown)

@@ -1,4 +1,5 @@
 #include "RatesService.h"
+#include "TestCertificate.h"
 #include "TestPaths.h"
 
 #include <QDir>
@@ -30,6 +31,8 @@ private slots:
     void currencyNoLongerQuoted();
     void badRequests_data();
     void badRequests();
+    void lineNamedOnStderr_data();
+    void lineNamedOnStderr();
     void historyReadByItsPeers();
     void sameFigureFromTheServiceAndTheArchive_data();
     void sameFigureFromTheServiceAndTheArchive();
@@ -64,6 +67,7 @@ private:
     int m_user = -1;
     QByteArray m_output;
     QByteArray m_errors;
+    QString m_caBundle; // the authorities the program trusts in place of the system's
 };
 
 namespace {
@@ -99,6 +103,7 @@ void TestScriptRun::init()
 
 void TestScriptRun::cleanup()
 {
+    m_caBundle.clear();
     m_sandbox.reset();
 }
 
@@ -111,7 +116,12 @@ QProcessEnvironment TestScriptRun::environment(const QString& serviceUrl) const
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_sandbox->filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("TMPDIR"), m_sandbox->filePath(QStringLiteral("tmp")));
     env.insert(QStringLiteral("KOVRIDA_RATES_URL"), serviceUrl);
+    if (m_caBundle.isEmpty())
+        env.remove(QStringLiteral("KOVRIDA_TEST_CA_BUNDLE"));
+    else
+        env.insert(QStringLiteral("KOVRIDA_TEST_CA_BUNDLE"), m_caBundle);
     env.remove(QStringLiteral("http_proxy"));
+    env.remove(QStringLiteral("https_proxy"));
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -232,8 +242,10 @@ void TestScriptRun::archivedRateOutweighsTheService()
 
     QCOMPARE(run({"--rate", "USD", "--date", "20.04.2025"}, redated.url()), 3);
     QCOMPARE(m_output, QByteArray());
-    QVERIFY2(QString::fromLocal8Bit(m_errors).startsWith(QStringLiteral(
-                 "kovrida: Курс «Доллар США» на 20.04.2025 не принят: ответ сервиса датирован 01.04.2025")),
+    const QString refused = QString::fromLocal8Bit(m_errors);
+    QVERIFY2(refused.startsWith(QStringLiteral("kovrida: нет курса USD на 20.04.2025: Курс «Доллар США» на "
+                                               "20.04.2025 не принят: ответ сервиса датирован 01.04.2025")) &&
+                 refused.count(u'\n') == 1,
              m_errors.constData());
     QCOMPARE(archiveRecords(), QStringList{"840 2025-04-01 85.4963"});
 }
@@ -287,9 +299,11 @@ void TestScriptRun::badRequests_data()
     QTest::newRow("bad date") << QStringList{"--rate", "USD", "--date", "31.02.2021"} << 2 << "«31.02.2021»";
     QTest::newRow("no request") << QStringList{"--offline"} << 2 << "--rate";
     QTest::newRow("both requests") << QStringList{"--rate", "USD", "--history", "EUR"} << 2 << "--history";
-    QTest::newRow("unknown option") << QStringList{"--rates", "USD"} << 2 << "неизвестный ключ «rates»";
-    QTest::newRow("option without its value")
-        << QStringList{"--rate"} << 2 << "после ключа --rate нужно значение";
+    // In Russian, not the option parser's English.
+    QTest::newRow("unknown option") << QStringList{"--rates", "USD"} << 2 << "неизвестный ключ «--rates»";
+    QTest::newRow("value missing") << QStringList{"--rate"} << 2 << "после ключа «--rate» нужно значение";
+    QTest::newRow("value not taken") << QStringList{"--rate", "USD", "--offline=1"} << 2
+                                     << "ключ «--offline» не принимает значения";
     QTest::newRow("replace without import") << QStringList{"--rate", "USD", "--replace"} << 2 << "--replace";
     QTest::newRow("import offline") << QStringList{"--import", "x.csv", "--currency", "USD", "--offline"} << 2
                                     << "--offline";
@@ -338,6 +352,57 @@ void TestScriptRun::badRequests()
                  errors.endsWith(u'\n'),
              qPrintable(errors));
     QVERIFY2(errors.contains(message), qPrintable(errors));
+}
+
+void TestScriptRun::lineNamedOnStderr_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("secure"); // https with the test's certificate
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<QString>("message"); // empty: the rate comes
+
+    QTest::newRow("https") << QStringList{} << true << true << QString();
+    QTest::newRow("compressed unasked") << QStringList{"--gzip"} << false << false << QString();
+    QTest::newRow("untrusted certificate")
+        << QStringList{} << true << false
+        << "сертификат сервера {host} не заслуживает доверия, ответ не принят";
+    QTest::newRow("403") << QStringList{"--mode", "status403"} << false << false
+                         << "сервер {host} отказал в доступе (код 403): запрос остановила защита сервиса";
+    QTest::newRow("429") << QStringList{"--mode", "status429", "--retry-after", "30"} << false << false
+                         << "сервер {host} отказал: слишком много запросов (код 429), следующий запрос — не "
+                            "раньше чем через 30 с";
+    QTest::newRow("over 32 MB") << QStringList{"--mode", "huge"} << false << false
+                                << "ответ сервера {host} больше 32 МБ, документ курсов не бывает так велик";
+    QTest::newRow("redirect down to http") << QStringList{"--mode", "redirect-down"} << true << true
+                                           << "сервер {host} перенаправил запрос на «http://127.0.0.1:";
+}
+
+void TestScriptRun::lineNamedOnStderr()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, secure);
+    QFETCH(bool, trusted);
+    QFETCH(QString, message);
+    const TestCertificate certificate;
+    QVERIFY2(certificate.isValid(), qPrintable(certificate.errorString()));
+    RatesService service(mayRates(), secure ? arguments + certificate.serviceArguments() : arguments);
+    QVERIFY(service.isRunning());
+    if (trusted)
+        m_caBundle = certificate.caBundle();
+    const int exitCode = run({"--rate", "USD", "--date", "22.05.2021"}, service.url());
+    const QString errors = QString::fromUtf8(m_errors);
+    if (message.isEmpty()) {
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(errors, QString());
+        QCOMPARE(m_output, QByteArray("USD 73.5803 2021-05-22\n"));
+        return;
+    }
+    QCOMPARE(exitCode, 3);
+    QCOMPARE(m_output, QByteArray());
+    const QString expected =
+        QStringLiteral("kovrida: нет курса USD на 22.05.2021: ") +
+        message.replace(QLatin1String("{host}"), QStringLiteral("127.0.0.1:%1").arg(service.port()));
+    QVERIFY2(errors.startsWith(expected) && errors.count(u'\n') == 1, qPrintable(errors));
 }
 
 void TestScriptRun::historyReadByItsPeers()
