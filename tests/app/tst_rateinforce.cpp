@@ -359,9 +359,16 @@ void TestRateInForce::currencyNoLongerQuoted()
             QVERIFY2(!request.contains(QLatin1String("R01090")), qPrintable(request));
     }
 
-    // The next start knows the list from its kept copy.
+    // The next start knows the list from its kept copy; the archive still holds an old rate.
+    {
+        ArchiveTable archive;
+        QVERIFY(archive.open(m_sandbox->path()));
+        QVERIFY(storeRate(archive, 974, QDate(2016, 6, 30), 2.95));
+    }
     m_service->resetRequests();
     auto window = makeWindow();
+    QCOMPARE(rateEdit(*window, byr)->toolTip(),
+             QStringLiteral("Сервис больше не котирует эту валюту\nПоследний курс в архиве: 2,95 р. на 30.06.2016"));
     QCOMPARE(valutaItem(*window, byr)->text(), QStringLiteral("Белорусский рубль (не котируется)\tBYR"));
     QCOMPARE(valutaItem(*window, byn)->text(), QStringLiteral("Белорусский рубль (не котируется)\tBYN"));
     QCOMPARE(rateEdit(*window, byr)->text(), QStringLiteral("(не котируется)"));
