@@ -368,7 +368,8 @@ void TestRateInForce::currencyNoLongerQuoted()
     m_service->resetRequests();
     auto window = makeWindow();
     QCOMPARE(rateEdit(*window, byr)->toolTip(),
-             QStringLiteral("Сервис больше не котирует эту валюту\nПоследний курс в архиве: 2,95 р. на 30.06.2016"));
+             QStringLiteral(
+                 "Сервис больше не котирует эту валюту\nПоследний курс в архиве: 2,95 р. на 30.06.2016"));
     QCOMPARE(valutaItem(*window, byr)->text(), QStringLiteral("Белорусский рубль (не котируется)\tBYR"));
     QCOMPARE(valutaItem(*window, byn)->text(), QStringLiteral("Белорусский рубль (не котируется)\tBYN"));
     QCOMPARE(rateEdit(*window, byr)->text(), QStringLiteral("(не котируется)"));
