@@ -49,13 +49,20 @@ void RatesRefresh::refreshWatched(bool online, bool display, QDate date)
     if (online)
         m_lookup.TakeDaily(date, watched);
     for (const int index : watched) {
-        if (ShowCurs(index, online, display, date)) {
+        ShowCurs(index, online, display, date);
+        switch (m_shownState) {
+        case RatePresentation::State::Obtained:
             m_last.obtained.append(m_shown);
             m_last.quotationDate = std::max(m_last.quotationDate, m_shown.quotationDate);
-        } else if (m_shownInForce) {
+            break;
+        case RatePresentation::State::InForce:
             m_last.inForce.append(m_shown);
-        } else if (m_shownNotQuoted) {
+            break;
+        case RatePresentation::State::NotQuoted:
             ++m_last.notQuoted;
+            break;
+        case RatePresentation::State::NotObtained:
+            break;
         }
     }
 }
@@ -66,15 +73,14 @@ bool RatesRefresh::ShowCurs(int index, bool online, bool display, QDate date)
     double rate = 0.0;
     const bool found = m_lookup.GetCurs(online, index, rate, quotationDate);
     m_shown = RefreshedRate{index, rate, quotationDate};
-    m_shownInForce = false;
-    m_shownNotQuoted = false;
+    m_shownState = found ? RatePresentation::State::Obtained : RatePresentation::State::NotObtained;
     if (!display)
         return found;
     if (!found) {
         const ArchiveRates& archive = m_lookup.archiveRates();
         if (archive.notQuotedOn(index, date)) {
             const std::optional<ArchiveRates::Quotation> last = archive.lastBefore(index, date);
-            m_shownNotQuoted = true;
+            m_shownState = RatePresentation::State::NotQuoted;
             m_display(index, last ? RatePresentation::notQuoted(last->rate, last->date)
                                   : RatePresentation::notQuoted(std::nullopt, QDate()));
             return false;
@@ -86,7 +92,7 @@ bool RatesRefresh::ShowCurs(int index, bool online, bool display, QDate date)
             return false;
         }
         m_shown = RefreshedRate{index, last->rate, last->date};
-        m_shownInForce = true;
+        m_shownState = RatePresentation::State::InForce;
         m_display(index, RatePresentation::inForce(last->rate, last->date));
         return false;
     }

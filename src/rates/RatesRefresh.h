@@ -36,7 +36,6 @@ private:
     ValutaSlots& m_valuta;
     RowDisplay m_display;
     RefreshSummary m_last;
-    RefreshedRate m_shown;       // the last rate ShowCurs obtained or showed from the archive
-    bool m_shownInForce = false; // m_shown is the archive's last quotation, not the date's
-    bool m_shownNotQuoted = false;
+    RefreshedRate m_shown; // the last rate ShowCurs obtained or showed from the archive
+    RatePresentation::State m_shownState = RatePresentation::State::NotObtained;
 };
