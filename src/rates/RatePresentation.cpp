@@ -26,10 +26,10 @@ RatePresentation RatePresentation::obtained(double rate, QDate quotationDate, QD
         presentation.colour = Colour::Stale;
         return presentation;
     }
-    const QString change = changeText(rate, previousRate);
-    if (!change.isEmpty()) {
-        presentation.colour = rate > *previousRate ? Colour::Rise : Colour::Fall;
-        presentation.hint += QStringLiteral("\rИзменение ") + change;
+    presentation.trend = trendOf(rate, previousRate);
+    if (presentation.trend != Trend::Unchanged) {
+        presentation.colour = presentation.trend == Trend::Rose ? Colour::Rise : Colour::Fall;
+        presentation.hint += QStringLiteral("\rИзменение ") + changeText(rate, previousRate);
     }
     return presentation;
 }
@@ -59,9 +59,16 @@ RatePresentation RatePresentation::notQuoted(std::optional<double> lastRate, QDa
     return presentation;
 }
 
-QString RatePresentation::changeText(double rate, std::optional<double> previousRate)
+RatePresentation::Trend RatePresentation::trendOf(double rate, std::optional<double> previousRate)
 {
     if (!previousRate || *previousRate <= 0 || *previousRate == rate)
+        return Trend::Unchanged;
+    return rate > *previousRate ? Trend::Rose : Trend::Fell;
+}
+
+QString RatePresentation::changeText(double rate, std::optional<double> previousRate)
+{
+    if (trendOf(rate, previousRate) == Trend::Unchanged)
         return QString();
     return (rate > *previousRate ? QStringLiteral("+") : QString()) +
            FormatFloat(NumberFormat, rate - *previousRate);

@@ -23,7 +23,16 @@ struct RatePresentation
         NotQuoted // the service no longer quotes the currency
     };
 
+    // How a rate moved against the previous quotation.
+    enum class Trend
+    {
+        Unchanged, // also: no previous quotation, or one of 0 (a damaged record)
+        Rose,
+        Fell
+    };
+
     State state = State::NotObtained;
+    Trend trend = Trend::Unchanged;
     double value = 0.0;
     QString displayFormat;
     Colour colour = Colour::WindowText;
@@ -48,6 +57,8 @@ struct RatePresentation
     // A currency the service no longer quotes; the hint names its last quotation in the archive,
     // when there is one.
     static RatePresentation notQuoted(std::optional<double> lastRate, QDate lastDate);
+
+    static Trend trendOf(double rate, std::optional<double> previousRate);
 
     // The change against the previous quotation, signed: "+0,1123", "-0,25". Empty when there is
     // no previous rate, when it is 0 (a damaged record, not a quotation) or equals the rate.
