@@ -5,6 +5,8 @@
 #include <chrono>
 #include <functional>
 
+struct CurlApi;
+
 // A blocking HTTP client in the manner of the Windows Internet functions: GET only, the system
 // proxy from the environment (http_proxy, no_proxy), proxy credentials on request, redirects
 // followed, and limits of time and size so that a dead, slow or endless server ends the call
@@ -37,7 +39,8 @@ public:
         TimedOut,
         Incomplete,
         TooLarge,
-        Cancelled
+        Cancelled,
+        NoLibrary // libcurl could not be loaded
     };
 
     explicit HttpClient(const QString& userAgent);
@@ -69,6 +72,7 @@ public:
 private:
     static Failure failureOf(int result);
 
+    const CurlApi* m_api;
     void* m_curl = nullptr;
     void* m_multi = nullptr;
     QByteArray m_userAgent;
