@@ -122,7 +122,7 @@ int main(int argc, char** argv)
     Registry registry(dir.filePath(QStringLiteral("Kovrida.reg")));
     QAction miRunner;
     miRunner.setCheckable(true);
-    const int interval = TfmRunner::speedInterval(0);
+    const int interval = RunnerSettings::interval(RunnerSettings::Speed::Fast);
     std::printf("%d s each at %d ms per step on %s, the repaint floor first, then the ticker\n", seconds,
                 interval, qPrintable(QGuiApplication::platformName()));
 
@@ -136,7 +136,7 @@ int main(int argc, char** argv)
         floor.reset();
         ticker = std::make_unique<TfmRunner>(line, registry, QStringLiteral("\\Software\\Kervalon\\Kovrida"),
                                              &miRunner);
-        ticker->SetSpeed(0);
+        ticker->SetSpeed(RunnerSettings::Speed::Fast);
         measure(seconds, server, [&](double tickerOwn, double tickerX) {
             report("ticker (30 currencies):", tickerOwn, tickerX, !server.isEmpty());
             if (floorTotal > 0)

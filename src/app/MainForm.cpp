@@ -5,6 +5,7 @@
 #include "app/KovridaApplication.h"
 #include "app/MainSettings.h"
 #include "app/PickMenu.h"
+#include "rates/RateAlertsDialog.h"
 #include "app/StatusLine.h"
 #include "app/TrayController.h"
 #include "archive/ArchivePage.h"
@@ -114,7 +115,7 @@ TfmMain::TfmMain(const QStringList& arguments, const QString& archiveFolder, QWi
           lookup, Valuta,
           [this](int index, const RatePresentation& presentation) { showPresentation(index, presentation); }),
       runnerLine(lookup.archiveRates(), Valuta), m_arguments(arguments), m_archiveFolder(archiveFolder),
-      m_notice(lookup.archiveRates(), Valuta),
+      m_notice(lookup.archiveRates(), Valuta), m_alerts(lookup.archiveRates()),
       m_notifier(QStringLiteral("Kovrida"), QStringLiteral("kovrida"), QStringLiteral("kovrida"))
 {
     // The proxy credentials the user chose to keep live in the desktop's keyring.
@@ -247,6 +248,7 @@ void TfmMain::buildLayout()
     connect(pmValuta->miRunner, &QAction::triggered, this, &TfmMain::miRunnerClick);
     connect(pmValuta->miAutoUpdate, &QAction::triggered, this, &TfmMain::miAutoUpdateClick);
     connect(pmValuta->miAutoRun, &QAction::triggered, this, &TfmMain::miAutoRunClick);
+    connect(pmValuta->miAlerts, &QAction::triggered, this, &TfmMain::rateAlertsClicked);
     connect(tray->miExit, &QAction::triggered, this, &TfmMain::Button2Click);
 }
 
@@ -260,8 +262,12 @@ void TfmMain::FormCreate()
                        KovridaApplication::isSilent() ? SilentArchiveWait : WindowArchiveWait))
         m_report.archiveNotUsable(taValuta.errorString());
     showArchiveStatus();
-    if (!taValuta.conversionError().isEmpty())
-        KovridaApplication::showError(taValuta.conversionError());
+    if (!taValuta.conversionError().isEmpty()) {
+        m_report.archiveNotConverted(taValuta.conversionError());
+        // A silent run says it once, in its report.
+        if (!KovridaApplication::isSilent())
+            KovridaApplication::showError(taValuta.conversionError());
+    }
     cbValuta->setCurrentIndex(0);
 
     m_registry = std::make_unique<Registry>();
@@ -277,6 +283,7 @@ void TfmMain::FormCreate()
     pmValuta->miAutoUpdate->setChecked(settings.autoUpdate);
     pmValuta->miNotify->setChecked(settings.notify);
     m_notice.setLastDate(settings.notifiedDate);
+    m_alerts.setText(settings.rateAlerts);
     resize(qMax(settings.width, minimumWidth()), qMax(settings.height, minimumHeight()));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -338,6 +345,7 @@ void TfmMain::FormDestroy()
     settings.summaDecimals = calculator->summaDecimals();
     settings.notify = pmValuta->miNotify->isChecked();
     settings.notifiedDate = m_notice.lastDate();
+    settings.rateAlerts = m_alerts.toText();
     settings.save(*m_registry, Valuta);
     delete fmRunner; // saves its own settings while the registry is still there
     m_registry.reset();
@@ -401,7 +409,12 @@ void TfmMain::showRatesStatus(std::function<QString(QTime)> status)
 void TfmMain::notifyNewRates()
 {
     // The silent run is a background job: the rates it stores are news for the window's next run.
-    if (!pmValuta->miNotify->isChecked() || KovridaApplication::isSilent())
+    if (KovridaApplication::isSilent())
+        return;
+    // The rate rules are a switch of their own: a user who set one wants to hear of it.
+    for (const RateAlerts::Message& message : m_alerts.take(refresh.lastRefresh(), Clock::today()))
+        m_notifier.notify(message.summary, message.body);
+    if (!pmValuta->miNotify->isChecked())
         return;
     if (const std::optional<NewRatesNotice::Message> message =
             m_notice.take(refresh.lastRefresh(), Clock::today()))
@@ -625,6 +638,19 @@ void TfmMain::miAutoRunClick()
         entry.write(QCoreApplication::applicationFilePath());
     else
         entry.remove();
+}
+
+void TfmMain::rateAlertsClicked()
+{
+    QList<int> watched;
+    for (int position = 1; position < Valuta.count(); ++position) {
+        const int index = Valuta.ValutaByOrder(position);
+        if (index != 0 && Valuta[index].Visible)
+            watched.append(index);
+    }
+    QList<RateAlert> rules = m_alerts.rules();
+    if (RateAlertsDialog::edit(rules, watched, this))
+        m_alerts.setRules(rules);
 }
 
 void TfmMain::keyPressEvent(QKeyEvent* event)

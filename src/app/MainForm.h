@@ -5,6 +5,7 @@
 #include "catalogue/ValutaSlots.h"
 #include "system/desktop/DesktopNotifier.h"
 #include "rates/NewRatesNotice.h"
+#include "rates/RateAlerts.h"
 #include "rates/RateLookup.h"
 #include "rates/RatesRefresh.h"
 #include "rates/ServiceClient.h"
@@ -84,6 +85,7 @@ public slots:
     void miRunnerClick();
     void miAutoUpdateClick();
     void miAutoRunClick();
+    void rateAlertsClicked();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -151,5 +153,6 @@ private:
     bool m_reportMissingRates = false; // while the start-up refresh fetches online
     bool m_startMinimized = false;
     NewRatesNotice m_notice;
+    RateAlerts m_alerts;
     DesktopNotifier m_notifier;
 };

@@ -8,11 +8,7 @@
 // The catalogue index of the currency with this number.
 inline int indexOfValutaId(int valutaId)
 {
-    for (int index = 1; index < valutaCount(); ++index) {
-        if (valutaInfo(index).ValutaId == valutaId)
-            return index;
-    }
-    return -1;
+    return valutaIndexOfId(valutaId);
 }
 
 // Appends one rate record, as the rate lookup stores a rate it fetched.

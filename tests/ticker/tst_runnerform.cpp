@@ -175,7 +175,7 @@ void TestRunnerForm::settingsWrittenAtDestruction()
     QCOMPARE(window->pos(), QPoint(40, 50));
     QCOMPARE(window->width(), 300);
     QVERIFY(!namedChild<QAction>(*window, "miOnTop")->isChecked());
-    QCOMPARE(window->GetSpeed(), 2);
+    QCOMPARE(window->GetSpeed(), RunnerSettings::Speed::Slow);
     QCOMPARE(window->GetAlphaLevel(), 3);
     QCOMPARE(window->background(), QColor(0, 0, 255));
     // Bold is not kept; the other style bits are.
@@ -262,12 +262,13 @@ void TestRunnerForm::speeds()
     auto window = makeWindow();
     namedChild<QAction>(*window, "miFast")->trigger();
     QCOMPARE(namedChild<QTimer>(*window, "tmRunner")->interval(), 10);
-    QCOMPARE(window->GetSpeed(), 0);
+    QCOMPARE(window->GetSpeed(), RunnerSettings::Speed::Fast);
     namedChild<QAction>(*window, "miSlow")->trigger();
     QCOMPARE(namedChild<QTimer>(*window, "tmRunner")->interval(), 50);
-    window->SetSpeed(7);
-    QVERIFY(namedChild<QAction>(*window, "miNormal")->isChecked());
+    QCOMPARE(window->GetSpeed(), RunnerSettings::Speed::Slow);
+    namedChild<QAction>(*window, "miNormal")->trigger();
     QCOMPARE(namedChild<QTimer>(*window, "tmRunner")->interval(), 20);
+    QCOMPARE(window->GetSpeed(), RunnerSettings::Speed::Normal);
 }
 
 void TestRunnerForm::onTopFollowsTheCheckMark()
