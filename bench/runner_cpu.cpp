@@ -15,8 +15,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -93,8 +93,8 @@ void measure(int seconds, const QByteArray& server, const std::function<void(dou
 void report(const char* what, double own, double x, bool withServer)
 {
     if (withServer)
-        std::printf("%-34s program %5.2f %%, X server %5.2f %%, together %5.2f %% of one core\n", what, own, x,
-                    own + x);
+        std::printf("%-34s program %5.2f %%, X server %5.2f %%, together %5.2f %% of one core\n", what, own,
+                    x, own + x);
     else
         std::printf("%-34s program %5.2f %% of one core\n", what, own);
 }
@@ -140,7 +140,8 @@ int main(int argc, char** argv)
         measure(seconds, server, [&](double tickerOwn, double tickerX) {
             report("ticker (30 currencies):", tickerOwn, tickerX, !server.isEmpty());
             if (floorTotal > 0)
-                std::printf("ticker against the floor: %.2fx (goal 1.0x)\n", (tickerOwn + tickerX) / floorTotal);
+                std::printf("ticker against the floor: %.2fx (goal 1.0x)\n",
+                            (tickerOwn + tickerX) / floorTotal);
             QApplication::quit();
         });
     });

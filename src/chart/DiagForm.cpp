@@ -81,9 +81,8 @@ QLabel* label(const QString& text, const char* name, QWidget* buddy, QWidget* pa
 
 TfmDiag::TfmDiag(int valutaIndex, RateLookup& lookup, ServiceClient& client, SaveDialog& SaveDialog1,
                  QWidget* parent)
-    : QDialog(parent), ValutaIndex(valutaIndex), m_history(lookup, client),
-      m_transfers(client.transfers()), m_saveDialog(SaveDialog1),
-      m_printer(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
+    : QDialog(parent), ValutaIndex(valutaIndex), m_history(lookup, client), m_transfers(client.transfers()),
+      m_saveDialog(SaveDialog1), m_printer(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
 {
     buildLayout(client.transfers());
     fillValutaList();

@@ -45,7 +45,8 @@ QString failureText(HttpClient::Failure failure, const QString& host)
     case HttpClient::Failure::None: // the wait refused the request: the operation was cancelled
         return QStringLiteral("загрузка отменена");
     case HttpClient::Failure::NoLibrary:
-        return QStringLiteral("не удалось загрузить библиотеку libcurl, через которую программа получает курсы");
+        return QStringLiteral(
+            "не удалось загрузить библиотеку libcurl, через которую программа получает курсы");
     case HttpClient::Failure::NoConnection:
         break;
     }

@@ -124,8 +124,9 @@ bool RunnerPainter::lineChanged() const
         return true;
     for (int index = 1; index < valuta.count(); ++index) {
         const std::size_t at = std::size_t(index);
-        if (!same(m_line.RunnerText[at], m_seenText[at]) || !same(m_line.RunnerChange[at], m_seenChange[at]) ||
-            m_line.RunnerTrend[at] != m_seenTrend[at] || valuta[index].Order != m_seenOrder[at])
+        if (!same(m_line.RunnerText[at], m_seenText[at]) ||
+            !same(m_line.RunnerChange[at], m_seenChange[at]) || m_line.RunnerTrend[at] != m_seenTrend[at] ||
+            valuta[index].Order != m_seenOrder[at])
             return true;
     }
     return false;

@@ -1019,7 +1019,9 @@ void TestDiagForm::presetsFillPeriodAndDraw_data()
     const QDate today(2024, 3, 15);
     const QDate yesterday = today.addDays(-1);
     const QDate first(1992, 7, 1);
-    const auto dollar = [](QDate from, QDate to) { return QStringList{ServicePaths::dynamic(from, to, "R01235")}; };
+    const auto dollar = [](QDate from, QDate to) {
+        return QStringList{ServicePaths::dynamic(from, to, "R01235")};
+    };
     QTest::newRow("month") << "btMonth"
                            << "Месяц" << QList<QDate>{QDate(2024, 2, 10), QDate(2024, 2, 15), today}
                            << QList<QDate>{} << "15.02.2024" << 2 << dollar(QDate(2024, 2, 16), yesterday);
@@ -1027,8 +1029,8 @@ void TestDiagForm::presetsFillPeriodAndDraw_data()
                              << "Квартал" << QList<QDate>{QDate(2023, 12, 15), today} << QList<QDate>{}
                              << "15.12.2023" << 2 << dollar(QDate(2023, 12, 16), yesterday);
     QTest::newRow("year") << "btYear"
-                          << "Год" << QList<QDate>{QDate(2023, 3, 15), today} << QList<QDate>{} << "15.03.2023"
-                          << 2 << dollar(QDate(2023, 3, 16), yesterday);
+                          << "Год" << QList<QDate>{QDate(2023, 3, 15), today} << QList<QDate>{}
+                          << "15.03.2023" << 2 << dollar(QDate(2023, 3, 16), yesterday);
     QTest::newRow("five years") << "btFiveYears"
                                 << "5 лет" << QList<QDate>{QDate(2019, 3, 15), today} << QList<QDate>{}
                                 << "15.03.2019" << 2 << dollar(QDate(2019, 3, 16), yesterday);

@@ -1,9 +1,9 @@
 #include "NamedChild.h"
 #include "RunnerWindowFixture.h"
+#include "catalogue/Catalogue.h"
 #include "ticker/RunnerFontDialog.h"
 #include "ticker/RunnerForm.h"
 #include "ticker/RunnerPainter.h"
-#include "catalogue/Catalogue.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -55,8 +55,10 @@ protected:
             return false;
         }
         ++partialPaints;
-        const QImage shown = m_window.screen()->grabWindow(m_window.winId()).toImage().convertToFormat(
-            QImage::Format_ARGB32_Premultiplied);
+        const QImage shown = m_window.screen()
+                                 ->grabWindow(m_window.winId())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QImage expected(m_window.size(), QImage::Format_ARGB32_Premultiplied);
         expected.setDotsPerMeterX(qRound(m_window.logicalDpiX() / 0.0254));
         expected.setDotsPerMeterY(qRound(m_window.logicalDpiY() / 0.0254));
