@@ -580,7 +580,7 @@ void TfmMain::sbClick(int index)
 
 void TfmMain::sb1Click(int index, const QString& hint)
 {
-    TfmDiag diag(index, taValuta, lookup, client, *SaveDialog1);
+    TfmDiag diag(index, lookup, client, *SaveDialog1);
     diag.setWindowTitle(hint);
     diag.exec();
 }

@@ -66,6 +66,9 @@ QString failureText(const HttpClient& connection, const QString& host, qint64 ma
     case HttpClient::Failure::Cancelled:
     case HttpClient::Failure::None: // the wait refused the request: the operation was cancelled
         return QStringLiteral("загрузка отменена");
+    case HttpClient::Failure::NoLibrary:
+        return QStringLiteral(
+            "не удалось загрузить библиотеку libcurl, через которую программа получает курсы");
     case HttpClient::Failure::NoConnection:
         break;
     }

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <functional>
 
+struct CurlApi;
+
 // A blocking HTTP client in the manner of the Windows Internet functions: GET only, the system
 // proxy from the environment (http_proxy, https_proxy, no_proxy), proxy credentials on request,
 // redirects followed within the host asked and never from https down to http, compressed
@@ -44,7 +46,8 @@ public:
         SecureChannel,        // no encrypted connection could be agreed with the server
         RedirectRefused,      // the answer sent elsewhere: another host, or down to http
         TooManyRedirects,
-        UndecodableBody // the body's compression could not be decoded
+        UndecodableBody, // the body's compression could not be decoded
+        NoLibrary        // libcurl could not be loaded
     };
 
     // Names the file of certificate authorities trusted in place of the system's, for tests with
@@ -87,6 +90,7 @@ private:
     // One request of get(), without following a redirect: a CURLcode.
     int perform(const QByteArray& target, const BodyWriter& writeBody);
 
+    const CurlApi* m_api;
     void* m_curl = nullptr;
     void* m_multi = nullptr;
     QByteArray m_userAgent;
