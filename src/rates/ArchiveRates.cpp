@@ -62,8 +62,11 @@ std::optional<ArchiveRates::Quotation> ArchiveRates::lastBefore(int index, QDate
 std::optional<ArchiveRates::Quotation> ArchiveRates::previous(int index, QDate quotationDate) const
 {
     // A monthly quotation is filed at the end of the month before the one it serves, so the
-    // lookup for its own date finds the monthly quotation just before it.
-    if (QuotationDates(index, quotationDate).monthly()) {
+    // lookup for its own date finds the monthly quotation just before it. A quotation of a
+    // monthly currency dated within a month came from that day's daily document: the one before
+    // it is sought as for a daily currency.
+    const QuotationDates dates(index, quotationDate);
+    if (dates.monthly() && !dates.ownDailyDate().isValid()) {
         Quotation before{0.0, quotationDate};
         if (GetCurs(index, before.rate, before.date))
             return before;

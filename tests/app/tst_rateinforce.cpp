@@ -272,6 +272,7 @@ void TestRateInForce::dailyDocumentOutweighsTheMonthlyRule()
     const QDate saturday(2021, 5, 22);
     m_service = std::make_unique<RatesService>(
         QJsonObject{{"29.04.2021", QJsonObject{{"R01200", QJsonArray{"10", "96,1234"}}}},
+                    {"21.05.2021", QJsonObject{{"R01200", QJsonArray{"10", "94,5000"}}}},
                     {"22.05.2021", QJsonObject{{"R01235", QJsonArray{"1", "73,5803"}},
                                                {"R01239", QJsonArray{"1", "89,7020"}},
                                                {"R01035", QJsonArray{"1", "104,1440"}},
@@ -298,6 +299,12 @@ void TestRateInForce::dailyDocumentOutweighsTheMonthlyRule()
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     QCOMPARE(m_service->requests(), QStringList());
     QCOMPARE(rateEdit(*window, hkd)->toolTip(), QStringLiteral("Курс на 22.05.2021"));
+
+    // With the day before in the archive, the change is measured against it, as for any daily
+    // quotation.
+    typeDate(*window, saturday.addDays(-1));
+    typeDate(*window, saturday);
+    QCOMPARE(rateEdit(*window, hkd)->toolTip(), QStringLiteral("Курс на 22.05.2021\nИзменение +0,02532"));
 }
 
 // An answer that falls on a date the archive holds leaves the record as it is and is reported;
