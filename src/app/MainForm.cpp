@@ -285,6 +285,7 @@ void TfmMain::FormCreate()
     pmValuta->miRunner->setChecked(settings.viewRunner);
     pmValuta->miAutoUpdate->setChecked(settings.autoUpdate);
     pmValuta->miNotify->setChecked(settings.notify);
+    pmValuta->miTomorrow->setChecked(settings.showTomorrow);
     m_notice.setLastDate(settings.notifiedDate);
     m_alerts.setText(settings.rateAlerts);
     resize(qMax(settings.width, minimumWidth()), qMax(settings.height, minimumHeight()));
@@ -354,6 +355,7 @@ void TfmMain::FormDestroy()
     settings.intoValuta = ConverterPage::selectedValuta(calculator->cbInto);
     settings.summaDecimals = calculator->summaDecimals();
     settings.notify = pmValuta->miNotify->isChecked();
+    settings.showTomorrow = pmValuta->miTomorrow->isChecked();
     settings.notifiedDate = m_notice.lastDate();
     settings.rateAlerts = m_alerts.toText();
     settings.save(*m_registry, Valuta);
@@ -395,12 +397,29 @@ void TfmMain::RefreshRates(bool online, bool display, QDate date)
         throw;
     }
     notifyNewRates();
-    if (done)
-        tmUpdate->stop();
     // The hourly update refreshes the board's status only while the board shows its date.
     if (display)
         showRefreshStatus();
     BuildRunnerText();
+    // With today's rates in, the hourly update has done its job, unless the user also waits for
+    // tomorrow's: then it goes on asking until they come (or the day ends and a new today begins).
+    if (done && (!pmValuta->miTomorrow->isChecked() || KovridaApplication::isSilent() || lookForTomorrow(display)))
+        tmUpdate->stop();
+}
+
+bool TfmMain::lookForTomorrow(bool boardShowsToday)
+{
+    const QDate tomorrow = Clock::today().addDays(1);
+    const bool show = boardShowsToday || edDate->date() == tomorrow;
+    // Asked without the board first: before the bank sets them, the service answers with today's.
+    RefreshRates(true, false, tomorrow);
+    if (refresh.lastRefresh().quotationDate != tomorrow)
+        return false;
+    if (show) {
+        edDate->setDate(tomorrow);
+        RefreshRates(true, true, tomorrow); // from the archive now, each with its change against today
+    }
+    return true;
 }
 
 QTime TfmMain::nextAttempt() const

@@ -41,6 +41,7 @@ const SettingsTable<MainSettings>& mainValues()
         Value::flag("Notify", &MainSettings::notify),
         Value::date("NotifiedDate", &MainSettings::notifiedDate),
         Value::text("RateAlerts", &MainSettings::rateAlerts),
+        Value::flag("ShowTomorrow", &MainSettings::showTomorrow),
     };
     return table;
 }

@@ -413,6 +413,7 @@ void TestProgramStart::silentRunKeepsEverySetting()
           << "\"Notify\"=dword:00000001"
           << "\"NotifiedDate\"=\"2024-03-15\""
           << "\"RateAlerts\"=\"840,above,95.5,2024-03-15;978,change,1.5,\""
+          << "\"ShowTomorrow\"=dword:00000001"
           << "";
     const QString fileName = m_sandbox->filePath(QStringLiteral("config/Kervalon/Kovrida.reg"));
     QVERIFY(QDir().mkpath(QFileInfo(fileName).path()));
@@ -421,7 +422,7 @@ void TestProgramStart::silentRunKeepsEverySetting()
     file.write(lines.join(QStringLiteral("\r\n")).toUtf8());
     file.close();
     const QMap<QString, QString> before = settingValues(fileName);
-    QCOMPARE(before.size(), 2 * (valutaCount() - 1) + 12);
+    QCOMPARE(before.size(), 2 * (valutaCount() - 1) + 13);
 
     const QString program = copyProgram(QStringLiteral("bin/kovrida"));
     QVERIFY(!program.isEmpty());

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QTest>
 
 namespace {
@@ -88,6 +89,7 @@ private slots:
     void serviceNeverRewritesTheArchive();
     void currencyNoLongerQuoted();
     void refusedCredentialsLeaveTheArchive();
+    void tomorrowOnceTheBankHasSetIt();
 
 private:
     std::unique_ptr<TfmMain> makeWindow();
@@ -424,6 +426,60 @@ void TestRateInForce::refusedCredentialsLeaveTheArchive()
     QCOMPARE(asked, 1);
     QCOMPARE(proxy.requests(), QStringList());
     QCOMPARE(rateEdit(*window, dollar)->toolTip(), QStringLiteral("Курс на 31.12.2026"));
+}
+
+// "Показывать курсы на завтра": the refresh of today also asks whether the bank has set
+// tomorrow's rates; the hourly update goes on asking until they come, then moves the board on to
+// them and stops. Switched off, today's rates end the hourly update as before.
+void TestRateInForce::tomorrowOnceTheBankHasSetIt()
+{
+    const QDate tuesday(2027, 1, 19);
+    const QDate wednesday = tuesday.addDays(1);
+    liveOn(tuesday, QTime(11, 0));
+    auto window = makeWindow();
+    auto* edDate = namedChild<DateEdit>(*window, "edDate");
+    auto* tmUpdate = namedChild<QTimer>(*window, "tmUpdate");
+    CurrencyEdit* usd = rateEdit(*window, dollar);
+
+    // Off, the default: today's rates, and nothing more is asked.
+    QVERIFY(!namedChild<PickMenu>(*window, "pmValuta")->miTomorrow->isChecked());
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+    const double today = usd->value();
+    QCOMPARE(usd->toolTip().section(u'\n', 0, 0), QStringLiteral("Курс на 19.01.2027"));
+    QCOMPARE(documentRequests(m_service->requests(), "XML_daily"),
+             QStringList{QStringLiteral("/scripts/XML_daily.asp?date_req=19/01/2027")});
+    QVERIFY(!tmUpdate->isActive());
+
+    // On, before the publication hour: one more request, the board stays on today and the hourly
+    // update goes on.
+    clickSettingsItem(*window, "miTomorrow");
+    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miTomorrow->isChecked());
+    clickSettingsItem(*window, "miAutoUpdate"); // off and on again: the hour starts anew
+    clickSettingsItem(*window, "miAutoUpdate");
+    m_service->resetRequests();
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+    QCOMPARE(edDate->date(), tuesday);
+    QCOMPARE(usd->value(), today);
+    QCOMPARE(documentRequests(m_service->requests(), "XML_daily"),
+             QStringList{QStringLiteral("/scripts/XML_daily.asp?date_req=20/01/2027")});
+    QCOMPARE(documentRequests(m_service->requests(), "XML_dynamic"), QStringList());
+    QVERIFY(tmUpdate->isActive());
+
+    // The hour after the bank has set them: the board moves on to tomorrow, each rate with its
+    // change against today's, and the hourly update has done its job.
+    m_service->setNow(QDateTime(tuesday, QTime(16, 0)));
+    QVERIFY(QMetaObject::invokeMethod(tmUpdate, "timeout"));
+    QCOMPARE(edDate->date(), wednesday);
+    const double tomorrow = usd->value();
+    QVERIFY(tomorrow != today);
+    QCOMPARE(usd->toolTip(), QStringLiteral("Курс на 20.01.2027\n") + changeLine(tomorrow, today));
+    QCOMPARE(status(*window), QStringLiteral("Курсы ЦБ РФ на 20.01.2027"));
+    QVERIFY(!tmUpdate->isActive());
+
+    // The switch is kept with the settings.
+    window.reset();
+    window = makeWindow();
+    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miTomorrow->isChecked());
 }
 
 QTEST_MAIN(TestRateInForce)
