@@ -318,15 +318,17 @@ void TfmMain::FormCreate()
 
     tray->watchWindow();
     const bool online = FindCmdLineSwitch(m_arguments, QStringLiteral("g"));
-    m_reportMissingRates = online;
     try {
         RefreshRates(online, true, Clock::today());
+        if (online)
+            reportMissingRates();
         if (KovridaApplication::isSilent()) {
             for (const QString& notice : refresh.lastRefresh().notices)
                 m_report.notice(notice);
         }
     } catch (const std::exception& error) {
-        m_reportMissingRates = false;
+        if (online)
+            reportMissingRates();
         const QString message = QString::fromUtf8(error.what());
         if (KovridaApplication::isSilent())
             m_report.rateNotFetched(message);
@@ -334,7 +336,6 @@ void TfmMain::FormCreate()
             KovridaApplication::showError(message);
         return;
     }
-    m_reportMissingRates = false;
     if (pmValuta->miAutoUpdate->isChecked()) {
         tmUpdate->start();
         showRefreshStatus(); // with the time of the next attempt
@@ -411,14 +412,13 @@ bool TfmMain::lookForTomorrow(bool boardShowsToday)
 {
     const QDate tomorrow = Clock::today().addDays(1);
     const bool show = boardShowsToday || edDate->date() == tomorrow;
-    // Asked without the board first: before the bank sets them, the service answers with today's.
-    RefreshRates(true, false, tomorrow);
-    if (refresh.lastRefresh().quotationDate != tomorrow)
+    // Before the bank sets them, the service answers with today's, and the board stays as it is.
+    if (!refresh.isQuotedOn(tomorrow))
         return false;
-    if (show) {
+    if (show)
         edDate->setDate(tomorrow);
-        RefreshRates(true, true, tomorrow); // from the archive now, each with its change against today
-    }
+    // From the archive now, each with its change against today's, and told as news.
+    RefreshRates(true, show, tomorrow);
     return true;
 }
 
@@ -486,16 +486,19 @@ bool TfmMain::ShowCurs(int index, bool online, bool display, QDate date)
     return refresh.ShowCurs(index, online, display, date);
 }
 
-void TfmMain::showPresentation(int index, const RatePresentation& presentation)
+void TfmMain::reportMissingRates()
 {
-    if (m_reportMissingRates && (presentation.state == RatePresentation::State::NotObtained ||
-                                 presentation.state == RatePresentation::State::InForce)) {
-        const QString reason = client.errorString();
+    const RefreshSummary& summary = refresh.lastRefresh();
+    for (const auto& [index, reason] : summary.missing) {
         m_report.rateNotFetched(
             QStringLiteral("Курс «%1» на %2 не получен: %3")
-                .arg(valutaName(index), edDate->date().toString(QStringLiteral("dd.MM.yyyy")),
+                .arg(valutaName(index), summary.date.toString(QStringLiteral("dd.MM.yyyy")),
                      reason.isEmpty() ? QStringLiteral("в ответе сервиса его нет") : reason));
     }
+}
+
+void TfmMain::showPresentation(int index, const RatePresentation& presentation)
+{
     QString hint = presentation.hint;
     hint.replace(u'\r', u'\n');
     board->showPresentation(index, presentation.value, presentation.displayFormat,

@@ -141,6 +141,8 @@ private:
     void fitStatusLine();
     // Tells the desktop of new rates the last refresh brought, while the switch is on.
     void notifyNewRates();
+    // Tells the silent run's report of each watched rate the start-up refresh did not obtain.
+    void reportMissingRates();
     // Fetches tomorrow's rates when the bank has set them and, when the board shows today (or
     // tomorrow), moves it on to them. True when they came.
     bool lookForTomorrow(bool boardShowsToday);
@@ -153,7 +155,6 @@ private:
     bool m_startMaximized = false;
     SilentRunReport m_report;
     std::function<QString(QTime)> m_ratesStatus;
-    bool m_reportMissingRates = false; // while the start-up refresh fetches online
     bool m_startMinimized = false;
     NewRatesNotice m_notice;
     RateAlerts m_alerts;
