@@ -204,6 +204,7 @@ void TfmMain::buildLayout()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* body = new QHBoxLayout;
+    m_body = body;
     body->setSpacing(0);
     auto* pages = new QVBoxLayout;
     pages->setSpacing(0);
@@ -217,6 +218,7 @@ void TfmMain::buildLayout()
     layout->addWidget(sbStatus);
     // The first size keeps the pages as they were and adds the status line below them.
     setMinimumSize(MinimumWidth, MinimumHeight);
+    fitStatusLine();
     connect(sbStatus, &StatusLine::changed, this, &TfmMain::fitStatusLine);
 
     pmValuta = new PickMenu(this);
@@ -410,10 +412,18 @@ void TfmMain::notifyNewRates()
 
 void TfmMain::fitStatusLine()
 {
-    // The pages keep their first size and the status line adds the lines its text needs at the
-    // window's width. A window at its least height follows the line as it grows and shrinks.
+    // The pages keep their first size, or the size their captions and values need in the font in
+    // use, and the status line adds the lines its text needs at the window's width. A window at
+    // its least height follows the line as it grows and shrinks.
+    const int leastWidth = qMax(MinimumWidth, m_body->minimumSize().width());
+    const int shownWidth = qMax(width(), leastWidth);
+    // The page tabs wrap into rows: the pages' height depends on the width.
+    const int pagesHeight = m_body->hasHeightForWidth() ? m_body->minimumHeightForWidth(shownWidth)
+                                                        : m_body->minimumSize().height();
     const int previous = minimumHeight();
-    const int least = MinimumHeight + sbStatus->heightAt(width());
+    const int least = qMax(MinimumHeight, pagesHeight) + sbStatus->heightAt(shownWidth);
+    if (leastWidth != minimumWidth())
+        setMinimumWidth(leastWidth); // widens a window that is narrower
     if (least == previous)
         return;
     const bool atLeast = height() == previous;
@@ -644,6 +654,15 @@ void TfmMain::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool TfmMain::event(QEvent* event)
+{
+    // A longer caption or value, or another font, changes the least size of the pages: the
+    // window takes it before its layout places them.
+    if (event->type() == QEvent::LayoutRequest)
+        fitStatusLine();
+    return QWidget::event(event);
 }
 
 void TfmMain::resizeEvent(QResizeEvent* event)

@@ -26,6 +26,7 @@ class PageTabBar;
 class PickMenu;
 class QComboBox;
 class QFileDialog;
+class QLayout;
 class QPushButton;
 class QTabWidget;
 class QTimer;
@@ -86,6 +87,7 @@ public slots:
     void miAutoRunClick();
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -145,6 +147,7 @@ private:
     QString m_archiveFolder;
     std::unique_ptr<Registry> m_registry;
     PageTabBar* m_pageTabs = nullptr;
+    QLayout* m_body = nullptr; // the pages and the button column
     bool m_startMaximized = false;
     SilentRunReport m_report;
     std::function<QString(QTime)> m_ratesStatus;

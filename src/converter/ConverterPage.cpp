@@ -3,7 +3,6 @@
 #include "catalogue/Catalogue.h"
 #include "widgets/AccessiblePick.h"
 #include "widgets/CurrencyEdit.h"
-#include "widgets/LineEditRoom.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,8 +24,10 @@ CurrencyEdit* numberEdit(const char* name, const QString& role, const QString& f
     edit->setAccessibleName(role);
     edit->setDecimalPlaces(ResultDecimals);
     edit->setDisplayFormat(format);
-    // "(неизвестно)" and a sum of the usual size stay whole in the font in use.
-    edit->setFixedWidth(lineEditWidthFor(*edit, {QStringLiteral("(неизвестно)"), QStringLiteral("99 999,9999")}));
+    // "(неизвестно)" and a sum of the usual size stay whole in the font in use; a longer sum
+    // widens the field, and the currency lists give up the room.
+    edit->setRoomFor({QStringLiteral("(неизвестно)"), QStringLiteral("99 999,9999")});
+    edit->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     return edit;
 }
 

@@ -1,3 +1,4 @@
+#include "TextRoom.h"
 #include "UserSandbox.h"
 #include "app/MainForm.h"
 #include "system/clock/Clock.h"
@@ -10,8 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QStyleOptionComboBox>
-#include <QStyleOptionFrame>
 #include <QTest>
 
 namespace {
@@ -19,31 +18,6 @@ namespace {
 QString shownText(QString text)
 {
     return text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
-}
-
-// Room the style gives a line edit's text.
-int lineEditRoom(const QLineEdit& edit)
-{
-    QStyleOptionFrame option;
-    option.initFrom(&edit);
-    option.rect = edit.rect();
-    option.lineWidth =
-        edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
-    const QRect contents = edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
-    const QMargins margins = edit.textMargins();
-    return contents.width() - margins.left() - margins.right() - 2 * 2; // QLineEdit's own inner margin
-}
-
-// Room the style gives a combo box's current item.
-int comboRoom(const QComboBox& combo)
-{
-    QStyleOptionComboBox option;
-    option.initFrom(&combo);
-    option.rect = combo.rect();
-    option.editable = combo.isEditable();
-    return combo.style()
-        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo)
-        .width();
 }
 
 } // namespace
