@@ -175,7 +175,7 @@ void TfmMain::buildLayout()
 
     auto* paOne = new QWidget(this);
     paOne->setObjectName(QStringLiteral("paOne"));
-    paOne->setMinimumWidth(106);
+    // As wide as its widest caption needs, never below the 106 pixels of the design.
     paOne->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     edDate = new DateEdit(paOne);
     edDate->setObjectName(QStringLiteral("edDate"));

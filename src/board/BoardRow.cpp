@@ -21,11 +21,18 @@ QString controlName(const char* templateName, int index)
 
 } // namespace
 
+int BoardRow::heightFor(const QFontMetrics& metrics)
+{
+    // The rate box's text with its frame and margins, inside the row's own frame.
+    return qMax(21, metrics.height() + 6);
+}
+
 BoardRow::BoardRow(int index, QWidget* parent) : QFrame(parent), m_index(index)
 {
     setObjectName(index == 1 ? QStringLiteral("pa1") : QStringLiteral("pa%1").arg(index));
     setFrameStyle(QFrame::Panel | QFrame::Raised);
-    setFixedHeight(RowHeight);
+    const int rowHeight = heightFor(fontMetrics());
+    setFixedHeight(rowHeight);
 
     const QString name = valutaName(index);
     label = new QLabel(name + u':', this);
@@ -42,14 +49,20 @@ BoardRow::BoardRow(int index, QWidget* parent) : QFrame(parent), m_index(index)
     // The box holds its longest text whole, with a margin, in the font in use.
     cursEdit->setFixedSize(qMax(87, lineEditWidthFor(*cursEdit, {QStringLiteral("(не получен)"),
                                                                  QStringLiteral("99 999,9999")})),
-                           RowHeight);
+                           rowHeight);
     cursEdit->setAccessibleName(name);
 
-    archiveButton = makeButton("sb", BoardIcons::archive(), QStringLiteral("Архив \"%1\""), QSize(20, 20));
-    chartButton = makeButton("sb1", BoardIcons::chart(), QStringLiteral("Диаграмма \"%1\""), QSize(20, 20));
-    closeButton = makeButton("sb2", BoardIcons::close(), QStringLiteral("Закрыть \"%1\""), QSize(12, 11));
-    upButton = makeButton("sb3", BoardIcons::up(), QStringLiteral("Переместить \"%1\" вверх"), QSize(11, 11));
-    downButton = makeButton("sb4", BoardIcons::down(), QStringLiteral("Переместить \"%1\" вниз"), QSize(11, 11));
+    // The buttons keep their sizes of the design in proportion to the row.
+    const auto scaled = [rowHeight](int width, int height) {
+        return QSize(width * rowHeight / 21, height * rowHeight / 21);
+    };
+    archiveButton = makeButton("sb", BoardIcons::archive(), QStringLiteral("Архив \"%1\""), scaled(20, 20));
+    chartButton = makeButton("sb1", BoardIcons::chart(), QStringLiteral("Диаграмма \"%1\""), scaled(20, 20));
+    closeButton = makeButton("sb2", BoardIcons::close(), QStringLiteral("Закрыть \"%1\""), scaled(12, 11));
+    upButton =
+        makeButton("sb3", BoardIcons::up(), QStringLiteral("Переместить \"%1\" вверх"), scaled(11, 11));
+    downButton =
+        makeButton("sb4", BoardIcons::down(), QStringLiteral("Переместить \"%1\" вниз"), scaled(11, 11));
 
     auto* arrows = new QVBoxLayout;
     arrows->setContentsMargins(0, 0, 0, 0);

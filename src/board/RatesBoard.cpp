@@ -84,7 +84,12 @@ void RatesBoard::showPresentation(int index, double value, const QString& displa
 
 int RatesBoard::scrollRange() const
 {
-    return int(BoardOrder::visibleInOrder(m_valuta).size()) * BoardRow::RowHeight;
+    return int(BoardOrder::visibleInOrder(m_valuta).size()) * rowHeight();
+}
+
+int RatesBoard::rowHeight() const
+{
+    return templateRow()->height();
 }
 
 void RatesBoard::placeRows()
@@ -97,8 +102,8 @@ void RatesBoard::placeRows()
         BoardRow* row = m_rows.at(std::size_t(index));
         if (!row)
             continue;
-        row->setGeometry(0, top, width, BoardRow::RowHeight);
-        top += BoardRow::RowHeight;
+        row->setGeometry(0, top, width, rowHeight());
+        top += rowHeight();
         // Tab walks the rows in the order the board shows them.
         for (QWidget* control : row->focusOrder()) {
             if (previous)
@@ -141,7 +146,7 @@ void RatesBoard::stepPointer(int rowStep)
 {
     const QPoint pointer = QCursor::pos();
     const QPoint local = m_paAll->viewport()->mapFromGlobal(pointer);
-    const int step = rowStep * BoardRow::RowHeight;
+    const int step = rowStep * rowHeight();
     const int y = local.y() + step;
     if (y < 0 || y > m_paAll->viewport()->height()) {
         QScrollBar* bar = m_paAll->verticalScrollBar();

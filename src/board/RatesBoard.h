@@ -36,8 +36,10 @@ public:
     void sb3Click(int index);
     void sb4Click(int index);
 
-    // The height of the stacked rows: 21 pixels per watched currency.
+    // The height of the stacked rows: one row height per watched currency.
     int scrollRange() const;
+    // 21 pixels at the font of the window's design.
+    int rowHeight() const;
 
 signals:
     void archiveClicked(int index);

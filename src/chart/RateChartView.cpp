@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int MinimumLabelSpacing = 28; // pixels between two rate labels
-constexpr int DateLabelWidth = 90;      // pixels a "dd.mm.yyyy" label needs
 constexpr double MarkerRadius = 4.5;
 constexpr double MarkerZValue = 1000; // above the series and the axes
 const QColor MarkerColour(0, 0, 160);
@@ -101,7 +100,8 @@ RateChartView::RateChartView(QWidget* parent) : QChartView(parent)
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setPlotAreaBackgroundBrush(Qt::white);
     chart->setPlotAreaBackgroundVisible(true);
-    QFont titleFont = chart->titleFont();
+    // The chart speaks in the desktop's font, as the rest of the window does.
+    QFont titleFont = font();
     titleFont.setBold(true);
     chart->setTitleFont(titleFont);
 
@@ -113,12 +113,14 @@ RateChartView::RateChartView(QWidget* parent) : QChartView(parent)
 
     dateAxis = new QDateTimeAxis;
     dateAxis->setFormat(QStringLiteral("dd.MM.yyyy"));
+    dateAxis->setLabelsFont(font());
     chart->addAxis(dateAxis, Qt::AlignBottom);
     Series1->attachAxis(dateAxis);
 
     rateAxis = new QValueAxis;
     rateAxis->setTickType(QValueAxis::TicksDynamic);
     rateAxis->setTickInterval(LeftAxisIncrement);
+    rateAxis->setLabelsFont(font());
     chart->addAxis(rateAxis, Qt::AlignLeft);
     Series1->attachAxis(rateAxis);
 
@@ -210,7 +212,11 @@ void RateChartView::fitAxes()
         last = last.addDays(1);
     }
     const int days = int(first.daysTo(last)) + 1;
-    dateAxis->setTickCount(std::clamp(std::max(2, width() / DateLabelWidth), 2, std::max(2, days)));
+    // A "dd.mm.yyyy" label in the axis font, with room between two labels.
+    const int labelWidth =
+        QFontMetrics(dateAxis->labelsFont()).horizontalAdvance(QStringLiteral("00.00.0000")) * 3 / 2;
+    const int plotWidth = int(chart()->plotArea().width()) > 0 ? int(chart()->plotArea().width()) : width();
+    dateAxis->setTickCount(std::clamp(std::max(2, plotWidth / labelWidth + 1), 2, std::max(2, days)));
     dateAxis->setRange(first.startOfDay(), last.startOfDay());
 }
 

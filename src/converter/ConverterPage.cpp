@@ -9,6 +9,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -31,6 +33,20 @@ CurrencyEdit* numberEdit(const char* name, const QString& role, const QString& f
     return edit;
 }
 
+// A list is at least as wide as its current item needs, so that the chosen name shows whole.
+void fitCurrentItem(QComboBox& list)
+{
+    // What the style keeps of the list's width for its frame and arrow.
+    QStyleOptionComboBox option;
+    option.initFrom(&list);
+    option.rect = QRect(0, 0, 1000, list.height());
+    const int field = list.style()
+                          ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &list)
+                          .width();
+    list.setMinimumWidth(list.fontMetrics().horizontalAdvance(list.currentText()) + option.rect.width() -
+                         field);
+}
+
 QComboBox* valutaList(const char* name, const QString& role, QWidget* parent)
 {
     auto* list = new QComboBox(parent);
@@ -38,6 +54,7 @@ QComboBox* valutaList(const char* name, const QString& role, QWidget* parent)
     list->setAccessibleName(role);
     list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     list->setMinimumContentsLength(12);
+    QObject::connect(list, &QComboBox::currentIndexChanged, list, [list] { fitCurrentItem(*list); });
     acceptAccessiblePicks(*list);
     return list;
 }
@@ -183,6 +200,7 @@ void ConverterPage::cbFromClick()
         }
         selectValuta(cbInto, kept);
     }
+    fitCurrentItem(*cbInto);
     if (isActiveControl(cbFrom))
         emit actionRequested();
 }

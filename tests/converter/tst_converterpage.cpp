@@ -489,8 +489,12 @@ void TestConverterPage::largeSumsShownWhole_data()
     QTest::addColumn<QString>("sum");
     QTest::addColumn<QString>("into_shown");
     QTest::addColumn<QString>("summa_shown");
-    QTest::newRow("1 250 000 dollars") << "1250000" << "91 975 375,00" << "94 274 759,375";
-    QTest::newRow("a thousand million dollars") << "1000000000" << "73 580 300 000,00" << "75 419 807 500,00";
+    QTest::newRow("1 250 000 dollars") << "1250000"
+                                       << "91 975 375,00"
+                                       << "94 274 759,375";
+    QTest::newRow("a thousand million dollars") << "1000000000"
+                                                << "73 580 300 000,00"
+                                                << "75 419 807 500,00";
 }
 
 // Sums of any size show whole in every field, the window making room for them.

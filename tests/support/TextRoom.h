@@ -9,8 +9,8 @@
 // The room the style gives the text of a control, measured as the style lays the control out,
 // so that tests can tell whether a shown text is cut.
 
-// The width a line edit gives its text.
-inline int lineEditRoom(const QLineEdit& edit)
+// The rectangle a line edit gives its text.
+inline QRect lineEditTextRect(const QLineEdit& edit)
 {
     QStyleOptionFrame option;
     option.initFrom(&edit);
@@ -18,18 +18,28 @@ inline int lineEditRoom(const QLineEdit& edit)
     option.lineWidth =
         edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
     const QRect contents = edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
-    const QMargins margins = edit.textMargins();
-    return contents.width() - margins.left() - margins.right() - 2 * 2; // QLineEdit's own inner margin
+    // QLineEdit keeps a margin of its own: 2 pixels across, 1 up and down.
+    return contents.marginsRemoved(edit.textMargins()).adjusted(2, 1, -2, -1);
 }
 
-// The width a combo box gives its current item.
-inline int comboRoom(const QComboBox& combo)
+// The width a line edit gives its text.
+inline int lineEditRoom(const QLineEdit& edit)
+{
+    return lineEditTextRect(edit).width();
+}
+
+// The rectangle a combo box gives its current item.
+inline QRect comboTextRect(const QComboBox& combo)
 {
     QStyleOptionComboBox option;
     option.initFrom(&combo);
     option.rect = combo.rect();
     option.editable = combo.isEditable();
-    return combo.style()
-        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo)
-        .width();
+    return combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+}
+
+// The width a combo box gives its current item.
+inline int comboRoom(const QComboBox& combo)
+{
+    return comboTextRect(combo).width();
 }
