@@ -1,5 +1,7 @@
 #include "chart/RateChartView.h"
 
+#include "widgets/ReadableColour.h"
+
 #include <QChart>
 #include <QDateTimeAxis>
 #include <QFocusEvent>
@@ -19,6 +21,9 @@ constexpr int MinimumLabelSpacing = 28; // pixels between two rate labels
 constexpr double MarkerRadius = 4.5;
 constexpr double MarkerZValue = 1000; // above the series and the axes
 const QColor MarkerColour(0, 0, 160);
+const QColor LineColour(255, 0, 0);
+// Lines and marks keep this contrast against the ground at least.
+constexpr double GraphicContrast = 3.0;
 
 const QString DefaultName = QStringLiteral("Диаграмма курса");
 
@@ -80,7 +85,6 @@ RateChartView::RateChartView(QWidget* parent) : QChartView(parent)
     setObjectName(QStringLiteral("chRate"));
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);
-    setBackgroundBrush(Qt::white);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     setAccessibleName(DefaultName);
@@ -95,10 +99,8 @@ RateChartView::RateChartView(QWidget* parent) : QChartView(parent)
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setLocalizeNumbers(true);
     chart->setLocale(QLocale());
-    chart->setBackgroundBrush(Qt::white);
     chart->setBackgroundRoundness(0);
     chart->layout()->setContentsMargins(0, 0, 0, 0);
-    chart->setPlotAreaBackgroundBrush(Qt::white);
     chart->setPlotAreaBackgroundVisible(true);
     // The chart speaks in the desktop's font, as the rest of the window does.
     QFont titleFont = font();
@@ -107,7 +109,6 @@ RateChartView::RateChartView(QWidget* parent) : QChartView(parent)
 
     Series1 = new QLineSeries;
     Series1->setObjectName(QStringLiteral("Series1"));
-    Series1->setPen(QPen(QColor(255, 0, 0), 2));
     Series1->setPointLabelsVisible(false);
     chart->addSeries(Series1);
 
@@ -128,9 +129,8 @@ RateChartView::RateChartView(QWidget* parent) : QChartView(parent)
 
     m_marker =
         new QGraphicsEllipseItem(-MarkerRadius, -MarkerRadius, 2 * MarkerRadius, 2 * MarkerRadius, chart);
-    m_marker->setPen(QPen(Qt::white, 1.5));
-    m_marker->setBrush(MarkerColour);
     m_marker->setZValue(MarkerZValue);
+    applyColours(screenColours(palette()));
     m_marker->hide();
     // The point moves on the screen whenever the plot area or the axes change.
     connect(chart, &QChart::plotAreaChanged, this, &RateChartView::placeMarker);
@@ -224,8 +224,52 @@ void RateChartView::renderPicture(QPainter& painter)
 {
     const bool marked = m_marker->isVisible();
     m_marker->hide();
+    applyColours(paperColours());
     render(&painter);
+    applyColours(screenColours(palette()));
     m_marker->setVisible(marked);
+}
+
+RateChartView::Colours RateChartView::screenColours(const QPalette& palette)
+{
+    const QColor ground = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    QColor grid = ground;
+    // A grid a third of the way from the ground to the text: seen, yet quieter than the line.
+    grid.setRgbF(ground.redF() + (text.redF() - ground.redF()) / 3,
+                 ground.greenF() + (text.greenF() - ground.greenF()) / 3,
+                 ground.blueF() + (text.blueF() - ground.blueF()) / 3);
+    return {ground, text, grid, ReadableColour::readableOn(LineColour, ground, GraphicContrast),
+            ReadableColour::readableOn(MarkerColour, ground, GraphicContrast)};
+}
+
+RateChartView::Colours RateChartView::paperColours()
+{
+    return {Qt::white, Qt::black, QColor(0xd0, 0xd0, 0xd0), LineColour, MarkerColour};
+}
+
+void RateChartView::applyColours(const Colours& colours)
+{
+    setBackgroundBrush(colours.ground);
+    chart()->setBackgroundBrush(colours.ground);
+    chart()->setPlotAreaBackgroundBrush(colours.ground);
+    chart()->setTitleBrush(colours.text);
+    for (QAbstractAxis* axis :
+         {static_cast<QAbstractAxis*>(dateAxis), static_cast<QAbstractAxis*>(rateAxis)}) {
+        axis->setLabelsBrush(colours.text);
+        axis->setLinePenColor(colours.text);
+        axis->setGridLineColor(colours.grid);
+    }
+    Series1->setPen(QPen(colours.line, 2));
+    m_marker->setPen(QPen(colours.ground, 1.5));
+    m_marker->setBrush(colours.marker);
+}
+
+void RateChartView::changeEvent(QEvent* event)
+{
+    QChartView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyColours(screenColours(palette()));
 }
 
 void RateChartView::mouseMoveEvent(QMouseEvent* event)
