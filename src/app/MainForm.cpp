@@ -8,6 +8,7 @@
 #include "app/StatusLine.h"
 #include "app/TrayController.h"
 #include "archive/ArchivePage.h"
+#include "board/CurrencyPicker.h"
 #include "board/RatesBoard.h"
 #include "catalogue/ServiceListFile.h"
 #include "chart/DiagForm.h"
@@ -240,6 +241,7 @@ void TfmMain::buildLayout()
     connect(board, &RatesBoard::archiveClicked, this, &TfmMain::sbClick);
     connect(board, &RatesBoard::chartClicked, this, &TfmMain::sb1Click);
     connect(board, &RatesBoard::closeClicked, this, &TfmMain::sb2Click);
+    connect(board, &RatesBoard::pickerRequested, this, &TfmMain::pickCurrencies);
     connect(edDate, &DateEdit::acceptDate, this, &TfmMain::edDateAcceptDate);
     connect(calculator, &ConverterPage::actionRequested, this, &TfmMain::btOkClick);
     connect(tmUpdate, &QTimer::timeout, this, &TfmMain::tmUpdateTimer);
@@ -570,6 +572,15 @@ void TfmMain::sb1Click(int index, const QString& hint)
 void TfmMain::sb2Click(int index)
 {
     pmValuta->valutaItem(index)->trigger();
+}
+
+void TfmMain::pickCurrencies()
+{
+    CurrencyPicker picker(Valuta, this);
+    // A box of the picker does what the currency's item of the pick menu does.
+    connect(&picker, &CurrencyPicker::valutaToggled, this,
+            [this](int index) { pmValuta->valutaItem(index)->trigger(); });
+    picker.exec();
 }
 
 void TfmMain::edDateAcceptDate(QDate date)

@@ -76,6 +76,8 @@ public slots:
     void sbClick(int index);
     void sb1Click(int index, const QString& hint);
     void sb2Click(int index);
+    // Opens the currency picker over the window.
+    void pickCurrencies();
     void edDateAcceptDate(QDate date);
     void edDateChange();
     void tmUpdateTimer();

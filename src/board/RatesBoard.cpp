@@ -6,6 +6,7 @@
 #include "widgets/CurrencyEdit.h"
 #include "widgets/ReadableColour.h"
 
+#include <QAction>
 #include <QCursor>
 #include <QEvent>
 #include <QScrollArea>
@@ -31,6 +32,14 @@ RatesBoard::RatesBoard(ValutaSlots& valuta, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(m_paAll);
+
+    m_pickerAction = new QAction(QStringLiteral("Выбрать валюты…"), this);
+    m_pickerAction->setObjectName(QStringLiteral("miPicker"));
+    m_pickerAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(m_pickerAction, &QAction::triggered, this, &RatesBoard::pickerRequested);
+    // A right click or the menu key anywhere on the board offers it.
+    addAction(m_pickerAction);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 
     buildRow(1);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 class BoardRow;
+class QAction;
 class QScrollArea;
 class ValutaSlots;
 
@@ -41,7 +42,11 @@ public:
     // 21 pixels at the font of the window's design.
     int rowHeight() const;
 
+    // "Выбрать валюты…" (Ctrl+F), in the board's context menu: asks for the currency picker.
+    QAction* pickerAction() const { return m_pickerAction; }
+
 signals:
+    void pickerRequested();
     void archiveClicked(int index);
     void chartClicked(int index, const QString& hint);
     void closeClicked(int index);
@@ -53,6 +58,7 @@ private:
 
     ValutaSlots& m_valuta;
     QScrollArea* m_paAll;
+    QAction* m_pickerAction;
     QWidget* m_content;
     std::vector<BoardRow*> m_rows;
 

@@ -97,6 +97,20 @@ bool monthlyOn(int index, QDate date)
     return !since.isValid() || date < since;
 }
 
+bool noLongerQuoted(int index)
+{
+    if (items().isEmpty())
+        return false;
+    const QString builtIn = valutaServiceId(index);
+    const QString parent = QStringLiteral("R0%1").arg(valutaInfo(index).ServiceCode);
+    // A newer identifier counts only for the same currency: the rouble of Belarus of 2016 shares
+    // the parent code of that of 2000, not its digit code.
+    return std::none_of(items().cbegin(), items().cend(), [&](const ServiceListItem& item) {
+        return item.id == builtIn ||
+               (item.parentCode == parent && item.isoNumCode == valutaInfo(index).ValutaId);
+    });
+}
+
 QList<ServiceListItem> merge(const QList<ServiceListItem>& known, const QList<ServiceListItem>& answer,
                              QDate today)
 {
