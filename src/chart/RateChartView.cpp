@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int MinimumLabelSpacing = 28; // pixels between two rate labels
 constexpr double MarkerRadius = 4.5;
 constexpr double MarkerZValue = 1000; // above the series and the axes
 const QColor MarkerColour(0, 0, 160);
@@ -191,7 +190,10 @@ void RateChartView::fitAxes()
         return;
     const auto [low, high] = std::minmax_element(
         m_points.cbegin(), m_points.cend(), [](const auto& a, const auto& b) { return a.value < b.value; });
-    const int maximumLabels = std::max(2, height() / MinimumLabelSpacing);
+    // Two lines of the axis font from one rate label to the next, so that none is cut.
+    const QRectF plot = chart()->plotArea();
+    const int labelSpacing = 2 * QFontMetrics(rateAxis->labelsFont()).height();
+    const int maximumLabels = std::max(2, (plot.height() > 0 ? int(plot.height()) : height()) / labelSpacing);
     const double step = rateStep(high->value - low->value, maximumLabels);
     double bottom = std::floor(low->value / step) * step;
     double top = std::ceil(high->value / step) * step;
@@ -215,7 +217,7 @@ void RateChartView::fitAxes()
     // A "dd.mm.yyyy" label in the axis font, with room between two labels.
     const int labelWidth =
         QFontMetrics(dateAxis->labelsFont()).horizontalAdvance(QStringLiteral("00.00.0000")) * 3 / 2;
-    const int plotWidth = int(chart()->plotArea().width()) > 0 ? int(chart()->plotArea().width()) : width();
+    const int plotWidth = plot.width() > 0 ? int(plot.width()) : width();
     dateAxis->setTickCount(std::clamp(std::max(2, plotWidth / labelWidth + 1), 2, std::max(2, days)));
     dateAxis->setRange(first.startOfDay(), last.startOfDay());
 }

@@ -236,9 +236,13 @@ void TestNothingClipped::chartWindowWhole()
         cut = cutTexts(diag, diag);
         const QList<QGraphicsItem*> items = diag->chRate->scene()->items();
         for (const QGraphicsItem* item : items) {
-            if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(item);
-                text && text->isVisible() && text->toPlainText().contains(QStringLiteral(".20")))
-                dateLabels.append(text->toPlainText());
+            if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(item); text && text->isVisible()) {
+                const QString label = text->toPlainText();
+                if (label.contains(u'…') || label.endsWith(QStringLiteral("...")))
+                    cut.append(QStringLiteral("chart label «%1»").arg(label));
+                if (label.contains(QStringLiteral(".20")))
+                    dateLabels.append(label);
+            }
         }
         diag->reject();
     });
