@@ -3,6 +3,7 @@
 #include "board/CurrencySearch.h"
 #include "catalogue/ServiceQuoting.h"
 #include "catalogue/ValutaSlots.h"
+#include "widgets/ItemCheckStyle.h"
 
 #include <QDialogButtonBox>
 #include <QKeyEvent>
@@ -38,6 +39,7 @@ CurrencyPicker::CurrencyPicker(const ValutaSlots& valuta, QWidget* parent) : QDi
     m_list->setObjectName(QStringLiteral("lbValuta"));
     m_list->setAccessibleName(QStringLiteral("Валюты"));
     m_list->setUniformItemSizes(true);
+    m_list->setStyle(new ItemCheckStyle(m_list));
     listLabel->setBuddy(m_list);
 
     QList<int> indices;

@@ -3,6 +3,7 @@
 #include "RatesService.h"
 #include "UserSandbox.h"
 #include "app/MainForm.h"
+#include "board/CurrencyPicker.h"
 #include "chart/DiagForm.h"
 #include "chart/RateChartView.h"
 #include "system/clock/Clock.h"
@@ -13,6 +14,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTest>
@@ -23,17 +25,17 @@ namespace {
 // A dark theme as desktops give it to Qt programs: the Fusion style with a dark palette.
 QPalette darkPalette()
 {
-    QPalette palette;
     const QColor window(0x35, 0x35, 0x35);
     const QColor base(0x2a, 0x2a, 0x2a);
     const QColor text(0xee, 0xee, 0xee);
-    palette.setColor(QPalette::Window, window);
+    // The shades of frames and bevels follow from the button and window colours.
+    QPalette palette(window, window);
     palette.setColor(QPalette::WindowText, text);
     palette.setColor(QPalette::Base, base);
     palette.setColor(QPalette::AlternateBase, window);
     palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, window);
     palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::BrightText, Qt::white);
     palette.setColor(QPalette::ToolTipBase, base);
     palette.setColor(QPalette::ToolTipText, text);
     palette.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
@@ -89,6 +91,7 @@ private slots:
     void boardGlyphsReadable_data();
     void boardGlyphsReadable();
     void chartFollowsPalette();
+    void pickerChecksReadable();
 
 private:
     std::unique_ptr<RatesService> m_service;
@@ -157,6 +160,36 @@ void TestDarkTheme::chartFollowsPalette()
     QVERIFY2(line >= 3.0, qPrintable(QString::number(line)));
     const double text = bestContrast(drawn, ground, [](QColor pixel) { return !reddish(pixel); });
     QVERIFY2(text >= 4.5, qPrintable(QString::number(text)));
+}
+
+// The check boxes of the currency picker, empty and checked, stand out from the list's ground.
+void TestDarkTheme::pickerChecksReadable()
+{
+    QList<double> contrasts;
+    ModalAnswers::whenModal<CurrencyPicker>([&](CurrencyPicker* picker) {
+        auto* list = namedChild<QListWidget>(*picker, "lbValuta");
+        const QImage drawn = list->viewport()->grab().toImage();
+        const QColor ground = groundOf(drawn);
+        // The first lines, and the checked ones of the watched currencies.
+        for (int row = 0; row < list->count(); ++row) {
+            const QRect line = list->visualItemRect(list->item(row));
+            if ((row > 3 && list->item(row)->checkState() == Qt::Unchecked) ||
+                !list->viewport()->rect().contains(line))
+                continue;
+            // The box stands at the start of the line, before the text.
+            const qreal ratio = drawn.devicePixelRatio();
+            const QImage box =
+                drawn.copy(QRect(line.topLeft() * ratio, QSize(line.height(), line.height()) * ratio));
+            contrasts.append(bestContrast(box, ground, [](QColor) { return true; }));
+        }
+        picker->reject();
+    });
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(!contrasts.isEmpty());
+    for (const double contrast : std::as_const(contrasts))
+        QVERIFY2(contrast >= 3.0, qPrintable(QString::number(contrast)));
 }
 
 QTEST_MAIN(TestDarkTheme)
