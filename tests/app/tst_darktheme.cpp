@@ -8,6 +8,7 @@
 #include "chart/RateChartView.h"
 #include "system/clock/Clock.h"
 #include "widgets/DateEdit.h"
+#include "widgets/PageTabBar.h"
 #include "widgets/ReadableColour.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -80,16 +82,16 @@ bool reddish(QColor colour)
 
 } // namespace
 
-// The window under a dark theme, measured from rendered pixels: every glyph of a board row and
-// the chart read against their ground.
+// The window under a dark theme, measured from rendered pixels: the glyphs of a board row and of
+// the archive's tool bar, the chart and the picker's check boxes read against their ground.
 class TestDarkTheme : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void boardGlyphsReadable_data();
-    void boardGlyphsReadable();
+    void glyphsReadable_data();
+    void glyphsReadable();
     void chartFollowsPalette();
     void pickerChecksReadable();
 
@@ -118,20 +120,28 @@ void TestDarkTheme::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
 
-void TestDarkTheme::boardGlyphsReadable_data()
+void TestDarkTheme::glyphsReadable_data()
 {
+    QTest::addColumn<int>("page");
     QTest::addColumn<QString>("button");
-    QTest::newRow("move up") << QStringLiteral("sb3_31");
-    QTest::newRow("move down") << QStringLiteral("sb4_31");
-    QTest::newRow("close") << QStringLiteral("sb2_31");
-    QTest::newRow("chart") << QStringLiteral("sb1_31");
+    QTest::newRow("move up") << 0 << QStringLiteral("sb3_31");
+    QTest::newRow("move down") << 0 << QStringLiteral("sb4_31");
+    QTest::newRow("close") << 0 << QStringLiteral("sb2_31");
+    QTest::newRow("chart") << 0 << QStringLiteral("sb1_31");
+    QTest::newRow("archive: delete") << 2 << QStringLiteral("acDel");
+    QTest::newRow("archive: select all") << 2 << QStringLiteral("acSelectAll");
 }
 
-void TestDarkTheme::boardGlyphsReadable()
+void TestDarkTheme::glyphsReadable()
 {
+    QFETCH(int, page);
     QFETCH(QString, button);
-    auto* shown = m_window->findChild<QToolButton*>(button);
-    QVERIFY(shown);
+    auto* tabs = namedChild<PageTabBar>(*m_window, "pcTabs");
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+    QWidget* shown = m_window->findChild<QToolButton*>(button);
+    if (auto* action = m_window->findChild<QAction*>(button))
+        shown = namedChild<QToolBar>(*m_window, "ToolBar1")->widgetForAction(action);
+    QVERIFY(shown && shown->isVisible());
     const QImage image = shown->grab().toImage();
     const QColor ground = groundOf(image);
     QVERIFY2(ReadableColour::relativeLuminance(ground) < 0.1, qPrintable(ground.name()));
@@ -152,6 +162,8 @@ void TestDarkTheme::chartFollowsPalette()
         drawn = diag->chRate->grab().toImage();
         diag->reject();
     });
+    auto* tabs = namedChild<PageTabBar>(*m_window, "pcTabs");
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     QTest::mouseClick(namedChild<QToolButton>(*m_window, "sb1_31"), Qt::LeftButton);
     QVERIFY(!drawn.isNull());
     const QColor ground = groundOf(drawn);
