@@ -34,8 +34,10 @@ public:
     QToolButton* downButton;    // sb4
 
 private:
-    QToolButton* makeButton(const char* templateName, const QIcon& icon, const QString& hintPattern,
-                            QSize size);
+    QToolButton* makeButton(const char* templateName, const QIcon& icon, const QString& hintPattern);
+    // Sizes the row and its controls for the font in use.
+    void fitFont();
+    void changeEvent(QEvent* event) override;
 
     int m_index;
 };

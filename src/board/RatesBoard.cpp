@@ -129,6 +129,14 @@ bool RatesBoard::eventFilter(QObject* watched, QEvent* event)
     return QFrame::eventFilter(watched, event);
 }
 
+void RatesBoard::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    // Under another font the rows take another height once each of them has seen it.
+    if (event->type() == QEvent::FontChange)
+        QMetaObject::invokeMethod(this, &RatesBoard::placeRows, Qt::QueuedConnection);
+}
+
 void RatesBoard::sb3Click(int index)
 {
     const int above = BoardOrder::neighbourAbove(m_valuta, index);

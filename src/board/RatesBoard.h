@@ -63,4 +63,5 @@ private:
     std::vector<BoardRow*> m_rows;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 };

@@ -101,10 +101,6 @@ RateChartView::RateChartView(QWidget* parent) : QChartView(parent)
     chart->setBackgroundRoundness(0);
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setPlotAreaBackgroundVisible(true);
-    // The chart speaks in the desktop's font, as the rest of the window does.
-    QFont titleFont = font();
-    titleFont.setBold(true);
-    chart->setTitleFont(titleFont);
 
     Series1 = new QLineSeries;
     Series1->setObjectName(QStringLiteral("Series1"));
@@ -113,14 +109,12 @@ RateChartView::RateChartView(QWidget* parent) : QChartView(parent)
 
     dateAxis = new QDateTimeAxis;
     dateAxis->setFormat(QStringLiteral("dd.MM.yyyy"));
-    dateAxis->setLabelsFont(font());
     chart->addAxis(dateAxis, Qt::AlignBottom);
     Series1->attachAxis(dateAxis);
 
     rateAxis = new QValueAxis;
     rateAxis->setTickType(QValueAxis::TicksDynamic);
     rateAxis->setTickInterval(LeftAxisIncrement);
-    rateAxis->setLabelsFont(font());
     chart->addAxis(rateAxis, Qt::AlignLeft);
     Series1->attachAxis(rateAxis);
 
@@ -130,6 +124,7 @@ RateChartView::RateChartView(QWidget* parent) : QChartView(parent)
         new QGraphicsEllipseItem(-MarkerRadius, -MarkerRadius, 2 * MarkerRadius, 2 * MarkerRadius, chart);
     m_marker->setZValue(MarkerZValue);
     applyColours(screenColours(palette()));
+    applyFont();
     m_marker->hide();
     // The point moves on the screen whenever the plot area or the axes change.
     connect(chart, &QChart::plotAreaChanged, this, &RateChartView::placeMarker);
@@ -267,11 +262,24 @@ void RateChartView::applyColours(const Colours& colours)
     m_marker->setBrush(colours.marker);
 }
 
+void RateChartView::applyFont()
+{
+    // The chart speaks in the desktop's font, as the rest of the window does.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    chart()->setTitleFont(titleFont);
+    dateAxis->setLabelsFont(font());
+    rateAxis->setLabelsFont(font());
+    fitAxes();
+}
+
 void RateChartView::changeEvent(QEvent* event)
 {
     QChartView::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         applyColours(screenColours(palette()));
+    else if (event->type() == QEvent::FontChange)
+        applyFont();
 }
 
 void RateChartView::mouseMoveEvent(QMouseEvent* event)

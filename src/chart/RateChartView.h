@@ -65,6 +65,7 @@ private:
     static Colours screenColours(const QPalette& palette);
     static Colours paperColours();
     void applyColours(const Colours& colours);
+    void applyFont();
     void fitAxes();
     // Names the view after its title and describes the line shown.
     void describeSeries();

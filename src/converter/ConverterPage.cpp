@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -163,6 +164,16 @@ void ConverterPage::buildLayout()
     setTabOrder(sbDown, cbDelta);
     setTabOrder(cbDelta, edDelta);
     setTabOrder(edDelta, edSumma);
+}
+
+void ConverterPage::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    // A desktop may change its font while the program runs: the lists measure their names again.
+    if (event->type() == QEvent::FontChange) {
+        fitCurrentItem(*cbFrom);
+        fitCurrentItem(*cbInto);
+    }
 }
 
 bool ConverterPage::isActiveControl(const QWidget* control) const

@@ -47,6 +47,8 @@ private slots:
     void firstSize();
     void everyPageWhole_data();
     void everyPageWhole();
+    void fontChangedWhileOpen_data();
+    void fontChangedWhileOpen();
     void chartWindowWhole_data();
     void chartWindowWhole();
     void tickerDialogWhole_data();
@@ -211,6 +213,36 @@ void TestNothingClipped::everyPageWhole()
     QStringList cut = cutTexts(shown, m_window.get());
     cut += cutTexts(namedChild<QWidget>(*m_window, "paOne"), m_window.get());
     cut += cutTexts(tabs->parentWidget(), m_window.get()).filter(QStringLiteral("pcTabs"));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+}
+
+void TestNothingClipped::fontChangedWhileOpen_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("currencies") << QStringLiteral("tsCurs");
+    QTest::newRow("converter") << QStringLiteral("tsCalc");
+}
+
+// The desktop's font goes from 9 to 14 pt while the window is open: the window follows.
+void TestNothingClipped::fontChangedWhileOpen()
+{
+    QFETCH(QString, page);
+    m_window.reset();
+    showWindowAt(9);
+    auto* tabs = namedChild<PageTabBar>(*m_window, "pcTabs");
+    auto* pages = namedChild<QTabWidget>(*m_window, "pc");
+    QWidget* shown = m_window->findChild<QWidget*>(page);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(pages->indexOf(shown)).center());
+    const QSize before = m_window->size();
+    QFont font = QApplication::font();
+    font.setPointSize(14);
+    QApplication::setFont(font);
+    m_pointSize = 14;
+    QTRY_VERIFY(m_window->minimumWidth() > before.width() && m_window->minimumHeight() > before.height());
+    QTRY_COMPARE(m_window->size(), m_window->minimumSize());
+    QTest::qWait(0);
+    QStringList cut = cutTexts(shown, m_window.get());
+    cut += cutTexts(namedChild<QWidget>(*m_window, "paOne"), m_window.get());
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 
