@@ -15,13 +15,9 @@ void LiveLabel::announce(const QString& text)
     if (text == this->text())
         return;
     setText(text);
-    // The description and the value carry the text; an alert makes readers speak it at once.
+    // The description carries the text, and its change is what Qt's AT-SPI bridge passes on to
+    // screen readers: it has no live regions and drops alerts, and a value event would need a
+    // value interface.
     QAccessibleEvent description(this, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&description);
-    QAccessibleValueChangeEvent value(this, text);
-    QAccessible::updateAccessibility(&value);
-    if (!text.isEmpty()) {
-        QAccessibleEvent alert(this, QAccessible::Alert);
-        QAccessible::updateAccessibility(&alert);
-    }
 }

@@ -3,8 +3,7 @@
 #include <QLabel>
 
 // A label whose text is news: screen readers read it as the label's description and value (its
-// name says what the text is about), and hear each new text when it arrives, without the user
-// moving to the label.
+// name says what the text is about), and are told of each new text when it arrives.
 class LiveLabel : public QLabel
 {
     Q_OBJECT

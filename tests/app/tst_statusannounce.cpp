@@ -131,9 +131,8 @@ void TestStatusAnnounce::reasonReadAndAnnounced()
     QCOMPARE(reader->text(QAccessible::Name), QStringLiteral("Состояние курсов"));
     QCOMPARE(reader->text(QAccessible::Description), status->text());
     QCOMPARE(reader->text(QAccessible::Value), status->text());
-    // Told while the focus is elsewhere: the new text, and an alert to speak it.
-    QVERIFY(events.seen().contains(QAccessible::DescriptionChanged));
-    QVERIFY(events.seen().contains(QAccessible::Alert));
+    // Told while the focus is elsewhere, once.
+    QCOMPARE(events.seen().count(QAccessible::DescriptionChanged), 1);
 }
 
 int main(int argc, char** argv)
