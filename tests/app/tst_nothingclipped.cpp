@@ -4,6 +4,7 @@
 #include "TextRoom.h"
 #include "UserSandbox.h"
 #include "app/MainForm.h"
+#include "board/CurrencyPicker.h"
 #include "chart/DiagForm.h"
 #include "chart/RateChartView.h"
 #include "system/clock/Clock.h"
@@ -21,6 +22,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -53,6 +55,8 @@ private slots:
     void chartWindowWhole();
     void tickerDialogWhole_data();
     void tickerDialogWhole();
+    void pickerWhole_data();
+    void pickerWhole();
     void longStatusWraps();
 
 private:
@@ -311,6 +315,42 @@ void TestNothingClipped::tickerDialogWhole()
         dialog->reject();
     });
     namedChild<QAction>(*m_window->runner(), "N4")->trigger();
+    QVERIFY(shown);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+}
+
+void TestNothingClipped::pickerWhole_data()
+{
+    fontSizes();
+}
+
+// The currency picker, opened with Ctrl+F: every line of its list shows whole.
+void TestNothingClipped::pickerWhole()
+{
+    QFETCH(int, pointSize);
+    showWindowAt(pointSize);
+    auto* tabs = namedChild<PageTabBar>(*m_window, "pcTabs");
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QStringList cut;
+    bool shown = false;
+    ModalAnswers::whenModal<CurrencyPicker>([&](CurrencyPicker* picker) {
+        shown = true;
+        QTest::qWait(0);
+        cut = cutTexts(picker, picker);
+        const auto* list = namedChild<QListWidget>(*picker, "lbValuta");
+        for (int row = 0; row < list->count(); ++row) {
+            const QRect line = list->visualItemRect(list->item(row));
+            if (line.right() > list->viewport()->width())
+                cut.append(QStringLiteral("«%1»: %2 > %3")
+                               .arg(list->item(row)->text())
+                               .arg(line.right())
+                               .arg(list->viewport()->width()));
+        }
+        picker->reject();
+    });
+    QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier);
     QVERIFY(shown);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
