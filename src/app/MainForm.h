@@ -5,6 +5,7 @@
 #include "catalogue/ValutaSlots.h"
 #include "system/desktop/DesktopNotifier.h"
 #include "rates/NewRatesNotice.h"
+#include "rates/RateAlerts.h"
 #include "rates/RateLookup.h"
 #include "rates/RatesRefresh.h"
 #include "rates/ServiceClient.h"
@@ -144,6 +145,10 @@ private:
     void fitStatusLine();
     // Tells the desktop of new rates the last refresh brought, while the switch is on.
     void notifyNewRates();
+    // Fetches tomorrow's rates when the bank has set them and, when the board shows today (or
+    // tomorrow), moves it on to them. True when they came.
+    bool lookForTomorrow(bool boardShowsToday);
+    void rateAlertsClicked();
 
     QStringList m_arguments;
     QString m_archiveFolder;
@@ -156,5 +161,6 @@ private:
     bool m_reportMissingRates = false; // while the start-up refresh fetches online
     bool m_startMinimized = false;
     NewRatesNotice m_notice;
+    RateAlerts m_alerts;
     DesktopNotifier m_notifier;
 };

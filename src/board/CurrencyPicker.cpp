@@ -50,8 +50,8 @@ CurrencyPicker::CurrencyPicker(const ValutaSlots& valuta, QWidget* parent) : QDi
     });
     for (const int index : std::as_const(indices)) {
         QString text = CurrencySearch::caption(index);
-        if (ServiceQuoting::noLongerQuoted(index))
-            text += QStringLiteral(" — не котируется");
+        if (!ServiceQuoting::listed(index))
+            text += QStringLiteral(" (не котируется)");
         auto* item = new QListWidgetItem(text, m_list);
         item->setData(IndexRole, index);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);

@@ -89,26 +89,24 @@ QString serviceIdOn(int index, QDate date)
     return builtIn;
 }
 
+bool listed(int index)
+{
+    if (items().isEmpty() || index == RoubleIndex)
+        return true;
+    const QString builtIn = valutaServiceId(index);
+    const TValutaInfo& info = valutaInfo(index);
+    const QString parent = QStringLiteral("R0%1").arg(info.ServiceCode);
+    return std::any_of(items().cbegin(), items().cend(), [&](const ServiceListItem& item) {
+        return item.id == builtIn || (item.parentCode == parent && item.isoNumCode == info.ValutaId);
+    });
+}
+
 bool monthlyOn(int index, QDate date)
 {
     if (!valutaInfo(index).Monthly)
         return false;
     const QDate since = dailySince(serviceIdOn(index, date));
     return !since.isValid() || date < since;
-}
-
-bool noLongerQuoted(int index)
-{
-    if (items().isEmpty())
-        return false;
-    const QString builtIn = valutaServiceId(index);
-    const QString parent = QStringLiteral("R0%1").arg(valutaInfo(index).ServiceCode);
-    // A newer identifier counts only for the same currency: the rouble of Belarus of 2016 shares
-    // the parent code of that of 2000, not its digit code.
-    return std::none_of(items().cbegin(), items().cend(), [&](const ServiceListItem& item) {
-        return item.id == builtIn ||
-               (item.parentCode == parent && item.isoNumCode == valutaInfo(index).ValutaId);
-    });
 }
 
 QList<ServiceListItem> merge(const QList<ServiceListItem>& known, const QList<ServiceListItem>& answer,

@@ -131,10 +131,10 @@ void TestCurrencyPicker::searchFinds_data()
     QTest::newRow("shared name") << "белорусский"
                                  << QStringList{QStringLiteral("Белорусский рубль — BYN, 933"),
                                                 QStringLiteral(
-                                                    "Белорусский рубль — BYR, 974 — не котируется")}
+                                                    "Белорусский рубль — BYR, 974 (не котируется)")}
                                  << dollar;
     QTest::newRow("no longer quoted")
-        << "DEM" << QStringList{QStringLiteral("Немецкая марка — DEM, 280 — не котируется")} << dollar;
+        << "DEM" << QStringList{QStringLiteral("Немецкая марка — DEM, 280 (не котируется)")} << dollar;
 }
 
 void TestCurrencyPicker::searchFinds()
