@@ -9,6 +9,7 @@
 #include "app/StatusLine.h"
 #include "app/TrayController.h"
 #include "archive/ArchivePage.h"
+#include "board/CurrencyPicker.h"
 #include "board/RatesBoard.h"
 #include "catalogue/ServiceListFile.h"
 #include "chart/DiagForm.h"
@@ -177,7 +178,7 @@ void TfmMain::buildLayout()
 
     auto* paOne = new QWidget(this);
     paOne->setObjectName(QStringLiteral("paOne"));
-    paOne->setMinimumWidth(106);
+    // As wide as its widest caption needs, never below the 106 pixels of the design.
     paOne->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     edDate = new DateEdit(paOne);
     edDate->setObjectName(QStringLiteral("edDate"));
@@ -206,6 +207,7 @@ void TfmMain::buildLayout()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* body = new QHBoxLayout;
+    m_body = body;
     body->setSpacing(0);
     auto* pages = new QVBoxLayout;
     pages->setSpacing(0);
@@ -219,6 +221,7 @@ void TfmMain::buildLayout()
     layout->addWidget(sbStatus);
     // The first size keeps the pages as they were and adds the status line below them.
     setMinimumSize(MinimumWidth, MinimumHeight);
+    fitStatusLine();
     connect(sbStatus, &StatusLine::changed, this, &TfmMain::fitStatusLine);
 
     pmValuta = new PickMenu(this);
@@ -242,6 +245,7 @@ void TfmMain::buildLayout()
     connect(board, &RatesBoard::archiveClicked, this, &TfmMain::sbClick);
     connect(board, &RatesBoard::chartClicked, this, &TfmMain::sb1Click);
     connect(board, &RatesBoard::closeClicked, this, &TfmMain::sb2Click);
+    connect(board, &RatesBoard::pickerRequested, this, &TfmMain::pickCurrencies);
     connect(edDate, &DateEdit::acceptDate, this, &TfmMain::edDateAcceptDate);
     connect(calculator, &ConverterPage::actionRequested, this, &TfmMain::btOkClick);
     connect(tmUpdate, &QTimer::timeout, this, &TfmMain::tmUpdateTimer);
@@ -456,10 +460,18 @@ void TfmMain::notifyNewRates()
 
 void TfmMain::fitStatusLine()
 {
-    // The pages keep their first size and the status line adds the lines its text needs at the
-    // window's width. A window at its least height follows the line as it grows and shrinks.
+    // The pages keep their first size, or the size their captions and values need in the font in
+    // use, and the status line adds the lines its text needs at the window's width. A window at
+    // its least height follows the line as it grows and shrinks.
+    const int leastWidth = qMax(MinimumWidth, m_body->minimumSize().width());
+    const int shownWidth = qMax(width(), leastWidth);
+    // The page tabs wrap into rows: the pages' height depends on the width.
+    const int pagesHeight = m_body->hasHeightForWidth() ? m_body->minimumHeightForWidth(shownWidth)
+                                                        : m_body->minimumSize().height();
     const int previous = minimumHeight();
-    const int least = MinimumHeight + sbStatus->heightAt(width());
+    const int least = qMax(MinimumHeight, pagesHeight) + sbStatus->heightAt(shownWidth);
+    if (leastWidth != minimumWidth())
+        setMinimumWidth(leastWidth); // widens a window that is narrower
     if (least == previous)
         return;
     const bool atLeast = height() == previous;
@@ -612,6 +624,15 @@ void TfmMain::sb2Click(int index)
     pmValuta->valutaItem(index)->trigger();
 }
 
+void TfmMain::pickCurrencies()
+{
+    CurrencyPicker picker(Valuta, this);
+    // A box of the picker does what the currency's item of the pick menu does.
+    connect(&picker, &CurrencyPicker::valutaToggled, this,
+            [this](int index) { pmValuta->valutaItem(index)->trigger(); });
+    picker.exec();
+}
+
 void TfmMain::edDateAcceptDate(QDate date)
 {
     if (!date.isValid())
@@ -707,6 +728,15 @@ void TfmMain::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool TfmMain::event(QEvent* event)
+{
+    // A longer caption or value, or another font, changes the least size of the pages: the
+    // window takes it before its layout places them.
+    if (event->type() == QEvent::LayoutRequest)
+        fitStatusLine();
+    return QWidget::event(event);
 }
 
 void TfmMain::resizeEvent(QResizeEvent* event)

@@ -27,6 +27,7 @@ class PageTabBar;
 class PickMenu;
 class QComboBox;
 class QFileDialog;
+class QLayout;
 class QPushButton;
 class QTabWidget;
 class QTimer;
@@ -76,6 +77,8 @@ public slots:
     void sbClick(int index);
     void sb1Click(int index, const QString& hint);
     void sb2Click(int index);
+    // Opens the currency picker over the window.
+    void pickCurrencies();
     void edDateAcceptDate(QDate date);
     void edDateChange();
     void tmUpdateTimer();
@@ -87,6 +90,7 @@ public slots:
     void miAutoRunClick();
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -152,6 +156,7 @@ private:
     QString m_archiveFolder;
     std::unique_ptr<Registry> m_registry;
     PageTabBar* m_pageTabs = nullptr;
+    QLayout* m_body = nullptr; // the pages and the button column
     bool m_startMaximized = false;
     SilentRunReport m_report;
     std::function<QString(QTime)> m_ratesStatus;
