@@ -40,6 +40,7 @@ qt6-wayland
 dbus-daemon
 gnome-keyring
 libsecret-1-0
+at-spi2-core
 "
 
 kovrida_ensure_packages() {
