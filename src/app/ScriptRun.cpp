@@ -63,18 +63,13 @@ int ScriptRun::run(int argc, char** argv, const QStringList& arguments)
         return ScriptOptions::Done;
     }
     ScriptRun script(options);
-    try {
-        switch (options.request()) {
-        case ScriptOptions::Request::Rate:
-            return script.rates();
-        case ScriptOptions::Request::History:
-            return script.history();
-        default:
-            return script.import();
-        }
-    } catch (const std::exception& error) {
-        report(QString::fromUtf8(error.what()));
-        return ScriptOptions::NoRate;
+    switch (options.request()) {
+    case ScriptOptions::Request::Rate:
+        return script.rates();
+    case ScriptOptions::Request::History:
+        return script.history();
+    default:
+        return script.import();
     }
 }
 
@@ -137,7 +132,7 @@ int ScriptRun::rates()
     for (const int index : m_options.currencies()) {
         QDate date = asked;
         double rate = 0;
-        const bool found = m_lookup.GetCurs(online(), index, rate, date) && rate > 0;
+        const bool found = m_lookup.GetCurs(online(), index, rate, date).found() && rate > 0;
         // A notice that is why no rate came is told with the missing rate below.
         for (const QString& notice : m_lookup.takeNotices()) {
             if (found || notice != m_lookup.roundReason())
@@ -198,7 +193,12 @@ int ScriptRun::history()
     }
     RateHistory gathering(m_lookup, m_client);
     TCursList list;
-    gathering.gatherSeries(index, m_options.from(), m_options.to(), list, online());
+    const LookupResult gathered =
+        gathering.gatherSeries(index, m_options.from(), m_options.to(), list, online());
+    if (!gathered.isOk()) {
+        report(gathered.message());
+        return ScriptOptions::NoRate;
+    }
     for (const QString& notice : m_lookup.takeNotices())
         report(notice);
     if (online() && !m_client.errorString().isEmpty()) {
