@@ -53,7 +53,8 @@ public:
     void TakeDaily(QDate date, const QList<int>& indexes);
 
     // Within a round: why the first download of the round that failed or brought no data did
-    // so; empty when none did.
+    // so, or the error that ended the round when the download itself gave no reason; empty when
+    // none did.
     QString roundReason() const { return m_roundReason; }
     // Why the last download failed or brought no data; empty when it did not.
     QString lastDownloadError() const;
