@@ -8,16 +8,19 @@
 #include "app/StatusLine.h"
 #include "app/TrayController.h"
 #include "archive/ArchivePage.h"
+#include "board/BoardRow.h"
 #include "board/RatesBoard.h"
 #include "catalogue/ServiceListFile.h"
 #include "chart/DiagForm.h"
 #include "converter/ConverterPage.h"
 #include "system/autostart/AutoStart.h"
 #include "system/clock/Clock.h"
+#include "system/desktop/WindowForward.h"
 #include "system/net/CredentialStore.h"
 #include "formats/registry/Registry.h"
 #include "widgets/AccessibleFactory.h"
 #include "widgets/BusyCursor.h"
+#include "widgets/CurrencyEdit.h"
 #include "widgets/DateEdit.h"
 #include "widgets/DownloadProgress.h"
 #include "widgets/ErrorBox.h"
@@ -27,12 +30,15 @@
 #include "rates/PasswordForm.h"
 #include "ticker/RunnerForm.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -48,6 +54,8 @@
 #include <stdexcept>
 
 const char* const TfmMain::Caption = "Kovrida v 1.64";
+const QString TfmMain::RefreshAction = QStringLiteral("refresh");
+const QString TfmMain::RunnerAction = QStringLiteral("runner");
 
 namespace {
 
@@ -59,7 +67,8 @@ constexpr int HourMs = 3600000;
 constexpr std::chrono::seconds SilentArchiveWait{30};
 constexpr std::chrono::seconds WindowArchiveWait{3};
 
-const char* const ActionCaptions[] = {"Получить курсы", "Пересчитать", "Сохранить", "Посетить сайт"};
+// Each with its mnemonic: Alt and the underlined letter press the button.
+const char* const ActionCaptions[] = {"&Получить курсы", "&Пересчитать", "&Сохранить", "&Посетить сайт"};
 
 QPushButton* columnButton(const char* text, const char* name, QWidget* parent)
 {
@@ -161,10 +170,10 @@ void TfmMain::buildLayout()
     tsInfo = info;
     tsInfo->setObjectName(QStringLiteral("tsInfo"));
 
-    pc->addTab(tsCurs, QStringLiteral("Валюты"));
-    pc->addTab(tsCalc, QStringLiteral("Калькулятор"));
-    pc->addTab(tsArchive, QStringLiteral("Архив"));
-    pc->addTab(tsInfo, QStringLiteral("Инфо"));
+    pc->addTab(tsCurs, QStringLiteral("&Валюты"));
+    pc->addTab(tsCalc, QStringLiteral("&Калькулятор"));
+    pc->addTab(tsArchive, QStringLiteral("&Архив"));
+    pc->addTab(tsInfo, QStringLiteral("&Инфо"));
 
     // Tabs that do not fit the width wrap into further rows, so that every caption stays whole.
     m_pageTabs = new PageTabBar(pc, this);
@@ -183,9 +192,9 @@ void TfmMain::buildLayout()
     edDate->setMinimumWidth(102);
     btOk = columnButton(ActionCaptions[0], "btOk", paOne);
     btOk->setDefault(true);
-    btValuta = columnButton("Настройка", "btValuta", paOne);
-    Button1 = columnButton("Свернуть", "Button1", paOne);
-    Button2 = columnButton("Выход", "Button2", paOne);
+    btValuta = columnButton("&Настройка", "btValuta", paOne);
+    Button1 = columnButton("Св&ернуть", "Button1", paOne);
+    Button2 = columnButton("Вы&ход", "Button2", paOne);
     auto* column = new QVBoxLayout(paOne);
     column->setContentsMargins(2, 2, 2, 2);
     column->setSpacing(1);
@@ -248,13 +257,27 @@ void TfmMain::buildLayout()
     connect(pmValuta->miAutoUpdate, &QAction::triggered, this, &TfmMain::miAutoUpdateClick);
     connect(pmValuta->miAutoRun, &QAction::triggered, this, &TfmMain::miAutoRunClick);
     connect(tray->miExit, &QAction::triggered, this, &TfmMain::Button2Click);
+    connect(tray->miTrayRefresh, &QAction::triggered, this, &TfmMain::refreshShownDate);
+    connect(&m_notifier, &DesktopNotifier::clicked, this, [this](const QString& key, const QString& token) {
+        showDay(QDate::fromString(key, Qt::ISODate), token);
+    });
+
+    // The window's keys answer on every page.
+    auto* refreshKey = new QAction(this);
+    refreshKey->setObjectName(QStringLiteral("acRefresh"));
+    refreshKey->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(refreshKey, &QAction::triggered, this, &TfmMain::refreshShownDate);
+    auto* quitKey = new QAction(this);
+    quitKey->setObjectName(QStringLiteral("acQuit"));
+    quitKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(quitKey, &QAction::triggered, this, &TfmMain::Button2Click);
+    addActions({refreshKey, quitKey});
 }
 
 void TfmMain::FormCreate()
 {
-    tray->TrayIcon->setToolTip(windowTitle());
-    connect(sbStatus, &StatusLine::changed, this,
-            [this] { tray->TrayIcon->setToolTip(windowTitle() + QLatin1Char('\n') + sbStatus->text()); });
+    updateTrayTip();
+    connect(sbStatus, &StatusLine::changed, this, &TfmMain::updateTrayTip);
     board->hideRow(1);
     if (!taValuta.open(m_archiveFolder,
                        KovridaApplication::isSilent() ? SilentArchiveWait : WindowArchiveWait))
@@ -405,7 +428,8 @@ void TfmMain::notifyNewRates()
         return;
     if (const std::optional<NewRatesNotice::Message> message =
             m_notice.take(refresh.lastRefresh(), Clock::today()))
-        m_notifier.notify(message->summary, message->body);
+        // A click on it shows the board on the date told.
+        m_notifier.notify(message->summary, message->body, m_notice.lastDate().toString(Qt::ISODate));
 }
 
 void TfmMain::fitStatusLine()
@@ -453,12 +477,29 @@ void TfmMain::showPresentation(int index, const RatePresentation& presentation)
     hint.replace(u'\r', u'\n');
     board->showPresentation(index, presentation.value, presentation.displayFormat,
                             presentationColour(presentation.colour, QWidget::palette()), hint);
+    updateTrayTip();
+}
+
+void TfmMain::updateTrayTip()
+{
+    QStringList lines{windowTitle()};
+    for (int position = 1; position < Valuta.count(); ++position) {
+        const int index = Valuta.ValutaByOrder(position);
+        if (index == 0 || !Valuta[index].Visible)
+            continue;
+        const BoardRow* row = board->row(index);
+        if (row && !row->cursEdit->text().isEmpty())
+            lines.append(row->label->text() + u' ' + row->cursEdit->text());
+    }
+    if (!sbStatus->text().isEmpty())
+        lines.append(sbStatus->text());
+    tray->TrayIcon->setToolTip(lines.join(u'\n'));
 }
 
 void TfmMain::UpdateValutaCaption()
 {
     pc->setTabText(pc->indexOf(tsCurs),
-                   QStringLiteral("Валюты (%1 из %2)").arg(Valuta.visibleCount()).arg(Valuta.count() - 1));
+                   QStringLiteral("&Валюты (%1 из %2)").arg(Valuta.visibleCount()).arg(Valuta.count() - 1));
     m_pageTabs->refresh();
 }
 
@@ -602,6 +643,65 @@ void TfmMain::Button1Click()
 void TfmMain::Button2Click()
 {
     close();
+}
+
+void TfmMain::refreshShownDate()
+{
+    const QDate date = edDate->date();
+    if (!date.isValid()) {
+        QMessageBox::critical(this, QString::fromUtf8(Caption), QStringLiteral("Не введена дата"));
+        edDate->setFocus();
+        return;
+    }
+    whenFree([this, date] { ErrorBox::guard([&] { RefreshRates(true, true, date); }); });
+}
+
+void TfmMain::whenFree(std::function<void()> work)
+{
+    // After a download under way; while a dialog of the program is open it has the user's
+    // attention, and what was asked from outside is dropped.
+    client.transfers().whenIdle(this, [work = std::move(work)] {
+        if (!QApplication::activeModalWidget())
+            work();
+    });
+}
+
+void TfmMain::bringForward(const QString& token)
+{
+    WindowForward::prepare(windowHandle(), token);
+    // An open dialog comes forward with its window.
+    tray->AppRestore();
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+        dialog->raise();
+        dialog->activateWindow();
+    }
+}
+
+void TfmMain::runAction(const QString& action, const QString& token)
+{
+    if (action == RefreshAction) {
+        bringForward(token);
+        whenFree([this] {
+            pc->setCurrentWidget(tsCurs);
+            edDate->setDate(Clock::today());
+            ErrorBox::guard([&] { RefreshRates(true, true, Clock::today()); });
+        });
+    } else if (action == RunnerAction) {
+        if (!pmValuta->miRunner->isChecked())
+            pmValuta->miRunner->trigger();
+    }
+}
+
+void TfmMain::showDay(QDate date, const QString& token)
+{
+    bringForward(token);
+    if (!date.isValid())
+        return;
+    whenFree([this, date] {
+        pc->setCurrentWidget(tsCurs);
+        edDate->setDate(date);
+        ErrorBox::guard([&] { RefreshRates(true, true, date); });
+    });
 }
 
 void TfmMain::miAutoUpdateClick()

@@ -136,7 +136,7 @@ void TestMainForm::firstStart()
     QCOMPARE(window->size(),
              QSize(425, 293 + window->findChild<QWidget*>("StatusLine")->sizeHint().height()));
     QCOMPARE(namedChild<QTabWidget>(*window, "pc")->currentWidget(), namedChild<QWidget>(*window, "tsCurs"));
-    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (3 из 135)"));
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("&Валюты (3 из 135)"));
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{5, 31, 32}));
     QVERIFY(!boardRow(*window, 1)->isVisible());
     QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
@@ -309,13 +309,13 @@ void TestMainForm::closeAndReopenTemplateRow()
     QCOMPARE(boardRow(*window, 1), templateRow);
     QVERIFY(templateRow->isVisible());
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{1, 5, 31, 32}));
-    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (4 из 135)"));
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("&Валюты (4 из 135)"));
     QCOMPARE(namedChild<RatesBoard>(*window, "Panel5")->scrollRange(), 4 * 21);
 
     QTest::mouseClick(templateRow->closeButton, Qt::LeftButton);
     QVERIFY(!templateRow->isVisible());
     QVERIFY(!valutaItem(*window, 1)->isChecked());
-    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (3 из 135)"));
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("&Валюты (3 из 135)"));
     QCOMPARE(namedChild<RatesBoard>(*window, "Panel5")->scrollRange(), 3 * 21);
 
     valutaItem(*window, 1)->trigger();
@@ -345,7 +345,7 @@ void TestMainForm::switchingOnWithoutDateStaysOffline()
     QVERIFY(m_service->requests().isEmpty());
     QVERIFY(boardRow(*window, 1)->isVisible());
     QCOMPARE(rateEdit(*window, 1)->text(), QStringLiteral("(не получен)"));
-    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (4 из 135)"));
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("&Валюты (4 из 135)"));
 }
 
 void TestMainForm::archiveButtonShowsArchivePage()
@@ -499,7 +499,7 @@ void TestMainForm::statusLineFollowsTheHourlySwitch()
 void TestMainForm::pagesSetActionCaption()
 {
     auto window = makeWindow();
-    const QStringList captions{"Получить курсы", "Пересчитать", "Сохранить", "Посетить сайт"};
+    const QStringList captions{"&Получить курсы", "&Пересчитать", "&Сохранить", "&Посетить сайт"};
     for (int page : {1, 2, 3, 0}) {
         namedChild<QTabWidget>(*window, "pc")->setCurrentIndex(page);
         QCOMPARE(namedChild<QPushButton>(*window, "btOk")->text(), captions[page]);
@@ -525,7 +525,7 @@ void TestMainForm::settingsSurviveRestart()
     QCOMPARE(window->size(), QSize(600, 400));
     QCOMPARE(ConverterPage::selectedValuta(window->findChild<ConverterPage*>()->cbFrom), 31);
     QCOMPARE(ConverterPage::selectedValuta(window->findChild<ConverterPage*>()->cbInto), 32);
-    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (4 из 135)"));
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("&Валюты (4 из 135)"));
 }
 
 void TestMainForm::archivePageFollowsTheArchive()
