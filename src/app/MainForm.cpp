@@ -38,7 +38,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -487,9 +486,11 @@ void TfmMain::updateTrayTip()
         const int index = Valuta.ValutaByOrder(position);
         if (index == 0 || !Valuta[index].Visible)
             continue;
+        // The rate as the board shows it; a rate not obtained is the status line's to explain.
         const BoardRow* row = board->row(index);
-        if (row && !row->cursEdit->text().isEmpty())
-            lines.append(row->label->text() + u' ' + row->cursEdit->text());
+        const QString rate = row ? row->cursEdit->text() : QString();
+        if (!rate.isEmpty() && rate != RatePresentation::NotObtainedFormat)
+            lines.append(valutaName(index) + u' ' + rate);
     }
     if (!sbStatus->text().isEmpty())
         lines.append(sbStatus->text());

@@ -22,7 +22,7 @@ PickMenu::PickMenu(QWidget* parent) : QMenu(parent), m_valutaItems(std::size_t(v
     miRunner = checkItem(this, QStringLiteral("Бегущая строка"), "miRunner", true);
     m_afterRunner = addSeparator();
     miAutoUpdate = checkItem(this, QStringLiteral("Обновление курсов каждый час"), "miAutoUpdate", true);
-    miAutoRun = checkItem(this, QStringLiteral("Стартовать вместе с Windows"), "miAutoRun", false);
+    miAutoRun = checkItem(this, QStringLiteral("Запускать при входе в систему"), "miAutoRun", false);
     miNotify = checkItem(this, QStringLiteral("Уведомлять о новых курсах"), "miNotify", false);
     addSeparator();
 

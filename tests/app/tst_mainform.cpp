@@ -84,6 +84,9 @@ private slots:
     void enterPressesFocusedButton_data();
     void enterPressesFocusedButton();
     void tabFollowsBoardOrder();
+    void mnemonicsReachPagesAndButtons_data();
+    void mnemonicsReachPagesAndButtons();
+    void refreshAndQuitKeys();
 
 private:
     std::unique_ptr<TfmMain> makeWindow(const QStringList& arguments = {});
@@ -630,6 +633,63 @@ void TestMainForm::tabFollowsBoardOrder()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     QCOMPARE(rowsVisited, (QList<int>{5, 32, 31}));
+}
+
+// Alt and a caption's underlined letter, as a Russian keyboard sends them.
+void TestMainForm::mnemonicsReachPagesAndButtons_data()
+{
+    QTest::addColumn<int>("letter");
+    QTest::addColumn<int>("page");      // the page in front afterwards
+    QTest::addColumn<QString>("button"); // pressed, or empty
+    QTest::newRow("Калькулятор") << int(u'К') << 1 << QString();
+    QTest::newRow("Архив") << int(u'А') << 2 << QString();
+    QTest::newRow("Инфо") << int(u'И') << 3 << QString();
+    QTest::newRow("Валюты") << int(u'В') << 0 << QString();
+    QTest::newRow("Получить курсы") << int(u'П') << 0 << QStringLiteral("btOk");
+    QTest::newRow("Настройка") << int(u'Н') << 0 << QStringLiteral("btValuta");
+    QTest::newRow("Свернуть") << int(u'Е') << 0 << QStringLiteral("Button1");
+    QTest::newRow("Выход") << int(u'Х') << 0 << QStringLiteral("Button2");
+}
+
+void TestMainForm::mnemonicsReachPagesAndButtons()
+{
+    QFETCH(int, letter);
+    QFETCH(int, page);
+    QFETCH(QString, button);
+    auto window = makeWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto* pc = namedChild<QTabWidget>(*window, "pc");
+    // Away from the page first, so that coming to it shows.
+    pc->setCurrentIndex(page == 1 ? 2 : 1);
+    if (page == 0 && !button.isEmpty())
+        pc->setCurrentIndex(0);
+    std::unique_ptr<QSignalSpy> pressed;
+    if (!button.isEmpty())
+        pressed = std::make_unique<QSignalSpy>(window->findChild<QAbstractButton*>(button), &QAbstractButton::clicked);
+    // Where a pressed button opens a menu, the menu is closed again.
+    QTimer::singleShot(400, window.get(), [&window] { namedChild<PickMenu>(*window, "pmValuta")->close(); });
+    const QChar upper = QChar(letter).toUpper();
+    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key(upper.unicode()),
+                        QString(upper.toLower()), Qt::AltModifier);
+    QCOMPARE(pc->currentIndex(), page);
+    if (pressed)
+        QTRY_COMPARE(pressed->count(), 1);
+}
+
+// F5 fetches the board's rates of the date shown whatever page is in front; Ctrl+Q quits as
+// "Выход" does.
+void TestMainForm::refreshAndQuitKeys()
+{
+    auto window = makeWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    namedChild<QTabWidget>(*window, "pc")->setCurrentIndex(2);
+    QCOMPARE(rateEdit(*window, 31)->text(), QStringLiteral("(не получен)"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    QCOMPARE(rateEdit(*window, 31)->value(), 28.6123);
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->currentIndex(), 2);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!window->isVisible());
 }
 
 QTEST_MAIN(TestMainForm)
