@@ -27,6 +27,7 @@ dpkg-dev
 file
 xvfb
 trayer
+openbox
 x11-utils
 xdotool
 hledger
@@ -35,6 +36,7 @@ qt6-wayland
 dbus-daemon
 gnome-keyring
 libsecret-1-0
+systemd
 "
 
 kovrida_ensure_packages() {

@@ -3,8 +3,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <tuple>
 
 // Installs the built program with `cmake --install` into a temporary prefix whose path needs
 // quoting (a space and Cyrillic letters), checks what lands there, has desktop-file-validate
@@ -18,6 +20,7 @@ private slots:
     void programAndIcons();
     void menuEntry();
     void metainfoAndManual();
+    void hourlyUpdateUnits();
     void installedProgramRuns();
 
 private:
@@ -68,6 +71,16 @@ void TestInstall::menuEntry()
     QVERIFY(lines.contains(QStringLiteral("Exec=\"%1\"").arg(program)));
     QVERIFY(lines.contains(QStringLiteral("TryExec=%1").arg(program)));
     QVERIFY(lines.contains(QStringLiteral("Icon=kovrida")));
+    // Its actions start the program with the switch that asks a running copy for the same.
+    QVERIFY(lines.contains(QStringLiteral("Actions=refresh;runner;")));
+    for (const auto& [action, name, argument] : {std::tuple{"refresh", "Получить курсы", "/g"},
+                                                 std::tuple{"runner", "Бегущая строка", "/r"}}) {
+        const qsizetype group = lines.indexOf(QStringLiteral("[Desktop Action %1]").arg(QLatin1String(action)));
+        QVERIFY2(group > 0, action);
+        const QStringList keys = lines.mid(group + 1, 2);
+        QVERIFY(keys.contains(QStringLiteral("Name=") + QString::fromUtf8(name)));
+        QVERIFY(keys.contains(QStringLiteral("Exec=\"%1\" %2").arg(program, QLatin1String(argument))));
+    }
 
     QProcess validate;
     validate.setProcessChannelMode(QProcess::MergedChannels);
@@ -98,6 +111,54 @@ void TestInstall::metainfoAndManual()
     for (const char* section : {".SH OPTIONS", ".SH FILES", ".SH ENVIRONMENT", ".SH EXIT STATUS",
                                 "KOVRIDA_RATES_URL", "http_proxy"})
         QVERIFY2(page.contains(section), section);
+}
+
+// The user service runs the installed program silently, its timer every hour of the bank's working
+// day in Moscow; systemd's own checker reads both (and the manual page they name) without a word.
+void TestInstall::hourlyUpdateUnits()
+{
+    const QString units = m_prefix + QStringLiteral("/lib/systemd/user/");
+    QFile service(units + QStringLiteral("kovrida-update.service"));
+    QVERIFY(service.open(QIODevice::ReadOnly));
+    const QStringList serviceLines = QString::fromUtf8(service.readAll()).split(u'\n');
+    QVERIFY(serviceLines.contains(
+        QStringLiteral("ExecStart=\"%1\" /h /g").arg(m_prefix + QStringLiteral("/bin/kovrida"))));
+    QFile timer(units + QStringLiteral("kovrida-update.timer"));
+    QVERIFY(timer.open(QIODevice::ReadOnly));
+    const QStringList timerLines = QString::fromUtf8(timer.readAll()).split(u'\n');
+    QVERIFY(timerLines.contains(QStringLiteral("Persistent=true")));
+    QVERIFY(timerLines.contains(QStringLiteral("OnStartupSec=2min")));
+
+    QTemporaryDir runtime;
+    QProcess verify;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("MANPATH"), m_prefix + QStringLiteral("/share/man"));
+    verify.setProcessEnvironment(env);
+    verify.setProcessChannelMode(QProcess::MergedChannels);
+    verify.start(QStringLiteral("systemd-analyze"),
+                 {"--user", "verify", timer.fileName(), service.fileName()});
+    QVERIFY2(verify.waitForFinished(60000), "systemd-analyze (systemd) is needed");
+    const QByteArray said = verify.readAll();
+    QVERIFY2(verify.exitCode() == 0 && said.trimmed().isEmpty(), said.constData());
+
+    // From Friday 06:30 in Moscow: 08:00 to 20:00 that day, then Monday 08:00 (05:00 UTC).
+    const QString onCalendar = timerLines.filter(QRegularExpression(QStringLiteral("^OnCalendar="))).value(0).mid(11);
+    QProcess calendar;
+    calendar.start(QStringLiteral("systemd-analyze"),
+                   {"calendar", "--iterations=14", "--base-time=2024-03-15 03:30 UTC", onCalendar});
+    QVERIFY(calendar.waitForFinished(30000));
+    QStringList elapses;
+    static const QRegularExpression when(QStringLiteral("(?:Next elapse|Iter\\. #\\d+): \\w+ (.+) UTC"));
+    for (const QString& line : QString::fromUtf8(calendar.readAllStandardOutput()).split(u'\n')) {
+        if (const QRegularExpressionMatch match = when.match(line); match.hasMatch())
+            elapses.append(match.captured(1));
+    }
+    QStringList expected;
+    for (int hour = 5; hour <= 17; ++hour)
+        expected.append(QStringLiteral("2024-03-15 %1:00:00").arg(hour, 2, 10, QChar(u'0')));
+    expected.append(QStringLiteral("2024-03-18 05:00:00"));
+    QCOMPARE(elapses, expected);
 }
 
 void TestInstall::installedProgramRuns()
