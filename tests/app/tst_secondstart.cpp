@@ -1,9 +1,13 @@
 #include "PrivateSessionBus.h"
+#include "RatesService.h"
 #include "TestPaths.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,12 +46,14 @@ private slots:
     void secondStartShowsWindow();
     void quietStartsLeaveWindow_data();
     void quietStartsLeaveWindow();
+    void menuActionsReachRunningCopy();
 
 private:
     QString x(const QString& program, const QStringList& arguments) const;
     void startServer(std::unique_ptr<QProcess>& process, const QString& program, const QStringList& arguments);
     void startTray();
     QProcessEnvironment programEnvironment() const;
+    QString m_ratesUrl; // the rates service the copies ask
     QString visibleMainWindow() const;
     int startAgain(const QStringList& arguments);
     void startFirst(QProcess& first);
@@ -124,6 +130,7 @@ void TestSecondStart::init()
     QFile::setPermissions(m_sandbox->filePath(QStringLiteral("runtime")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     x(QStringLiteral("xdotool"), {"set_desktop", "0"});
+    m_ratesUrl = QStringLiteral("http://127.0.0.1:9");
 }
 
 void TestSecondStart::cleanup()
@@ -160,7 +167,8 @@ QProcessEnvironment TestSecondStart::programEnvironment() const
     env.insert(QStringLiteral("TMPDIR"), m_sandbox->path());
     // Its own home, and so its own single-copy guard beside other tests' copies.
     env.insert(QStringLiteral("HOME"), m_sandbox->path());
-    env.insert(QStringLiteral("KOVRIDA_RATES_URL"), QStringLiteral("http://127.0.0.1:9"));
+    env.insert(QStringLiteral("KOVRIDA_RATES_URL"), m_ratesUrl);
+    env.remove(QStringLiteral("http_proxy"));
     return env;
 }
 
@@ -277,6 +285,38 @@ void TestSecondStart::quietStartsLeaveWindow()
     QTest::qWait(2000);
     QVERIFY(visibleMainWindow().isEmpty());
     QCOMPARE(m_first->state(), QProcess::Running);
+}
+
+// The menu entry's actions while the program sits in the tray with its ticker off: "Получить
+// курсы" brings the window with today's rates fetched, "Бегущая строка" switches the ticker on.
+void TestSecondStart::menuActionsReachRunningCopy()
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    RatesService service(QJsonObject{{today, QJsonObject{{"R01235", QJsonArray{"1", "91,3457"}}}}});
+    QVERIFY(service.isRunning());
+    m_ratesUrl = service.url();
+    const QString settings = m_sandbox->filePath(QStringLiteral("config/Kervalon/Kovrida.reg"));
+    QVERIFY(QDir().mkpath(QFileInfo(settings).path()));
+    QFile file(settings);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kervalon\\Kovrida]\r\n\"ViewRunner\"=dword:00000000\r\n");
+    file.close();
+    startTray();
+    m_first = std::make_unique<QProcess>();
+    startFirst(*m_first);
+    const QString window = visibleMainWindow();
+    leave(LeftAs::InTray, window);
+    QVERIFY(service.requests().isEmpty());
+
+    QCOMPARE(startAgain({"/g"}), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(visibleMainWindow(), window, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!service.requests().isEmpty(), 10000);
+
+    const QString ticker = QStringLiteral("^Бегущая строка$");
+    QVERIFY(x(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", ticker}).isEmpty());
+    QCOMPARE(startAgain({"/r"}), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!x(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", ticker}).isEmpty(),
+                             10000);
 }
 
 int main(int argc, char** argv)
