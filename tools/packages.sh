@@ -37,6 +37,7 @@ dbus-daemon
 gnome-keyring
 libsecret-1-0
 systemd
+man-db
 "
 
 kovrida_ensure_packages() {

@@ -24,6 +24,9 @@ private slots:
     void installedProgramRuns();
 
 private:
+    // The source of an installed manual page, "man1" or "ru/man1".
+    QByteArray manualSource(const QString& section) const;
+
     QTemporaryDir m_dir;
     QString m_prefix;
 };
@@ -103,14 +106,44 @@ void TestInstall::metainfoAndManual()
                  !output.contains("I:"),
              output.constData());
 
-    QProcess manual;
-    manual.start(QStringLiteral("gzip"), {"-dc", m_prefix + QStringLiteral("/share/man/man1/kovrida.1.gz")});
-    QVERIFY(manual.waitForFinished(30000));
-    QCOMPARE(manual.exitCode(), 0);
-    const QByteArray page = manual.readAllStandardOutput();
-    for (const char* section : {".SH OPTIONS", ".SH FILES", ".SH ENVIRONMENT", ".SH EXIT STATUS",
-                                "KOVRIDA_RATES_URL", "http_proxy"})
+    const QByteArray page = manualSource(QStringLiteral("man1"));
+    for (const char* section : {".SH OPTIONS", ".SH KEYS", ".SH FILES", ".SH ENVIRONMENT", ".SH EXIT STATUS",
+                                "KOVRIDA_RATES_URL", "http_proxy", "kovrida\\-update.timer"})
         QVERIFY2(page.contains(section), section);
+
+    // The Russian page is the one `man -L ru kovrida` shows, and it says what the English one says:
+    // the same sections and entries, every option, key and file.
+    QProcess man;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MANPATH"), m_prefix + QStringLiteral("/share/man"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("100"));
+    man.setProcessEnvironment(env);
+    man.start(QStringLiteral("man"), {"-L", "ru", "kovrida"});
+    QVERIFY2(man.waitForFinished(30000), "man (man-db) is needed");
+    const QString shown = QString::fromUtf8(man.readAllStandardOutput());
+    QVERIFY2(man.exitCode() == 0 && man.readAllStandardError().isEmpty(), qPrintable(shown));
+    for (const char* heading : {"ИМЯ", "ПАРАМЕТРЫ", "КЛАВИШИ", "ОБНОВЛЕНИЕ КАЖДЫЙ ЧАС БЕЗ ОКНА",
+                                "ПАРАМЕТРЫ ДЛЯ СЦЕНАРИЕВ", "ФАЙЛЫ", "КОД ЗАВЕРШЕНИЯ"})
+        QVERIFY2(shown.contains(u'\n' + QString::fromUtf8(heading) + u'\n'), heading);
+    const QByteArray russian = manualSource(QStringLiteral("ru/man1"));
+    QCOMPARE(russian.count(".SH "), page.count(".SH "));
+    QCOMPARE(russian.count(".TP\n"), page.count(".TP\n"));
+    for (const char* entry : {"/g", "/m", "/r", "/h", "\\-\\-rate", "\\-\\-history", "\\-\\-offline", "F5",
+                              "Ctrl+Q", "Alt+", "systemctl \\-\\-user enable \\-\\-now kovrida\\-update.timer",
+                              "Kovrida.reg", "KOVRIDA_RATES_URL"}) {
+        QVERIFY2(page.contains(entry), entry);
+        QVERIFY2(russian.contains(entry), entry);
+    }
+}
+
+QByteArray TestInstall::manualSource(const QString& section) const
+{
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {"-dc", m_prefix + QStringLiteral("/share/man/%1/kovrida.1.gz").arg(section)});
+    if (!gzip.waitForFinished(30000) || gzip.exitCode() != 0)
+        return {};
+    return gzip.readAllStandardOutput();
 }
 
 // The user service runs the installed program silently, its timer every hour of the bank's working
