@@ -1,9 +1,15 @@
 #include "widgets/SaveDialog.h"
 
+#include "system/desktop/PortalFileChooser.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QWindow>
 
 namespace {
 
@@ -21,6 +27,55 @@ protected:
             return;
         QFileDialog::accept();
     }
+};
+
+// The file types as the portal takes them: the masks come from the parentheses of a description.
+QList<PortalFileChooser::Filter> portalFilters(const QStringList& nameFilters)
+{
+    static const QRegularExpression masks(QStringLiteral("\\(([^()]*)\\)\\s*$"));
+    QList<PortalFileChooser::Filter> filters;
+    for (const QString& description : nameFilters) {
+        const QRegularExpressionMatch match = masks.match(description);
+        filters.append({description, match.hasMatch() ? match.captured(1).split(u' ', Qt::SkipEmptyParts)
+                                                      : QStringList{QStringLiteral("*")}});
+    }
+    return filters;
+}
+
+// The window's handle as the portal names it, so that its dialog stays above the window.
+QString portalParent(const QWidget* parent)
+{
+    const QWidget* window = parent ? parent->window() : nullptr;
+    if (!window || !window->windowHandle() || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return {};
+    return QStringLiteral("x11:") + QString::number(window->windowHandle()->winId(), 16);
+}
+
+// Keeps the user's input from the window while the desktop's dialog asks, as a modal dialog would.
+class WindowBlock
+{
+public:
+    explicit WindowBlock(QWidget* parent) : m_window(parent ? parent->window() : nullptr)
+    {
+        if (!m_window)
+            return;
+        m_focus = m_window->focusWidget();
+        m_window->setEnabled(false);
+    }
+    ~WindowBlock()
+    {
+        if (!m_window)
+            return;
+        m_window->setEnabled(true);
+        if (m_focus)
+            m_focus->setFocus();
+    }
+    WindowBlock(const WindowBlock&) = delete;
+    WindowBlock& operator=(const WindowBlock&) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_focus;
 };
 
 } // namespace
@@ -47,8 +102,23 @@ void SaveDialog::setFilter(const QString& filter)
 
 bool SaveDialog::execute()
 {
-    // Qt's own dialog, the same on every desktop, so that it keeps the file type position and
-    // tests can drive it.
+    // The desktop's own dialog where the desktop offers one through its portal.
+    std::optional<PortalFileChooser::Choice> choice;
+    if (PortalFileChooser::available()) {
+        const WindowBlock block(m_parent);
+        choice = PortalFileChooser::saveFile(portalParent(m_parent), Title, portalFilters(m_nameFilters),
+                                             m_filterIndex - 1, m_fileName);
+    }
+    if (choice) {
+        if (choice->file.isEmpty())
+            return false;
+        m_fileName = choice->file;
+        if (choice->filter >= 0)
+            m_filterIndex = choice->filter + 1;
+        return true;
+    }
+
+    // Else Qt's own dialog in Russian, which keeps the file type position.
     FileSaveDialog dialog(m_parent, Title);
     dialog.setObjectName(objectName());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
