@@ -4,7 +4,11 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -78,6 +82,47 @@ private:
     QPointer<QWidget> m_focus;
 };
 
+// Qt's own translations leave a folder's type in English ("Folder"); the types of files come from
+// the desktop's file type names in the user's language.
+class FileTypeNames : public QFileIconProvider
+{
+public:
+    QString type(const QFileInfo& info) const override
+    {
+        return info.isDir() ? QStringLiteral("Папка") : QFileIconProvider::type(info);
+    }
+};
+
+// Qt writes file sizes with English units ("2,93 KiB") in every language: the size column says
+// them in Russian.
+class RussianSizes : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || index.column() != 1 || !files)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (files->isDir(source))
+            return QString();
+        const double size = double(files->size(source));
+        const QLocale locale;
+        if (size < 1024)
+            return QStringLiteral("%1 байт").arg(locale.toString(qint64(size)));
+        const char* const units[] = {"КБ", "МБ", "ГБ", "ТБ"};
+        double value = size / 1024;
+        int unit = 0;
+        while (value >= 1024 && unit < 3) {
+            value /= 1024;
+            ++unit;
+        }
+        return QStringLiteral("%1 %2").arg(locale.toString(value, 'f', 1), QString::fromUtf8(units[unit]));
+    }
+};
+
 } // namespace
 
 const QString SaveDialog::Title = QStringLiteral("Сохранить файл");
@@ -119,7 +164,10 @@ bool SaveDialog::execute()
     }
 
     // Else Qt's own dialog in Russian, which keeps the file type position.
+    FileTypeNames typeNames;
     FileSaveDialog dialog(m_parent, Title);
+    dialog.setIconProvider(&typeNames);
+    dialog.setProxyModel(new RussianSizes(&dialog));
     dialog.setObjectName(objectName());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
