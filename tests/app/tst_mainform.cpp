@@ -359,7 +359,7 @@ void TestMainForm::archiveButtonShowsArchivePage()
     QCOMPARE(namedChild<QTabWidget>(*window, "pc")->currentWidget(),
              namedChild<QWidget>(*window, "tsArchive"));
     QCOMPARE(namedChild<QComboBox>(*window, "cbValuta")->currentText(), QStringLiteral("Евро"));
-    QCOMPARE(namedChild<QPushButton>(*window, "btOk")->text(), QStringLiteral("Сохранить"));
+    QCOMPARE(namedChild<QPushButton>(*window, "btOk")->text(), QStringLiteral("&Сохранить"));
 }
 
 void TestMainForm::actionButtonWithoutDate()

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -172,11 +173,20 @@ QProcessEnvironment TestSecondStart::programEnvironment() const
     return env;
 }
 
+// The main window by its caption; the tray icon's small window, which may carry the same text,
+// is not it.
 QString TestSecondStart::visibleMainWindow() const
 {
-    return x(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(MainCaption)})
-        .split(u'\n', Qt::SkipEmptyParts)
-        .value(0);
+    const QStringList ids =
+        x(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(MainCaption)})
+            .split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& id : ids) {
+        const QString geometry = x(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id});
+        static const QRegularExpression width(QStringLiteral("WIDTH=(\\d+)"));
+        if (width.match(geometry).captured(1).toInt() >= 300)
+            return id;
+    }
+    return {};
 }
 
 void TestSecondStart::startFirst(QProcess& first)
