@@ -13,11 +13,13 @@
 #include "catalogue/ServiceListFile.h"
 #include "chart/DiagForm.h"
 #include "converter/ConverterPage.h"
+#include "formats/registry/Registry.h"
+#include "rates/PasswordForm.h"
 #include "system/autostart/AutoStart.h"
 #include "system/clock/Clock.h"
 #include "system/desktop/WindowForward.h"
 #include "system/net/CredentialStore.h"
-#include "formats/registry/Registry.h"
+#include "ticker/RunnerForm.h"
 #include "widgets/AccessibleFactory.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/CurrencyEdit.h"
@@ -27,8 +29,6 @@
 #include "widgets/PageTabBar.h"
 #include "widgets/SaveDialog.h"
 #include "widgets/WindowAccessible.h"
-#include "rates/PasswordForm.h"
-#include "ticker/RunnerForm.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,15 +1,14 @@
 #include "app/KovridaApplication.h"
+#include "widgets/SaveDialog.h"
 
 #include <QAbstractButton>
-#include <QMessageBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTreeView>
-#include "widgets/SaveDialog.h"
 #include <QTest>
 #include <QTimer>
-
+#include <QTreeView>
 #include <stdexcept>
 
 namespace {

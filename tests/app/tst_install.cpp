@@ -76,9 +76,10 @@ void TestInstall::menuEntry()
     QVERIFY(lines.contains(QStringLiteral("Icon=kovrida")));
     // Its actions start the program with the switch that asks a running copy for the same.
     QVERIFY(lines.contains(QStringLiteral("Actions=refresh;runner;")));
-    for (const auto& [action, name, argument] : {std::tuple{"refresh", "Получить курсы", "/g"},
-                                                 std::tuple{"runner", "Бегущая строка", "/r"}}) {
-        const qsizetype group = lines.indexOf(QStringLiteral("[Desktop Action %1]").arg(QLatin1String(action)));
+    for (const auto& [action, name, argument] :
+         {std::tuple{"refresh", "Получить курсы", "/g"}, std::tuple{"runner", "Бегущая строка", "/r"}}) {
+        const qsizetype group =
+            lines.indexOf(QStringLiteral("[Desktop Action %1]").arg(QLatin1String(action)));
         QVERIFY2(group > 0, action);
         const QStringList keys = lines.mid(group + 1, 2);
         QVERIFY(keys.contains(QStringLiteral("Name=") + QString::fromUtf8(name)));
@@ -129,9 +130,10 @@ void TestInstall::metainfoAndManual()
     const QByteArray russian = manualSource(QStringLiteral("ru/man1"));
     QCOMPARE(russian.count(".SH "), page.count(".SH "));
     QCOMPARE(russian.count(".TP\n"), page.count(".TP\n"));
-    for (const char* entry : {"/g", "/m", "/r", "/h", "\\-\\-rate", "\\-\\-history", "\\-\\-offline", "F5",
-                              "Ctrl+Q", "Alt+", "systemctl \\-\\-user enable \\-\\-now kovrida\\-update.timer",
-                              "Kovrida.reg", "KOVRIDA_RATES_URL"}) {
+    for (const char* entry :
+         {"/g", "/m", "/r", "/h", "\\-\\-rate", "\\-\\-history", "\\-\\-offline", "F5", "Ctrl+Q", "Alt+",
+          "systemctl \\-\\-user enable \\-\\-now kovrida\\-update.timer", "Kovrida.reg",
+          "KOVRIDA_RATES_URL"}) {
         QVERIFY2(page.contains(entry), entry);
         QVERIFY2(russian.contains(entry), entry);
     }
@@ -140,7 +142,8 @@ void TestInstall::metainfoAndManual()
 QByteArray TestInstall::manualSource(const QString& section) const
 {
     QProcess gzip;
-    gzip.start(QStringLiteral("gzip"), {"-dc", m_prefix + QStringLiteral("/share/man/%1/kovrida.1.gz").arg(section)});
+    gzip.start(QStringLiteral("gzip"),
+               {"-dc", m_prefix + QStringLiteral("/share/man/%1/kovrida.1.gz").arg(section)});
     if (!gzip.waitForFinished(30000) || gzip.exitCode() != 0)
         return {};
     return gzip.readAllStandardOutput();
@@ -176,7 +179,8 @@ void TestInstall::hourlyUpdateUnits()
     QVERIFY2(verify.exitCode() == 0 && said.trimmed().isEmpty(), said.constData());
 
     // From Friday 06:30 in Moscow: 08:00 to 20:00 that day, then Monday 08:00 (05:00 UTC).
-    const QString onCalendar = timerLines.filter(QRegularExpression(QStringLiteral("^OnCalendar="))).value(0).mid(11);
+    const QString onCalendar =
+        timerLines.filter(QRegularExpression(QStringLiteral("^OnCalendar="))).value(0).mid(11);
     QProcess calendar;
     calendar.start(QStringLiteral("systemd-analyze"),
                    {"calendar", "--iterations=14", "--base-time=2024-03-15 03:30 UTC", onCalendar});

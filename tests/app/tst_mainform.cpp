@@ -639,7 +639,7 @@ void TestMainForm::tabFollowsBoardOrder()
 void TestMainForm::mnemonicsReachPagesAndButtons_data()
 {
     QTest::addColumn<int>("letter");
-    QTest::addColumn<int>("page");      // the page in front afterwards
+    QTest::addColumn<int>("page");       // the page in front afterwards
     QTest::addColumn<QString>("button"); // pressed, or empty
     QTest::newRow("Калькулятор") << int(u'К') << 1 << QString();
     QTest::newRow("Архив") << int(u'А') << 2 << QString();
@@ -665,7 +665,8 @@ void TestMainForm::mnemonicsReachPagesAndButtons()
         pc->setCurrentIndex(0);
     std::unique_ptr<QSignalSpy> pressed;
     if (!button.isEmpty())
-        pressed = std::make_unique<QSignalSpy>(window->findChild<QAbstractButton*>(button), &QAbstractButton::clicked);
+        pressed = std::make_unique<QSignalSpy>(window->findChild<QAbstractButton*>(button),
+                                               &QAbstractButton::clicked);
     // Where a pressed button opens a menu, the menu is closed again.
     QTimer::singleShot(400, window.get(), [&window] { namedChild<PickMenu>(*window, "pmValuta")->close(); });
     const QChar upper = QChar(letter).toUpper();

@@ -300,7 +300,8 @@ void TestNotifications::clickShowsTheDayTold()
 
     // A click elsewhere, on a notification of another program, does nothing here.
     for (const uint id : {uint(1), uint(99)}) {
-        QDBusMessage clicked = QDBusMessage::createSignal(ServicePath, ServiceName, QStringLiteral("ActionInvoked"));
+        QDBusMessage clicked =
+            QDBusMessage::createSignal(ServicePath, ServiceName, QStringLiteral("ActionInvoked"));
         clicked << id << QStringLiteral("default");
         QVERIFY(m_serviceConnection.send(clicked));
     }

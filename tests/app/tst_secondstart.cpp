@@ -21,9 +21,9 @@ const QString MainCaption = QStringLiteral("Kovrida v 1.64");
 // How the user left the running copy before starting the program again.
 enum class LeftAs
 {
-    InTray,          // Esc with a notification area: hidden, only the icon
-    Minimised,       // Esc without a notification area: minimised by the window manager
-    OnOtherDesktop,  // the user went to another virtual desktop
+    InTray,         // Esc with a notification area: hidden, only the icon
+    Minimised,      // Esc without a notification area: minimised by the window manager
+    OnOtherDesktop, // the user went to another virtual desktop
 };
 
 } // namespace
@@ -51,7 +51,8 @@ private slots:
 
 private:
     QString x(const QString& program, const QStringList& arguments) const;
-    void startServer(std::unique_ptr<QProcess>& process, const QString& program, const QStringList& arguments);
+    void startServer(std::unique_ptr<QProcess>& process, const QString& program,
+                     const QStringList& arguments);
     void startTray();
     QProcessEnvironment programEnvironment() const;
     QString m_ratesUrl; // the rates service the copies ask
@@ -153,7 +154,8 @@ void TestSecondStart::startTray()
 {
     startServer(m_trayHost, QStringLiteral("trayer"),
                 {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"});
-    QTRY_VERIFY_WITH_TIMEOUT(!x(QStringLiteral("xdotool"), {"search", "--class", "^trayer$"}).isEmpty(), 45000);
+    QTRY_VERIFY_WITH_TIMEOUT(!x(QStringLiteral("xdotool"), {"search", "--class", "^trayer$"}).isEmpty(),
+                             45000);
 }
 
 QProcessEnvironment TestSecondStart::programEnvironment() const
@@ -177,9 +179,9 @@ QProcessEnvironment TestSecondStart::programEnvironment() const
 // is not it.
 QString TestSecondStart::visibleMainWindow() const
 {
-    const QStringList ids =
-        x(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(MainCaption)})
-            .split(u'\n', Qt::SkipEmptyParts);
+    const QStringList ids = x(QStringLiteral("xdotool"),
+                              {"search", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(MainCaption)})
+                                .split(u'\n', Qt::SkipEmptyParts);
     for (const QString& id : ids) {
         const QString geometry = x(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id});
         static const QRegularExpression width(QStringLiteral("WIDTH=(\\d+)"));
@@ -196,9 +198,9 @@ void TestSecondStart::startFirst(QProcess& first)
     first.setStandardOutputFile(m_sandbox->filePath(QStringLiteral("first.log")));
     first.start(TestPaths::program(), QStringList{});
     QVERIFY(first.waitForStarted(10000));
-    QTRY_VERIFY2_WITH_TIMEOUT(!visibleMainWindow().isEmpty(),
-                              qPrintable(describe(x(QStringLiteral("xdotool"), {"search", "--name", "^Kovrida"}))),
-                              30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        !visibleMainWindow().isEmpty(),
+        qPrintable(describe(x(QStringLiteral("xdotool"), {"search", "--name", "^Kovrida"}))), 30000);
 }
 
 int TestSecondStart::startAgain(const QStringList& arguments)
@@ -234,8 +236,8 @@ void TestSecondStart::leave(LeftAs how, const QString& window)
 QString TestSecondStart::describe(const QString& window) const
 {
     return x(QStringLiteral("xprop"), {"-id", window, "WM_STATE", "_NET_WM_STATE", "_NET_WM_DESKTOP"}) +
-           QStringLiteral(" desktop ") + x(QStringLiteral("xdotool"), {"get_desktop"}) + QStringLiteral(" active ") +
-           x(QStringLiteral("xdotool"), {"getactivewindow"}) + u' ' +
+           QStringLiteral(" desktop ") + x(QStringLiteral("xdotool"), {"get_desktop"}) +
+           QStringLiteral(" active ") + x(QStringLiteral("xdotool"), {"getactivewindow"}) + u' ' +
            x(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}) +
            x(QStringLiteral("xdotool"), {"search", "--name", "Kovrida"}) + QStringLiteral(" log: ") +
            QString::fromLocal8Bit([this] {
@@ -309,7 +311,8 @@ void TestSecondStart::menuActionsReachRunningCopy()
     QVERIFY(QDir().mkpath(QFileInfo(settings).path()));
     QFile file(settings);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kervalon\\Kovrida]\r\n\"ViewRunner\"=dword:00000000\r\n");
+    file.write("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kervalon\\Kovrida]\r\n\"ViewRunner\"=dword:"
+               "00000000\r\n");
     file.close();
     startTray();
     m_first = std::make_unique<QProcess>();
@@ -325,8 +328,8 @@ void TestSecondStart::menuActionsReachRunningCopy()
     const QString ticker = QStringLiteral("^Бегущая строка$");
     QVERIFY(x(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", ticker}).isEmpty());
     QCOMPARE(startAgain({"/r"}), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!x(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", ticker}).isEmpty(),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !x(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", ticker}).isEmpty(), 10000);
 }
 
 int main(int argc, char** argv)

@@ -1,16 +1,16 @@
+#include "MainWindowParts.h"
+#include "NamedChild.h"
+#include "QueuedCalls.h"
+#include "RatesService.h"
+#include "UserSandbox.h"
 #include "app/MainForm.h"
 #include "app/PickMenu.h"
 #include "app/TrayController.h"
 #include "archive/ArchiveTable.h"
-#include "MainWindowParts.h"
-#include "NamedChild.h"
 #include "system/autostart/AutoStart.h"
 #include "system/clock/Clock.h"
 #include "widgets/CurrencyEdit.h"
 #include "widgets/DateEdit.h"
-#include "QueuedCalls.h"
-#include "RatesService.h"
-#include "UserSandbox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -254,9 +254,8 @@ void TestTray::trayMenu()
     QStringList items;
     for (QAction* item : tray->pmTray->actions())
         items.append(item->isSeparator() ? QStringLiteral("-") : item->objectName() + u'=' + item->text());
-    QCOMPARE(items,
-             (QStringList{"miMainWindow=Основное окно", "miTrayRefresh=Получить курсы", "miTrayRunner=Бегущая строка",
-                          "-", "miExit=Выход"}));
+    QCOMPARE(items, (QStringList{"miMainWindow=Основное окно", "miTrayRefresh=Получить курсы",
+                                 "miTrayRunner=Бегущая строка", "-", "miExit=Выход"}));
     QCOMPARE(tray->pmTray->defaultAction(), tray->miMainWindow);
     QVERIFY(tray->miMainWindow->font().bold());
     QVERIFY(tray->miTrayRunner->isCheckable());

@@ -45,8 +45,10 @@ void TestDialogTitleFit::titleShowsWhole_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::newRow("delete confirmation") << QStringLiteral("Подтверждение") << QStringLiteral("Удалить запись ?");
-    QTest::newRow("long title") << QStringLiteral("Сохранение графика курса доллара США") << QStringLiteral("Да?");
+    QTest::newRow("delete confirmation")
+        << QStringLiteral("Подтверждение") << QStringLiteral("Удалить запись ?");
+    QTest::newRow("long title") << QStringLiteral("Сохранение графика курса доллара США")
+                                << QStringLiteral("Да?");
 }
 
 void TestDialogTitleFit::titleShowsWhole()

@@ -83,9 +83,9 @@ public:
     QDBusConnection connection{QString()};
     QString title;
     QVariantMap options;
-    uint response = 0;      // 0 chosen, 1 cancelled
-    QString chosenFile;     // answered when chosen
-    int chosenFilter = -1;  // the position of the filter answered, or -1
+    uint response = 0;     // 0 chosen, 1 cancelled
+    QString chosenFile;    // answered when chosen
+    int chosenFilter = -1; // the position of the filter answered, or -1
 
 public slots:
     QDBusObjectPath SaveFile(const QString& parentWindow, const QString& askedTitle, const QVariantMap& asked)
@@ -95,17 +95,19 @@ public slots:
         options = asked;
         QString sender = message().service().mid(1);
         sender.replace(u'.', u'_');
-        const QString request =
-            PortalPath + QStringLiteral("/request/") + sender + u'/' + asked.value(QStringLiteral("handle_token")).toString();
+        const QString request = PortalPath + QStringLiteral("/request/") + sender + u'/' +
+                                asked.value(QStringLiteral("handle_token")).toString();
         QTimer::singleShot(100, this, [this, request] {
             QVariantMap results;
             if (response == 0) {
-                results.insert(QStringLiteral("uris"), QStringList{QUrl::fromLocalFile(chosenFile).toString()});
+                results.insert(QStringLiteral("uris"),
+                               QStringList{QUrl::fromLocalFile(chosenFile).toString()});
                 if (chosenFilter >= 0)
-                    results.insert(QStringLiteral("current_filter"), QVariant::fromValue(filters().value(chosenFilter)));
+                    results.insert(QStringLiteral("current_filter"),
+                                   QVariant::fromValue(filters().value(chosenFilter)));
             }
-            QDBusMessage answer =
-                QDBusMessage::createSignal(request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+            QDBusMessage answer = QDBusMessage::createSignal(
+                request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
             answer << response << results;
             connection.send(answer);
         });
@@ -203,7 +205,8 @@ void TestPortalDialog::desktopDialogAsks()
     QCOMPARE(asked[1].rules[0].pattern, QStringLiteral("*.csv"));
 
     QCOMPARE(chosen, response == 0);
-    QCOMPARE(dialog.fileName(), folder.filePath(response == 0 ? QStringLiteral("курсы.csv") : QStringLiteral("kurs.txt")));
+    QCOMPARE(dialog.fileName(),
+             folder.filePath(response == 0 ? QStringLiteral("курсы.csv") : QStringLiteral("kurs.txt")));
     QCOMPARE(dialog.filterIndex(), filter >= 0 ? filter + 1 : 1);
 }
 

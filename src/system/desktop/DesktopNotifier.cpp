@@ -17,7 +17,8 @@ constexpr qsizetype KeptLimit = 64;
 
 } // namespace
 
-DesktopNotifier::DesktopNotifier(QString applicationName, QString iconName, QString desktopEntry, QObject* parent)
+DesktopNotifier::DesktopNotifier(QString applicationName, QString iconName, QString desktopEntry,
+                                 QObject* parent)
     : QObject(parent), m_applicationName(std::move(applicationName)), m_iconName(std::move(iconName)),
       m_desktopEntry(std::move(desktopEntry))
 {
@@ -49,7 +50,8 @@ void DesktopNotifier::notify(const QString& summary, const QString& body, const 
     const qint32 serverTimeout = -1;
     const bool clickable = !key.isEmpty() && listen();
     // The default action is what a click on the notification does; its label is seldom shown.
-    const QStringList actions = clickable ? QStringList{DefaultAction, QStringLiteral("Показать")} : QStringList();
+    const QStringList actions =
+        clickable ? QStringList{DefaultAction, QStringLiteral("Показать")} : QStringList();
     call << m_applicationName << replacesNone << m_iconName << summary << body << actions
          << QVariantMap{{QStringLiteral("desktop-entry"), m_desktopEntry}} << serverTimeout;
     if (!clickable) {

@@ -15,7 +15,8 @@ public:
     // `applicationName` (the desktop entry's name) and `iconName` (an icon of the theme) name the
     // sender; `desktopEntry` is the name of its desktop entry without ".desktop", by which the
     // desktop groups its messages.
-    DesktopNotifier(QString applicationName, QString iconName, QString desktopEntry, QObject* parent = nullptr);
+    DesktopNotifier(QString applicationName, QString iconName, QString desktopEntry,
+                    QObject* parent = nullptr);
 
     // Shows a notification: a one-line summary and a body of plain text lines. With a `key`, a
     // click on the notification (its default action) emits clicked() with that key.

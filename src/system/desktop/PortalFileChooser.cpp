@@ -102,10 +102,11 @@ bool portalThere(QDBusConnection bus)
     if (daemon->isServiceRegistered(Service))
         return true;
     // A portal is usually started by the bus on first use.
-    const QDBusMessage reply = bus.call(
-        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListActivatableNames")),
-        QDBus::Block, CallTimeoutMs);
+    const QDBusMessage reply =
+        bus.call(QDBusMessage::createMethodCall(
+                     QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                     QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListActivatableNames")),
+                 QDBus::Block, CallTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage &&
            reply.arguments().value(0).toStringList().contains(Service);
 }
@@ -138,10 +139,9 @@ bool PortalFileChooser::available()
     return portalThere(QDBusConnection::sessionBus());
 }
 
-std::optional<PortalFileChooser::Choice> PortalFileChooser::saveFile(const QString& parentWindow,
-                                                                     const QString& title,
-                                                                     const QList<Filter>& filters,
-                                                                     int currentFilter, const QString& currentFile)
+std::optional<PortalFileChooser::Choice>
+PortalFileChooser::saveFile(const QString& parentWindow, const QString& title, const QList<Filter>& filters,
+                            int currentFilter, const QString& currentFile)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -166,13 +166,15 @@ std::optional<PortalFileChooser::Choice> PortalFileChooser::saveFile(const QStri
     if (!portalFilters.isEmpty()) {
         options.insert(QStringLiteral("filters"), QVariant::fromValue(portalFilters));
         if (currentFilter >= 0 && currentFilter < portalFilters.size())
-            options.insert(QStringLiteral("current_filter"), QVariant::fromValue(portalFilters[currentFilter]));
+            options.insert(QStringLiteral("current_filter"),
+                           QVariant::fromValue(portalFilters[currentFilter]));
     }
     if (!currentFile.isEmpty()) {
         const QFileInfo file(currentFile);
         options.insert(QStringLiteral("current_name"), file.fileName());
         if (file.isAbsolute())
-            options.insert(QStringLiteral("current_folder"), QFile::encodeName(file.absolutePath()).append('\0'));
+            options.insert(QStringLiteral("current_folder"),
+                           QFile::encodeName(file.absolutePath()).append('\0'));
     }
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("SaveFile"));
     call << parentWindow << title << options;

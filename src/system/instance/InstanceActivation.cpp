@@ -7,7 +7,6 @@
 #include <QDBusReply>
 #include <QDeadlineTimer>
 #include <QThread>
-
 #include <unistd.h>
 #include <utility>
 
@@ -108,9 +107,9 @@ bool InstanceActivation::askRunningCopy(const QString& instanceName, const QStri
     if (!bus.isConnected())
         return false;
     const QString name = busName(instanceName);
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        name, objectPath(name), Interface,
-        action.isEmpty() ? QStringLiteral("Activate") : QStringLiteral("ActivateAction"));
+    QDBusMessage call = QDBusMessage::createMethodCall(name, objectPath(name), Interface,
+                                                       action.isEmpty() ? QStringLiteral("Activate")
+                                                                        : QStringLiteral("ActivateAction"));
     if (action.isEmpty())
         call << ownPlatformData();
     else
@@ -169,7 +168,8 @@ void InstanceActivation::take(const QString& action, const QVariantMap& platform
         return;
     }
     // Answered first: the window's work must not keep the caller waiting.
-    QMetaObject::invokeMethod(this, [this, request] { emitRequest(request); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, request] { emitRequest(request); }, Qt::QueuedConnection);
 }
 
 void InstanceActivation::emitRequest(const Request& request)
