@@ -5,6 +5,7 @@
 #include "catalogue/ValutaSlots.h"
 #include "system/desktop/DesktopNotifier.h"
 #include "rates/NewRatesNotice.h"
+#include "rates/RateAlerts.h"
 #include "rates/RateLookup.h"
 #include "rates/RatesRefresh.h"
 #include "rates/ServiceClient.h"
@@ -159,6 +160,10 @@ private:
     void updateTrayTip();
     // Runs `work` when no download is under way and no dialog holds the window.
     void whenFree(std::function<void()> work);
+    // Fetches tomorrow's rates when the bank has set them and, when the board shows today (or
+    // tomorrow), moves it on to them. True when they came.
+    bool lookForTomorrow(bool boardShowsToday);
+    void rateAlertsClicked();
 
     QStringList m_arguments;
     QString m_archiveFolder;
@@ -170,5 +175,6 @@ private:
     bool m_reportMissingRates = false; // while the start-up refresh fetches online
     bool m_startMinimized = false;
     NewRatesNotice m_notice;
+    RateAlerts m_alerts;
     DesktopNotifier m_notifier;
 };

@@ -4,7 +4,7 @@
 #include <vector>
 
 // The popup menu of the "Настройка" button: the ticker, hourly update, auto-start and new rates
-// notification switches, then the currencies grouped by initial letter. Each currency item carries its
+// notification switches, the rate rules, then the currencies grouped by initial letter. Each currency item carries its
 // catalogue index as its data.
 class PickMenu : public QMenu
 {
@@ -17,6 +17,8 @@ public:
     QAction* miAutoUpdate;
     QAction* miAutoRun;
     QAction* miNotify;
+    QAction* miTomorrow; // tomorrow's rates, once the bank has set them, move the board on to them
+    QAction* miAlerts; // "Уведомления о курсе…": the rate rules dialog
 
     // Offers the ticker's own menu as a submenu under the ticker switch, so that its settings are
     // reached from the keyboard; it leaves this menu when the ticker window goes.

@@ -270,6 +270,16 @@ QString valutaServiceId(int index)
     return QStringLiteral("R0%1%2").arg(info.ServiceCode).arg(QLatin1StringView(info.ServiceSuffix));
 }
 
+int valutaIndexOfId(int valutaId)
+{
+    const int count = valutaCount();
+    for (int index = 1; index < count; ++index) {
+        if (valutaInfo(index).ValutaId == valutaId)
+            return index;
+    }
+    return -1;
+}
+
 int valutaIndexOfCode(const QString& code)
 {
     const int count = valutaCount();

@@ -39,3 +39,5 @@ QString valutaName(int index);
 QString valutaServiceId(int index);
 // The catalogue index of a letter code, in any case; -1 when no row bears it.
 int valutaIndexOfCode(const QString& code);
+// The catalogue index of the currency that carries this ValutaId; -1 when none does.
+int valutaIndexOfId(int valutaId);

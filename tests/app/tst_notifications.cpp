@@ -1,3 +1,4 @@
+#include "KeyboardWalk.h"
 #include "MainWindowParts.h"
 #include "NamedChild.h"
 #include "PrivateSessionBus.h"
@@ -11,6 +12,8 @@
 #include "widgets/DateEdit.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
 #include <QDBusConnection>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
@@ -87,6 +90,8 @@ private slots:
     void withoutServiceNothingHappens();
     void silentRunLeavesNewsToWindow();
     void clickShowsTheDayTold();
+    void rateRuleOncePerQuotation();
+    void tomorrowsRatesToldOnce();
 
 private:
     std::unique_ptr<TfmMain> makeWindow();
@@ -310,6 +315,79 @@ void TestNotifications::clickShowsTheDayTold()
     QCOMPARE(namedChild<DateEdit>(*window, "edDate")->date(), friday);
     QCOMPARE(rateEdit(*window, 31)->value(), 28.6123);
     TrayController::setAreaCheck({});
+}
+
+void TestNotifications::rateRuleOncePerQuotation()
+{
+    auto window = makeWindow();
+    // The user opens "Уведомления о курсе…" and, by the keyboard, asks to hear when the dollar
+    // goes above 28,90.
+    QStringList rulesShown;
+    // The menu opens and closes before the dialog does: act once the dialog is the modal window.
+    QTimer waitForDialog;
+    connect(&waitForDialog, &QTimer::timeout, this, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || dialog->objectName() != QStringLiteral("fmRateAlerts"))
+            return;
+        waitForDialog.stop();
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Уведомления о курсе"));
+        QVERIFY(KeyboardWalk::tabTo(*dialog, QStringLiteral("cbAlertValuta")));
+        auto* valuta = namedChild<QComboBox>(*dialog, "cbAlertValuta");
+        for (int presses = 0; presses < 5 && valuta->currentText() != QStringLiteral("Доллар США"); ++presses)
+            QTest::keyClick(valuta, Qt::Key_Down);
+        QCOMPARE(valuta->currentText(), QStringLiteral("Доллар США"));
+        QVERIFY(KeyboardWalk::tabTo(*dialog, QStringLiteral("edAlertValue")));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("28,9"));
+        QVERIFY(KeyboardWalk::tabTo(*dialog, QStringLiteral("btAddAlert")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        auto* rules = namedChild<QListWidget>(*dialog, "lwAlerts");
+        for (int row = 0; row < rules->count(); ++row)
+            rulesShown.append(rules->item(row)->text());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    waitForDialog.start(10);
+    clickSettingsItem(*window, "miAlerts");
+    QCOMPARE(rulesShown, QStringList{QStringLiteral("Доллар США (USD): выше 28,90 р.")});
+    // The rule speaks for itself: the switch of news of new rates stays off.
+    QVERIFY(!namedChild<PickMenu>(*window, "pmValuta")->miNotify->isChecked());
+
+    // Friday's 28,6123 stays under the line; Saturday's 29,00 crosses it, once.
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+    settle();
+    QCOMPARE(m_service.shown.size(), 0);
+    QTimer* tmUpdate = namedChild<QTimer>(*window, "tmUpdate");
+    Clock::setToday(saturday);
+    QVERIFY(QMetaObject::invokeMethod(tmUpdate, "timeout"));
+    settle();
+    QCOMPARE(m_service.shown.size(), 1);
+    QCOMPARE(m_service.shown[0].summary, QStringLiteral("Доллар США: 29,00 р. на 16.03.2024"));
+    QCOMPARE(m_service.shown[0].body, QStringLiteral("Курс выше 28,90 р."));
+
+    // After a restart the rule is there, and the quotation it was told of is not told again.
+    window.reset();
+    window = makeWindow();
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+    settle();
+    QCOMPARE(m_service.shown.size(), 1);
+}
+
+void TestNotifications::tomorrowsRatesToldOnce()
+{
+    auto window = makeWindow();
+    clickSettingsItem(*window, "miNotify");
+    clickSettingsItem(*window, "miTomorrow");
+    // Saturday's quotation is set on Friday: the refresh of Friday tells both days, and the board
+    // moves on to Saturday.
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+    settle();
+    QCOMPARE(namedChild<DateEdit>(*window, "edDate")->date(), saturday);
+    QCOMPARE(m_service.shown.size(), 2);
+    QCOMPARE(m_service.shown[0].summary, QStringLiteral("Курсы ЦБ РФ на 15.03.2024"));
+    QCOMPARE(m_service.shown[1].summary, QStringLiteral("Курсы ЦБ РФ на 16.03.2024"));
+    // Asked again, tomorrow's rates are old news.
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+    settle();
+    QCOMPARE(m_service.shown.size(), 2);
 }
 
 int main(int argc, char** argv)
