@@ -43,6 +43,7 @@ gnome-keyring
 libsecret-1-0
 systemd
 man-db
+at-spi2-core
 "
 
 kovrida_ensure_packages() {

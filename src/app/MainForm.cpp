@@ -10,6 +10,7 @@
 #include "app/TrayController.h"
 #include "archive/ArchivePage.h"
 #include "board/BoardRow.h"
+#include "board/CurrencyPicker.h"
 #include "board/RatesBoard.h"
 #include "catalogue/ServiceListFile.h"
 #include "chart/DiagForm.h"
@@ -185,7 +186,7 @@ void TfmMain::buildLayout()
 
     auto* paOne = new QWidget(this);
     paOne->setObjectName(QStringLiteral("paOne"));
-    paOne->setMinimumWidth(106);
+    // As wide as its widest caption needs, never below the 106 pixels of the design.
     paOne->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     edDate = new DateEdit(paOne);
     edDate->setObjectName(QStringLiteral("edDate"));
@@ -214,6 +215,7 @@ void TfmMain::buildLayout()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* body = new QHBoxLayout;
+    m_body = body;
     body->setSpacing(0);
     auto* pages = new QVBoxLayout;
     pages->setSpacing(0);
@@ -227,6 +229,7 @@ void TfmMain::buildLayout()
     layout->addWidget(sbStatus);
     // The first size keeps the pages as they were and adds the status line below them.
     setMinimumSize(MinimumWidth, MinimumHeight);
+    fitStatusLine();
     connect(sbStatus, &StatusLine::changed, this, &TfmMain::fitStatusLine);
 
     pmValuta = new PickMenu(this);
@@ -250,6 +253,7 @@ void TfmMain::buildLayout()
     connect(board, &RatesBoard::archiveClicked, this, &TfmMain::sbClick);
     connect(board, &RatesBoard::chartClicked, this, &TfmMain::sb1Click);
     connect(board, &RatesBoard::closeClicked, this, &TfmMain::sb2Click);
+    connect(board, &RatesBoard::pickerRequested, this, &TfmMain::pickCurrencies);
     connect(edDate, &DateEdit::acceptDate, this, &TfmMain::edDateAcceptDate);
     connect(calculator, &ConverterPage::actionRequested, this, &TfmMain::btOkClick);
     connect(tmUpdate, &QTimer::timeout, this, &TfmMain::tmUpdateTimer);
@@ -340,15 +344,17 @@ void TfmMain::FormCreate()
 
     tray->watchWindow();
     const bool online = FindCmdLineSwitch(m_arguments, QStringLiteral("g"));
-    m_reportMissingRates = online;
     try {
         RefreshRates(online, true, Clock::today());
+        if (online)
+            reportMissingRates();
         if (KovridaApplication::isSilent()) {
             for (const QString& notice : refresh.lastRefresh().notices)
                 m_report.notice(notice);
         }
     } catch (const std::exception& error) {
-        m_reportMissingRates = false;
+        if (online)
+            reportMissingRates();
         const QString message = QString::fromUtf8(error.what());
         if (KovridaApplication::isSilent())
             m_report.rateNotFetched(message);
@@ -356,7 +362,6 @@ void TfmMain::FormCreate()
             KovridaApplication::showError(message);
         return;
     }
-    m_reportMissingRates = false;
     if (pmValuta->miAutoUpdate->isChecked()) {
         tmUpdate->start();
         showRefreshStatus(); // with the time of the next attempt
@@ -433,14 +438,13 @@ bool TfmMain::lookForTomorrow(bool boardShowsToday)
 {
     const QDate tomorrow = Clock::today().addDays(1);
     const bool show = boardShowsToday || edDate->date() == tomorrow;
-    // Asked without the board first: before the bank sets them, the service answers with today's.
-    RefreshRates(true, false, tomorrow);
-    if (refresh.lastRefresh().quotationDate != tomorrow)
+    // Before the bank sets them, the service answers with today's, and the board stays as it is.
+    if (!refresh.isQuotedOn(tomorrow))
         return false;
-    if (show) {
+    if (show)
         edDate->setDate(tomorrow);
-        RefreshRates(true, true, tomorrow); // from the archive now, each with its change against today
-    }
+    // From the archive now, each with its change against today's, and told as news.
+    RefreshRates(true, show, tomorrow);
     return true;
 }
 
@@ -479,10 +483,18 @@ void TfmMain::notifyNewRates()
 
 void TfmMain::fitStatusLine()
 {
-    // The pages keep their first size and the status line adds the lines its text needs at the
-    // window's width. A window at its least height follows the line as it grows and shrinks.
+    // The pages keep their first size, or the size their captions and values need in the font in
+    // use, and the status line adds the lines its text needs at the window's width. A window at
+    // its least height follows the line as it grows and shrinks.
+    const int leastWidth = qMax(MinimumWidth, m_body->minimumSize().width());
+    const int shownWidth = qMax(width(), leastWidth);
+    // The page tabs wrap into rows: the pages' height depends on the width.
+    const int pagesHeight = m_body->hasHeightForWidth() ? m_body->minimumHeightForWidth(shownWidth)
+                                                        : m_body->minimumSize().height();
     const int previous = minimumHeight();
-    const int least = MinimumHeight + sbStatus->heightAt(width());
+    const int least = qMax(MinimumHeight, pagesHeight) + sbStatus->heightAt(shownWidth);
+    if (leastWidth != minimumWidth())
+        setMinimumWidth(leastWidth); // widens a window that is narrower
     if (least == previous)
         return;
     const bool atLeast = height() == previous;
@@ -509,16 +521,19 @@ bool TfmMain::ShowCurs(int index, bool online, bool display, QDate date)
     return refresh.ShowCurs(index, online, display, date);
 }
 
-void TfmMain::showPresentation(int index, const RatePresentation& presentation)
+void TfmMain::reportMissingRates()
 {
-    if (m_reportMissingRates && (presentation.state == RatePresentation::State::NotObtained ||
-                                 presentation.state == RatePresentation::State::InForce)) {
-        const QString reason = client.errorString();
+    const RefreshSummary& summary = refresh.lastRefresh();
+    for (const auto& [index, reason] : summary.missing) {
         m_report.rateNotFetched(
             QStringLiteral("Курс «%1» на %2 не получен: %3")
-                .arg(valutaName(index), edDate->date().toString(QStringLiteral("dd.MM.yyyy")),
+                .arg(valutaName(index), summary.date.toString(QStringLiteral("dd.MM.yyyy")),
                      reason.isEmpty() ? QStringLiteral("в ответе сервиса его нет") : reason));
     }
+}
+
+void TfmMain::showPresentation(int index, const RatePresentation& presentation)
+{
     QString hint = presentation.hint;
     hint.replace(u'\r', u'\n');
     board->showPresentation(index, presentation.value, presentation.displayFormat,
@@ -649,6 +664,15 @@ void TfmMain::sb1Click(int index, const QString& hint)
 void TfmMain::sb2Click(int index)
 {
     pmValuta->valutaItem(index)->trigger();
+}
+
+void TfmMain::pickCurrencies()
+{
+    CurrencyPicker picker(Valuta, this);
+    // A box of the picker does what the currency's item of the pick menu does.
+    connect(&picker, &CurrencyPicker::valutaToggled, this,
+            [this](int index) { pmValuta->valutaItem(index)->trigger(); });
+    picker.exec();
 }
 
 void TfmMain::edDateAcceptDate(QDate date)
@@ -805,6 +829,15 @@ void TfmMain::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool TfmMain::event(QEvent* event)
+{
+    // A longer caption or value, or another font, changes the least size of the pages: the
+    // window takes it before its layout places them.
+    if (event->type() == QEvent::LayoutRequest)
+        fitStatusLine();
+    return QWidget::event(event);
 }
 
 void TfmMain::resizeEvent(QResizeEvent* event)

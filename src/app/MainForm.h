@@ -27,6 +27,7 @@ class PageTabBar;
 class PickMenu;
 class QComboBox;
 class QFileDialog;
+class QLayout;
 class QPushButton;
 class QTabWidget;
 class QTimer;
@@ -89,6 +90,8 @@ public slots:
     void sbClick(int index);
     void sb1Click(int index, const QString& hint);
     void sb2Click(int index);
+    // Opens the currency picker over the window.
+    void pickCurrencies();
     void edDateAcceptDate(QDate date);
     void edDateChange();
     void tmUpdateTimer();
@@ -102,6 +105,7 @@ public slots:
     void miAutoRunClick();
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -160,6 +164,8 @@ private:
     void updateTrayTip();
     // Runs `work` when no download is under way and no dialog holds the window.
     void whenFree(std::function<void()> work);
+    // Tells the silent run's report of each watched rate the start-up refresh did not obtain.
+    void reportMissingRates();
     // Fetches tomorrow's rates when the bank has set them and, when the board shows today (or
     // tomorrow), moves it on to them. True when they came.
     bool lookForTomorrow(bool boardShowsToday);
@@ -169,10 +175,10 @@ private:
     QString m_archiveFolder;
     std::unique_ptr<Registry> m_registry;
     PageTabBar* m_pageTabs = nullptr;
+    QLayout* m_body = nullptr; // the pages and the button column
     bool m_startMaximized = false;
     SilentRunReport m_report;
     std::function<QString(QTime)> m_ratesStatus;
-    bool m_reportMissingRates = false; // while the start-up refresh fetches online
     bool m_startMinimized = false;
     NewRatesNotice m_notice;
     RateAlerts m_alerts;

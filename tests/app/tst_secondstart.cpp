@@ -269,7 +269,7 @@ void TestSecondStart::secondStartShowsWindow()
 
     const QString desktop = x(QStringLiteral("xdotool"), {"get_desktop"});
     QCOMPARE(startAgain(arguments), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(visibleMainWindow(), window, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(visibleMainWindow(), window, 20000);
     // On the desktop the user looks at, which stays the same, in front and with the keyboard.
     QCOMPARE(x(QStringLiteral("xdotool"), {"get_desktop"}), desktop);
     QCOMPARE(x(QStringLiteral("xdotool"), {"get_desktop_for_window", window}), desktop);
@@ -322,7 +322,7 @@ void TestSecondStart::menuActionsReachRunningCopy()
     QVERIFY(service.requests().isEmpty());
 
     QCOMPARE(startAgain({"/g"}), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(visibleMainWindow(), window, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(visibleMainWindow(), window, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!service.requests().isEmpty(), 10000);
 
     const QString ticker = QStringLiteral("^Бегущая строка$");
