@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -11,7 +12,7 @@ namespace {
 
 // The window's icon and its buttons (close, and often minimise and maximise) with their
 // spacing take about this many text lines of width.
-constexpr int ButtonRoomInLines = 6;
+constexpr int ButtonRoomInLines = 10;
 
 } // namespace
 
@@ -37,13 +38,18 @@ bool DialogTitleFit::eventFilter(QObject* watched, QEvent* event)
     // widened where the title needs it; the window is mapped only after this event.
     static_cast<QObject*>(dialog)->event(event);
     const int needed = titleWidth(*dialog);
-    if (dialog->width() < needed) {
-        if (qobject_cast<QMessageBox*>(dialog))
-            dialog->setFixedWidth(needed);
-        else {
-            dialog->setMinimumWidth(needed);
-            dialog->resize(needed, dialog->height());
+    if (dialog->width() >= needed)
+        return true;
+    if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+        // A message box fixes its size from its layout again whenever it changes: its text takes
+        // the room, and the box sizes itself anew.
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            label->setMinimumWidth(label->width() + needed - box->width());
+            box->setText(box->text());
         }
+    } else {
+        dialog->setMinimumWidth(needed);
+        dialog->resize(needed, dialog->height());
     }
     return true;
 }

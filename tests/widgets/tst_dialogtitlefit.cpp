@@ -33,7 +33,8 @@ void TestDialogTitleFit::initTestCase()
 int TestDialogTitleFit::shownWidth(QDialog& dialog)
 {
     int width = -1;
-    QTimer::singleShot(0, &dialog, [&] {
+    // Read once the dialog has settled on the screen.
+    QTimer::singleShot(300, &dialog, [&] {
         width = dialog.width();
         dialog.reject();
     });
