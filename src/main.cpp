@@ -58,16 +58,16 @@ int silentRun(int argc, char** argv, const QStringList& arguments)
 }
 
 // What a second start asks of the copy that runs: "/g" today's rates on its board, "/r" its
-// ticker, anything else its window. Empty when it asks nothing: the start into the notification
-// area ("/m", as at logon) leaves the running copy where it is.
+// ticker, anything else its window. Nothing for a start into the notification area ("/m", as
+// the autostart entry's "/g /m" at logon): the running copy stays where it is.
 std::optional<QString> requestOfSecondStart(const QStringList& arguments)
 {
+    if (FindCmdLineSwitch(arguments, QStringLiteral("m")))
+        return std::nullopt;
     if (FindCmdLineSwitch(arguments, QStringLiteral("g")))
         return TfmMain::RefreshAction;
     if (FindCmdLineSwitch(arguments, QStringLiteral("r")))
         return TfmMain::RunnerAction;
-    if (FindCmdLineSwitch(arguments, QStringLiteral("m")))
-        return std::nullopt;
     return QString();
 }
 

@@ -282,7 +282,8 @@ void TestSecondStart::quietStartsLeaveWindow_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("silent run") << QStringList{"/h"};
     QTest::newRow("silent run fetching") << QStringList{"/h", "/g"};
-    QTest::newRow("into the notification area, as at logon") << QStringList{"/m"};
+    QTest::newRow("into the notification area") << QStringList{"/m"};
+    QTest::newRow("the autostart entry's, at logon") << QStringList{"/g", "/m"};
 }
 
 void TestSecondStart::quietStartsLeaveWindow()
