@@ -81,8 +81,12 @@ int ScriptRun::run(int argc, char** argv, const QStringList& arguments)
 // No credentials dialog in a script: a proxy that asks for them fails the download.
 ScriptRun::ScriptRun(const ScriptOptions& options)
     : m_options(options), m_client([](ServiceClient::Credentials&) { return false; }),
-      m_lookup(m_archive, m_client)
+      m_lookup(m_archive, m_client), m_currencyList(m_client)
 {
+    // As in the window: the first request of a day for a single currency renews the service's
+    // list first, so that a currency the service no longer quotes is named so from the first run.
+    m_currencyList.load(ServiceListFile::defaultFileName());
+    m_lookup.setBeforeFirstRequest([this] { m_currencyList.refreshIfStale(Clock::today()); });
     const QString folder = ArchiveLocation::folder(QCoreApplication::applicationDirPath());
     // --offline never writes, so it never contends for the lock. Otherwise the archive is taken
     // for writing when it is free; when another copy holds it, it is read without the lock.
