@@ -161,8 +161,14 @@ DbfHeader DbfHeader::read(QIODevice& file, qint64 fileSize)
     }
     if (layOut(header.fields, nameLength) != header.recordLength)
         fail("длина записи не совпадает с полями");
-    if (qint64(header.headerLength) + qint64(header.recordCount) * header.recordLength > fileSize)
+    const qint64 recordsEnd = qint64(header.headerLength) + qint64(header.recordCount) * header.recordLength;
+    if (recordsEnd > fileSize)
         fail("файл короче, чем обещает заголовок");
+    // Past the counted records lie at most an end mark, or one record whose append was cut short
+    // before the count was written. More is records the count does not know of, which appends
+    // would overwrite.
+    if (fileSize - recordsEnd > header.recordLength + 1)
+        fail("в файле больше записей, чем указано в заголовке");
     return header;
 }
 

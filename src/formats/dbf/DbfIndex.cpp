@@ -1,5 +1,6 @@
 #include "formats/dbf/DbfIndex.h"
 
+#include "formats/dbf/DbfIndexHeader.h"
 #include "formats/bytes/LittleEndianBytes.h"
 #include "formats/dbf/DbfValue.h"
 #include "system/wholefile/WholeFile.h"
@@ -14,29 +15,14 @@
 
 namespace {
 
-// Files of earlier forms ("KVRDIDX1", "KVRDIDX2": one flat run of entries) are built anew.
-constexpr char Magic[8] = {'K', 'V', 'R', 'D', 'I', 'D', 'X', '3'};
-constexpr int HeaderSize = 96;
-constexpr int FlagsOffset = 12;
+constexpr int HeaderSize = DbfIndexHeader::Size;
 constexpr int GroupSize = 32;
-constexpr quint32 UpdatingFlag = 1;
 constexpr quint32 RemovalBit = 0x80000000u;
 constexpr quint32 SparseFlag = 1;
-constexpr quint64 HashSeed = 0xcbf29ce484222325ull;
 constexpr qint64 ReadChunkBytes = 256 * 1024;
 constexpr size_t SampleStep = 32;
 // A group is kept by day number while its span wastes no more than this against its entries.
 constexpr quint64 DenseSlack = 64;
-
-// FNV-1a, for the header and the expression.
-quint64 hashBytes(const char* data, qint64 size, quint64 hash = HashSeed)
-{
-    for (qint64 i = 0; i < size; ++i) {
-        hash ^= uchar(data[i]);
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
 
 // Sorts entries given in record order. They are first spread, in that order, over buckets by
 // the key's first two bytes; a bucket whose records were appended in key order, as one
@@ -92,7 +78,7 @@ std::optional<qint32> dayOfDate(quint64 word)
 DbfIndex::DbfIndex(int keyLength, const QByteArray& expression, bool endsWithDate)
     : m_keyLength(keyLength), m_stride(keyLength + 4 + 8),
       m_dated(endsWithDate && keyLength >= 8 && keyLength <= 16),
-      m_expressionHash(hashBytes(expression.constData(), expression.size())),
+      m_expressionHash(DbfIndexHeader::hash(expression.constData(), expression.size())),
       m_highMask(keepBytes(keyLength)), m_lowMask(keepBytes(keyLength - 8))
 {
     if (m_dated)
@@ -319,9 +305,19 @@ std::optional<quint32> DbfIndex::findInGroup(quint64 key, qint32 day) const
         if (low < group->count && slot(group->slotStart + 2 * low) == offset)
             record = slot(group->slotStart + 2 * low + 1);
     }
+    checkMap();
     if (record && isRemoved(*record))
         return std::nullopt;
     return record;
+}
+
+void DbfIndex::checkMap() const
+{
+    if (!m_file.mapIntact())
+        throw std::runtime_error(
+            QStringLiteral("Не удалось прочитать индекс «%1»: файл укорочен или заменён другой программой.")
+                .arg(QFileInfo(m_file.fileName()).fileName())
+                .toStdString());
 }
 
 void DbfIndex::forEachInGroup(
@@ -366,15 +362,20 @@ std::vector<DbfIndex::Entry>::const_iterator DbfIndex::lowerBound(const Entry& w
 
 QByteArray DbfIndex::headerBytes(bool updating) const
 {
-    LittleEndianBytes header;
-    header.bytes(QByteArrayView(Magic, sizeof Magic)).u32(quint32(m_keyLength));
-    header.u32(updating ? UpdatingFlag : 0).u32(m_table.recordCount).u32(quint32(m_groups.size()));
-    header.u32(quint32(m_run.size())).u32(m_logCount);
-    header.i64(m_table.stamp.size).i64(m_table.stamp.modifiedNs).u64(m_expressionHash);
-    header.u64(m_slotCount).u64(m_valueCount).u64(m_bodyHash).u64(m_logHash.result());
-    header.u64(hashBytes(header.data().constData(), header.size()));
-    Q_ASSERT(header.size() == HeaderSize);
-    return header.data();
+    DbfIndexHeader header;
+    header.keyLength = quint32(m_keyLength);
+    header.updating = updating;
+    header.recordCount = m_table.recordCount;
+    header.groupCount = quint32(m_groups.size());
+    header.runCount = quint32(m_run.size());
+    header.logCount = m_logCount;
+    header.tableStamp = m_table.stamp;
+    header.expressionHash = m_expressionHash;
+    header.slotCount = m_slotCount;
+    header.valueCount = m_valueCount;
+    header.bodyHash = m_bodyHash;
+    header.logHash = m_logHash.result();
+    return header.encode();
 }
 
 QByteArray DbfIndex::groupBytes() const
@@ -432,24 +433,19 @@ bool DbfIndex::readWhole(const QString& fileName, const DbfTableState& table)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray header = file.read(HeaderSize);
-    if (header.size() != HeaderSize)
+    const std::optional<DbfIndexHeader> read = DbfIndexHeader::decode(file.read(HeaderSize));
+    if (!read)
         return false;
-    const char* h = header.constData();
-    if (memcmp(h, Magic, sizeof Magic) != 0 || qFromLittleEndian<quint64>(h + 88) != hashBytes(h, 88))
+    const DbfIndexHeader& header = *read;
+    if (header.keyLength != quint32(m_keyLength) || header.updating ||
+        header.recordCount != table.recordCount || !(header.tableStamp == table.stamp) ||
+        header.expressionHash != m_expressionHash)
         return false;
-    if (qFromLittleEndian<quint32>(h + 8) != quint32(m_keyLength) ||
-        qFromLittleEndian<quint32>(h + FlagsOffset) != 0 ||
-        qFromLittleEndian<quint32>(h + 16) != table.recordCount ||
-        qFromLittleEndian<qint64>(h + 32) != table.stamp.size ||
-        qFromLittleEndian<qint64>(h + 40) != table.stamp.modifiedNs ||
-        qFromLittleEndian<quint64>(h + 48) != m_expressionHash)
-        return false;
-    const quint32 groupCount = qFromLittleEndian<quint32>(h + 20);
-    const quint32 runCount = qFromLittleEndian<quint32>(h + 24);
-    const quint32 logCount = qFromLittleEndian<quint32>(h + 28);
-    const quint64 slotCount = qFromLittleEndian<quint64>(h + 56);
-    const quint64 valueCount = qFromLittleEndian<quint64>(h + 64);
+    const quint32 groupCount = header.groupCount;
+    const quint32 runCount = header.runCount;
+    const quint32 logCount = header.logCount;
+    const quint64 slotCount = header.slotCount;
+    const quint64 valueCount = header.valueCount;
     if (groupCount > table.recordCount || runCount > table.recordCount || valueCount > table.recordCount ||
         logCount > RemovalBit || slotCount > 4 * quint64(LastDay) * (quint64(groupCount) + 1) ||
         (!m_dated && (groupCount != 0 || slotCount != 0 || valueCount != 0)))
@@ -515,8 +511,7 @@ bool DbfIndex::readWhole(const QString& fileName, const DbfTableState& table)
         }
         done += count;
     }
-    if (body.result() != qFromLittleEndian<quint64>(h + 72) ||
-        m_logHash.result() != qFromLittleEndian<quint64>(h + 80))
+    if (body.result() != header.bodyHash || m_logHash.result() != header.logHash)
         return false;
     m_bodyHash = body.result();
     m_logCount = logCount;
@@ -558,6 +553,7 @@ void DbfIndex::ownMappedParts()
         return;
     m_ownValues = QByteArray(m_values, qsizetype(m_valueCount) * 8);
     m_ownSlots = QByteArray(m_slots, qsizetype(m_slotCount) * 4);
+    checkMap();
     m_values = m_ownValues.constData();
     m_slots = m_ownSlots.constData();
     m_mapped = false;
@@ -658,7 +654,7 @@ void DbfIndex::close()
     m_removed.clear();
     m_pendingLog.clear();
     m_logCount = 0;
-    m_bodyHash = HashSeed;
+    m_bodyHash = 0;
     m_logHash = DbfStreamHash();
     m_table = {};
     m_writeFailed = false;
@@ -748,6 +744,7 @@ void DbfIndex::forEachDated(
     }
     for (auto it = m_added.lower_bound(low); it != m_added.end() && groupOf(*it) == group; ++it)
         take(*it);
+    checkMap();
     const auto byRecord = [](const Dated& a, const Dated& b) { return a.recordNumber < b.recordNumber; };
     if (!std::is_sorted(all.begin(), all.end(), byRecord))
         std::sort(all.begin(), all.end(), byRecord);
@@ -770,6 +767,7 @@ std::vector<DbfIndex::Entry> DbfIndex::entriesInOrder() const
         if (!isRemoved(entry.recordNumber))
             all.push_back(entry);
     }
+    checkMap();
     all.insert(all.end(), m_added.begin(), m_added.end());
     std::sort(all.begin(), all.end());
     return all;

@@ -158,6 +158,8 @@ private:
                    const std::function<void(qint32 day, quint32 recordNumber, double value)>& visit) const;
     quint32 slot(quint64 index) const;
     double valueAt(quint64 index) const;
+    // Throws when a read of the file's map met the end of a file shortened by another program.
+    void checkMap() const;
     bool isRemoved(quint32 recordNumber) const
     {
         return !m_removed.empty() && m_removed.contains(recordNumber);

@@ -30,6 +30,22 @@ QString shortName(const QString& fileName)
 
 DbfTable::DbfTable() = default;
 
+void DbfTable::readFailed() const
+{
+    fail(QStringLiteral("Не удалось прочитать файл «%1»: файл укорочен или заменён другой программой.")
+             .arg(shortName(fileName())));
+}
+
+void DbfTable::checkFlag(char flag, quint32 recordNumber) const
+{
+    // Zeros where records should be (a file extended without being written) are no records.
+    if (flag != DbfHeader::LiveFlag && flag != DbfHeader::DeletedFlag)
+        fail(QStringLiteral("Таблица «%1» повреждена: запись %2 не помечена ни как действующая, ни как "
+                            "удалённая.")
+                 .arg(shortName(fileName()))
+                 .arg(qint64(recordNumber) + 1));
+}
+
 DbfTable::~DbfTable()
 {
     close();
@@ -74,6 +90,7 @@ void DbfTable::open(const QString& fileName, bool writable, std::chrono::millise
         fail(QStringLiteral("«%1»: %2").arg(shortName(fileName), QString::fromUtf8(error.what())));
     }
     m_record = QByteArray(m_header.recordLength, ' ');
+    m_scratch = QByteArray(m_header.recordLength, ' ');
     first();
 }
 
@@ -130,6 +147,7 @@ void DbfTable::openIndex(const QString& indexFileName, const QString& expression
         const QByteArray made = expression.toUpper().toUtf8() + '|' + valueField.toUpper();
         m_index = std::make_unique<DbfIndex>(m_expression->keyLength(), made, m_expression->endsWithDate());
         // A reader keeps its own index: the file belongs to whoever writes the table.
+        m_indexFileName = indexFileName;
         m_indexRebuilt = !m_file.isWritable() || !m_index->load(indexFileName, tableState());
         if (m_indexRebuilt)
             rebuildIndex(indexFileName);
@@ -160,10 +178,11 @@ void DbfTable::forEachLiveRecord(const std::function<void(const char* record, qu
         const quint32 count = qMin(chunk, m_header.recordCount - first);
         if (!m_file.readAt(m_header.recordOffset(first), buffer.data(),
                            qint64(count) * m_header.recordLength))
-            fail(QStringLiteral("Не удалось прочитать файл «%1».").arg(shortName(fileName())));
+            readFailed();
         const char* record = buffer.constData();
         for (quint32 i = 0; i < count; ++i, record += m_header.recordLength) {
-            if (record[0] != DbfHeader::DeletedFlag)
+            checkFlag(record[0], first + i);
+            if (record[0] == DbfHeader::LiveFlag)
                 visit(record, first + i);
         }
     }
@@ -226,10 +245,8 @@ bool DbfTable::locateKey(const QByteArray& key)
         return false;
     if (m_state != State::Browse)
         post();
-    if (m_index) {
-        const std::optional<quint32> found = m_index->find(key.constData());
-        return found && goTo(*found);
-    }
+    if (m_index)
+        return findIndexed(key.constData(), [&] { return m_index->find(key.constData()); });
     const quint32 savedNumber = m_recordNumber;
     const bool savedEof = m_eof;
     const QByteArray savedRecord = m_record;
@@ -257,8 +274,10 @@ bool DbfTable::locateDated(QByteArrayView prefix, QDate date)
         return false;
     if (m_state != State::Browse)
         post();
-    const std::optional<quint32> found = m_index->findDated(prefix, date);
-    return found && goTo(*found);
+    char key[DbfKeyExpression::MaxKeyLength];
+    memcpy(key, prefix.data(), size_t(prefix.size()));
+    DbfValue::formatDate(date, key + prefix.size());
+    return findIndexed(key, [&] { return m_index->findDated(prefix, date); });
 }
 
 // ---- navigation
@@ -275,7 +294,7 @@ bool DbfTable::load(quint32 recordNumber, bool sequential)
     }
     if (!sequential) {
         if (!m_file.readAt(m_header.recordOffset(recordNumber), m_record.data(), length))
-            fail(QStringLiteral("Не удалось прочитать файл «%1».").arg(shortName(fileName())));
+            readFailed();
         return true;
     }
     const quint32 chunk = quint32(qMax<qint64>(1, ReadAheadBytes / length));
@@ -283,7 +302,7 @@ bool DbfTable::load(quint32 recordNumber, bool sequential)
     m_readAhead.resize(qsizetype(count) * length);
     m_readAheadCount = 0;
     if (!m_file.readAt(m_header.recordOffset(recordNumber), m_readAhead.data(), m_readAhead.size()))
-        fail(QStringLiteral("Не удалось прочитать файл «%1».").arg(shortName(fileName())));
+        readFailed();
     m_readAheadFirst = recordNumber;
     m_readAheadCount = count;
     memcpy(m_record.data(), m_readAhead.constData(), size_t(length));
@@ -293,7 +312,8 @@ bool DbfTable::load(quint32 recordNumber, bool sequential)
 bool DbfTable::findLive(quint32 from)
 {
     for (quint32 number = from; load(number, true); ++number) {
-        if (m_record.at(0) != DbfHeader::DeletedFlag) {
+        checkFlag(m_record.at(0), number);
+        if (m_record.at(0) == DbfHeader::LiveFlag) {
             m_recordNumber = number;
             m_eof = false;
             return true;
@@ -322,26 +342,67 @@ bool DbfTable::next()
     return findLive(m_recordNumber + 1);
 }
 
+const char* DbfTable::recordAt(quint32 recordNumber)
+{
+    const qint64 offset = m_header.recordOffset(recordNumber);
+    const char* record = m_file.view(offset, m_header.recordLength);
+    if (record) {
+        memcpy(m_scratch.data(), record, size_t(m_header.recordLength));
+        // Copied before the check: a file shortened meanwhile gave zeros, not its bytes.
+        if (!m_file.mapIntact())
+            readFailed();
+    } else if (!m_file.readAt(offset, m_scratch.data(), m_scratch.size())) {
+        readFailed();
+    }
+    checkFlag(m_scratch.at(0), recordNumber);
+    return m_scratch.constData();
+}
+
 bool DbfTable::goTo(quint32 recordNumber)
 {
     if (!isActive() || recordNumber >= m_header.recordCount)
         return false;
     if (m_state != State::Browse)
         post();
-    const qint64 offset = m_header.recordOffset(recordNumber);
-    const char* record = m_file.view(offset, m_header.recordLength);
-    if (!record) {
-        m_scratch.resize(m_header.recordLength);
-        if (!m_file.readAt(offset, m_scratch.data(), m_scratch.size()))
-            fail(QStringLiteral("Не удалось прочитать файл «%1».").arg(shortName(fileName())));
-        record = m_scratch.constData();
-    }
+    const char* record = recordAt(recordNumber);
     if (record[0] == DbfHeader::DeletedFlag)
         return false;
     memcpy(m_record.data(), record, size_t(m_header.recordLength));
     m_recordNumber = recordNumber;
     m_eof = false;
     return true;
+}
+
+bool DbfTable::goToIndexed(quint32 recordNumber, const char* key)
+{
+    if (recordNumber < m_header.recordCount) {
+        const char* record = recordAt(recordNumber);
+        char found[DbfKeyExpression::MaxKeyLength];
+        m_expression->keyOf(record, found);
+        if (record[0] == DbfHeader::LiveFlag && memcmp(found, key, size_t(m_expression->keyLength())) == 0) {
+            memcpy(m_record.data(), record, size_t(m_header.recordLength));
+            m_recordNumber = recordNumber;
+            m_eof = false;
+            return true;
+        }
+    }
+    // The index names a record that is not there, or not with this key: the index file was
+    // made for other contents and is built anew from the records.
+    rebuildIndex(m_indexFileName);
+    m_indexRebuilt = true;
+    return false;
+}
+
+bool DbfTable::findIndexed(const char* key, const std::function<std::optional<quint32>()>& find)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::optional<quint32> found = find();
+        if (!found)
+            return false;
+        if (goToIndexed(*found, key))
+            return true;
+    }
+    return false;
 }
 
 // ---- values
@@ -578,7 +639,7 @@ quint32 DbfTable::copyTo(QIODevice& device)
     QByteArray record(m_header.recordLength, Qt::Uninitialized);
     for (quint32 number : order) {
         if (!m_file.readAt(m_header.recordOffset(number), record.data(), record.size()))
-            fail(QStringLiteral("Не удалось прочитать файл «%1».").arg(shortName(fileName())));
+            readFailed();
         writer.writeRecord(record.constData() + 1);
     }
     writer.finish();

@@ -130,6 +130,16 @@ private:
     const DbfField& field(int index) const;
     char* editableField(int index);
     bool load(quint32 recordNumber, bool sequential);
+    [[noreturn]] void readFailed() const;
+    // Throws for a deletion flag that is neither live nor deleted: the table is damaged.
+    void checkFlag(char flag, quint32 recordNumber) const;
+    // The bytes of a record, checked, in m_scratch; the cursor does not move.
+    const char* recordAt(quint32 recordNumber);
+    // Moves to the record the index gave for `key` when it is live and holds that key; otherwise
+    // rebuilds the index, which disagrees with the table, and returns false.
+    bool goToIndexed(quint32 recordNumber, const char* key);
+    // Looks `key` up through `find`, and once more after a rebuild when the index disagrees.
+    bool findIndexed(const char* key, const std::function<std::optional<quint32>()>& find);
     bool findLive(quint32 from);
     void rebuildIndex(const QString& indexFileName);
     // The value the index carries for record bytes.
@@ -142,6 +152,7 @@ private:
     DbfHeader m_header;
     std::unique_ptr<DbfKeyExpression> m_expression;
     std::unique_ptr<DbfIndex> m_index;
+    QString m_indexFileName;
     int m_valueField = -1;
     QByteArray m_record;   // the current record, deletion flag first
     QByteArray m_original; // the record as it was when editing began

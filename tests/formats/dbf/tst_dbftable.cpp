@@ -332,7 +332,7 @@ void TestDbfTable::longIndexLogIsMergedAtOpen()
     QVERIFY(table.locateKey(key(7, "20000101")));
     table.deleteRecord();
     table.close();
-    const qint64 header = 96;
+    const qint64 header = 112;
     const qint64 stride = 11 + 4 + 8; // key, record number, rate
     const qint64 logged = QFileInfo(m_indexPath).size();
     QCOMPARE(logged, header + (count + 1) * stride); // every append and the deletion, one entry each
