@@ -96,7 +96,7 @@ DbfHeader DbfHeader::read(QIODevice& file, qint64 fileSize)
         fail("файл не читается");
     const QByteArray start = file.read(Level4Size);
     if (start.size() != Level4Size)
-        fail("файл не читается");
+        fail("начало файла не читается");
     const auto* bytes = reinterpret_cast<const uchar*>(start.constData());
 
     DbfHeader header;
@@ -127,11 +127,10 @@ DbfHeader DbfHeader::read(QIODevice& file, qint64 fileSize)
     if (header.recordLength < 2)
         fail("неверная длина записи");
 
-    if (!file.seek(0))
-        fail("файл не читается");
-    const QByteArray whole = file.read(header.headerLength);
+    // The rest of the header follows the fixed part read above.
+    const QByteArray whole = start + file.read(header.headerLength - Level4Size);
     if (whole.size() != header.headerLength)
-        fail("файл не читается");
+        fail("описание полей не читается");
 
     int position = fixedSize;
     for (;;) {
@@ -155,8 +154,6 @@ DbfHeader DbfHeader::read(QIODevice& file, qint64 fileSize)
             field.decimals = uchar(descriptor[34]);
         }
         header.fields.append(field);
-        if (header.fields.size() > MaxFields)
-            fail("слишком много полей");
         position += descriptorSize;
     }
     if (layOut(header.fields, nameLength) != header.recordLength)

@@ -91,7 +91,12 @@ void DbfTable::open(const QString& fileName, bool writable, std::chrono::millise
     }
     m_record = QByteArray(m_header.recordLength, ' ');
     m_scratch = QByteArray(m_header.recordLength, ' ');
-    first();
+    try {
+        first();
+    } catch (...) {
+        close();
+        throw;
+    }
 }
 
 void DbfTable::close()

@@ -59,6 +59,8 @@ private slots:
     void readsForeignFieldTypes();
     void badFilesFailAndStayUntouched_data();
     void badFilesFailAndStayUntouched();
+    void headerThatCannotBeReadFails_data();
+    void headerThatCannotBeReadFails();
     void bytesOfAnUnfinishedAppendAreNotDamage();
     void indexFollowsAppendEditAndDelete();
     void longIndexLogIsMergedAtOpen();
@@ -216,36 +218,107 @@ void TestDbfTable::badFilesFailAndStayUntouched_data()
         return bytes;
     };
 
+    QBuffer three;
+    three.open(QIODevice::WriteOnly);
+    DbfWriter threeWriter(three, rateFields, 3);
+    for (const char* date : {"20070306", "20070307", "20070308"})
+        threeWriter.writeRecord(rateRecord("840", date, "26.1234").constData() + 1);
+    threeWriter.finish();
+    QByteArray manyFields = good.left(32) + QByteArray(256 * 32, 'A') + '\x0D';
+    qToLittleEndian<quint16>(quint16(manyFields.size()), manyFields.data() + 8);
+
+    // Each row reaches one check, named by its reason.
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("empty file") << QByteArray();
-    QTest::newRow("shorter than the fixed header") << good.left(20);
-    QTest::newRow("unknown version") << with(0, "\x30");
-    QTest::newRow("memo table") << with(0, "\x8B");
-    QTest::newRow("header longer than the file") << with(8, le16(5000));
-    QTest::newRow("header shorter than one field") << with(8, le16(40));
-    QTest::newRow("fields do not add up to the record") << with(10, le16(RecordLength - 1));
-    QTest::newRow("more records than the file holds") << with(4, le32(2));
-    QTest::newRow("absurd record count") << with(4, le32(0xFFFFFFFF));
-    QTest::newRow("no terminator") << with(HeaderLength - 1, " ");
-    QTest::newRow("zero-length field") << with(32 + 16, QByteArray(1, '\0'));
-    QTest::newRow("unknown field type") << with(32 + 11, "Q");
-    QTest::newRow("date of six characters") << with(64 + 16, "\x06");
-    QTest::newRow("two fields of one name") << with(64, QByteArray("VALUTAID\0\0\0", 11));
-    QTest::newRow("field without a name") << with(32, QByteArray(11, '\0'));
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("empty file") << QByteArray() << "файл короче заголовка";
+    QTest::newRow("shorter than the fixed header") << good.left(20) << "файл короче заголовка";
+    QTest::newRow("unknown version") << with(0, "\x30") << "неизвестная версия файла";
+    QTest::newRow("memo table") << with(0, "\x8B") << "неизвестная версия файла";
+    QTest::newRow("header shorter than one field") << with(8, le16(40)) << "заголовок слишком короток";
+    QTest::newRow("header longer than the file") << with(8, le16(5000)) << "заголовок длиннее файла";
+    QTest::newRow("record of one byte") << with(10, le16(1)) << "неверная длина записи";
+    QTest::newRow("no terminator") << with(8, le16(HeaderLength - 1)) << "нет конца описания полей";
+    QTest::newRow("descriptor past the header")
+        << with(HeaderLength - 1, " ") << "описание поля выходит за заголовок";
+    QTest::newRow("fields do not add up to the record")
+        << with(10, le16(RecordLength - 1)) << "длина записи не совпадает с полями";
+    QTest::newRow("more records than the file holds") << with(4, le32(2)) << "файл короче, чем обещает";
+    QTest::newRow("absurd record count") << with(4, le32(0xFFFFFFFF)) << "файл короче, чем обещает";
+    QTest::newRow("records past the count") << [&three] {
+        QByteArray bytes = three.data();
+        qToLittleEndian<quint32>(1, bytes.data() + 4);
+        return bytes;
+    }() << "в файле больше записей";
+    QTest::newRow("zero-filled record") << with(HeaderLength, QByteArray(1, '\0'))
+                                        << "не помечена ни как действующая, ни как удалённая";
+    QTest::newRow("no fields") << with(32, "\x0D") << "нет ни одного поля";
+    QTest::newRow("256 fields") << manyFields << "слишком много полей";
+    QTest::newRow("field without a name") << with(32, QByteArray(11, '\0')) << "неверное имя поля";
+    QTest::newRow("blank in a name") << with(32, QByteArray("VALUTA ID\0\0", 11)) << "неверное имя поля";
+    QTest::newRow("two fields of one name")
+        << with(64, QByteArray("VALUTAID\0\0\0", 11)) << "два поля с одним именем";
+    QTest::newRow("unknown field type") << with(32 + 11, "Q") << "неизвестный тип поля";
+    QTest::newRow("zero-length number") << with(32 + 16, QByteArray(1, '\0')) << "неверная длина числового поля";
+    QTest::newRow("number of 33 places") << with(32 + 16, "\x21") << "неверная длина числового поля";
+    QTest::newRow("as many decimals as places")
+        << with(32 + 17, "\x12") << "неверное число знаков после запятой";
+    QTest::newRow("date of six characters") << with(64 + 16, "\x06") << "неверная длина поля даты";
+    QTest::newRow("text of no characters")
+        << with(32 + 11, QByteArray("C\0\0\0\0\0", 6)) << "неверная длина текстового поля";
+    QTest::newRow("logical of 18 characters") << with(32 + 11, "L") << "неверная длина логического поля";
 }
 
 void TestDbfTable::badFilesFailAndStayUntouched()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
     writeAll(m_path, bytes);
     DbfTable table;
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, table.open(m_path));
+    try {
+        table.open(m_path);
+        QFAIL("a bad file was opened");
+    } catch (const std::runtime_error& error) {
+        const QString message = QString::fromUtf8(error.what());
+        QVERIFY2(message.contains(reason) && message.contains("Valuta.DBF"), qPrintable(message));
+    }
     QVERIFY(!table.isActive());
     QVERIFY(!table.first());
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, table.append());
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, table.openIndex(m_indexPath, keyExpression));
     QCOMPARE(readAll(m_path), bytes);
     QVERIFY(!QFile::exists(m_indexPath));
+}
+
+void TestDbfTable::headerThatCannotBeReadFails_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QString>("reason");
+    QByteArray start(32, '\0');
+    start[0] = char(DbfHeader::Level4Version);
+    qToLittleEndian<quint16>(HeaderLength, start.data() + 8);
+    qToLittleEndian<quint16>(RecordLength, start.data() + 10);
+    // The size is that of the file when it was looked at; the device holds what is left to read.
+    QTest::newRow("device not open") << start << false << "файл не читается";
+    QTest::newRow("cut inside the fixed part") << start.left(20) << true << "начало файла не читается";
+    QTest::newRow("cut inside the descriptors") << start + QByteArray(40, 'A') << true
+                                                << "описание полей не читается";
+}
+
+void TestDbfTable::headerThatCannotBeReadFails()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, opened);
+    QFETCH(QString, reason);
+    QBuffer device(&bytes);
+    if (opened)
+        device.open(QIODevice::ReadOnly);
+    try {
+        DbfHeader::read(device, 4096);
+        QFAIL("a header was read");
+    } catch (const std::runtime_error& error) {
+        QVERIFY2(QString::fromUtf8(error.what()).contains(reason), error.what());
+    }
 }
 
 void TestDbfTable::bytesOfAnUnfinishedAppendAreNotDamage()
