@@ -12,6 +12,9 @@
 #include <QThread>
 #include <QtEndian>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +75,10 @@ private slots:
     void indexRebuiltWhenMissingDamagedOrStale_data();
     void indexRebuiltWhenMissingDamagedOrStale();
     void level7TableIsReadAndCopiedToLevel4();
+    void fileShortenedUnderAReaderGivesAReadError_data();
+    void fileShortenedUnderAReaderGivesAReadError();
+    void indexThatDisagreesWithTheTableIsRebuilt();
+    void sparseTableOfZerosIsDamage();
 
 private:
     QString m_path;
@@ -836,6 +843,154 @@ void TestDbfTable::level7TableIsReadAndCopiedToLevel4()
     QBuffer refused;
     refused.open(QIODevice::WriteOnly);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, table.copyTo(refused));
+}
+
+void TestDbfTable::fileShortenedUnderAReaderGivesAReadError_data()
+{
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<QString>("shortened");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("reason");
+    // Whole pages past the new end: a read of them through a map would raise SIGBUS.
+    QTest::newRow("table emptied under a writer") << true << "table" << qint64(0) << "Не удалось прочитать файл «Valuta.DBF»";
+    QTest::newRow("table emptied under a reader") << false << "table" << qint64(0) << "Не удалось прочитать файл «Valuta.DBF»";
+    QTest::newRow("older copy over the table")
+        << true << "table" << qint64(HeaderLength + 10 * RecordLength + 1) << "Не удалось прочитать файл «Valuta.DBF»";
+    QTest::newRow("index emptied under a writer") << true << "index" << qint64(0) << "Не удалось прочитать индекс «VALUTA.CDX»";
+}
+
+void TestDbfTable::fileShortenedUnderAReaderGivesAReadError()
+{
+    QFETCH(bool, writable);
+    QFETCH(QString, shortened);
+    QFETCH(qint64, size);
+    QFETCH(QString, reason);
+    DbfTable::create(m_path, rateFields);
+    {
+        DbfTable table;
+        table.open(m_path);
+        table.openIndex(m_indexPath, keyExpression, "CURS");
+        for (int day = 0; day < 400; ++day)
+            appendRate(table, 840, QDate(2000, 1, 1).addDays(day), day + 1);
+    }
+    // Built anew, the index holds its entries in the mapped part of its file.
+    QVERIFY(QFile::remove(m_indexPath));
+    DbfTable table;
+    table.open(m_path, writable);
+    table.openIndex(m_indexPath, keyExpression, "CURS");
+    QVERIFY(table.locateDated("840", QDate(2000, 1, 1).addDays(300)));
+    QVERIFY(QFile::resize(shortened == "table" ? m_path : m_indexPath, size));
+    try {
+        table.locateDated("840", QDate(2000, 1, 1).addDays(350));
+        QFAIL("a record was read from a shortened file");
+    } catch (const std::runtime_error& error) {
+        QVERIFY2(QString::fromUtf8(error.what()).contains(reason), error.what());
+    }
+    table.close();
+    QCOMPARE(QFileInfo(shortened == "table" ? m_path : m_indexPath).size(), size);
+}
+
+void TestDbfTable::indexThatDisagreesWithTheTableIsRebuilt()
+{
+    DbfTable::create(m_path, rateFields);
+    {
+        DbfTable table;
+        table.open(m_path);
+        for (int day = 1; day <= 20; ++day)
+            appendRate(table, 840, QDate(2007, 3, day), day);
+    }
+    // An index file that agrees with the table's state but names the records the wrong way
+    // round, as one made for other contents of the same size and times would.
+    PositionalFile file;
+    QVERIFY(file.open(m_path, false));
+    const DbfTableState state{20, file.stamp()};
+    file.close();
+    DbfIndex forged(11, keyExpression.toUtf8() + '|', true);
+    forged.build(
+        m_indexPath,
+        [](const auto& add) {
+            DbfIndex entries(11, {}, true);
+            for (quint32 day = 1; day <= 20; ++day)
+                add(entries.entry(key(840, QDate(2007, 3, int(day)).toString("yyyyMMdd").toLatin1()), 20 - day,
+                                  day));
+        },
+        state);
+    QVERIFY(forged.warning().isEmpty());
+    forged.close();
+
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    QVERIFY(!table.indexRebuilt());
+    QVERIFY(table.locateKey(key(840, "20070305")));
+    QVERIFY(table.indexRebuilt());
+    QCOMPARE(table.recordNumber(), 4u);
+    for (int day = 1; day <= 20; ++day) {
+        QVERIFY(table.locateDated("840", QDate(2007, 3, day)));
+        QCOMPARE(table.asFloat(2), double(day));
+    }
+    table.close();
+    // The index written anew is used as it is at the next open.
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    QVERIFY(!table.indexRebuilt());
+}
+
+namespace {
+
+qint64 peakMemoryKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+// A file extended to 2 GB without being written, whose header counts every record it could
+// hold: zeros are no records, and opening stops at the first of them.
+void TestDbfTable::sparseTableOfZerosIsDamage()
+{
+    DbfTable::create(m_path, rateFields);
+    {
+        DbfTable table;
+        table.open(m_path);
+        appendRate(table, 840, QDate(2007, 3, 6), 26.1);
+    }
+    constexpr quint32 claimed = 47700000;
+    QFile file(m_path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(HeaderLength + qint64(claimed) * RecordLength));
+    QVERIFY(file.seek(4));
+    char count[4];
+    qToLittleEndian<quint32>(claimed, count);
+    QCOMPARE(file.write(count, 4), 4);
+    file.close();
+    struct stat st{};
+    QCOMPARE(stat(QFile::encodeName(m_path).constData(), &st), 0);
+    QVERIFY2(qint64(st.st_blocks) * 512 < 1024 * 1024, "the file system made the file whole");
+    const auto start = [this] {
+        QFile table(m_path);
+        return table.open(QIODevice::ReadOnly) ? table.read(4096) : QByteArray();
+    };
+    const QByteArray before = start();
+    const QDateTime modified = QFileInfo(m_path).lastModified();
+
+    const qint64 memoryBefore = peakMemoryKb();
+    for (const bool writable : {true, false}) {
+        DbfTable table;
+        table.open(m_path, writable);
+        try {
+            table.openIndex(m_indexPath, keyExpression, "CURS");
+            QFAIL("a table of zeros was indexed");
+        } catch (const std::runtime_error& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains("запись 2 не помечена"), error.what());
+        }
+    }
+    QVERIFY2(peakMemoryKb() - memoryBefore < 64 * 1024, qPrintable(QString::number(peakMemoryKb() - memoryBefore)));
+    QCOMPARE(start(), before);
+    QCOMPARE(QFileInfo(m_path).lastModified(), modified);
+    QVERIFY(!QFile::exists(m_indexPath));
 }
 
 QTEST_GUILESS_MAIN(TestDbfTable)
