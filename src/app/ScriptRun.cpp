@@ -70,7 +70,8 @@ ScriptRun::ScriptRun(const ScriptOptions& options)
     // --offline never writes, so it never contends for the lock. Otherwise the archive is taken
     // for writing when it is free; when another copy holds it, it is read without the lock.
     if (options.offline()) {
-        m_archive.openForReading(folder);
+        if (!m_archive.openForReading(folder))
+            report(m_archive.errorString());
         return;
     }
     if (m_archive.open(folder))

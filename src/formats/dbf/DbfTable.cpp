@@ -38,10 +38,14 @@ void DbfTable::readFailed() const
 
 void DbfTable::checkFlag(char flag, quint32 recordNumber) const
 {
-    // Zeros where records should be (a file extended without being written) are no records.
-    if (flag != DbfHeader::LiveFlag && flag != DbfHeader::DeletedFlag)
-        fail(QStringLiteral("Таблица «%1» повреждена: запись %2 не помечена ни как действующая, ни как "
-                            "удалённая.")
+    if (flag == DbfHeader::LiveFlag || flag == DbfHeader::DeletedFlag)
+        return;
+    // The zeros past the end of a file shortened meanwhile are a failed read; zeros where records
+    // should be (a file extended without being written) are no records.
+    if (m_file.size() < m_header.recordOffset(m_header.recordCount))
+        readFailed();
+    fail(QStringLiteral("Таблица «%1» повреждена: запись %2 не помечена ни как действующая, ни как "
+                        "удалённая.")
                  .arg(shortName(fileName()))
                  .arg(qint64(recordNumber) + 1));
 }
