@@ -174,9 +174,9 @@ DbfHeader DbfHeader::level4(const QList<DbfField>& fields)
     DbfHeader header;
     header.level = 4;
     header.fields = fields;
+    // At most 255 fields of at most 255 bytes: the length always fits the header's 16 bits.
+    static_assert(1 + MaxFields * 255 <= 0xFFFF);
     header.recordLength = layOut(header.fields, Level4NameLength);
-    if (header.recordLength > 0xFFFF)
-        fail("запись слишком длинна");
     header.headerLength = Level4Size + Level4DescriptorSize * int(header.fields.size()) + 1;
     return header;
 }
