@@ -36,11 +36,17 @@ void TestArchiveShortened::refreshAfterTheArchiveWasShortened()
     QVERIFY(service.isRunning());
     service.publish();
     UserSandbox sandbox;
+    {
+        TfmMain earlier({}, sandbox.path());
+        earlier.showAsStarted();
+        QTest::mouseClick(namedChild<QPushButton>(earlier, "btOk"), Qt::LeftButton);
+        QCOMPARE(earlier.findChild<QLabel*>("lbRatesStatus")->text(),
+                 QStringLiteral("Курсы ЦБ РФ на 15.03.2024"));
+    }
+    // Started again over the archive of that day's rates, which it maps as it opens it.
     TfmMain window({}, sandbox.path());
     window.showAsStarted();
-    QTest::mouseClick(namedChild<QPushButton>(window, "btOk"), Qt::LeftButton);
     auto* status = window.findChild<QLabel*>("lbRatesStatus");
-    QCOMPARE(status->text(), QStringLiteral("Курсы ЦБ РФ на 15.03.2024"));
 
     QVERIFY(QFile::resize(sandbox.filePath(QStringLiteral("Valuta.DBF")), 0));
     QString shown;
