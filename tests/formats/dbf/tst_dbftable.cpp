@@ -1,5 +1,7 @@
 #include "FileBytes.h"
 #include "Level7Table.h"
+#include "formats/dbf/DbfIndexHeader.h"
+#include "formats/dbf/DbfStreamHash.h"
 #include "formats/dbf/DbfTable.h"
 #include "formats/dbf/DbfWriter.h"
 
@@ -693,15 +695,51 @@ void TestDbfTable::largeIndexIsBuiltInKeyOrder()
 
 void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale_data()
 {
+    // Each row reaches one check of the index file; "resealed" rows keep every checksum right,
+    // so that only the check they name can refuse the file.
     QTest::addColumn<QString>("change");
     QTest::newRow("missing") << "missing";
-    QTest::newRow("byte flipped") << "flip";
+    QTest::newRow("byte of the body flipped") << "flipbody";
+    QTest::newRow("byte of the log flipped") << "fliplog";
+    QTest::newRow("header checksum") << "headersum";
     QTest::newRow("cut short") << "truncate";
     QTest::newRow("table grown by another program") << "grow";
     QTest::newRow("record changed by another program") << "rewrite";
     QTest::newRow("made for another key") << "otherkey";
     QTest::newRow("file of the second form") << "secondform";
+    QTest::newRow("resealed as it was") << "asitwas";
+    QTest::newRow("left mid-update, resealed") << "updating";
+    QTest::newRow("key of another length, resealed") << "keylength";
+    QTest::newRow("another record count, resealed") << "recordcount";
+    QTest::newRow("another change time of the table, resealed") << "changetime";
+    QTest::newRow("log names a record past the table, resealed") << "logrecord";
+    QTest::newRow("group of an unknown form, resealed") << "groupflags";
+    QTest::newRow("group key longer than the prefix, resealed") << "groupkey";
+    QTest::newRow("group past the year 9999, resealed") << "groupdays";
 }
+
+namespace {
+
+// The index file with `change` made to its header and the checksums of its body and log, and of
+// the header, made right again.
+QByteArray resealed(const QByteArray& index, const std::function<void(DbfIndexHeader&)>& change)
+{
+    DbfIndexHeader header = DbfIndexHeader::decode(index).value();
+    constexpr qint64 stride = 11 + 4 + 8;
+    const qint64 bodyEnd = DbfIndexHeader::Size + qint64(header.groupCount) * 32 +
+                           qint64(header.valueCount) * 8 + qint64(header.slotCount) * 4 +
+                           qint64(header.runCount) * stride;
+    DbfStreamHash body;
+    body.add(index.constData() + DbfIndexHeader::Size, bodyEnd - DbfIndexHeader::Size);
+    DbfStreamHash log;
+    log.add(index.constData() + bodyEnd, index.size() - bodyEnd);
+    header.bodyHash = body.result();
+    header.logHash = log.result();
+    change(header);
+    return header.encode() + index.mid(DbfIndexHeader::Size);
+}
+
+} // namespace
 
 namespace {
 
@@ -759,19 +797,52 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
     {
         DbfTable table;
         table.open(m_path);
-        table.openIndex(m_indexPath, keyExpression);
-        for (int day = 1; day <= 20; ++day)
+        for (int day = 1; day <= 19; ++day)
             appendRate(table, 840, QDate(2007, 3, day), day);
+        // Built from the records: 19 in the body; the twentieth in the log after it.
+        table.openIndex(m_indexPath, keyExpression);
+        appendRate(table, 840, QDate(2007, 3, 20), 20);
     }
     QByteArray index = readAll(m_indexPath);
+    constexpr int groupAt = DbfIndexHeader::Size;
     QByteArray dbf = readAll(m_path);
     QThread::msleep(30); // past the file system's clock tick, as another program's write would be
     QString expression = keyExpression;
     if (change == "missing") {
         QVERIFY(QFile::remove(m_indexPath));
-    } else if (change == "flip") {
-        index[index.size() / 2] = char(index[index.size() / 2] ^ 0x01);
+    } else if (change == "flipbody") {
+        index[groupAt + 40] = char(index[groupAt + 40] ^ 0x01); // a rate's bits
         writeAll(m_indexPath, index);
+    } else if (change == "fliplog") {
+        index[index.size() - 1] = char(index[index.size() - 1] ^ 0x01);
+        writeAll(m_indexPath, index);
+    } else if (change == "headersum") {
+        index[DbfIndexHeader::Size - 1] = char(index[DbfIndexHeader::Size - 1] ^ 0x01);
+        writeAll(m_indexPath, index);
+    } else if (change == "asitwas") {
+        writeAll(m_indexPath, resealed(index, [](DbfIndexHeader&) {}));
+    } else if (change == "updating") {
+        writeAll(m_indexPath, resealed(index, [](DbfIndexHeader& header) { header.updating = true; }));
+    } else if (change == "keylength") {
+        writeAll(m_indexPath, resealed(index, [](DbfIndexHeader& header) { header.keyLength = 12; }));
+    } else if (change == "recordcount") {
+        writeAll(m_indexPath, resealed(index, [](DbfIndexHeader& header) { header.recordCount = 19; }));
+    } else if (change == "changetime") {
+        writeAll(m_indexPath,
+                 resealed(index, [](DbfIndexHeader& header) { header.tableStamp.changedNs ^= 1; }));
+    } else if (change == "logrecord") {
+        // The log's entry: key, record number, rate.
+        qToLittleEndian<quint32>(20, index.data() + index.size() - 12);
+        writeAll(m_indexPath, resealed(index, [](DbfIndexHeader&) {}));
+    } else if (change == "groupflags") {
+        qToLittleEndian<quint32>(2, index.data() + groupAt + 20);
+        writeAll(m_indexPath, resealed(index, [](DbfIndexHeader&) {}));
+    } else if (change == "groupkey") {
+        index[groupAt] = char(index[groupAt] | 1); // the key's lowest byte, past its three
+        writeAll(m_indexPath, resealed(index, [](DbfIndexHeader&) {}));
+    } else if (change == "groupdays") {
+        qToLittleEndian<qint32>(qint32(QDate(9999, 12, 31).toJulianDay()) - 5, index.data() + groupAt + 8);
+        writeAll(m_indexPath, resealed(index, [](DbfIndexHeader&) {}));
     } else if (change == "truncate") {
         writeAll(m_indexPath, index.left(index.size() - 3));
     } else if (change == "secondform") {
@@ -791,7 +862,7 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
     DbfTable table;
     table.open(m_path);
     table.openIndex(m_indexPath, expression);
-    QVERIFY(table.indexRebuilt());
+    QCOMPARE(table.indexRebuilt(), change != "asitwas");
     if (change == "otherkey") {
         QVERIFY(table.locateKey("20070305840"));
         return;
