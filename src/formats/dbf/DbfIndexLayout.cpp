@@ -388,8 +388,6 @@ bool DbfIndexLayout::readGroups(const QByteArray& bytes, quint64 slotCount, quin
             return false;
         slotTotal += group.sparse ? 2 * quint64(group.count) : group.span;
         valueTotal += group.count;
-        if (slotTotal > slotCount || valueTotal > valueCount)
-            return false;
         m_groups.push_back(group);
     }
     if (slotTotal != slotCount || valueTotal != valueCount)

@@ -703,12 +703,14 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale_data()
     QTest::newRow("byte of the log flipped") << "fliplog";
     QTest::newRow("header checksum") << "headersum";
     QTest::newRow("cut short") << "truncate";
+    QTest::newRow("bytes past the log") << "longer";
     QTest::newRow("table grown by another program") << "grow";
     QTest::newRow("record changed by another program") << "rewrite";
     QTest::newRow("made for another key") << "otherkey";
     QTest::newRow("file of the second form") << "secondform";
     QTest::newRow("resealed as it was") << "asitwas";
     QTest::newRow("left mid-update, resealed") << "updating";
+    QTest::newRow("flag of a later form, resealed") << "laterflag";
     QTest::newRow("key of another length, resealed") << "keylength";
     QTest::newRow("another record count, resealed") << "recordcount";
     QTest::newRow("another change time of the table, resealed") << "changetime";
@@ -821,6 +823,15 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
         writeAll(m_indexPath, index);
     } else if (change == "asitwas") {
         writeAll(m_indexPath, resealed(index, [](DbfIndexHeader&) {}));
+    } else if (change == "longer") {
+        writeAll(m_indexPath, index + QByteArray(5, '\0'));
+    } else if (change == "laterflag") {
+        // The flags after the magic and the key length; the header's checksum closes it.
+        QByteArray header = resealed(index, [](DbfIndexHeader&) {}).left(DbfIndexHeader::Size);
+        header[12] = char(header[12] | 2);
+        qToLittleEndian<quint64>(DbfIndexHeader::hash(header.constData(), DbfIndexHeader::Size - 8),
+                                 header.data() + DbfIndexHeader::Size - 8);
+        writeAll(m_indexPath, header + index.mid(DbfIndexHeader::Size));
     } else if (change == "updating") {
         writeAll(m_indexPath, resealed(index, [](DbfIndexHeader& header) { header.updating = true; }));
     } else if (change == "keylength") {
