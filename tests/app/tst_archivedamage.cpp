@@ -139,12 +139,13 @@ int TestArchiveDamage::run(const QStringList& arguments, const QString& serviceU
 QStringList TestArchiveDamage::archiveRecords() const
 {
     QProcess reader;
-    reader.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, dbfread\n"
-                                 "for r in dbfread.DBF(sys.argv[1]):\n"
-                                 "    print(int(r['VALUTAID']), r['CURSDATE'].isoformat(), repr(r['CURS']))\n"),
-                  archive()});
+    reader.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, dbfread\n"
+                        "for r in dbfread.DBF(sys.argv[1]):\n"
+                        "    print(int(r['VALUTAID']), r['CURSDATE'].isoformat(), repr(r['CURS']))\n"),
+         archive()});
     if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
         return {QStringLiteral("failed: ") + QString::fromUtf8(reader.readAllStandardError())};
     QStringList records = QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
@@ -156,8 +157,10 @@ void TestArchiveDamage::damagedTableIsReportedAndLeftAsItIs_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("five records, three counted") << "count" << "в файле больше записей, чем указано в заголовке";
-    QTest::newRow("2 GB of zeros counted as records") << "sparse" << "не помечена ни как действующая";
+    QTest::newRow("five records, three counted") << "count"
+                                                 << "в файле больше записей, чем указано в заголовке";
+    QTest::newRow("2 GB of zeros counted as records") << "sparse"
+                                                      << "не помечена ни как действующая";
 }
 
 void TestArchiveDamage::damagedTableIsReportedAndLeftAsItIs()
@@ -183,7 +186,9 @@ void TestArchiveDamage::damagedTableIsReportedAndLeftAsItIs()
         file.write(start);
         QVERIFY(file.resize(HeaderLength + qint64(claimed) * RecordLength + 1));
         file.close();
-        struct stat st{};
+        struct stat st
+        {
+        };
         QCOMPARE(stat(QFile::encodeName(archive()).constData(), &st), 0);
         QVERIFY2(st.st_blocks * 512 < 1024 * 1024, "the file system filled the file");
     }
@@ -220,7 +225,9 @@ void TestArchiveDamage::oneRecordPerCurrencyAndDateWhateverTheIndexSays()
         const QByteArray first = bytes.mid(HeaderLength, RecordLength);
         bytes.replace(HeaderLength, RecordLength, bytes.mid(HeaderLength + RecordLength, RecordLength));
         bytes.replace(HeaderLength + RecordLength, RecordLength, first);
-        struct stat before{};
+        struct stat before
+        {
+        };
         QCOMPARE(fstat(file.handle(), &before), 0);
         QVERIFY(file.seek(0));
         QCOMPARE(file.write(bytes), bytes.size());
@@ -278,7 +285,8 @@ void TestArchiveDamage::tableShortenedUnderAHistoryRun()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 3);
     const QByteArray errors = process.readAllStandardError();
-    QVERIFY2(QString::fromLocal8Bit(errors).contains("Не удалось прочитать файл «Valuta.DBF»"), errors.constData());
+    QVERIFY2(QString::fromLocal8Bit(errors).contains("Не удалось прочитать файл «Valuta.DBF»"),
+             errors.constData());
 }
 
 QTEST_GUILESS_MAIN(TestArchiveDamage)

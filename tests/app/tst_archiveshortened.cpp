@@ -29,10 +29,10 @@ void TestArchiveShortened::refreshAfterTheArchiveWasShortened()
     const QDate today(2024, 3, 15);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     Clock::setToday(today);
-    RatesService service(QJsonObject{{today.toString("dd.MM.yyyy"),
-                                      QJsonObject{{"R01235", QJsonArray{"1", "28,6123"}},
-                                                  {"R01239", QJsonArray{"1", "34,7500"}},
-                                                  {"R01035", QJsonArray{"1", "50,0000"}}}}});
+    RatesService service(
+        QJsonObject{{today.toString("dd.MM.yyyy"), QJsonObject{{"R01235", QJsonArray{"1", "28,6123"}},
+                                                               {"R01239", QJsonArray{"1", "34,7500"}},
+                                                               {"R01035", QJsonArray{"1", "50,0000"}}}}});
     QVERIFY(service.isRunning());
     service.publish();
     UserSandbox sandbox;

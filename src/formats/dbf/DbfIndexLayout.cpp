@@ -125,7 +125,8 @@ std::optional<qint32> DbfIndexLayout::dayOf(const Entry& entry) const
     return dayOfDate(dateWord(entry));
 }
 
-DbfIndexLayout::Entry DbfIndexLayout::datedEntry(quint64 group, qint32 day, quint32 recordNumber, double value) const
+DbfIndexLayout::Entry DbfIndexLayout::datedEntry(quint64 group, qint32 day, quint32 recordNumber,
+                                                 double value) const
 {
     char key[24] = {};
     qToBigEndian(group, key);

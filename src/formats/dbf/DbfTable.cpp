@@ -46,8 +46,8 @@ void DbfTable::checkFlag(char flag, quint32 recordNumber) const
         readFailed();
     fail(QStringLiteral("Таблица «%1» повреждена: запись %2 не помечена ни как действующая, ни как "
                         "удалённая.")
-                 .arg(shortName(fileName()))
-                 .arg(qint64(recordNumber) + 1));
+             .arg(shortName(fileName()))
+             .arg(qint64(recordNumber) + 1));
 }
 
 DbfTable::~DbfTable()

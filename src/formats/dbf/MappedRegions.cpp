@@ -25,7 +25,9 @@ Region regions[SlotCount];
 std::mutex claimLock; // between threads that add and remove, never taken by the handler
 
 #ifdef Q_OS_UNIX
-struct sigaction previousAction{};
+struct sigaction previousAction
+{
+};
 quintptr pageSize = 4096;
 
 // A read past the end of a shortened file: the rest of the range becomes zeros and the access is
@@ -52,7 +54,9 @@ void onBusError(int signal, siginfo_t* info, void* context)
         previousAction.sa_handler(signal);
     } else {
         // The fault repeats on return, now with the default action: the program ends as it would have.
-        struct sigaction fallback{};
+        struct sigaction fallback
+        {
+        };
         fallback.sa_handler = SIG_DFL;
         sigemptyset(&fallback.sa_mask);
         sigaction(SIGBUS, &fallback, nullptr);
@@ -62,7 +66,9 @@ void onBusError(int signal, siginfo_t* info, void* context)
 void installHandler()
 {
     pageSize = quintptr(sysconf(_SC_PAGESIZE));
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_sigaction = onBusError;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);

@@ -258,8 +258,8 @@ void TestDbfTable::badFilesFailAndStayUntouched_data()
         qToLittleEndian<quint32>(1, bytes.data() + 4);
         return bytes;
     }() << "в файле больше записей";
-    QTest::newRow("zero-filled record") << with(HeaderLength, QByteArray(1, '\0'))
-                                        << "не помечена ни как действующая, ни как удалённая";
+    QTest::newRow("zero-filled record")
+        << with(HeaderLength, QByteArray(1, '\0')) << "не помечена ни как действующая, ни как удалённая";
     QTest::newRow("no fields") << with(32, "\x0D") << "нет ни одного поля";
     QTest::newRow("256 fields") << manyFields << "слишком много полей";
     QTest::newRow("field without a name") << with(32, QByteArray(11, '\0')) << "неверное имя поля";
@@ -267,7 +267,8 @@ void TestDbfTable::badFilesFailAndStayUntouched_data()
     QTest::newRow("two fields of one name")
         << with(64, QByteArray("VALUTAID\0\0\0", 11)) << "два поля с одним именем";
     QTest::newRow("unknown field type") << with(32 + 11, "Q") << "неизвестный тип поля";
-    QTest::newRow("zero-length number") << with(32 + 16, QByteArray(1, '\0')) << "неверная длина числового поля";
+    QTest::newRow("zero-length number")
+        << with(32 + 16, QByteArray(1, '\0')) << "неверная длина числового поля";
     QTest::newRow("number of 33 places") << with(32 + 16, "\x21") << "неверная длина числового поля";
     QTest::newRow("as many decimals as places")
         << with(32 + 17, "\x12") << "неверное число знаков после запятой";
@@ -310,8 +311,8 @@ void TestDbfTable::headerThatCannotBeReadFails_data()
     // The size is that of the file when it was looked at; the device holds what is left to read.
     QTest::newRow("device not open") << start << false << "файл не читается";
     QTest::newRow("cut inside the fixed part") << start.left(20) << true << "начало файла не читается";
-    QTest::newRow("cut inside the descriptors") << start + QByteArray(40, 'A') << true
-                                                << "описание полей не читается";
+    QTest::newRow("cut inside the descriptors")
+        << start + QByteArray(40, 'A') << true << "описание полей не читается";
 }
 
 void TestDbfTable::headerThatCannotBeReadFails()
@@ -934,11 +935,15 @@ void TestDbfTable::fileShortenedUnderAReaderGivesAReadError_data()
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QString>("reason");
     // Whole pages past the new end: a read of them through a map would raise SIGBUS.
-    QTest::newRow("table emptied under a writer") << true << "table" << qint64(0) << "Не удалось прочитать файл «Valuta.DBF»";
-    QTest::newRow("table emptied under a reader") << false << "table" << qint64(0) << "Не удалось прочитать файл «Valuta.DBF»";
+    QTest::newRow("table emptied under a writer")
+        << true << "table" << qint64(0) << "Не удалось прочитать файл «Valuta.DBF»";
+    QTest::newRow("table emptied under a reader")
+        << false << "table" << qint64(0) << "Не удалось прочитать файл «Valuta.DBF»";
     QTest::newRow("older copy over the table")
-        << true << "table" << qint64(HeaderLength + 10 * RecordLength + 1) << "Не удалось прочитать файл «Valuta.DBF»";
-    QTest::newRow("index emptied under a writer") << true << "index" << qint64(0) << "Не удалось прочитать индекс «VALUTA.CDX»";
+        << true << "table" << qint64(HeaderLength + 10 * RecordLength + 1)
+        << "Не удалось прочитать файл «Valuta.DBF»";
+    QTest::newRow("index emptied under a writer")
+        << true << "index" << qint64(0) << "Не удалось прочитать индекс «VALUTA.CDX»";
 }
 
 void TestDbfTable::fileShortenedUnderAReaderGivesAReadError()
@@ -993,8 +998,8 @@ void TestDbfTable::indexThatDisagreesWithTheTableIsRebuilt()
         [](const auto& add) {
             DbfIndex entries(11, {}, true);
             for (quint32 day = 1; day <= 20; ++day)
-                add(entries.entry(key(840, QDate(2007, 3, int(day)).toString("yyyyMMdd").toLatin1()), 20 - day,
-                                  day));
+                add(entries.entry(key(840, QDate(2007, 3, int(day)).toString("yyyyMMdd").toLatin1()),
+                                  20 - day, day));
         },
         state);
     QVERIFY(forged.warning().isEmpty());
@@ -1048,7 +1053,9 @@ void TestDbfTable::sparseTableOfZerosIsDamage()
     qToLittleEndian<quint32>(claimed, count);
     QCOMPARE(file.write(count, 4), 4);
     file.close();
-    struct stat st{};
+    struct stat st
+    {
+    };
     QCOMPARE(stat(QFile::encodeName(m_path).constData(), &st), 0);
     QVERIFY2(qint64(st.st_blocks) * 512 < 1024 * 1024, "the file system made the file whole");
     const auto start = [this] {
@@ -1069,7 +1076,8 @@ void TestDbfTable::sparseTableOfZerosIsDamage()
             QVERIFY2(QString::fromUtf8(error.what()).contains("запись 2 не помечена"), error.what());
         }
     }
-    QVERIFY2(peakMemoryKb() - memoryBefore < 64 * 1024, qPrintable(QString::number(peakMemoryKb() - memoryBefore)));
+    QVERIFY2(peakMemoryKb() - memoryBefore < 64 * 1024,
+             qPrintable(QString::number(peakMemoryKb() - memoryBefore)));
     QCOMPARE(start(), before);
     QCOMPARE(QFileInfo(m_path).lastModified(), modified);
     QVERIFY(!QFile::exists(m_indexPath));
