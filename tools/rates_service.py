@@ -15,13 +15,21 @@ find their records.
 (--currency-codes) or from the generator's currencies; an item counts as daily when a daily
 document or the JSON file names it, or the generator quotes it daily.
 
-Fault modes (--mode): proxy (407 until the configured Basic credentials come), status404,
+Fault modes (--mode): proxy (407 until the configured Basic credentials come; CONNECT opens a
+tunnel, to --tunnel-to when given, once they have come), status404,
 status500, daily404 (404 for daily documents only), truncated (the body is cut short), hang
-(accepts and never answers), redirect (every document moves to another URL of this server), html
-(a challenge page instead of XML), endless (a 200 answer without a length that never ends), huge
+(accepts and never answers), redirect (every document moves to another URL of this server, same
+scheme and host), html (a challenge page instead of XML), endless (a 200 answer without a length that never ends), huge
 (a 200 answer of --huge-size bytes, announced in Content-Length), drip (a daily document sent one
 byte every half second), baddate (dynamic documents whose record carries a date that is not a
 date), errordoc (every document is the service's "Error in parameters" answer, status 200).
+
+Faults of the line (--mode): status403 (the service's protection refuses with a challenge page),
+status429 (too many requests, with Retry-After: --retry-after seconds), redirect-away (every
+document moves to the same server under another host name, "localhost"), redirect-down (every
+document moves to a plain http URL of this host). --gzip compresses every document answer and
+says so in Content-Encoding, whether the client asked for it or not. --tls-cert and --tls-key
+(PEM files) make the service answer https.
 
 --delay makes every document answer wait, so that a test can hold a program in mid-download.
 With --answer-first N, the hang and drip modes answer the first N document requests normally.
@@ -32,10 +40,14 @@ received so far, one per line; GET /__reset forgets them.
 
 import argparse
 import base64
+import select
 import datetime
+import gzip
 import json
 import math
+import socket
 import socketserver
+import ssl
 import sys
 import threading
 import time
@@ -245,10 +257,14 @@ class Handler(BaseHTTPRequestHandler):
 
     def send_body(self, status, body, content_type="text/xml", extra=None):
         data = body.encode("cp1251") if isinstance(body, str) else body
+        extra = dict(extra or {})
+        if self.server.gzip and status == 200 and content_type == "text/xml":
+            data = gzip.compress(data)
+            extra["Content-Encoding"] = "gzip"
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(data)))
-        for key, value in (extra or {}).items():
+        for key, value in extra.items():
             self.send_header(key, value)
         self.end_headers()
         if self.server.mode == "truncated" and status == 200:
@@ -275,8 +291,13 @@ class Handler(BaseHTTPRequestHandler):
             pass
 
     def send_huge(self):
-        """A 200 answer of exactly --huge-size bytes, its length announced."""
+        """A 200 answer of exactly --huge-size bytes, its length announced; with --gzip, those
+        bytes compressed, so that only the decoded body is over a limit."""
         size = self.server.huge_size
+        if self.server.gzip:
+            chunk = endless_chunk()
+            body = (chunk * (size // len(chunk) + 1))[:size]
+            return self.send_body(200, body)
         self.send_response(200)
         self.send_header("Content-Type", "text/xml")
         self.send_header("Content-Length", str(size))
@@ -311,6 +332,11 @@ class Handler(BaseHTTPRequestHandler):
                                     .encode("utf-8")).decode("ascii")
         return self.headers.get("Proxy-Authorization", "") == "Basic " + expected
 
+    def do_CONNECT(self):
+        if self.server.mode != "proxy":
+            return self.send_body(405, "<html>Method Not Allowed</html>", "text/html")
+        return tunnel(self)
+
     def do_GET(self):
         url = urllib.parse.urlsplit(self.path)
         path, query = url.path, urllib.parse.parse_qs(url.query, keep_blank_values=True)
@@ -336,6 +362,8 @@ class Handler(BaseHTTPRequestHandler):
         if mode == "proxy" and not self.proxy_authorized():
             return self.send_body(407, "<html>Proxy Authentication Required</html>", "text/html",
                                   {"Proxy-Authenticate": 'Basic realm="kovrida"'})
+        if line_fault(self, mode, path, self.path):
+            return None
         if mode == "status404":
             return self.send_body(404, "<html>Not Found</html>", "text/html")
         if mode == "daily404" and path == "/scripts/XML_daily.asp":
@@ -343,7 +371,7 @@ class Handler(BaseHTTPRequestHandler):
         if mode == "status500":
             return self.send_body(500, "<html>Internal Server Error</html>", "text/html")
         if mode == "redirect" and not path.startswith("/moved/"):
-            location = "http://127.0.0.1:%d/moved%s" % (self.server.server_port, self.path if
+            location = "%s://127.0.0.1:%d/moved%s" % (self.server.scheme, self.server.server_port, self.path if
                                                           self.path.startswith("/") else
                                                           path + ("?" + url.query if url.query else ""))
             return self.send_body(302, "", "text/html", {"Location": location})
@@ -379,6 +407,57 @@ class Handler(BaseHTTPRequestHandler):
         return self.send_body(404, "<html>Not Found</html>", "text/html")
 
 
+def tunnel(handler):
+    """CONNECT of the proxy mode: 407 until the credentials come, then a tunnel to --tunnel-to (or
+    to the host asked), so that an https service is reached through the proxy."""
+    if not handler.proxy_authorized():
+        handler.send_body(407, "<html>Proxy Authentication Required</html>", "text/html",
+                          {"Proxy-Authenticate": 'Basic realm="kovrida"'})
+        return
+    host, _, port = (handler.server.tunnel_to or handler.path).rpartition(":")
+    try:
+        upstream = socket.create_connection((host, int(port)), timeout=10)
+    except OSError:
+        handler.send_body(502, "<html>Bad Gateway</html>", "text/html")
+        return
+    handler.send_response(200, "Connection established")
+    handler.end_headers()
+    handler.close_connection = True
+    client = handler.connection
+    try:
+        while True:
+            readable, _, _ = select.select([client, upstream], [], [], 30)
+            if not readable:
+                break
+            for source in readable:
+                data = source.recv(65536)
+                if not data:
+                    return
+                (upstream if source is client else client).sendall(data)
+    except OSError:
+        pass
+    finally:
+        upstream.close()
+
+
+def line_fault(handler, mode, path, url):
+    """Answers a document request with a fault of the line, or returns False to answer it."""
+    if mode == "status403":
+        handler.send_body(403, CHALLENGE_PAGE, "text/html")
+        return True
+    if mode == "status429":
+        handler.send_body(429, "<html>Too Many Requests</html>", "text/html",
+                          {"Retry-After": str(handler.server.retry_after)})
+        return True
+    if mode in ("redirect-away", "redirect-down") and not path.startswith("/moved/"):
+        scheme = "http" if mode == "redirect-down" else handler.server.scheme
+        host = "localhost" if mode == "redirect-away" else "127.0.0.1"
+        location = "%s://%s:%d/moved%s" % (scheme, host, handler.server.server_port, url)
+        handler.send_body(302, "", "text/html", {"Location": location})
+        return True
+    return False
+
+
 class Server(socketserver.ThreadingMixIn, HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
@@ -389,7 +468,8 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--mode", default="normal",
                         choices=["normal", "proxy", "status404", "status500", "daily404", "truncated", "hang",
-                                 "redirect", "html", "endless", "huge", "drip", "baddate", "errordoc"])
+                                 "redirect", "html", "endless", "huge", "drip", "baddate", "errordoc",
+                                 "status403", "status429", "redirect-away", "redirect-down"])
     parser.add_argument("--rates", help="JSON file: {\"dd.mm.yyyy\": {\"R01235\": [nominal, \"value\"]}}; "
                                         "a null nominal leaves the Nominal element out")
     parser.add_argument("--huge-size", type=int, default=50 * 1024 * 1024,
@@ -401,11 +481,27 @@ def main():
                         help="seconds to wait before answering each document request")
     parser.add_argument("--answer-first", type=int, default=0,
                         help="document requests answered normally before the hang or drip begins")
+    parser.add_argument("--retry-after", type=int, default=120,
+                        help="seconds of the Retry-After header in the status429 mode")
+    parser.add_argument("--gzip", action="store_true",
+                        help="compress every document answer, asked for or not")
+    parser.add_argument("--tls-cert", help="PEM certificate chain: the service answers https")
+    parser.add_argument("--tls-key", help="PEM key of --tls-cert")
+    parser.add_argument("--tunnel-to", help="host:port the proxy mode's CONNECT tunnels lead to")
     parser.add_argument("--proxy-user", default="user")
     parser.add_argument("--proxy-password", default="secret")
     args = parser.parse_args()
 
     server = Server(("127.0.0.1", args.port), Handler)
+    server.scheme = "http"
+    if args.tls_cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls_cert, args.tls_key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+        server.scheme = "https"
+    server.retry_after = args.retry_after
+    server.gzip = args.gzip
+    server.tunnel_to = args.tunnel_to
     server.mode = args.mode
     server.delay = args.delay
     server.proxy_user = args.proxy_user

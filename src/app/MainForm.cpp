@@ -22,6 +22,7 @@
 #include "widgets/DateEdit.h"
 #include "widgets/DownloadProgress.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/InputGate.h"
 #include "widgets/PageTabBar.h"
 #include "widgets/SaveDialog.h"
 #include "widgets/WindowAccessible.h"
@@ -225,8 +226,10 @@ void TfmMain::buildLayout()
     tmUpdate->setObjectName(QStringLiteral("tmUpdate"));
     tmUpdate->setInterval(HourMs);
     tray = new TrayController(this, pmValuta->miRunner);
-    // Its "Выход" ends a download under way and the program.
-    client.transfers().allowInput(tray->pmTray);
+    // While a download is waited for, input reaches only its indicators and the tray menu, whose
+    // "Выход" ends the download under way and the program.
+    auto* inputGate = new InputGate(client.transfers(), this);
+    inputGate->allowInput(tray->pmTray);
 
     // One file dialog for every save, so that it offers the last file name chosen.
 
@@ -262,8 +265,12 @@ void TfmMain::FormCreate()
                        KovridaApplication::isSilent() ? SilentArchiveWait : WindowArchiveWait))
         m_report.archiveNotUsable(taValuta.errorString());
     showArchiveStatus();
-    if (!taValuta.conversionError().isEmpty())
-        KovridaApplication::showError(taValuta.conversionError());
+    if (!taValuta.conversionError().isEmpty()) {
+        m_report.archiveNotConverted(taValuta.conversionError());
+        // A silent run says it once, in its report.
+        if (!KovridaApplication::isSilent())
+            KovridaApplication::showError(taValuta.conversionError());
+    }
     cbValuta->setCurrentIndex(0);
 
     m_registry = std::make_unique<Registry>();
@@ -561,7 +568,7 @@ void TfmMain::sbClick(int index)
 
 void TfmMain::sb1Click(int index, const QString& hint)
 {
-    TfmDiag diag(index, taValuta, lookup, client, *SaveDialog1);
+    TfmDiag diag(index, lookup, client, *SaveDialog1);
     diag.setWindowTitle(hint);
     diag.exec();
 }

@@ -6,6 +6,12 @@ void SilentRunReport::archiveNotUsable(const QString& reason)
     m_lines.append(QStringLiteral("Архив курсов недоступен: %1").arg(reason));
 }
 
+void SilentRunReport::archiveNotConverted(const QString& reason)
+{
+    m_archiveNotUsable = true;
+    m_lines.append(reason);
+}
+
 void SilentRunReport::rateNotFetched(const QString& reason)
 {
     m_ratesNotFetched = true;

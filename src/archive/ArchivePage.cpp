@@ -18,7 +18,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -480,6 +482,8 @@ void ArchivePage::exportToFile()
 {
     const QList<ExportFormat> formats = ExportFormats::all();
     m_saveDialog.setFilter(ExportFormats::dialogFilter());
+    if (taArchive->isActive())
+        m_saveDialog.setFileName(proposedFileName());
     if (!m_saveDialog.execute())
         return;
     const int position = m_saveDialog.filterIndex();
@@ -496,6 +500,24 @@ void ArchivePage::exportToFile()
     const BusyCursor wait;
     saveTableToFile(fileName, format,
                     dbArchive->exportTable(dbArchive->allRows(), valutaName(m_valutaIndex)));
+}
+
+QString ArchivePage::proposedFileName() const
+{
+    // The currency and the period of its rates, in the folder of the last file saved.
+    QDate first;
+    QDate last;
+    m_archive.forEachRecordOf(m_valutaIndex, [&](QDate date, double) {
+        if (!first.isValid() || date < first)
+            first = date;
+        if (!last.isValid() || date > last)
+            last = date;
+    });
+    QString name = QString::fromLatin1(valutaInfo(m_valutaIndex).CharCode);
+    if (first.isValid())
+        name += u' ' + first.toString(Qt::ISODate) + QChar(0x2013) + last.toString(Qt::ISODate);
+    const QString previous = m_saveDialog.fileName();
+    return previous.isEmpty() ? name : QFileInfo(previous).dir().filePath(name);
 }
 
 void ArchivePage::acImportExecute()
@@ -517,7 +539,7 @@ void ArchivePage::importFromFile()
     ArchiveImport import;
     {
         const BusyCursor wait;
-        if (!import.read(dialog.selectedFiles().constFirst()))
+        if (!import.read(dialog.selectedFiles().constFirst()) || !import.checkCurrency(index))
             throw std::runtime_error(import.errorString().toStdString());
         import.compare(m_archive, index);
     }

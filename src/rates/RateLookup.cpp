@@ -7,6 +7,7 @@
 #include "rates/ServiceClient.h"
 #include "rates/ServicePaths.h"
 #include "rates/TemporaryDocument.h"
+#include "system/wholefile/FileErrorText.h"
 
 #include <QFile>
 #include <exception>
@@ -98,7 +99,7 @@ bool RateLookup::fetch(const QString& path, const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(known->body) != known->body.size())
         throw std::runtime_error(QStringLiteral("Не удалось записать файл «%1»: %2")
-                                     .arg(fileName, file.errorString())
+                                     .arg(fileName, fileErrorText(file))
                                      .toStdString());
     return true;
 }

@@ -77,6 +77,8 @@ TfmRunner::TfmRunner(const RunnerLine& line, Registry& registry, const QString& 
     setFocusPolicy(Qt::ClickFocus);
     // The see-through level needs a window whose pixels can be transparent.
     setAttribute(Qt::WA_TranslucentBackground);
+    // Its paint covers the window, so moving its contents needs no new background beneath.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumWidth(RunnerGeometry::MinimumWidth);
 
     laLeft = edgeStrip("laLeft", this);
@@ -261,6 +263,8 @@ void TfmRunner::SetAlphaLevel(int level)
         return;
     m_seeThrough = level == SeeThrough;
     m_painter.setSeeThrough(m_seeThrough);
+    // A paint covers every pixel it is given, unless the background is left out.
+    setAttribute(Qt::WA_OpaquePaintEvent, !m_seeThrough);
     setWindowOpacity(m_seeThrough ? 1.0 : levelOpacity(level));
     update();
 }
@@ -284,7 +288,12 @@ void TfmRunner::miOnTopClick()
 void TfmRunner::tmRunnerTimer()
 {
     --ScrollPos;
-    repaint();
+    // The same line one pixel on: the window's contents move and only the column coming into
+    // view is drawn. Anything else, and a background left out, draws the whole window.
+    if (ScrollStarted && !m_seeThrough && m_painter.isCurrent())
+        scroll(-1, 0, RunnerPainter::textArea(size()));
+    else
+        update();
     applyTopMost();
 }
 

@@ -21,7 +21,8 @@ public:
 
     bool isRunning() const { return m_port != 0; }
     int port() const { return m_port; }
-    // "http://127.0.0.1:<port>", the form KOVRIDA_RATES_URL takes.
+    // "http://127.0.0.1:<port>" ("https" when started with --tls-cert), the form
+    // KOVRIDA_RATES_URL takes.
     QString url() const;
     // Points the program at this service, past any proxy of the environment.
     void publish() const;
@@ -37,4 +38,5 @@ private:
     QTemporaryDir m_ratesFolder;
     QProcess m_process;
     int m_port = 0;
+    bool m_secure = false;
 };
