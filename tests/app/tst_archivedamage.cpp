@@ -251,7 +251,7 @@ void TestArchiveDamage::tableShortenedUnderAHistoryRun()
 {
     QFETCH(int, kept);
     constexpr int days = 400000; // a long history, so that the reading outlasts the copy
-    const QDate first(1000, 1, 1);
+    const QDate first = QDate(2020, 12, 31).addDays(1 - days);
     {
         QFile file(archive());
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -719,15 +719,18 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale_data()
     QTest::newRow("group of an unknown form, resealed") << "groupflags";
     QTest::newRow("group key longer than the prefix, resealed") << "groupkey";
     QTest::newRow("group past the year 9999, resealed") << "groupdays";
+    QTest::newRow("slot area larger than its groups, resealed") << "slots";
+    QTest::newRow("run out of order, resealed") << "runorder";
 }
 
 namespace {
 
-// The index file with `change` made to its header and the checksums of its body and log, and of
-// the header, made right again.
+// The index file with `change` made to its header and the checksums of its body and log (as the
+// changed header divides them), and of the header, made right again.
 QByteArray resealed(const QByteArray& index, const std::function<void(DbfIndexHeader&)>& change)
 {
     DbfIndexHeader header = DbfIndexHeader::decode(index).value();
+    change(header);
     constexpr qint64 stride = 11 + 4 + 8;
     const qint64 bodyEnd = DbfIndexHeader::Size + qint64(header.groupCount) * 32 +
                            qint64(header.valueCount) * 8 + qint64(header.slotCount) * 4 +
@@ -738,7 +741,6 @@ QByteArray resealed(const QByteArray& index, const std::function<void(DbfIndexHe
     log.add(index.constData() + bodyEnd, index.size() - bodyEnd);
     header.bodyHash = body.result();
     header.logHash = log.result();
-    change(header);
     return header.encode() + index.mid(DbfIndexHeader::Size);
 }
 
@@ -802,7 +804,10 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
         table.open(m_path);
         for (int day = 1; day <= 19; ++day)
             appendRate(table, 840, QDate(2007, 3, day), day);
-        // Built from the records: 19 in the body; the twentieth in the log after it.
+        // Second records of two days, which go to the run beside the currency's group.
+        appendRate(table, 840, QDate(2007, 3, 18), 18.5);
+        appendRate(table, 840, QDate(2007, 3, 19), 19.5);
+        // Built from the records: 21 in the body; one more in the log after it.
         table.openIndex(m_indexPath, keyExpression);
         appendRate(table, 840, QDate(2007, 3, 20), 20);
     }
@@ -844,7 +849,7 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
                  resealed(index, [](DbfIndexHeader& header) { header.tableStamp.changedNs ^= 1; }));
     } else if (change == "logrecord") {
         // The log's entry: key, record number, rate.
-        qToLittleEndian<quint32>(20, index.data() + index.size() - 12);
+        qToLittleEndian<quint32>(22, index.data() + index.size() - 12);
         writeAll(m_indexPath, resealed(index, [](DbfIndexHeader&) {}));
     } else if (change == "groupflags") {
         qToLittleEndian<quint32>(2, index.data() + groupAt + 20);
@@ -852,6 +857,21 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
     } else if (change == "groupkey") {
         index[groupAt] = char(index[groupAt] | 1); // the key's lowest byte, past its three
         writeAll(m_indexPath, resealed(index, [](DbfIndexHeader&) {}));
+    } else if (change == "slots" || change == "runorder") {
+        const DbfIndexHeader header = DbfIndexHeader::decode(index).value();
+        QCOMPARE(header.runCount, 2u);
+        const qint64 runAt = groupAt + qint64(header.groupCount) * 32 + qint64(header.valueCount) * 8 +
+                             qint64(header.slotCount) * 4;
+        constexpr int stride = 11 + 4 + 8;
+        if (change == "slots") {
+            index.insert(runAt, QByteArray(4, '\0'));
+            writeAll(m_indexPath, resealed(index, [](DbfIndexHeader& changed) { ++changed.slotCount; }));
+        } else {
+            const QByteArray first = index.mid(runAt, stride);
+            index.replace(runAt, stride, index.mid(runAt + stride, stride));
+            index.replace(runAt + stride, stride, first);
+            writeAll(m_indexPath, resealed(index, [](DbfIndexHeader&) {}));
+        }
     } else if (change == "groupdays") {
         qToLittleEndian<qint32>(qint32(QDate(9999, 12, 31).toJulianDay()) - 5, index.data() + groupAt + 8);
         writeAll(m_indexPath, resealed(index, [](DbfIndexHeader&) {}));
@@ -862,7 +882,7 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
     } else if (change == "grow") {
         dbf.chop(1);
         dbf += rateRecord("978.000000000", "20070321", "34.000000000") + '\x1A';
-        qToLittleEndian<quint32>(21, dbf.data() + 4);
+        qToLittleEndian<quint32>(23, dbf.data() + 4);
         writeAll(m_path, dbf);
     } else if (change == "rewrite") {
         dbf.replace(HeaderLength + 1, 18, numberText("978.000000000"));
