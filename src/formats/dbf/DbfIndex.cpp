@@ -12,7 +12,7 @@ DbfIndex::DbfIndex(int keyLength, const QByteArray& expression, bool endsWithDat
 
 DbfIndex::~DbfIndex() = default;
 
-bool DbfIndex::load(const QString& fileName, const DbfTableState& table)
+bool DbfIndex::load(const QString& fileName, const DbfTableState& table, bool writable)
 {
     close();
     const auto logged = [this](const Entry& entry, bool removal) {
@@ -21,19 +21,19 @@ bool DbfIndex::load(const QString& fileName, const DbfTableState& table)
         else
             applyAdd(entry);
     };
-    if (!m_file.read(fileName, table, m_layout, logged) || !m_file.open(fileName, m_layout)) {
+    if (!m_file.read(fileName, table, m_layout, logged) || !m_file.open(fileName, m_layout, writable)) {
         close();
         return false;
     }
     m_table = table;
-    if (m_file.logCount() > 1024 + size_t(size()) / 8) {
+    if (writable && m_file.logCount() > 1024 + size_t(size()) / 8) {
         // Merge the log into a new body, so that loading stays one pass over flat arrays.
         const std::vector<Entry> merged = entriesInOrder();
         m_layout.layOut([&merged](const auto& add) {
             for (const Entry& entry : merged)
                 add(entry);
         });
-        if (!writeWhole(fileName).isEmpty() || !m_file.open(fileName, m_layout)) {
+        if (!writeWhole(fileName).isEmpty() || !m_file.open(fileName, m_layout, true)) {
             close();
             return false;
         }
@@ -45,7 +45,7 @@ void DbfIndex::build(const QString& fileName, const EntrySource& entries, const 
 {
     buildInMemory(entries, table);
     QString reason = writeWhole(fileName);
-    if (reason.isEmpty() && !m_file.open(fileName, m_layout))
+    if (reason.isEmpty() && !m_file.open(fileName, m_layout, true))
         reason = QStringLiteral("файл не открывается");
     if (!reason.isEmpty())
         m_file.keepInMemory(m_layout, fileName, reason);

@@ -38,8 +38,11 @@ public:
     }
 
     // Loads the file when it is sound and agrees with `table`; false otherwise (the caller then
-    // builds it). A log grown large against the body is merged into a new file.
-    bool load(const QString& fileName, const DbfTableState& table);
+    // builds it). For a writer, a log grown large against the body is merged into a new file. A
+    // reader leaves the file as it is: a writer appends to it and replaces it whole, neither of
+    // which changes the body a reader uses, and a file read while a writer changes it fails its
+    // checks.
+    bool load(const QString& fileName, const DbfTableState& table, bool writable);
     // Lays out the entries of all live records, given in any order, and writes a new file; when
     // it cannot be written, the index lives in memory only.
     void build(const QString& fileName, const EntrySource& entries, const DbfTableState& table);

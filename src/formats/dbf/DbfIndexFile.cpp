@@ -129,9 +129,9 @@ bool DbfIndexFile::read(const QString& fileName, const DbfTableState& table, Dbf
     return true;
 }
 
-bool DbfIndexFile::open(const QString& fileName, DbfIndexLayout& layout)
+bool DbfIndexFile::open(const QString& fileName, DbfIndexLayout& layout, bool writable)
 {
-    if (!m_file.open(fileName, true))
+    if (!m_file.open(fileName, writable))
         return false;
     const qint64 valuesAt = HeaderSize + qint64(layout.groups().size()) * GroupSize;
     const qint64 valuesLength = qint64(layout.valueCount()) * 8;

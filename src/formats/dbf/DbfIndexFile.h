@@ -36,9 +36,9 @@ public:
     // entry of the log, in order, to `logged`. False otherwise.
     bool read(const QString& fileName, const DbfTableState& table, DbfIndexLayout& layout,
               const std::function<void(const Entry& entry, bool removal)>& logged);
-    // Opens the file just read or written for its log, and has the layout read its values and
-    // slots from the file's map (or a copy, where it cannot be mapped).
-    bool open(const QString& fileName, DbfIndexLayout& layout);
+    // Opens the file just read or written, for its log when `writable`, and has the layout read
+    // its values and slots from the file's map (or a copy, where it cannot be mapped).
+    bool open(const QString& fileName, DbfIndexLayout& layout, bool writable);
     // Writes the layout as the whole file, with an empty log; the reason when it cannot.
     QString write(const QString& fileName, DbfIndexLayout& layout, const DbfTableState& table);
     // Lets the file go for the rest of the run, the layout's parts copied into memory first.

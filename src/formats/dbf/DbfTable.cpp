@@ -158,9 +158,10 @@ void DbfTable::openIndex(const QString& indexFileName, const QString& expression
         // The value field is part of what the file was made for.
         const QByteArray made = expression.toUpper().toUtf8() + '|' + valueField.toUpper();
         m_index = std::make_unique<DbfIndex>(m_expression->keyLength(), made, m_expression->endsWithDate());
-        // A reader keeps its own index: the file belongs to whoever writes the table.
+        // A reader uses the file when it matches the table, but never writes it: the file
+        // belongs to whoever writes the table.
         m_indexFileName = indexFileName;
-        m_indexRebuilt = !m_file.isWritable() || !m_index->load(indexFileName, tableState());
+        m_indexRebuilt = !m_index->load(indexFileName, tableState(), m_file.isWritable());
         if (m_indexRebuilt)
             rebuildIndex(indexFileName);
     } catch (...) {

@@ -57,10 +57,10 @@ public:
 
     // Uses the index file over `expression`, building it from the records when it is missing,
     // damaged or made for another state of the table; when it cannot be written, the index is
-    // kept in memory (see indexWarning()). A read-only table builds its index in memory and
-    // leaves the file alone. The index carries each record's `valueField` (a numeric field),
-    // which forEachDatedValue() hands over. Throws when the expression or the field does not fit
-    // the fields.
+    // kept in memory (see indexWarning()). A read-only table uses the file when it matches and
+    // otherwise builds its index in memory; it never writes the file. The index carries each
+    // record's `valueField` (a numeric field), which forEachDatedValue() hands over. Throws when
+    // the expression or the field does not fit the fields.
     void openIndex(const QString& indexFileName, const QString& expression,
                    const QByteArray& valueField = {});
     bool hasIndex() const { return m_index != nullptr; }

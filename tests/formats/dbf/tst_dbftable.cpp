@@ -81,6 +81,8 @@ private slots:
     void fileShortenedUnderAReaderGivesAReadError();
     void indexThatDisagreesWithTheTableIsRebuilt();
     void sparseTableOfZerosIsDamage();
+    void readerUsesAMatchingIndexFileAndNeverWritesIt_data();
+    void readerUsesAMatchingIndexFileAndNeverWritesIt();
 
 private:
     QString m_path;
@@ -1101,6 +1103,54 @@ void TestDbfTable::sparseTableOfZerosIsDamage()
     QCOMPARE(start(), before);
     QCOMPARE(QFileInfo(m_path).lastModified(), modified);
     QVERIFY(!QFile::exists(m_indexPath));
+}
+
+void TestDbfTable::readerUsesAMatchingIndexFileAndNeverWritesIt_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("used");
+    QTest::newRow("as the writer left it") << "clean" << true;
+    QTest::newRow("long log, which a writer would merge") << "longlog" << true;
+    QTest::newRow("a writer's change under way") << "updating" << false;
+    QTest::newRow("table changed since") << "stale" << false;
+}
+
+void TestDbfTable::readerUsesAMatchingIndexFileAndNeverWritesIt()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, used);
+    DbfTable::create(m_path, rateFields);
+    const int days = state == "longlog" ? 1500 : 20;
+    {
+        DbfTable writer;
+        writer.open(m_path);
+        writer.openIndex(m_indexPath, keyExpression, "CURS");
+        for (int day = 0; day < days; ++day)
+            appendRate(writer, 840, QDate(2000, 1, 1).addDays(day), day + 1);
+    }
+    if (state == "updating") {
+        writeAll(m_indexPath,
+                 resealed(readAll(m_indexPath), [](DbfIndexHeader& header) { header.updating = true; }));
+    } else if (state == "stale") {
+        QByteArray dbf = readAll(m_path);
+        dbf.replace(HeaderLength + 1, 18, numberText("978.000000000"));
+        writeAll(m_path, dbf);
+    }
+    const QByteArray index = readAll(m_indexPath);
+    DbfTable reader;
+    reader.open(m_path, false);
+    reader.openIndex(m_indexPath, keyExpression, "CURS");
+    QCOMPARE(reader.indexRebuilt(), !used);
+    for (int day = state == "stale" ? 1 : 0; day < days; day += 7) {
+        QVERIFY(reader.locateDated("840", QDate(2000, 1, 1).addDays(day)));
+        QCOMPARE(reader.asFloat(2), double(day + 1));
+    }
+    QCOMPARE(reader.locateDated("978", QDate(2000, 1, 1)), state == "stale");
+    double sum = 0;
+    reader.forEachDatedValue("840", [&sum](quint32, QDate, double value) { sum += value; });
+    QCOMPARE(sum, double(days) * (days + 1) / 2 - (state == "stale" ? 1 : 0));
+    reader.close();
+    QCOMPARE(readAll(m_indexPath), index);
 }
 
 QTEST_GUILESS_MAIN(TestDbfTable)
