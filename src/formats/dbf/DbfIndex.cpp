@@ -28,7 +28,13 @@ bool DbfIndex::load(const QString& fileName, const DbfTableState& table, bool wr
     m_table = table;
     if (writable && m_file.logCount() > 1024 + size_t(size()) / 8) {
         // Merge the log into a new body, so that loading stays one pass over flat arrays.
-        const std::vector<Entry> merged = entriesInOrder();
+        std::vector<Entry> merged;
+        try {
+            merged = entriesInOrder();
+        } catch (const DbfIndexDamaged&) {
+            close();
+            return false;
+        }
         m_layout.layOut([&merged](const auto& add) {
             for (const Entry& entry : merged)
                 add(entry);
@@ -78,11 +84,29 @@ void DbfIndex::close()
 
 std::optional<quint32> DbfIndex::findInBody(quint64 group, qint32 day) const
 {
-    const std::optional<quint32> record = m_layout.findInGroup(group, day);
+    std::optional<quint32> record;
+    try {
+        record = m_layout.findInGroup(group, day);
+    } catch (const DbfIndexDamaged&) {
+        m_file.checkMap(); // a file shortened under the map is a read error, not damage
+        throw;
+    }
     m_file.checkMap();
     if (record && isRemoved(*record))
         return std::nullopt;
     return record;
+}
+
+void DbfIndex::walkGroup(
+    const Group& group,
+    const std::function<void(qint32 day, quint32 recordNumber, double value)>& visit) const
+{
+    try {
+        m_layout.forEachInGroup(group, visit);
+    } catch (const DbfIndexDamaged&) {
+        m_file.checkMap();
+        throw;
+    }
 }
 
 void DbfIndex::findInRunAndLog(const Entry& wanted, std::optional<quint32>& found) const
@@ -147,7 +171,7 @@ void DbfIndex::forEachDated(
     std::vector<Dated> all;
     if (const Group* found = m_layout.findGroup(group)) {
         all.reserve(found->count);
-        m_layout.forEachInGroup(*found, [&](qint32 day, quint32 recordNumber, double value) {
+        walkGroup(*found, [&](qint32 day, quint32 recordNumber, double value) {
             if (!isRemoved(recordNumber))
                 all.push_back({recordNumber, day, value});
         });
@@ -178,7 +202,7 @@ std::vector<DbfIndex::Entry> DbfIndex::entriesInOrder() const
     std::vector<Entry> all;
     all.reserve(size_t(size()));
     for (const Group& group : m_layout.groups()) {
-        m_layout.forEachInGroup(group, [&](qint32 day, quint32 recordNumber, double value) {
+        walkGroup(group, [&](qint32 day, quint32 recordNumber, double value) {
             if (!isRemoved(recordNumber))
                 all.push_back(m_layout.datedEntry(group.key, day, recordNumber, value));
         });

@@ -55,6 +55,8 @@ public:
     bool isDated() const { return m_layout.isDated(); }
     int prefixLength() const { return m_layout.prefixLength(); }
 
+    // Lookups and walks throw DbfIndexDamaged when a part of the file fails its checksum as it is
+    // first used; the index must then be built anew.
     // The first record, in index order, with exactly this key.
     std::optional<quint32> find(const char* key) const;
     // The same for the key of `prefix` (prefixLength() bytes) followed by `date`, found without
@@ -83,6 +85,9 @@ public:
 private:
     using Group = DbfIndexLayout::Group;
 
+    // A group's days, a read error first when the file's map met a shortened file.
+    void walkGroup(const Group& group,
+                   const std::function<void(qint32 day, quint32 recordNumber, double value)>& visit) const;
     // A day of a group in the body, unless its record was removed since.
     std::optional<quint32> findInBody(quint64 group, qint32 day) const;
     // Lowers `found` to the first live record with the key of `wanted` in the run and the log.

@@ -80,16 +80,12 @@ bool DbfIndexFile::read(const QString& fileName, const DbfTableState& table, Dbf
         return false;
     body.add(groups.constData(), groups.size());
 
-    // The values and slots are only checked here, read in pieces rather than kept: they are used
-    // from the file's map, and only the pages touched later cost memory.
+    // The values and slots are not read here: they are used from the file's map, each group's
+    // checked against its own checksum when it is first used, and only the pages touched cost
+    // memory and time.
+    if (!file.seek(runAt))
+        return false;
     QByteArray piece(ReadChunkBytes, Qt::Uninitialized);
-    for (qint64 done = file.pos(); done < runAt;) {
-        const qint64 count = qMin<qint64>(ReadChunkBytes, runAt - done);
-        if (file.read(piece.data(), count) != count)
-            return false;
-        body.add(piece.constData(), count);
-        done += count;
-    }
 
     // The run and the log are read into memory; both are short unless the key has no date.
     const qint64 chunk = ReadChunkBytes / stride;
@@ -164,9 +160,10 @@ QString DbfIndexFile::write(const QString& fileName, DbfIndexLayout& layout, con
     const QByteArray groups = layout.groupBytes();
     const QByteArray run = layout.runBytes();
     const QByteArrayView parts[] = {groups, layout.valueBytes(), layout.slotBytes(), run};
+    // The groups carry the checksums of their values and slots; the body's covers the rest.
     DbfStreamHash body;
-    for (const QByteArrayView part : parts)
-        body.add(part.data(), part.size());
+    body.add(groups.constData(), groups.size());
+    body.add(run.constData(), run.size());
     m_bodyHash = body.result();
     WholeFile file(fileName);
     if (!file.open())

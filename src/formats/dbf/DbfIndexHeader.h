@@ -23,7 +23,7 @@ struct DbfIndexHeader
     quint64 expressionHash = 0;
     quint64 slotCount = 0;
     quint64 valueCount = 0;
-    quint64 bodyHash = 0;
+    quint64 bodyHash = 0; // of the groups and the run
     quint64 logHash = 0;
 
     QByteArray encode() const;

@@ -1,6 +1,7 @@
 #include "formats/dbf/DbfIndexLayout.h"
 
 #include "formats/bytes/LittleEndianBytes.h"
+#include "formats/dbf/DbfStreamHash.h"
 #include "formats/dbf/DbfValue.h"
 
 #include <QtEndian>
@@ -171,11 +172,35 @@ void DbfIndexLayout::appendGroup(quint64 key, const std::vector<DayEntry>& days)
         }
         qToLittleEndian<quint64>(std::bit_cast<quint64>(days[i].value), valuesOut + i * 8);
     }
+    DbfStreamHash hash;
+    hash.add(slotsOut, slotBytes);
+    hash.add(valuesOut, qsizetype(days.size()) * 8);
+    group.hash = hash.result();
     m_groups.push_back(group);
+}
+
+quint64 DbfIndexLayout::hashOf(const Group& group) const
+{
+    DbfStreamHash hash;
+    const quint64 slotCount = group.sparse ? 2 * quint64(group.count) : group.span;
+    hash.add(m_slots + group.slotStart * 4, qint64(slotCount) * 4);
+    hash.add(m_values + group.valueStart * 8, qint64(group.count) * 8);
+    return hash.result();
+}
+
+void DbfIndexLayout::checkGroup(const Group& group) const
+{
+    const size_t at = size_t(&group - m_groups.data());
+    if (m_unchecked.empty() || !m_unchecked[at])
+        return;
+    if (hashOf(group) != group.hash)
+        throw DbfIndexDamaged("a group of the index fails its checksum");
+    m_unchecked[at] = false;
 }
 
 void DbfIndexLayout::layOut(const EntrySource& entries)
 {
+    m_unchecked.clear();
     m_groups.clear();
     m_run.clear();
     m_ownValues.clear();
@@ -286,6 +311,7 @@ std::optional<quint32> DbfIndexLayout::findInGroup(quint64 key, qint32 day) cons
     const Group* group = findGroup(key);
     if (!group || day < group->firstDay)
         return std::nullopt;
+    checkGroup(*group);
     const quint64 offset = quint64(day - group->firstDay);
     std::optional<quint32> record;
     if (!group->sparse) {
@@ -312,6 +338,7 @@ void DbfIndexLayout::forEachInGroup(
     const Group& group,
     const std::function<void(qint32 day, quint32 recordNumber, double value)>& visit) const
 {
+    checkGroup(group);
     if (group.sparse) {
         for (quint32 i = 0; i < group.count; ++i)
             visit(qint32(
@@ -351,7 +378,7 @@ QByteArray DbfIndexLayout::groupBytes() const
     LittleEndianBytes bytes;
     for (const Group& group : m_groups) {
         bytes.u64(group.key).i32(group.firstDay).u32(group.span).u32(group.count);
-        bytes.u32(group.sparse ? SparseFlag : 0).u64(group.slotStart);
+        bytes.u32(group.sparse ? SparseFlag : 0).u64(group.slotStart).u64(group.hash);
     }
     return bytes.data();
 }
@@ -381,6 +408,7 @@ bool DbfIndexLayout::readGroups(const QByteArray& bytes, quint64 slotCount, quin
         const quint32 flags = qFromLittleEndian<quint32>(b + 20);
         group.sparse = flags == SparseFlag;
         group.slotStart = qFromLittleEndian<quint64>(b + 24);
+        group.hash = qFromLittleEndian<quint64>(b + 32);
         group.valueStart = valueTotal;
         if ((flags & ~SparseFlag) != 0 || group.count == 0 || group.slotStart != slotTotal ||
             (group.key & ~m_groupMask) != 0 || (!m_groups.empty() && m_groups.back().key >= group.key) ||
@@ -395,6 +423,7 @@ bool DbfIndexLayout::readGroups(const QByteArray& bytes, quint64 slotCount, quin
         return false;
     m_slotCount = slotCount;
     m_valueCount = valueCount;
+    m_unchecked.assign(m_groups.size(), true);
     return true;
 }
 
@@ -442,6 +471,7 @@ void DbfIndexLayout::ownArrays()
 
 void DbfIndexLayout::clear()
 {
+    m_unchecked.clear();
     m_groups.clear();
     m_groups.shrink_to_fit();
     m_values = m_slots = nullptr;

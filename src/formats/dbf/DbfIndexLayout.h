@@ -5,7 +5,14 @@
 #include <QDate>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <vector>
+
+// A group of the index whose days or values differ from what its checksum recorded.
+struct DbfIndexDamaged : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
 
 // The entries of the index as they lie in memory and in the body of its file, over a fixed-length
 // key of up to 16 bytes, ascending, duplicate keys in record order; each entry also carries one
@@ -20,7 +27,9 @@
 // a date at its end) goes to a sorted run of whole entries beside the groups.
 //
 // The groups' values and slots are either owned here or read from elsewhere (a map of the
-// file): only the pages touched then cost memory.
+// file): only the pages touched then cost memory. Each group records a checksum of its slots and
+// values, checked when the group is first used, so that reading the layout back needs no pass
+// over them: a group that fails it throws DbfIndexDamaged.
 class DbfIndexLayout
 {
 public:
@@ -47,12 +56,13 @@ public:
         quint32 count = 0;     // entries
         bool sparse = false;   // slots are day offset and record pairs rather than one a day
         quint64 slotStart = 0; // the group's first slot in the slot area
+        quint64 hash = 0;      // of the group's slots and then its values
         quint64 valueStart = 0;
     };
     // Hands each entry to lay out to its argument, in any order.
     using EntrySource = std::function<void(const std::function<void(const Entry&)>& add)>;
 
-    static constexpr int GroupSize = 32;
+    static constexpr int GroupSize = 40;
     // The most slots a body of this many groups can need, whatever it holds.
     static quint64 maxSlotCount(quint32 groupCount);
 
@@ -112,7 +122,8 @@ public:
     // Ends reading back: readies the run for lookups.
     void finishRun() { sampleRun(); }
 
-    // Lookups in the body as laid out, entries removed since included.
+    // Lookups in the body as laid out, entries removed since included. They throw
+    // DbfIndexDamaged for a group that fails its checksum.
     const Group* findGroup(quint64 key) const;
     std::optional<quint32> findInGroup(quint64 group, qint32 day) const;
     // The entries of a group's days, in day order.
@@ -138,6 +149,9 @@ private:
     double valueAt(quint64 index) const;
     // Takes every SampleStep-th entry of the run into m_samples.
     void sampleRun();
+    quint64 hashOf(const Group& group) const;
+    // Checks a group read back against its checksum the first time it is used.
+    void checkGroup(const Group& group) const;
 
     int m_keyLength;
     bool m_dated;
@@ -145,6 +159,8 @@ private:
     quint64 m_lowMask;
     quint64 m_groupMask = 0;
     std::vector<Group> m_groups;
+    // Whether each group read back has been checked; empty for a layout made here.
+    mutable std::vector<bool> m_unchecked;
     // The groups' values (doubles) and slots (32-bit numbers), little-endian as in the file:
     // either elsewhere (useArrays()) or in the two arrays below.
     const char* m_values = nullptr;

@@ -208,7 +208,7 @@ void DbfTable::forEachDatedValue(
         return;
     if (!m_index || !m_index->isDated() || prefix.size() != m_index->prefixLength() || m_valueField < 0)
         fail(QStringLiteral("Индекс таблицы «%1» не ведёт дат и значений.").arg(shortName(fileName())));
-    m_index->forEachDated(prefix, visit);
+    fromIndex([&] { m_index->forEachDated(prefix, visit); });
 }
 
 double DbfTable::floatIn(const char* record, int index) const
@@ -401,15 +401,20 @@ bool DbfTable::goToIndexed(quint32 recordNumber, const char* key)
     }
     // The index names a record that is not there, or not with this key: the index file was
     // made for other contents and is built anew from the records.
+    indexDisagrees();
+    return false;
+}
+
+void DbfTable::indexDisagrees()
+{
     rebuildIndex(m_indexFileName);
     m_indexRebuilt = true;
-    return false;
 }
 
 bool DbfTable::findIndexed(const char* key, const std::function<std::optional<quint32>()>& find)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const std::optional<quint32> found = find();
+        const std::optional<quint32> found = fromIndex(find);
         if (!found)
             return false;
         if (goToIndexed(*found, key))
@@ -643,7 +648,7 @@ quint32 DbfTable::copyTo(QIODevice& device)
         post();
     std::vector<quint32> order;
     if (m_index) {
-        order = m_index->recordsInOrder();
+        order = fromIndex([this] { return m_index->recordsInOrder(); });
     } else {
         for (bool live = first(); live; live = next())
             order.push_back(m_recordNumber);

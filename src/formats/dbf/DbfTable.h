@@ -138,6 +138,19 @@ private:
     // Moves to the record the index gave for `key` when it is live and holds that key; otherwise
     // rebuilds the index, which disagrees with the table, and returns false.
     bool goToIndexed(quint32 recordNumber, const char* key);
+    // Builds the index anew from the records: its file proved not to match them.
+    void indexDisagrees();
+    // What `read` gives from the index, read again from an index built anew when a part of the
+    // file failed its checksum.
+    template <typename Read> auto fromIndex(const Read& read)
+    {
+        try {
+            return read();
+        } catch (const DbfIndexDamaged&) {
+            indexDisagrees();
+            return read();
+        }
+    }
     // Looks `key` up through `find`, and once more after a rebuild when the index disagrees.
     bool findIndexed(const char* key, const std::function<std::optional<quint32>()>& find);
     bool findLive(quint32 from);

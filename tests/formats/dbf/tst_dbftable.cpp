@@ -426,7 +426,7 @@ void TestDbfTable::longIndexLogIsMergedAtOpen()
     table.openIndex(m_indexPath, keyExpression);
     QVERIFY(!table.indexRebuilt());
     // Merged: one group a currency, and a day slot and a rate for each live record.
-    QCOMPARE(QFileInfo(m_indexPath).size(), header + 100 * 32 + (count - 1) * (4 + 8));
+    QCOMPARE(QFileInfo(m_indexPath).size(), header + 100 * 40 + (count - 1) * (4 + 8));
     QVERIFY(!table.locateKey(key(7, "20000101")));
     for (int n = 0; n < count; ++n) {
         if (n == 7)
@@ -727,18 +727,19 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale_data()
 
 namespace {
 
-// The index file with `change` made to its header and the checksums of its body and log (as the
-// changed header divides them), and of the header, made right again.
+// The index file with `change` made to its header and the checksums of its body (its groups and
+// run) and log, as the changed header divides them, and of the header, made right again.
 QByteArray resealed(const QByteArray& index, const std::function<void(DbfIndexHeader&)>& change)
 {
     DbfIndexHeader header = DbfIndexHeader::decode(index).value();
     change(header);
     constexpr qint64 stride = 11 + 4 + 8;
-    const qint64 bodyEnd = DbfIndexHeader::Size + qint64(header.groupCount) * 32 +
-                           qint64(header.valueCount) * 8 + qint64(header.slotCount) * 4 +
-                           qint64(header.runCount) * stride;
+    const qint64 groupsEnd = DbfIndexHeader::Size + qint64(header.groupCount) * 40;
+    const qint64 runAt = groupsEnd + qint64(header.valueCount) * 8 + qint64(header.slotCount) * 4;
+    const qint64 bodyEnd = runAt + qint64(header.runCount) * stride;
     DbfStreamHash body;
-    body.add(index.constData() + DbfIndexHeader::Size, bodyEnd - DbfIndexHeader::Size);
+    body.add(index.constData() + DbfIndexHeader::Size, groupsEnd - DbfIndexHeader::Size);
+    body.add(index.constData() + runAt, bodyEnd - runAt);
     DbfStreamHash log;
     log.add(index.constData() + bodyEnd, index.size() - bodyEnd);
     header.bodyHash = body.result();
@@ -821,7 +822,7 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
     if (change == "missing") {
         QVERIFY(QFile::remove(m_indexPath));
     } else if (change == "flipbody") {
-        index[groupAt + 40] = char(index[groupAt + 40] ^ 0x01); // a rate's bits
+        index[groupAt + 40 + 1] = char(index[groupAt + 40 + 1] ^ 0x01); // a rate's bits, past the group
         writeAll(m_indexPath, index);
     } else if (change == "fliplog") {
         index[index.size() - 1] = char(index[index.size() - 1] ^ 0x01);
@@ -862,7 +863,7 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
     } else if (change == "slots" || change == "runorder") {
         const DbfIndexHeader header = DbfIndexHeader::decode(index).value();
         QCOMPARE(header.runCount, 2u);
-        const qint64 runAt = groupAt + qint64(header.groupCount) * 32 + qint64(header.valueCount) * 8 +
+        const qint64 runAt = groupAt + qint64(header.groupCount) * 40 + qint64(header.valueCount) * 8 +
                              qint64(header.slotCount) * 4;
         constexpr int stride = 11 + 4 + 8;
         if (change == "slots") {
@@ -896,13 +897,15 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
     DbfTable table;
     table.open(m_path);
     table.openIndex(m_indexPath, expression);
-    QCOMPARE(table.indexRebuilt(), change != "asitwas");
     if (change == "otherkey") {
+        QVERIFY(table.indexRebuilt());
         QVERIFY(table.locateKey("20070305840"));
         return;
     }
+    // A damaged group is found, and the index built anew, when the group is first used.
     for (int day = 2; day <= 20; ++day)
         QVERIFY(table.locateKey(key(840, QDate(2007, 3, day).toString("yyyyMMdd").toLatin1())));
+    QCOMPARE(table.indexRebuilt(), change != "asitwas");
     QCOMPARE(table.locateKey(key(978, change == "grow" ? "20070321" : "20070301")),
              change == "grow" || change == "rewrite");
     table.close();
