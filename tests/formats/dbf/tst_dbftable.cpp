@@ -897,12 +897,12 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
     DbfTable table;
     table.open(m_path);
     table.openIndex(m_indexPath, expression);
+    // Refused as it is opened; a damaged group only when the group is first used.
+    QCOMPARE(table.indexRebuilt(), change != "asitwas" && change != "flipbody");
     if (change == "otherkey") {
-        QVERIFY(table.indexRebuilt());
         QVERIFY(table.locateKey("20070305840"));
         return;
     }
-    // A damaged group is found, and the index built anew, when the group is first used.
     for (int day = 2; day <= 20; ++day)
         QVERIFY(table.locateKey(key(840, QDate(2007, 3, day).toString("yyyyMMdd").toLatin1())));
     QCOMPARE(table.indexRebuilt(), change != "asitwas");
