@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -91,7 +92,9 @@ ScriptRun::ScriptRun(const ScriptOptions& options)
     // --offline never writes, so it never contends for the lock. Otherwise the archive is taken
     // for writing when it is free; when another copy holds it, it is read without the lock.
     if (options.offline()) {
-        m_archive.openForReading(folder);
+        // A missing archive holds no rates, which each answer says; one that cannot be read says why.
+        if (!m_archive.openForReading(folder) && QFileInfo::exists(folder + u'/' + ArchiveTable::FileName))
+            report(m_archive.errorString());
         return;
     }
     if (m_archive.open(folder))
