@@ -9,17 +9,22 @@
 #include "app/StatusLine.h"
 #include "app/TrayController.h"
 #include "archive/ArchivePage.h"
+#include "board/BoardRow.h"
 #include "board/CurrencyPicker.h"
 #include "board/RatesBoard.h"
 #include "catalogue/ServiceListFile.h"
 #include "chart/DiagForm.h"
 #include "converter/ConverterPage.h"
+#include "formats/registry/Registry.h"
+#include "rates/PasswordForm.h"
 #include "system/autostart/AutoStart.h"
 #include "system/clock/Clock.h"
+#include "system/desktop/WindowForward.h"
 #include "system/net/CredentialStore.h"
-#include "formats/registry/Registry.h"
+#include "ticker/RunnerForm.h"
 #include "widgets/AccessibleFactory.h"
 #include "widgets/BusyCursor.h"
+#include "widgets/CurrencyEdit.h"
 #include "widgets/DateEdit.h"
 #include "widgets/DownloadProgress.h"
 #include "widgets/ErrorBox.h"
@@ -27,9 +32,9 @@
 #include "widgets/PageTabBar.h"
 #include "widgets/SaveDialog.h"
 #include "widgets/WindowAccessible.h"
-#include "rates/PasswordForm.h"
-#include "ticker/RunnerForm.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -50,6 +55,8 @@
 #include <memory>
 
 const char* const TfmMain::Caption = "Kovrida v 1.64";
+const QString TfmMain::RefreshAction = QStringLiteral("refresh");
+const QString TfmMain::RunnerAction = QStringLiteral("runner");
 
 namespace {
 
@@ -61,7 +68,8 @@ constexpr int HourMs = 3600000;
 constexpr std::chrono::seconds SilentArchiveWait{30};
 constexpr std::chrono::seconds WindowArchiveWait{3};
 
-const char* const ActionCaptions[] = {"Получить курсы", "Пересчитать", "Сохранить", "Посетить сайт"};
+// Each with its mnemonic: Alt and the underlined letter press the button.
+const char* const ActionCaptions[] = {"&Получить курсы", "&Пересчитать", "&Сохранить", "&Посетить сайт"};
 
 QPushButton* columnButton(const char* text, const char* name, QWidget* parent)
 {
@@ -170,10 +178,10 @@ void TfmMain::buildLayout()
     tsInfo = info;
     tsInfo->setObjectName(QStringLiteral("tsInfo"));
 
-    pc->addTab(tsCurs, QStringLiteral("Валюты"));
-    pc->addTab(tsCalc, QStringLiteral("Калькулятор"));
-    pc->addTab(tsArchive, QStringLiteral("Архив"));
-    pc->addTab(tsInfo, QStringLiteral("Инфо"));
+    pc->addTab(tsCurs, QStringLiteral("&Валюты"));
+    pc->addTab(tsCalc, QStringLiteral("&Калькулятор"));
+    pc->addTab(tsArchive, QStringLiteral("&Архив"));
+    pc->addTab(tsInfo, QStringLiteral("&Инфо"));
 
     // Tabs that do not fit the width wrap into further rows, so that every caption stays whole.
     m_pageTabs = new PageTabBar(pc, this);
@@ -192,9 +200,9 @@ void TfmMain::buildLayout()
     edDate->setMinimumWidth(102);
     btOk = columnButton(ActionCaptions[0], "btOk", paOne);
     btOk->setDefault(true);
-    btValuta = columnButton("Настройка", "btValuta", paOne);
-    Button1 = columnButton("Свернуть", "Button1", paOne);
-    Button2 = columnButton("Выход", "Button2", paOne);
+    btValuta = columnButton("&Настройка", "btValuta", paOne);
+    Button1 = columnButton("Св&ернуть", "Button1", paOne);
+    Button2 = columnButton("Вы&ход", "Button2", paOne);
     auto* column = new QVBoxLayout(paOne);
     column->setContentsMargins(2, 2, 2, 2);
     column->setSpacing(1);
@@ -263,13 +271,27 @@ void TfmMain::buildLayout()
     connect(pmValuta->miAutoRun, &QAction::triggered, this, &TfmMain::miAutoRunClick);
     connect(pmValuta->miAlerts, &QAction::triggered, this, &TfmMain::rateAlertsClicked);
     connect(tray->miExit, &QAction::triggered, this, &TfmMain::Button2Click);
+    connect(tray->miTrayRefresh, &QAction::triggered, this, &TfmMain::refreshShownDate);
+    connect(&m_notifier, &DesktopNotifier::clicked, this, [this](const QString& key, const QString& token) {
+        showDay(QDate::fromString(key, Qt::ISODate), token);
+    });
+
+    // The window's keys answer on every page.
+    auto* refreshKey = new QAction(this);
+    refreshKey->setObjectName(QStringLiteral("acRefresh"));
+    refreshKey->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(refreshKey, &QAction::triggered, this, &TfmMain::refreshShownDate);
+    auto* quitKey = new QAction(this);
+    quitKey->setObjectName(QStringLiteral("acQuit"));
+    quitKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(quitKey, &QAction::triggered, this, &TfmMain::Button2Click);
+    addActions({refreshKey, quitKey});
 }
 
 void TfmMain::FormCreate()
 {
-    tray->TrayIcon->setToolTip(windowTitle());
-    connect(sbStatus, &StatusLine::changed, this,
-            [this] { tray->TrayIcon->setToolTip(windowTitle() + QLatin1Char('\n') + sbStatus->text()); });
+    updateTrayTip();
+    connect(sbStatus, &StatusLine::changed, this, &TfmMain::updateTrayTip);
     board->hideRow(1);
     if (!taValuta.open(m_archiveFolder,
                        KovridaApplication::isSilent() ? SilentArchiveWait : WindowArchiveWait))
@@ -388,11 +410,14 @@ LookupResult TfmMain::RefreshRates(bool online, bool display, QDate date)
     const DownloadWait::Topic topic(client.transfers(), ratesTopic(date));
     const LookupResult refreshed = refresh.RefreshRates(online, display, date);
     if (!refreshed.isOk()) {
-        // The refresh went on from the archive: the line says what it shows and why; the
-        // caller's error box says what ended it.
-        if (display)
+        // The caller's error box says what ended the refresh. When it went on from the archive,
+        // the line and the ticker show what the archive holds; when the archive itself could not
+        // be read, the line says so and the ticker, which reads it too, is left as it is.
+        const bool fromArchive = !refresh.lastRefresh().error.isEmpty();
+        if (display || !fromArchive)
             showRefreshStatus();
-        BuildRunnerText();
+        if (fromArchive)
+            BuildRunnerText();
         return refreshed;
     }
     notifyNewRates();
@@ -419,8 +444,9 @@ LookupResult TfmMain::lookForTomorrow(bool boardShowsToday)
     const QDate tomorrow = Clock::today().addDays(1);
     const bool show = boardShowsToday || edDate->date() == tomorrow;
     // Before the bank sets them, the service answers with today's, and the board stays as it is.
-    if (!refresh.isQuotedOn(tomorrow))
-        return LookupResult::ok(false);
+    const LookupResult quoted = refresh.isQuotedOn(tomorrow);
+    if (!quoted.found())
+        return quoted;
     if (show)
         edDate->setDate(tomorrow);
     // From the archive now, each with its change against today's, and told as news.
@@ -457,7 +483,8 @@ void TfmMain::notifyNewRates()
         return;
     if (const std::optional<NewRatesNotice::Message> message =
             m_notice.take(refresh.lastRefresh(), Clock::today()))
-        m_notifier.notify(message->summary, message->body);
+        // A click on it shows the board on the date told.
+        m_notifier.notify(message->summary, message->body, m_notice.lastDate().toString(Qt::ISODate));
 }
 
 void TfmMain::fitStatusLine()
@@ -517,12 +544,31 @@ void TfmMain::showPresentation(int index, const RatePresentation& presentation)
     hint.replace(u'\r', u'\n');
     board->showPresentation(index, presentation.value, presentation.displayFormat,
                             presentationColour(presentation.colour, QWidget::palette()), hint);
+    updateTrayTip();
+}
+
+void TfmMain::updateTrayTip()
+{
+    QStringList lines{windowTitle()};
+    for (int position = 1; position < Valuta.count(); ++position) {
+        const int index = Valuta.ValutaByOrder(position);
+        if (index == 0 || !Valuta[index].Visible)
+            continue;
+        // The rate as the board shows it; a rate not obtained is the status line's to explain.
+        const BoardRow* row = board->row(index);
+        const QString rate = row ? row->cursEdit->text() : QString();
+        if (!rate.isEmpty() && rate != RatePresentation::NotObtainedFormat)
+            lines.append(valutaName(index) + u' ' + rate);
+    }
+    if (!sbStatus->text().isEmpty())
+        lines.append(sbStatus->text());
+    tray->TrayIcon->setToolTip(lines.join(u'\n'));
 }
 
 void TfmMain::UpdateValutaCaption()
 {
     pc->setTabText(pc->indexOf(tsCurs),
-                   QStringLiteral("Валюты (%1 из %2)").arg(Valuta.visibleCount()).arg(Valuta.count() - 1));
+                   QStringLiteral("&Валюты (%1 из %2)").arg(Valuta.visibleCount()).arg(Valuta.count() - 1));
     m_pageTabs->refresh();
 }
 
@@ -668,6 +714,65 @@ void TfmMain::Button1Click()
 void TfmMain::Button2Click()
 {
     close();
+}
+
+void TfmMain::refreshShownDate()
+{
+    const QDate date = edDate->date();
+    if (!date.isValid()) {
+        QMessageBox::critical(this, QString::fromUtf8(Caption), QStringLiteral("Не введена дата"));
+        edDate->setFocus();
+        return;
+    }
+    whenFree([this, date] { showFailure(RefreshRates(true, true, date)); });
+}
+
+void TfmMain::whenFree(std::function<void()> work)
+{
+    // After a download under way; while a dialog of the program is open it has the user's
+    // attention, and what was asked from outside is dropped.
+    client.transfers().whenIdle(this, [work = std::move(work)] {
+        if (!QApplication::activeModalWidget())
+            work();
+    });
+}
+
+void TfmMain::bringForward(const QString& token)
+{
+    WindowForward::prepare(windowHandle(), token);
+    // An open dialog comes forward with its window.
+    tray->AppRestore();
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+        dialog->raise();
+        dialog->activateWindow();
+    }
+}
+
+void TfmMain::runAction(const QString& action, const QString& token)
+{
+    if (action == RefreshAction) {
+        bringForward(token);
+        whenFree([this] {
+            pc->setCurrentWidget(tsCurs);
+            edDate->setDate(Clock::today());
+            showFailure(RefreshRates(true, true, Clock::today()));
+        });
+    } else if (action == RunnerAction) {
+        if (!pmValuta->miRunner->isChecked())
+            pmValuta->miRunner->trigger();
+    }
+}
+
+void TfmMain::showDay(QDate date, const QString& token)
+{
+    bringForward(token);
+    if (!date.isValid())
+        return;
+    whenFree([this, date] {
+        pc->setCurrentWidget(tsCurs);
+        edDate->setDate(date);
+        showFailure(RefreshRates(true, true, date));
+    });
 }
 
 void TfmMain::miAutoUpdateClick()

@@ -61,6 +61,19 @@ public:
     // The ticker window while there is one.
     TfmRunner* runner() const;
 
+    // The desktop entry's actions, which another start can ask for too.
+    static const QString RefreshAction; // "refresh": today's rates on the board
+    static const QString RunnerAction;  // "runner": the ticker switched on
+
+    // Brings the window forward as another start or a click on a notification asks: back from
+    // the notification area or the minimised state, on the desktop the user looks at, raised and
+    // active. `token` is the desktop's activation token for it, or empty.
+    void bringForward(const QString& token = QString());
+    // Runs one of the actions above; an unknown name does nothing.
+    void runAction(const QString& action, const QString& token = QString());
+    // Brings the window forward with the board showing the rates of `date`.
+    void showDay(QDate date, const QString& token = QString());
+
     // RatesRefresh's result; the board, the status line and the ticker show what it brought.
     LookupResult RefreshRates(bool online, bool display, QDate date);
     LookupResult ShowCurs(int index, bool online, bool display, QDate date);
@@ -85,6 +98,8 @@ public slots:
     void tmUpdateTimer();
     void Button1Click();
     void Button2Click();
+    // F5 and the tray's "Получить курсы": the board's rates of the date shown, on any page.
+    void refreshShownDate();
     // The ticker switch `miRunner` has been toggled (its trigger() does it).
     void miRunnerClick();
     void miAutoUpdateClick();
@@ -146,6 +161,10 @@ private:
     void fitStatusLine();
     // Tells the desktop of new rates the last refresh brought, while the switch is on.
     void notifyNewRates();
+    // The tray icon's tooltip: the caption, the board's rates a line each, the status line.
+    void updateTrayTip();
+    // Runs `work` when no download is under way and no dialog holds the window.
+    void whenFree(std::function<void()> work);
     // Tells the silent run's report of each watched rate the start-up refresh did not obtain.
     void reportMissingRates();
     // Fetches tomorrow's rates when the bank has set them and, when the board shows today (or

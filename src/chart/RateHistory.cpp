@@ -28,17 +28,19 @@ RateHistory::RateHistory(RateLookup& lookup, ServiceClient& client) : m_lookup(l
 LookupResult RateHistory::gather(int valutaIndex, int reference, QDate first, QDate last, TCursList& CursList)
 {
     CursList.Clear();
-    const LookupResult charted = gatherPass(0, valutaIndex, first, last, CursList);
-    if (!charted.isOk())
-        return charted;
-    return gatherPass(1, reference, first, last, CursList);
+    return readingArchive([&] {
+        const LookupResult charted = gatherPass(0, valutaIndex, first, last, CursList);
+        if (!charted.isOk())
+            return charted;
+        return gatherPass(1, reference, first, last, CursList);
+    });
 }
 
 LookupResult RateHistory::gatherSeries(int valutaIndex, QDate first, QDate last, TCursList& CursList,
                                        bool online)
 {
     CursList.Clear();
-    return gatherPass(0, valutaIndex, first, last, CursList, online);
+    return readingArchive([&] { return gatherPass(0, valutaIndex, first, last, CursList, online); });
 }
 
 LookupResult RateHistory::gatherPass(int slot, int index, QDate first, QDate last, TCursList& CursList,

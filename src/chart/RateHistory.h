@@ -35,8 +35,8 @@ public:
     // Clears `CursList` and fills it: slot 0 with the rates of `valutaIndex`, slot 1 with those
     // of `reference`, each under the date of its quotation. A download that brings nothing
     // leaves its days without a rate and the result ok; a cancelled credentials dialog, a file
-    // that cannot be written and a quotation date that is not a date end the gathering there,
-    // cancelled or failed.
+    // that cannot be written, a quotation date that is not a date and an archive that cannot be
+    // read end the gathering there, cancelled or failed.
     LookupResult gather(int valutaIndex, int reference, QDate first, QDate last, TCursList& CursList);
     // The same for one currency alone, in slot 0; `online` false reads the archive only.
     LookupResult gatherSeries(int valutaIndex, QDate first, QDate last, TCursList& CursList, bool online);

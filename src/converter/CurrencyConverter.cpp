@@ -33,12 +33,16 @@ ConversionResult CurrencyConverter::convert(double sum, int from, int into, QDat
 {
     // The day's daily document first: one request answers both sides it quotes.
     const RateLookup::Round round(m_lookup);
-    m_lookup.TakeDaily(date, {from, into});
     QStringList archived;
-    const std::optional<double> fromRate = rateOf(from, date, archived);
-    const std::optional<double> intoRate = fromRate ? rateOf(into, date, archived) : std::nullopt;
+    std::optional<double> fromRate;
+    std::optional<double> intoRate;
     ConversionResult result;
-    result.lookup = m_lookup.roundEnd();
+    result.lookup = readingArchive([&] {
+        m_lookup.TakeDaily(date, {from, into});
+        fromRate = rateOf(from, date, archived);
+        intoRate = fromRate ? rateOf(into, date, archived) : std::nullopt;
+        return m_lookup.roundEnd();
+    });
     if (!result.lookup.isOk())
         return result;
     if (!fromRate || !intoRate || *fromRate == 0.0 || *intoRate == 0.0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <utility>
 
 // How a step that may ask the rates service ended, as one value: the caller reads one channel,
@@ -46,3 +47,15 @@ private:
     bool m_found;
     QString m_message;
 };
+
+// Runs `read`, an operation that reads the archive, and returns its result. The archive's table
+// engine reports a file shortened or replaced under the program by an exception; at the edge of
+// the operation it becomes a failed result with the engine's message.
+template <typename Read> LookupResult readingArchive(Read&& read)
+{
+    try {
+        return std::forward<Read>(read)();
+    } catch (const std::exception& error) {
+        return LookupResult::failed(QString::fromUtf8(error.what()));
+    }
+}

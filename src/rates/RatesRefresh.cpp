@@ -22,9 +22,17 @@ LookupResult RatesRefresh::RefreshRates(bool online, bool display, QDate date)
     m_last = RefreshSummary();
     m_last.date = date;
     m_last.online = online;
-    refreshWatched(online, display, date);
+    const LookupResult read = readingArchive([&] {
+        refreshWatched(online, display, date);
+        return LookupResult::ok();
+    });
     m_last.reason = m_lookup.roundReason();
     m_last.notices = m_lookup.takeNotices();
+    // An archive that cannot be read ends the refresh where it is: that is the reason told.
+    if (!read.isOk()) {
+        m_last.reason = read.message();
+        return read;
+    }
     // Every row has what the archive holds; the error that ended the network part goes on to
     // the caller.
     const LookupResult& end = m_lookup.roundEnd();
@@ -44,16 +52,18 @@ QList<int> RatesRefresh::watched() const
     return indexes;
 }
 
-bool RatesRefresh::isQuotedOn(QDate date)
+LookupResult RatesRefresh::isQuotedOn(QDate date)
 {
     const RateLookup::Round round(m_lookup);
     const QList<int> indexes = watched();
-    // The daily document of the date stores what it quotes under exactly that date.
-    m_lookup.TakeDaily(date, indexes);
-    const ArchiveRates& archive = m_lookup.archiveRates();
-    return std::any_of(indexes.cbegin(), indexes.cend(), [&](int index) {
-        const std::optional<ArchiveRates::Quotation> quotation = archive.inForce(index, date);
-        return quotation && quotation->date == date;
+    return readingArchive([&] {
+        // The daily document of the date stores what it quotes under exactly that date.
+        m_lookup.TakeDaily(date, indexes);
+        const ArchiveRates& archive = m_lookup.archiveRates();
+        return LookupResult::ok(std::any_of(indexes.cbegin(), indexes.cend(), [&](int index) {
+            const std::optional<ArchiveRates::Quotation> quotation = archive.inForce(index, date);
+            return quotation && quotation->date == date;
+        }));
     });
 }
 
@@ -66,13 +76,13 @@ void RatesRefresh::refreshWatched(bool online, bool display, QDate date)
         // stays there whatever the service answers or however long it takes.
         if (display) {
             for (const int index : watched)
-                static_cast<void>(ShowCurs(index, false, true, date)); // the archive alone fails in nothing
+                static_cast<void>(showCurs(index, false, true, date)); // the archive alone fails in nothing
         }
         m_lookup.TakeDaily(date, watched);
     }
     // An error ends the round's network part, and the round tells it once at the end.
     for (const int index : watched) {
-        static_cast<void>(ShowCurs(index, online, display, date));
+        static_cast<void>(showCurs(index, online, display, date));
         if (m_shownState == RatePresentation::State::NotObtained || m_shownState == RatePresentation::State::InForce)
             m_last.missing.append({index, m_lookup.lastDownloadError()});
         switch (m_shownState) {
@@ -93,6 +103,11 @@ void RatesRefresh::refreshWatched(bool online, bool display, QDate date)
 }
 
 LookupResult RatesRefresh::ShowCurs(int index, bool online, bool display, QDate date)
+{
+    return readingArchive([&] { return showCurs(index, online, display, date); });
+}
+
+LookupResult RatesRefresh::showCurs(int index, bool online, bool display, QDate date)
 {
     QDate quotationDate = date;
     double rate = 0.0;

@@ -27,18 +27,21 @@ public:
 
     // Asks the service whether it has quotations dated `date` (tomorrow's, once the bank has set
     // them), storing what its daily document quotes; the board and lastRefresh stay as they are.
-    bool isQuotedOn(QDate date);
+    // Found when it has; failed when the archive cannot be read.
+    LookupResult isQuotedOn(QDate date);
 
     // What the last RefreshRates found out, also when it ended by an error.
     const RefreshSummary& lastRefresh() const { return m_last; }
 
     // Obtains the rate of one currency and, with `display`, shows it in its row; GetCurs's
-    // result.
+    // result, failed also when the archive cannot be read.
     LookupResult ShowCurs(int index, bool online, bool display, QDate date);
 
 private:
     QList<int> watched() const; // the indexes of the watched currencies, in catalogue order
     void refreshWatched(bool online, bool display, QDate date);
+    // ShowCurs inside an operation that catches the archive's read errors at its edge.
+    LookupResult showCurs(int index, bool online, bool display, QDate date);
 
     RateLookup& m_lookup;
     ValutaSlots& m_valuta;

@@ -190,7 +190,7 @@ void TestCurrencyPicker::checkBoxesWatchSeveral()
     QVERIFY(valutaItem(*m_window, chf)->isChecked());
     QVERIFY(!valutaItem(*m_window, usd)->isChecked());
     QCOMPARE(namedChild<QTabWidget>(*m_window, "pc")->tabText(0),
-             QStringLiteral("Валюты (4 из %1)").arg(valutaCount() - 1));
+             QStringLiteral("&Валюты (4 из %1)").arg(valutaCount() - 1));
 }
 
 void TestCurrencyPicker::contextMenuOpensPicker()

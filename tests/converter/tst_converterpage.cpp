@@ -220,7 +220,7 @@ void TestConverterPage::conversions()
     page()->setSummaDecimals(decimals);
     page()->setMarkup(markup);
     namedChild<DateEdit>(*m_window, "edDate")->setDate(date);
-    QCOMPARE(namedChild<QPushButton>(*m_window, "btOk")->text(), QStringLiteral("Пересчитать"));
+    QCOMPARE(namedChild<QPushButton>(*m_window, "btOk")->text(), QStringLiteral("&Пересчитать"));
 
     // First from the service, then from the archive that stored the rates.
     for (const bool online : {true, false}) {
