@@ -188,11 +188,12 @@ void ArchiveImport::compare(ArchiveTable& archive, int index)
 
 void ArchiveImport::apply(ArchiveTable& archive, int index, bool replace)
 {
-    const auto existing = replace ? ArchiveTable::Existing::Replace : ArchiveTable::Existing::Keep;
-    for (const Quotation& quotation : m_quotations) {
-        const ArchiveTable::StoreResult result =
-            archive.store(index, quotation.date, quotation.rate, existing);
-        if (result.outcome == ArchiveTable::StoreResult::Outcome::Failed)
-            throw std::runtime_error(result.error.toStdString());
-    }
+    QList<ArchiveTable::DatedRate> rates;
+    rates.reserve(m_quotations.size());
+    for (const Quotation& quotation : m_quotations)
+        rates.append({quotation.date, quotation.rate});
+    const ArchiveTable::StoreResult result = archive.storeAll(
+        index, rates, replace ? ArchiveTable::Existing::Replace : ArchiveTable::Existing::Keep);
+    if (result.outcome == ArchiveTable::StoreResult::Outcome::Failed)
+        throw std::runtime_error(result.error.toStdString());
 }

@@ -43,7 +43,8 @@ public:
     int differingCount() const { return m_differing; }
 
     // Adds the records the archive lacks and, with `replace`, puts the file's rate into those that
-    // differ. Throws std::runtime_error when the archive refuses a record; the ones before stay.
+    // differ, all in one write. Throws std::runtime_error when the archive refuses it; nothing of
+    // the file is then written.
     void apply(ArchiveTable& archive, int index, bool replace);
 
     // The rate of an archive cell or a file: "73,5803 р.", "73.5803", "1 234,5"; 0 for anything else.

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -16,6 +17,8 @@ namespace {
 constexpr qint64 ReadAheadBytes = 64 * 1024;
 constexpr qint64 WalkBytes = 256 * 1024;
 constexpr quint32 MaxRecords = 0x7FFFFFFF;
+// New records of a batch gathered before they are written.
+constexpr qsizetype BatchWriteBytes = 1024 * 1024;
 
 [[noreturn]] void fail(const QString& message)
 {
@@ -28,6 +31,21 @@ QString shortName(const QString& fileName)
 }
 
 } // namespace
+
+struct DbfTable::Batch
+{
+    struct Change
+    {
+        QByteArray original;
+        QByteArray record;
+    };
+    qint64 oldSize = 0;        // the file's end before the batch
+    quint32 appended = 0;      // new records, written or gathered
+    quint32 written = 0;       // new records already past the counted ones
+    QByteArray pending;        // new records not yet written
+    std::vector<DbfIndex::Entry> added;
+    std::map<quint32, Change> changed;
+};
 
 DbfTable::DbfTable() = default;
 
@@ -108,6 +126,7 @@ void DbfTable::open(const QString& fileName, bool writable, std::chrono::millise
 
 void DbfTable::close()
 {
+    m_batch.reset();
     m_index.reset();
     m_valueField = -1;
     m_expression.reset();
@@ -568,6 +587,10 @@ void DbfTable::post()
     if (m_state == State::Browse)
         return;
     m_record[0] = DbfHeader::LiveFlag;
+    if (m_batch) {
+        postToBatch();
+        return;
+    }
     m_readAheadCount = 0;
     if (m_index)
         m_index->beginUpdate();
@@ -621,6 +644,8 @@ void DbfTable::deleteRecord()
 {
     if (m_state != State::Browse)
         cancel();
+    if (m_batch)
+        fail(QStringLiteral("Запись нельзя удалить посреди пакета изменений."));
     if (!isActive() || !m_file.isWritable())
         fail(QStringLiteral("Таблица открыта только для чтения."));
     if (m_eof)
@@ -636,6 +661,147 @@ void DbfTable::deleteRecord()
         m_index->endUpdate(tableState());
     }
     findLive(m_recordNumber + 1);
+}
+
+// ---- batches
+
+void DbfTable::beginBatch()
+{
+    if (!isActive() || !m_file.isWritable())
+        fail(QStringLiteral("Таблица открыта только для чтения."));
+    if (m_state != State::Browse)
+        post();
+    m_batch = std::make_unique<Batch>();
+    m_batch->oldSize = m_file.size();
+}
+
+void DbfTable::postToBatch()
+{
+    Batch& batch = *m_batch;
+    if (m_state == State::Insert) {
+        const quint32 number = m_header.recordCount + batch.appended;
+        if (number >= MaxRecords)
+            fail(QStringLiteral("Таблица «%1» заполнена.").arg(shortName(fileName())));
+        batch.pending += m_record;
+        if (m_index) {
+            char key[DbfKeyExpression::MaxKeyLength];
+            m_expression->keyOf(m_record.constData(), key);
+            batch.added.push_back(m_index->entry(key, number, indexedValue(m_record.constData())));
+        }
+        ++batch.appended;
+        m_recordNumber = number;
+        m_eof = false;
+        m_state = State::Browse;
+        if (batch.pending.size() >= BatchWriteBytes)
+            flushBatchRecords();
+        return;
+    }
+    const auto [change, fresh] = batch.changed.try_emplace(m_recordNumber);
+    if (fresh)
+        change->second.original = m_original;
+    change->second.record = m_record;
+    m_state = State::Browse;
+}
+
+void DbfTable::flushBatchRecords()
+{
+    Batch& batch = *m_batch;
+    if (batch.pending.isEmpty())
+        return;
+    m_file.writeAt(m_header.recordOffset(m_header.recordCount + batch.written), batch.pending.constData(),
+                   batch.pending.size());
+    batch.written = batch.appended;
+    batch.pending.clear();
+}
+
+void DbfTable::commitBatch()
+{
+    if (!m_batch)
+        return;
+    if (m_state != State::Browse)
+        post();
+    Batch& batch = *m_batch;
+    if (batch.appended == 0 && batch.changed.empty()) {
+        m_batch.reset();
+        return;
+    }
+    m_readAheadCount = 0;
+    std::size_t rewritten = 0;
+    try {
+        if (m_index)
+            m_index->beginUpdate();
+        if (batch.appended > 0) {
+            batch.pending += DbfHeader::EndOfFile;
+            flushBatchRecords();
+        }
+        for (const auto& [number, change] : batch.changed) {
+            ++rewritten; // counted first: a failed write may have left part of its bytes
+            m_file.writeAt(m_header.recordOffset(number), change.record.constData(), change.record.size());
+        }
+        writeHeaderCount(m_header.recordCount + batch.appended);
+    } catch (...) {
+        undoBatch(rewritten);
+        throw;
+    }
+    m_header.recordCount += batch.appended;
+    Batch done = std::move(batch);
+    m_batch.reset();
+    if (!m_index)
+        return;
+    std::vector<DbfIndex::Entry> removed;
+    std::vector<DbfIndex::Entry> added = std::move(done.added);
+    char oldKey[DbfKeyExpression::MaxKeyLength];
+    char newKey[DbfKeyExpression::MaxKeyLength];
+    for (const auto& [number, change] : done.changed) {
+        m_expression->keyOf(change.original.constData(), oldKey);
+        m_expression->keyOf(change.record.constData(), newKey);
+        const double oldValue = indexedValue(change.original.constData());
+        const double newValue = indexedValue(change.record.constData());
+        if (memcmp(oldKey, newKey, size_t(m_expression->keyLength())) == 0 &&
+            std::bit_cast<quint64>(oldValue) == std::bit_cast<quint64>(newValue))
+            continue;
+        removed.push_back(m_index->entry(oldKey, number, oldValue));
+        added.push_back(m_index->entry(newKey, number, newValue));
+    }
+    try {
+        m_index->updateMany(removed, added, tableState(), m_indexFileName);
+    } catch (const DbfIndexDamaged&) {
+        indexDisagrees();
+    }
+}
+
+void DbfTable::undoBatch(std::size_t rewritten)
+{
+    // The records rewritten lie in blocks the file already has, so that putting them back needs
+    // no room on the disk.
+    const Batch& batch = *m_batch;
+    for (auto it = batch.changed.begin(); rewritten > 0; ++it, --rewritten) {
+        try {
+            m_file.writeAt(m_header.recordOffset(it->first), it->second.original.constData(),
+                           it->second.original.size());
+        } catch (const std::exception&) {
+        }
+    }
+    m_file.truncate(batch.oldSize);
+    m_batch.reset();
+    m_eof = true;
+    m_recordNumber = m_header.recordCount;
+    m_state = State::Browse;
+    // The index saw no change: it is declared clean for the table as it now stands.
+    if (m_index)
+        m_index->updateMany({}, {}, tableState(), m_indexFileName);
+}
+
+void DbfTable::cancelBatch()
+{
+    if (!m_batch)
+        return;
+    cancel();
+    if (m_batch->written > 0)
+        m_file.truncate(m_batch->oldSize);
+    m_batch.reset();
+    m_eof = true;
+    m_recordNumber = m_header.recordCount;
 }
 
 // ---- copy
