@@ -40,6 +40,7 @@ struct DbfTable::Batch
         QByteArray record;
     };
     qint64 oldSize = 0;        // the file's end before the batch
+    QByteArray oldTail;        // what lay past the counted records (the end mark), put back on failure
     quint32 appended = 0;      // new records, written or gathered
     quint32 written = 0;       // new records already past the counted ones
     QByteArray pending;        // new records not yet written
@@ -671,8 +672,13 @@ void DbfTable::beginBatch()
         fail(QStringLiteral("Таблица открыта только для чтения."));
     if (m_state != State::Browse)
         post();
-    m_batch = std::make_unique<Batch>();
-    m_batch->oldSize = m_file.size();
+    auto batch = std::make_unique<Batch>();
+    batch->oldSize = m_file.size();
+    const qint64 end = m_header.recordOffset(m_header.recordCount);
+    batch->oldTail.resize(qMax<qint64>(0, qMin<qint64>(batch->oldSize - end, 16)));
+    if (!m_file.readAt(end, batch->oldTail.data(), batch->oldTail.size()))
+        readFailed();
+    m_batch = std::move(batch);
 }
 
 void DbfTable::postToBatch()
@@ -782,7 +788,7 @@ void DbfTable::undoBatch(std::size_t rewritten)
         } catch (const std::exception&) {
         }
     }
-    m_file.truncate(batch.oldSize);
+    restoreTail();
     m_batch.reset();
     m_eof = true;
     m_recordNumber = m_header.recordCount;
@@ -792,13 +798,24 @@ void DbfTable::undoBatch(std::size_t rewritten)
         m_index->updateMany({}, {}, tableState(), m_indexFileName);
 }
 
+void DbfTable::restoreTail()
+{
+    const Batch& batch = *m_batch;
+    try {
+        m_file.writeAt(m_header.recordOffset(m_header.recordCount), batch.oldTail.constData(),
+                       batch.oldTail.size());
+    } catch (const std::exception&) {
+    }
+    m_file.truncate(batch.oldSize);
+}
+
 void DbfTable::cancelBatch()
 {
     if (!m_batch)
         return;
     cancel();
     if (m_batch->written > 0)
-        m_file.truncate(m_batch->oldSize);
+        restoreTail();
     m_batch.reset();
     m_eof = true;
     m_recordNumber = m_header.recordCount;

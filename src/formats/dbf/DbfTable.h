@@ -175,6 +175,8 @@ private:
     void flushBatchRecords();
     // Puts back the records a failed commit changed and the file's old end.
     void undoBatch(std::size_t rewritten);
+    // Puts back the bytes past the counted records and the file's end as they were before the batch.
+    void restoreTail();
     void writeHeaderCount(quint32 recordCount);
     DbfTableState tableState() const;
 
