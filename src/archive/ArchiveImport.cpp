@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QStringTokenizer>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -19,7 +21,7 @@ constexpr qint64 MaxFileSize = qint64(64) << 20;
 
 // The fields of one CSV line: separated by ';' when the line has one outside quotes (the plain
 // form), else by ','; double quotes enclose a field, doubled inside it.
-QStringList fieldsOf(const QString& line)
+QStringList fieldsOf(QStringView line)
 {
     bool quoted = false;
     QChar separator = u',';
@@ -103,17 +105,17 @@ bool ArchiveImport::read(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("Не удалось открыть файл «%1»: %2").arg(shown, fileErrorText(file)));
-    const QByteArray bytes = file.read(MaxFileSize + 1);
+    QByteArray bytes = file.read(MaxFileSize + 1);
     if (file.error() != QFileDevice::NoError)
         return fail(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(shown, fileErrorText(file)));
     if (bytes.size() > MaxFileSize)
         return fail(QStringLiteral("Файл «%1» слишком велик для списка курсов (больше %2 МБ).")
                         .arg(shown)
                         .arg(MaxFileSize >> 20));
-    return parse(bytes);
+    return parse(std::move(bytes));
 }
 
-bool ArchiveImport::parse(const QByteArray& bytes)
+bool ArchiveImport::parse(QByteArray bytes)
 {
     m_errorString.clear();
     m_quotations.clear();
@@ -130,10 +132,11 @@ bool ArchiveImport::parse(const QByteArray& bytes)
             return fail(QStringLiteral("Файл не в кодировке UTF-8, а кодировки windows-1251 в системе нет."));
         text = windows1251.decode(bytes);
     }
-    const QStringList lines = text.split(u'\n');
+    bytes = {};
     const QRegularExpression letterCode(QStringLiteral("^[A-Za-z]{3}$"));
-    for (qsizetype number = 1; number <= lines.size(); ++number) {
-        QString line = lines.at(number - 1);
+    qsizetype number = 0;
+    for (QStringView line : QStringTokenizer(text, u'\n')) {
+        ++number;
         if (line.endsWith(u'\r'))
             line.chop(1);
         if (line.trimmed().isEmpty())
@@ -156,7 +159,7 @@ bool ArchiveImport::parse(const QByteArray& bytes)
         }
         // The title line of an export: words, no figures.
         const bool title = m_quotations.isEmpty() && m_badLines.isEmpty() &&
-                           !line.contains(QRegularExpression(QStringLiteral("[0-9]")));
+                           std::none_of(line.begin(), line.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
         if (!title)
             m_badLines.append(int(number));
     }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "archive/ArchiveTable.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
-
-class ArchiveTable;
 
 // Rates of one currency read from a CSV file into the archive: the archive page's own export
 // (a title line, then "dd.mm.yyyy","73,5803 р." per line, comma-separated), a plain list of
@@ -14,17 +14,13 @@ class ArchiveTable;
 class ArchiveImport
 {
 public:
-    struct Quotation
-    {
-        QDate date;
-        double rate = 0;
-    };
+    using Quotation = ArchiveTable::DatedRate;
 
     // Reads the file; false with errorString() when it cannot be read at all or holds no rate,
     // and then nothing is to be written.
     bool read(const QString& fileName);
     // The same over the file's bytes.
-    bool parse(const QByteArray& bytes);
+    bool parse(QByteArray bytes);
     QString errorString() const { return m_errorString; }
     const QList<Quotation>& quotations() const { return m_quotations; }
     // Numbers (from 1) of the lines that were neither a rate nor the title line.

@@ -324,17 +324,17 @@ ArchiveTable::StoreResult ArchiveTable::storeAll(int index, const QList<DatedRat
     try {
         m_table.beginBatch();
         for (const qsizetype at : chosen) {
-            const DatedRate& rate = rates.at(at);
-            if (LocateCurs(index, rate.date)) {
-                if (existing == Existing::Keep || std::abs(this->curs() - rate.curs) < 5e-10)
+            const DatedRate& quotation = rates.at(at);
+            if (LocateCurs(index, quotation.date)) {
+                if (existing == Existing::Keep || std::abs(curs() - quotation.rate) < 5e-10)
                     continue;
                 edit();
             } else {
                 append();
                 setValutaId(id);
-                setCursDate(rate.date);
+                setCursDate(quotation.date);
             }
-            setCurs(rate.curs);
+            setCurs(quotation.rate);
             post();
         }
         m_table.commitBatch();

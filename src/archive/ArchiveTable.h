@@ -85,7 +85,7 @@ public:
     struct DatedRate
     {
         QDate date;
-        double curs = 0;
+        double rate = 0;
     };
     // Many rates of one currency (catalogue index) stored as store() would store them one after
     // another (a date given twice: the first rate kept, the last with Replace), written in one

@@ -276,7 +276,7 @@ bool DbfIndex::logTooLong(quint64 logCount) const
     return logCount > 1024 + quint64(size()) / 8;
 }
 
-void DbfIndex::updateMany(const std::vector<Entry>& removed, const std::vector<Entry>& added,
+void DbfIndex::updateMany(const std::vector<Entry>& removed, std::vector<Entry> added,
                           const DbfTableState& table, const QString& fileName)
 {
     if (!logTooLong(m_file.logCount() + removed.size() + added.size())) {
@@ -291,14 +291,16 @@ void DbfIndex::updateMany(const std::vector<Entry>& removed, const std::vector<E
         endUpdate(table);
         return;
     }
-    std::vector<Entry> merged = entriesInOrder();
+    std::vector<Entry> merged = size() > 0 ? entriesInOrder() : std::move(added);
     if (!removed.empty()) {
         std::unordered_set<quint32> gone;
         for (const Entry& entry : removed)
             gone.insert(entry.recordNumber);
         std::erase_if(merged, [&gone](const Entry& entry) { return gone.contains(entry.recordNumber); });
     }
-    merged.insert(merged.end(), added.begin(), added.end());
+    if (!added.empty())
+        merged.insert(merged.end(), added.begin(), added.end());
+    added = {};
     m_table = table;
     m_layout.layOut([&merged](const auto& add) {
         for (const Entry& entry : merged)

@@ -81,7 +81,7 @@ public:
     // Many changes at once, after beginUpdate() and the table's bytes: the entries of `removed`
     // leave the index and those of `added` enter it. Changes many against the index's size lay out a new
     // body and write the file whole (into `fileName`) rather than log them one by one.
-    void updateMany(const std::vector<Entry>& removed, const std::vector<Entry>& added,
+    void updateMany(const std::vector<Entry>& removed, std::vector<Entry> added,
                     const DbfTableState& table, const QString& fileName);
 
     // Why the index lives in memory only, for the user; empty while its file is kept current.

@@ -770,7 +770,7 @@ void DbfTable::commitBatch()
         added.push_back(m_index->entry(newKey, number, newValue));
     }
     try {
-        m_index->updateMany(removed, added, tableState(), m_indexFileName);
+        m_index->updateMany(removed, std::move(added), tableState(), m_indexFileName);
     } catch (const DbfIndexDamaged&) {
         indexDisagrees();
     }
