@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringDecoder>
 
 // Rates of one currency read from a CSV file into the archive: the archive page's own export
 // (a title line, then "dd.mm.yyyy","73,5803 р." per line, comma-separated), a plain list of
@@ -20,7 +21,7 @@ public:
     // and then nothing is to be written.
     bool read(const QString& fileName);
     // The same over the file's bytes.
-    bool parse(QByteArray bytes);
+    bool parse(const QByteArray& bytes);
     QString errorString() const { return m_errorString; }
     const QList<Quotation>& quotations() const { return m_quotations; }
     // Numbers (from 1) of the lines that were neither a rate nor the title line.
@@ -44,10 +45,13 @@ public:
     void apply(ArchiveTable& archive, int index, bool replace);
 
     // The rate of an archive cell or a file: "73,5803 р.", "73.5803", "1 234,5"; 0 for anything else.
-    static double rateFromText(QString text);
+    static double rateFromText(QStringView text);
 
 private:
     bool fail(const QString& message);
+    // Reads the lines of `bytes` in this encoding; false when they are not in it.
+    bool parseLines(const QByteArray& bytes, QStringDecoder& decoder);
+    void parseLine(QStringView line, qsizetype number, QStringList& unquoted);
 
     QString m_errorString;
     QList<Quotation> m_quotations;

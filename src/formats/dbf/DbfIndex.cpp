@@ -26,7 +26,7 @@ bool DbfIndex::load(const QString& fileName, const DbfTableState& table, bool wr
         return false;
     }
     m_table = table;
-    if (writable && logTooLong(m_file.logCount())) {
+    if (writable && prefersRebuild(m_file.logCount())) {
         // Merge the log into a new body, so that loading stays one pass over flat arrays.
         std::vector<Entry> merged;
         try {
@@ -271,48 +271,21 @@ void DbfIndex::endUpdate(const DbfTableState& table)
     m_file.endUpdate(m_layout, table);
 }
 
-bool DbfIndex::logTooLong(quint64 logCount) const
+bool DbfIndex::prefersRebuild(quint64 changes) const
 {
-    return logCount > 1024 + quint64(size()) / 8;
+    return changes > 1024 + quint64(size()) / 8;
 }
 
-void DbfIndex::updateMany(const std::vector<Entry>& removed, std::vector<Entry> added,
-                          const DbfTableState& table, const QString& fileName)
+void DbfIndex::updateMany(const std::vector<Entry>& removed, const std::vector<Entry>& added,
+                          const DbfTableState& table)
 {
-    if (!logTooLong(m_file.logCount() + removed.size() + added.size())) {
-        for (const Entry& entry : removed) {
-            applyRemove(entry);
-            m_file.log(m_layout, entry, true);
-        }
-        for (const Entry& entry : added) {
-            applyAdd(entry);
-            m_file.log(m_layout, entry, false);
-        }
-        endUpdate(table);
-        return;
+    for (const Entry& entry : removed) {
+        applyRemove(entry);
+        m_file.log(m_layout, entry, true);
     }
-    std::vector<Entry> merged = size() > 0 ? entriesInOrder() : std::move(added);
-    if (!removed.empty()) {
-        std::unordered_set<quint32> gone;
-        for (const Entry& entry : removed)
-            gone.insert(entry.recordNumber);
-        std::erase_if(merged, [&gone](const Entry& entry) { return gone.contains(entry.recordNumber); });
+    for (const Entry& entry : added) {
+        applyAdd(entry);
+        m_file.log(m_layout, entry, false);
     }
-    if (!added.empty())
-        merged.insert(merged.end(), added.begin(), added.end());
-    added = {};
-    m_table = table;
-    m_layout.layOut([&merged](const auto& add) {
-        for (const Entry& entry : merged)
-            add(entry);
-    });
-    merged = {};
-    const bool inMemory = !warning().isEmpty();
-    QString reason = inMemory ? QString() : writeWhole(fileName);
-    m_added.clear();
-    m_removed.clear();
-    if (!inMemory && reason.isEmpty() && !m_file.open(fileName, m_layout, true))
-        reason = QStringLiteral("файл не открывается");
-    if (!reason.isEmpty())
-        m_file.keepInMemory(m_layout, fileName, reason);
+    endUpdate(table);
 }

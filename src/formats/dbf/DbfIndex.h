@@ -79,10 +79,11 @@ public:
     void remove(const char* key, quint32 recordNumber);
     void endUpdate(const DbfTableState& table);
     // Many changes at once, after beginUpdate() and the table's bytes: the entries of `removed`
-    // leave the index and those of `added` enter it. Changes many against the index's size lay out a new
-    // body and write the file whole (into `fileName`) rather than log them one by one.
-    void updateMany(const std::vector<Entry>& removed, std::vector<Entry> added,
-                    const DbfTableState& table, const QString& fileName);
+    // leave the index and those of `added` enter it, in one write of the log.
+    void updateMany(const std::vector<Entry>& removed, const std::vector<Entry>& added,
+                    const DbfTableState& table);
+    // Whether this many changes since the file was laid out are better built anew than logged.
+    bool prefersRebuild(quint64 changes) const;
 
     // Why the index lives in memory only, for the user; empty while its file is kept current.
     QString warning() const { return m_file.warning(); }
@@ -98,8 +99,6 @@ private:
     // Lowers `found` to the first live record with the key of `wanted` in the run and the log.
     void findInRunAndLog(const Entry& wanted, std::optional<quint32>& found) const;
     std::vector<Entry> entriesInOrder() const;
-    // Whether a log of this many entries is better merged into a new body.
-    bool logTooLong(quint64 logCount) const;
     bool isRemoved(quint32 recordNumber) const
     {
         return !m_removed.empty() && m_removed.contains(recordNumber);

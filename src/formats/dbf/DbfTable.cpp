@@ -44,7 +44,8 @@ struct DbfTable::Batch
     quint32 appended = 0;      // new records, written or gathered
     quint32 written = 0;       // new records already past the counted ones
     QByteArray pending;        // new records not yet written
-    std::vector<DbfIndex::Entry> added;
+    std::vector<DbfIndex::Entry> added; // until so many that the index is better built anew
+    bool rebuild = false;
     std::map<quint32, Change> changed;
 };
 
@@ -689,10 +690,14 @@ void DbfTable::postToBatch()
         if (number >= MaxRecords)
             fail(QStringLiteral("Таблица «%1» заполнена.").arg(shortName(fileName())));
         batch.pending += m_record;
-        if (m_index) {
+        if (m_index && !batch.rebuild) {
             char key[DbfKeyExpression::MaxKeyLength];
             m_expression->keyOf(m_record.constData(), key);
             batch.added.push_back(m_index->entry(key, number, indexedValue(m_record.constData())));
+            if (m_index->prefersRebuild(batch.added.size())) {
+                batch.rebuild = true;
+                batch.added = {};
+            }
         }
         ++batch.appended;
         m_recordNumber = number;
@@ -754,8 +759,11 @@ void DbfTable::commitBatch()
     m_batch.reset();
     if (!m_index)
         return;
+    if (done.rebuild || m_index->prefersRebuild(done.added.size() + 2 * done.changed.size())) {
+        rebuildIndex(m_indexFileName);
+        return;
+    }
     std::vector<DbfIndex::Entry> removed;
-    std::vector<DbfIndex::Entry> added = std::move(done.added);
     char oldKey[DbfKeyExpression::MaxKeyLength];
     char newKey[DbfKeyExpression::MaxKeyLength];
     for (const auto& [number, change] : done.changed) {
@@ -767,13 +775,9 @@ void DbfTable::commitBatch()
             std::bit_cast<quint64>(oldValue) == std::bit_cast<quint64>(newValue))
             continue;
         removed.push_back(m_index->entry(oldKey, number, oldValue));
-        added.push_back(m_index->entry(newKey, number, newValue));
+        done.added.push_back(m_index->entry(newKey, number, newValue));
     }
-    try {
-        m_index->updateMany(removed, std::move(added), tableState(), m_indexFileName);
-    } catch (const DbfIndexDamaged&) {
-        indexDisagrees();
-    }
+    m_index->updateMany(removed, done.added, tableState());
 }
 
 void DbfTable::undoBatch(std::size_t rewritten)
@@ -795,7 +799,7 @@ void DbfTable::undoBatch(std::size_t rewritten)
     m_state = State::Browse;
     // The index saw no change: it is declared clean for the table as it now stands.
     if (m_index)
-        m_index->updateMany({}, {}, tableState(), m_indexFileName);
+        m_index->updateMany({}, {}, tableState());
 }
 
 void DbfTable::restoreTail()
