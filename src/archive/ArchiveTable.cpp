@@ -337,6 +337,7 @@ ArchiveTable::StoreResult ArchiveTable::storeAll(int index, const QList<DatedRat
             setCurs(quotation.rate);
             post();
         }
+        chosen = {};
         m_table.commitBatch();
         result.outcome = StoreResult::Outcome::Stored;
     } catch (const std::exception& error) {

@@ -9,7 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <map>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -34,10 +34,12 @@ QString shortName(const QString& fileName)
 
 struct DbfTable::Batch
 {
+    // A changed record: its bytes as they were and as they are to be, one after the other at `at`
+    // in `changeBytes`.
     struct Change
     {
-        QByteArray original;
-        QByteArray record;
+        quint32 recordNumber;
+        qsizetype at;
     };
     qint64 oldSize = 0;        // the file's end before the batch
     QByteArray oldTail;        // what lay past the counted records (the end mark), put back on failure
@@ -46,7 +48,11 @@ struct DbfTable::Batch
     QByteArray pending;        // new records not yet written
     std::vector<DbfIndex::Entry> added; // until so many that the index is better built anew
     bool rebuild = false;
-    std::map<quint32, Change> changed;
+    std::vector<Change> changed;
+    QByteArray changeBytes;
+
+    const char* original(const Change& change) const { return changeBytes.constData() + change.at; }
+    const char* record(const Change& change, int length) const { return original(change) + length; }
 };
 
 DbfTable::DbfTable() = default;
@@ -707,10 +713,9 @@ void DbfTable::postToBatch()
             flushBatchRecords();
         return;
     }
-    const auto [change, fresh] = batch.changed.try_emplace(m_recordNumber);
-    if (fresh)
-        change->second.original = m_original;
-    change->second.record = m_record;
+    batch.changed.push_back({m_recordNumber, batch.changeBytes.size()});
+    batch.changeBytes += m_original;
+    batch.changeBytes += m_record;
     m_state = State::Browse;
 }
 
@@ -737,6 +742,8 @@ void DbfTable::commitBatch()
         return;
     }
     m_readAheadCount = 0;
+    mergeChanges();
+    const int length = m_header.recordLength;
     std::size_t rewritten = 0;
     try {
         if (m_index)
@@ -745,9 +752,9 @@ void DbfTable::commitBatch()
             batch.pending += DbfHeader::EndOfFile;
             flushBatchRecords();
         }
-        for (const auto& [number, change] : batch.changed) {
+        for (const Batch::Change& change : batch.changed) {
             ++rewritten; // counted first: a failed write may have left part of its bytes
-            m_file.writeAt(m_header.recordOffset(number), change.record.constData(), change.record.size());
+            m_file.writeAt(m_header.recordOffset(change.recordNumber), batch.record(change, length), length);
         }
         writeHeaderCount(m_header.recordCount + batch.appended);
     } catch (...) {
@@ -766,11 +773,12 @@ void DbfTable::commitBatch()
     std::vector<DbfIndex::Entry> removed;
     char oldKey[DbfKeyExpression::MaxKeyLength];
     char newKey[DbfKeyExpression::MaxKeyLength];
-    for (const auto& [number, change] : done.changed) {
-        m_expression->keyOf(change.original.constData(), oldKey);
-        m_expression->keyOf(change.record.constData(), newKey);
-        const double oldValue = indexedValue(change.original.constData());
-        const double newValue = indexedValue(change.record.constData());
+    for (const Batch::Change& change : done.changed) {
+        const quint32 number = change.recordNumber;
+        m_expression->keyOf(done.original(change), oldKey);
+        m_expression->keyOf(done.record(change, length), newKey);
+        const double oldValue = indexedValue(done.original(change));
+        const double newValue = indexedValue(done.record(change, length));
         if (memcmp(oldKey, newKey, size_t(m_expression->keyLength())) == 0 &&
             std::bit_cast<quint64>(oldValue) == std::bit_cast<quint64>(newValue))
             continue;
@@ -780,15 +788,33 @@ void DbfTable::commitBatch()
     m_index->updateMany(removed, done.added, tableState());
 }
 
+void DbfTable::mergeChanges()
+{
+    // A record changed twice: the bytes it had before the first change, those of the last.
+    Batch& batch = *m_batch;
+    const int length = m_header.recordLength;
+    std::stable_sort(batch.changed.begin(), batch.changed.end(),
+                     [](const Batch::Change& a, const Batch::Change& b) { return a.recordNumber < b.recordNumber; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < batch.changed.size(); ++i) {
+        if (kept > 0 && batch.changed[kept - 1].recordNumber == batch.changed[i].recordNumber)
+            memcpy(batch.changeBytes.data() + batch.changed[kept - 1].at + length,
+                   batch.record(batch.changed[i], length), size_t(length));
+        else
+            batch.changed[kept++] = batch.changed[i];
+    }
+    batch.changed.resize(kept);
+}
+
 void DbfTable::undoBatch(std::size_t rewritten)
 {
     // The records rewritten lie in blocks the file already has, so that putting them back needs
     // no room on the disk.
     const Batch& batch = *m_batch;
-    for (auto it = batch.changed.begin(); rewritten > 0; ++it, --rewritten) {
+    for (std::size_t i = 0; i < rewritten; ++i) {
         try {
-            m_file.writeAt(m_header.recordOffset(it->first), it->second.original.constData(),
-                           it->second.original.size());
+            m_file.writeAt(m_header.recordOffset(batch.changed[i].recordNumber), batch.original(batch.changed[i]),
+                           m_header.recordLength);
         } catch (const std::exception&) {
         }
     }

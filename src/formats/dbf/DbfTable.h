@@ -127,7 +127,7 @@ public:
     // writes the rest of the new records, then the changed ones in place, then the header's
     // count once, and updates the index once. When a write fails, the changed records are put
     // back, the file is cut to its old end and the commit throws: the table is as it was.
-    // cancelBatch() drops a batch not committed. A record is changed at most once in a batch.
+    // cancelBatch() drops a batch not committed.
     void beginBatch();
     void commitBatch();
     void cancelBatch();
@@ -171,6 +171,8 @@ private:
     double indexedValue(const char* record) const;
     void writeRecord(quint32 recordNumber);
     void postToBatch();
+    // One change a record, in record order.
+    void mergeChanges();
     // Writes the new records gathered so far past the counted ones.
     void flushBatchRecords();
     // Puts back the records a failed commit changed and the file's old end.
