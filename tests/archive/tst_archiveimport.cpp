@@ -1,9 +1,9 @@
-#include "archive/ArchiveImport.h"
 #include "ArchivePageFixture.h"
+#include "FileBytes.h"
 #include "ModalAnswers.h"
 #include "NamedChild.h"
-#include "FileBytes.h"
 #include "SmallDisk.h"
+#include "archive/ArchiveImport.h"
 #include "widgets/MemoryTableModel.h"
 
 #include <QAction>
@@ -339,8 +339,9 @@ void TestArchiveImport::fullDiskLeavesTheArchiveAsItWas()
     answerMessageBoxes({answer, QMessageBox::Ok}, &texts);
     namedChild<QAction>(*page, "acImport")->trigger();
     QTRY_COMPARE(texts.size(), 2);
-    QCOMPARE(texts.last(), answer == QMessageBox::Yes ? QStringLiteral("Добавлено курсов: 19900. Заменено: 100.")
-                                                      : QStringLiteral("Добавлено курсов: 19900. Заменено: 0."));
+    QCOMPARE(texts.last(), answer == QMessageBox::Yes
+                               ? QStringLiteral("Добавлено курсов: 19900. Заменено: 100.")
+                               : QStringLiteral("Добавлено курсов: 19900. Заменено: 0."));
     archive.close();
     QVERIFY(archive.open(disk.path()));
     QCOMPARE(archive.table().physicalRecordCount(), 20000u);

@@ -410,8 +410,8 @@ void TestArchiveTable::storeAllKeepsOneRecordADate()
         QVERIFY(archive.open(m_dir->path()));
         QVERIFY(archive.store(usd, day.addDays(1), 29, ArchiveTable::Existing::Keep).written());
         const auto existing = replace ? ArchiveTable::Existing::Replace : ArchiveTable::Existing::Keep;
-        const ArchiveTable::StoreResult result =
-            archive.storeAll(usd, {{day, 30}, {day.addDays(1), 31}, {day, 32}, {day.addDays(1), 33}}, existing);
+        const ArchiveTable::StoreResult result = archive.storeAll(
+            usd, {{day, 30}, {day.addDays(1), 31}, {day, 32}, {day.addDays(1), 33}}, existing);
         QCOMPARE(result.error, QString());
         QCOMPARE(result.outcome, ArchiveTable::StoreResult::Outcome::Stored);
         QCOMPARE(archive.table().physicalRecordCount(), 2u);

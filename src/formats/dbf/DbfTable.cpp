@@ -6,10 +6,10 @@
 
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -41,11 +41,11 @@ struct DbfTable::Batch
         quint32 recordNumber;
         qsizetype at;
     };
-    qint64 oldSize = 0;        // the file's end before the batch
-    QByteArray oldTail;        // what lay past the counted records (the end mark), put back on failure
-    quint32 appended = 0;      // new records, written or gathered
-    quint32 written = 0;       // new records already past the counted ones
-    QByteArray pending;        // new records not yet written
+    qint64 oldSize = 0;   // the file's end before the batch
+    QByteArray oldTail;   // what lay past the counted records (the end mark), put back on failure
+    quint32 appended = 0; // new records, written or gathered
+    quint32 written = 0;  // new records already past the counted ones
+    QByteArray pending;   // new records not yet written
     std::vector<DbfIndex::Entry> added; // until so many that the index is better built anew
     bool rebuild = false;
     std::vector<Change> changed;
@@ -793,8 +793,9 @@ void DbfTable::mergeChanges()
     // A record changed twice: the bytes it had before the first change, those of the last.
     Batch& batch = *m_batch;
     const int length = m_header.recordLength;
-    std::stable_sort(batch.changed.begin(), batch.changed.end(),
-                     [](const Batch::Change& a, const Batch::Change& b) { return a.recordNumber < b.recordNumber; });
+    std::stable_sort(
+        batch.changed.begin(), batch.changed.end(),
+        [](const Batch::Change& a, const Batch::Change& b) { return a.recordNumber < b.recordNumber; });
     std::size_t kept = 0;
     for (std::size_t i = 0; i < batch.changed.size(); ++i) {
         if (kept > 0 && batch.changed[kept - 1].recordNumber == batch.changed[i].recordNumber)
@@ -813,8 +814,8 @@ void DbfTable::undoBatch(std::size_t rewritten)
     const Batch& batch = *m_batch;
     for (std::size_t i = 0; i < rewritten; ++i) {
         try {
-            m_file.writeAt(m_header.recordOffset(batch.changed[i].recordNumber), batch.original(batch.changed[i]),
-                           m_header.recordLength);
+            m_file.writeAt(m_header.recordOffset(batch.changed[i].recordNumber),
+                           batch.original(batch.changed[i]), m_header.recordLength);
         } catch (const std::exception&) {
         }
     }
