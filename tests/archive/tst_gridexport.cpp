@@ -29,7 +29,7 @@ void TestGridExport::init()
         QString(), true};
     MemoryField value{
         QStringLiteral("Value"), QStringLiteral("Значение"),
-        [](const QVariant& value) { return QLocale().toString(value.toDouble()) + QStringLiteral(" ед."); },
+        [](const QVariant& number) { return QLocale().toString(number.toDouble()) + QStringLiteral(" ед."); },
         QStringLiteral("0.00"), false};
     m_model = std::make_unique<MemoryTableModel>(QList<MemoryField>{date, value});
     m_model->beginLoad();

@@ -1,0 +1,17 @@
+# The warnings every build gives, beyond -Wall -Wextra: the ones the code is free of, so that a new
+# one fails the build with warnings as errors (KOVRIDA_WERROR) instead of passing unseen.
+add_compile_options(-Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(
+        -Wpedantic -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Wcast-qual -Woverloaded-virtual
+        -Wsuggest-override -Wformat=2 -Wimplicit-fallthrough -Wmisleading-indentation -Wduplicated-cond
+        -Wduplicated-branches -Wlogical-op -Wextra-semi -Wredundant-decls -Wundef
+        -Wzero-as-null-pointer-constant -Wunused-macros -Wunused-const-variable=2 -Wdeprecated-copy-dtor
+        -Wmismatched-tags -Wredundant-tags -Wcomma-subscript -Wvolatile -Wdeprecated-enum-enum-conversion
+        -Wstrict-null-sentinel -Wctor-dtor-privacy)
+elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options(-Wpedantic)
+endif()
+if(KOVRIDA_WERROR)
+    add_compile_options(-Werror)
+endif()
