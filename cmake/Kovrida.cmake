@@ -48,6 +48,10 @@ function(kovrida_add_test name)
     endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test kovrida_testsupport ${T_LIBS})
+    if(KOVRIDA_SANITIZE)
+        # For the few checks a sanitizer runtime cannot take part in (libfaketime's preload).
+        target_compile_definitions(${name} PRIVATE KOVRIDA_SANITIZED)
+    endif()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${T_TIMEOUT}

@@ -10,7 +10,15 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         -Wmismatched-tags -Wredundant-tags -Wcomma-subscript -Wvolatile -Wdeprecated-enum-enum-conversion
         -Wstrict-null-sentinel -Wctor-dtor-privacy)
 elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    add_compile_options(-Wpedantic)
+    add_compile_options(
+        -Wpedantic -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Wcast-qual -Woverloaded-virtual
+        -Wsuggest-override -Winconsistent-missing-destructor-override -Wformat=2 -Wformat-pedantic
+        -Wimplicit-fallthrough -Wextra-semi -Wundef -Wzero-as-null-pointer-constant -Wunused-macros
+        -Wunused-template -Wunused-member-function -Wunused-exception-parameter -Wmismatched-tags -Wcomma
+        -Wunreachable-code-aggressive -Wfor-loop-analysis -Wmove -Wself-assign -Wconditional-uninitialized
+        -Wheader-hygiene -Wmissing-variable-declarations -Wimplicit-int-conversion -Wfloat-conversion
+        -Wstring-conversion -Wcast-function-type -Wredundant-parens -Wreserved-identifier
+        -Wundefined-func-template -Wused-but-marked-unused -Wdocumentation -Wgnu -Wvla)
 endif()
 if(KOVRIDA_WERROR)
     add_compile_options(-Werror)

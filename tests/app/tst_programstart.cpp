@@ -438,6 +438,9 @@ void TestProgramStart::silentRunReportsFailures()
 // every record of both is there.
 void TestProgramStart::twoWritersKeepEveryRecord()
 {
+#ifdef KOVRIDA_SANITIZED
+    QSKIP("libfaketime hangs a program built with the address sanitizer at its start");
+#endif
     QFile rates(m_sandbox->filePath(QStringLiteral("rates.json")));
     QVERIFY(rates.open(QIODevice::WriteOnly));
     rates.write(
