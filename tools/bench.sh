@@ -4,8 +4,8 @@
 #    counts given in KOVRIDA_BENCH_SIZES, for instance "1000000");
 #  - the program itself, `kovrida /h`, on each of those archives and on an empty one: its peak
 #    memory and its start-and-exit time;
-#  - the archive page on 1,000,000 records, one paint of the ticker line, the reading of a
-#    settings file against its size.
+#  - the archive page on 1,000,000 records (on the first count given when 1000000 is not among
+#    them), one paint of the ticker line, the reading of a settings file against its size.
 # Arguments go to Google Benchmark, for instance --benchmark_filter=LocateCurs. The generated
 # data stays in build/bench/bench-data.
 set -euo pipefail
@@ -61,10 +61,10 @@ for records in $sizes; do
     measureProgram "$folder" "$records records"
 done
 
-if [ -d "$KOVRIDA_BENCH_DATA/1000400" ]; then
-    echo "== the archive page, 1000400 records"
-    ./bench_archivepage "$@"
-fi
+page=1000000
+case " $sizes " in *" $page "*) ;; *) page=${sizes%% *} ;; esac
+echo "== the archive page, $page records"
+./bench_archivepage --records="$page" "$@"
 echo "== the ticker line"
 ./bench_runner "$@"
 echo "== the settings file"
