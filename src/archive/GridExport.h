@@ -9,7 +9,8 @@ class QAbstractItemModel;
 class GridExport
 {
 public:
-    static ExportTable table(const QAbstractItemModel& model, const QList<int>& rows, const QString& caption = {});
+    static ExportTable table(const QAbstractItemModel& model, const QList<int>& rows,
+                             const QString& caption = {});
 
     // Puts these rows on the clipboard with the title line: plain text with a tab between cells
     // and CR LF between lines, and an HTML table for programs that paste tables.
