@@ -404,13 +404,12 @@ void BM_AppendPost(benchmark::State& state)
         state.SkipWithError("cannot open the copy");
         return;
     }
+    int dollar = 1;
+    while (dollar < valutaCount() && valutaInfo(dollar).ValutaId != 840)
+        ++dollar;
     int day = 0;
     for (auto _ : state) {
-        table.append();
-        table.setValutaId(840);
-        table.setCursDate(FirstDay.addDays(Days + day++));
-        table.setCurs(26.5);
-        table.post();
+        table.store(dollar, FirstDay.addDays(Days + day++), 26.5, ArchiveTable::Existing::Keep);
     }
     table.close();
     QDir(folder).removeRecursively();

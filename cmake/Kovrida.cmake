@@ -40,13 +40,15 @@ endfunction()
 
 # kovrida_add_test(<name> SOURCES ... LIBS ... [TIMEOUT seconds])
 # A Qt Test executable run by CTest under the offscreen platform. Tests find the local rates
-# service in tools/, their fixtures in tests/data and the built program through the environment.
+# service in tools/, their fixtures in tests/data and the built program through the environment,
+# and without it in the tree they were built from, on the offscreen platform: run by hand, a test
+# behaves as under CTest.
 function(kovrida_add_test name)
     cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
-    add_executable(${name} ${T_SOURCES})
+    add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestDefaults.cpp)
     target_link_libraries(${name} PRIVATE Qt6::Test kovrida_testsupport ${T_LIBS})
     if(KOVRIDA_SANITIZE)
         # For the few checks a sanitizer runtime cannot take part in (libfaketime's preload).
@@ -78,7 +80,7 @@ endfunction()
 function(kovrida_add_keyring_test name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
     find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
-    add_executable(${name} ${T_SOURCES})
+    add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestDefaults.cpp)
     target_link_libraries(${name} PRIVATE Qt6::Test kovrida_testsupport kovrida_testkeyring ${T_LIBS})
     add_test(NAME ${name} COMMAND ${DBUS_RUN_SESSION}
         --config-file=${PROJECT_SOURCE_DIR}/tests/support/session-bus.conf -- $<TARGET_FILE:${name}>)

@@ -4,6 +4,10 @@
 #    counts given in KOVRIDA_BENCH_SIZES, for instance "1000000");
 #  - the program itself, `kovrida /h`, on each of those archives and on an empty one: its peak
 #    memory and its start-and-exit time;
+#  - the start beside a minimal Qt Widgets program that makes one window: `/h` beside the same
+#    window made off screen and destroyed, and the first paint of both on a private Xvfb;
+#  - `kovrida --history` over 31 days beside the same over 126 years, from the archive, and the
+#    filling of an empty archive from the local rates service over 9 years beside 34 years;
 #  - the archive page on 1,000,000 records (on the first count given when 1000000 is not among
 #    them), one paint of the ticker line, the reading of a settings file against its size.
 # Arguments go to Google Benchmark, for instance --benchmark_filter=LocateCurs. The generated
@@ -11,9 +15,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
-kovrida_ensure_packages $KOVRIDA_BUILD_PACKAGES libbenchmark-dev libsqlite3-dev time
+kovrida_ensure_packages $KOVRIDA_BUILD_PACKAGES libbenchmark-dev libsqlite3-dev time xvfb
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVRIDA_BENCH=ON >/dev/null
-cmake --build build/bench --target kovrida bench_archive bench_archivepage bench_runner bench_registry -j2
+cmake --build build/bench --target kovrida bench_archive bench_archivepage bench_runner bench_registry bench_history \
+    minimal_window first_paint_probe -j2
 cd build/bench
 export KOVRIDA_BENCH_DATA="$PWD/bench-data"
 sizes=${KOVRIDA_BENCH_SIZES:-"100000 1000000 5000000"}
@@ -60,6 +65,94 @@ for records in $sizes; do
     folder=$(./bench_archive --records="$records" --make-data | tail -n1)
     measureProgram "$folder" "$records records"
 done
+
+# The median wall time in ms of seven runs of a program of this folder (kovrida unless given
+# with -p) with its arguments, run from a copy in another folder, with a private home and
+# runtime folder; `fresh` empties that folder's archive before each run.
+medianRun() {
+    local program=kovrida
+    if [ "$1" = -p ]; then
+        program=$2
+        shift 2
+    fi
+    local folder=$1 fresh=$2 home times=() start end
+    shift 2
+    home=$(mktemp -d)
+    mkdir -m 700 "$home/run"
+    cp -f "$program" "$folder/$program"
+    for _ in 1 2 3 4 5 6 7; do
+        [ "$fresh" = fresh ] && rm -f "$folder/Valuta.DBF" "$folder/VALUTA.CDX"
+        start=$(date +%s%N)
+        (cd "$folder" && env HOME="$home" XDG_RUNTIME_DIR="$home/run" http_proxy= "./$program" "$@" >/dev/null 2>&1)
+        end=$(date +%s%N)
+        times+=($(((end - start) / 1000000)))
+    done
+    rm -f "$folder/$program"
+    rm -rf "$home"
+    printf '%s\n' "${times[@]}" | sort -n | sed -n 4p
+}
+
+# The median of seven first paints, in ms, of a program started in a folder on the X server
+# $display: the probe ends it at its first picture.
+medianFirstPaint() {
+    local folder=$1 home times=() start
+    shift
+    home=$(mktemp -d)
+    mkdir -m 700 "$home/run"
+    for _ in 0 1 2 3 4 5 6 7; do
+        start=$(date +%s%N)
+        times+=($(cd "$folder" && env HOME="$home" XDG_RUNTIME_DIR="$home/run" DISPLAY="$display" \
+            QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent KOVRIDA_BENCH_START="$start" \
+            LD_PRELOAD="$OLDPWD/first_paint_probe.so" "$@" 2>&1 >/dev/null | sed -n 's/^first paint //p'))
+    done
+    rm -rf "$home"
+    # The first run (caches, a missing index) is left out.
+    printf '%s\n' "${times[@]:1}" | sort -n | sed -n 4p
+}
+
+echo "== the start, beside a minimal Qt Widgets program that makes one window"
+ours=$(medianRun "$empty" keep /h)
+peer=$(medianRun -p minimal_window "$empty" keep /h)
+printf 'kovrida /h %d ms, the minimal program /h %d ms (median of 7): %.2fx (goal 1.5x)\n' \
+    "$ours" "$peer" "$(awk -v a="$ours" -v b="$peer" 'BEGIN { print a / b }')"
+displayFile=$(mktemp)
+Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp 4>"$displayFile" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 50); do [ -s "$displayFile" ] && break; sleep 0.1; done
+display=":$(head -n1 "$displayFile")"
+cp -f kovrida minimal_window "$empty/"
+ours=$(medianFirstPaint "$empty" ./kovrida)
+peer=$(medianFirstPaint "$empty" ./minimal_window)
+kill $xvfb
+rm -f "$displayFile" "$empty/kovrida" "$empty/minimal_window"
+printf 'first paint: kovrida %.1f ms, the minimal program %.1f ms (median of 7): %.2fx (goal 2x)\n' \
+    "$ours" "$peer" "$(awk -v a="$ours" -v b="$peer" 'BEGIN { print a / b }')"
+
+echo "== the history, kovrida --history"
+./bench_history "$@"
+history=$(./bench_history --make-data | tail -n1)
+short=$(medianRun "$history" keep --history USD --from 01.12.2026 --to 31.12.2026 --offline)
+long=$(medianRun "$history" keep --history USD --from 01.01.1901 --to 31.12.2026 --offline)
+printf 'from the archive: 31 days %d ms, 126 years %d ms (median of 7): %.2fx (goal 3x)\n' \
+    "$short" "$long" "$(awk -v a="$long" -v b="$short" 'BEGIN { print a / b }')"
+# Filling an empty archive: one dynamic request and every rate stored. 2,348 and 9,002 days with
+# a rate (the local service quotes Tuesday to Saturday); the start's own time is taken off both.
+servicePort=$(mktemp)
+/usr/bin/python3 ../../tools/rates_service.py >"$servicePort" &
+service=$!
+trap 'kill $service 2>/dev/null || true' EXIT
+for _ in $(seq 50); do [ -s "$servicePort" ] && break; sleep 0.1; done
+export KOVRIDA_RATES_URL="http://127.0.0.1:$(cut -d' ' -f2 "$servicePort" | head -n1)"
+fill="$KOVRIDA_BENCH_DATA/fill"
+mkdir -p "$fill"
+nine=$(medianRun "$fill" fresh --history USD --from 01.01.2018 --to 31.12.2026)
+long=$(medianRun "$fill" fresh --history USD --from 01.07.1992 --to 31.12.2026)
+kill $service
+rm -f "$servicePort"
+unset KOVRIDA_RATES_URL
+awk -v nine="$nine" -v long="$long" -v start="$short" 'BEGIN {
+    a = (nine - start) / 2348 * 1000; b = (long - start) / 9002 * 1000
+    printf "filling an empty archive online: 9 years %d ms (%.1f us a day), 34 years %d ms (%.1f us a day): %.2fx a day (goal 1x, linear)\n", nine, a, long, b, b / a }'
 
 page=1000000
 case " $sizes " in *" $page "*) ;; *) page=${sizes%% *} ;; esac

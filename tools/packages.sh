@@ -4,11 +4,14 @@
 KOVRIDA_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libcurl4-openssl-dev librsvg2-bin qt6-svg-dev qt6-translations-l10n libx11-dev"
 # The desktop keyring's client library for the proxy credentials.
 KOVRIDA_BUILD_PACKAGES="$KOVRIDA_BUILD_PACKAGES qtkeychain-qt6-dev"
+# The Excel 2007+ (OOXML) workbook writer of the archive page's export.
+KOVRIDA_BUILD_PACKAGES="$KOVRIDA_BUILD_PACKAGES libxlsxwriter-dev"
 # What `--target package` needs besides the build (dpkg-shlibdeps works out the Depends).
 KOVRIDA_PACKAGE_PACKAGES="dpkg-dev file"
 # One package a line, so that lists grow without clashing.
 KOVRIDA_TEST_PACKAGES="
 python3
+openssl
 fonts-dejavu-core
 python3-dbfread
 python3-dbf
@@ -17,6 +20,7 @@ libwmf-bin
 fonts-urw-base35
 emf2svg
 python3-xlrd
+python3-openpyxl
 unrtf
 libreoffice-calc-nogui
 libglib2.0-bin
@@ -30,6 +34,7 @@ trayer
 x11-utils
 xdotool
 hledger
+beancount
 weston
 qt6-wayland
 dbus-daemon

@@ -4,26 +4,41 @@
 It answers /scripts/XML_daily.asp and /scripts/XML_dynamic.asp with documents in the service's
 own form: an XML declaration naming windows-1251, text in windows-1251, decimal commas, the
 ValCurs/Valute/Record structure. Quotations come from a JSON file (--rates) or, without one, from
-a generator: daily currencies are quoted Tuesday to Saturday, monthly ones on the last day of
-each month, and a daily request for a day without quotation answers with the last quotation
-before it, as the real service does. Real daily documents (--daily-document, repeatable) add their
+a generator: daily currencies are quoted on the day after each working day (Tuesday to Saturday
+in an ordinary week; the bank does not work at weekends, on 31 December and on the New Year
+holidays of 1 to 8 January), monthly ones on the last day of each month, and a daily request for
+a day without quotation answers with the last quotation before it, as the real service does.
+With --now (Moscow time, also settable later through GET /__now?at=yyyy-mm-ddTHH:MM), only what
+the bank has published by then is known: quotations dated up to that day, and the next day's
+after the publication hour (15:30). Real daily documents (--daily-document, repeatable) add their
 quotations: a daily request for their date gets the document's own bytes, and dynamic requests
 find their records.
 
 /scripts/XML_valFull.asp answers the service's currency list: ?d=0 the currencies quoted daily,
 ?d=1 those quoted monthly. Its items come from a TSV file in the form of currency-codes.tsv
-(--currency-codes) or from the generator's currencies; an item counts as daily when a daily
-document or the JSON file names it, or the generator quotes it daily.
+(--currency-codes) or from the generator's currencies (less those given as --unlisted) and those of
+the JSON file and the real documents; an item counts as daily when a daily
+document names it, the JSON file quotes it on a day other than the last two of a month, or the
+generator quotes it daily.
 
-Fault modes (--mode): proxy (407 until the configured Basic credentials come), status404,
+Fault modes (--mode): proxy (407 until the configured Basic credentials come; CONNECT opens a
+tunnel, to --tunnel-to when given, once they have come), status404,
 status500, daily404 (404 for daily documents only), truncated (the body is cut short), hang
-(accepts and never answers), redirect (every document moves to another URL of this server), html
-(a challenge page instead of XML), endless (a 200 answer without a length that never ends), huge
+(accepts and never answers), redirect (every document moves to another URL of this server, same
+scheme and host), html (a challenge page instead of XML), endless (a 200 answer without a length that never ends), huge
 (a 200 answer of --huge-size bytes, announced in Content-Length), drip (a daily document sent one
 byte every half second), baddate (dynamic documents whose record carries a date that is not a
 date), errordoc (every document is the service's "Error in parameters" answer, status 200).
 
---delay makes every document answer wait, so that a test can hold a program in mid-download.
+Faults of the line (--mode): status403 (the service's protection refuses with a challenge page),
+status429 (too many requests, with Retry-After: --retry-after seconds), redirect-away (every
+document moves to the same server under another host name, "localhost"), redirect-down (every
+document moves to a plain http URL of this host). --gzip compresses every document answer and
+says so in Content-Encoding, whether the client asked for it or not. --tls-cert and --tls-key
+(PEM files) make the service answer https.
+
+--redate gives every daily request the document of one date, as a broken cache or anyone on the
+plain-http path could. --delay makes every document answer wait, so that a test can hold a program in mid-download.
 With --answer-first N, the hang and drip modes answer the first N document requests normally.
 
 The first line on standard output is "PORT <n>". GET /__requests lists the document requests
@@ -32,10 +47,14 @@ received so far, one per line; GET /__reset forgets them.
 
 import argparse
 import base64
+import select
 import datetime
+import gzip
 import json
 import math
+import socket
 import socketserver
+import ssl
 import sys
 import threading
 import time
@@ -73,6 +92,38 @@ BAD_DATE_DOCUMENT = (DECLARATION + '<ValCurs ID="R01235" name="Foreign Currency 
                      '</ValCurs>')
 CHALLENGE_PAGE = "<html><head><title>Проверка</title></head><body><p>Подождите...</p></body></html>"
 
+# The bank's calendar: it sets the rates on a working day, under the next day's date, and
+# publishes them at about half past three Moscow time.
+PUBLICATION_TIME = datetime.time(15, 30)
+
+
+def working_day(date):
+    """True when the bank sets rates on this day: not at weekends, on 31 December or on the New
+    Year holidays of 1 to 8 January."""
+    if date.weekday() >= 5:
+        return False
+    if date.month == 12 and date.day == 31:
+        return False
+    return not (date.month == 1 and date.day <= 8)
+
+
+def quotation_day(date):
+    """True when the bank's daily quotation carries this date."""
+    return working_day(date - datetime.timedelta(days=1))
+
+
+def published(date, now):
+    """True when a quotation dated `date` is out at the Moscow time `now` (None: always)."""
+    if now is None:
+        return True
+    if date <= now.date():
+        return True
+    return date == now.date() + datetime.timedelta(days=1) and now.time() >= PUBLICATION_TIME
+
+
+def parse_now(text):
+    return datetime.datetime.strptime(text, "%Y-%m-%dT%H:%M")
+
 
 def service_date(date):
     return date.strftime("%d.%m.%Y")
@@ -92,6 +143,9 @@ class Quotations:
 
     def __init__(self, rates_file, documents=()):
         self.table = None
+        self.now = None  # Moscow time of the bank's publications; None: all are out
+        self.unlisted = set()  # generator currencies the service no longer quotes
+        self.redate = None  # the date every daily document carries, whatever was asked
         self.documents = {}  # date -> bytes of a real daily document
         self.document_quotes = {}  # date -> {id: (nominal, value)}
         for path in documents:
@@ -113,19 +167,23 @@ class Quotations:
         if monthly:
             if (date + datetime.timedelta(days=1)).month == date.month:
                 return None
-        elif date.weekday() in (6, 0):  # no quotation dated Sunday or Monday
+        elif not quotation_day(date):
             return None
         wave = math.sin(date.toordinal() / 37.0 + int(cid[1:])) * 0.05
         return str(nominal), decimal_comma(base * nominal * (1.0 + wave))
 
     def on(self, date):
-        """The quotations dated exactly on this date: {id: (nominal, value)}."""
+        """The quotations dated exactly on this date, as far as published: {id: (nominal, value)}."""
+        if not published(date, self.now):
+            return {}
         if self.table is not None or self.documents:
             quotes = dict(self.document_quotes.get(date, {}))
             quotes.update((self.table or {}).get(date, {}))
             return quotes
         quotes = {}
         for currency in CURRENCIES:
+            if currency[0] in self.unlisted:
+                continue
             quote = self._generated(currency, date)
             if quote:
                 quotes[currency[0]] = quote
@@ -135,13 +193,23 @@ class Quotations:
         """The identifiers quoted daily: those of the real documents and the JSON file, or else
         the generator's daily ones."""
         ids = {cid for quotes in self.document_quotes.values() for cid in quotes}
-        ids |= {cid for quotes in (self.table or {}).values() for cid in quotes}
+        # A currency of the JSON file quoted only on the last two days of months is a monthly one.
+        ids |= {cid for date, quotes in (self.table or {}).items() for cid in quotes
+                if (date + datetime.timedelta(days=2)).month == date.month}
         if self.table is None and not self.documents:
             ids |= {c[0] for c in CURRENCIES if not c[5]}
         return ids
 
+    def quoted_ids(self):
+        """Every identifier of the real documents and the JSON file."""
+        ids = {cid for quotes in self.document_quotes.values() for cid in quotes}
+        return ids | {cid for quotes in (self.table or {}).values() for cid in quotes}
+
     def daily_date(self, date):
-        """The date of the document the service gives for a daily request of `date`."""
+        """The date of the document the service gives for a daily request of `date`: the last
+        quotation on or before it that is out."""
+        if self.now is not None:
+            date = min(date, self.now.date() + datetime.timedelta(days=1))
         for back in range(0, 15):
             candidate = date - datetime.timedelta(days=back)
             if self.on(candidate):
@@ -200,8 +268,14 @@ def currency_list_document(items, daily_ids, monthly):
     return "".join(parts)
 
 
+def redated(quotations, date):
+    """The date of the document a daily request gets: with --redate, that one date whatever was
+    asked (a broken cache or someone on the path), else the service's own answer."""
+    return quotations.redate or quotations.daily_date(date)
+
+
 def daily_document(quotations, date):
-    doc_date = quotations.daily_date(date)
+    doc_date = redated(quotations, date)
     if doc_date in quotations.documents:
         return quotations.documents[doc_date]
     known = names()
@@ -245,10 +319,14 @@ class Handler(BaseHTTPRequestHandler):
 
     def send_body(self, status, body, content_type="text/xml", extra=None):
         data = body.encode("cp1251") if isinstance(body, str) else body
+        extra = dict(extra or {})
+        if self.server.gzip and status == 200 and content_type == "text/xml":
+            data = gzip.compress(data)
+            extra["Content-Encoding"] = "gzip"
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(data)))
-        for key, value in (extra or {}).items():
+        for key, value in extra.items():
             self.send_header(key, value)
         self.end_headers()
         if self.server.mode == "truncated" and status == 200:
@@ -275,8 +353,13 @@ class Handler(BaseHTTPRequestHandler):
             pass
 
     def send_huge(self):
-        """A 200 answer of exactly --huge-size bytes, its length announced."""
+        """A 200 answer of exactly --huge-size bytes, its length announced; with --gzip, those
+        bytes compressed, so that only the decoded body is over a limit."""
         size = self.server.huge_size
+        if self.server.gzip:
+            chunk = endless_chunk()
+            body = (chunk * (size // len(chunk) + 1))[:size]
+            return self.send_body(200, body)
         self.send_response(200)
         self.send_header("Content-Type", "text/xml")
         self.send_header("Content-Length", str(size))
@@ -311,6 +394,11 @@ class Handler(BaseHTTPRequestHandler):
                                     .encode("utf-8")).decode("ascii")
         return self.headers.get("Proxy-Authorization", "") == "Basic " + expected
 
+    def do_CONNECT(self):
+        if self.server.mode != "proxy":
+            return self.send_body(405, "<html>Method Not Allowed</html>", "text/html")
+        return tunnel(self)
+
     def do_GET(self):
         url = urllib.parse.urlsplit(self.path)
         path, query = url.path, urllib.parse.parse_qs(url.query, keep_blank_values=True)
@@ -321,6 +409,9 @@ class Handler(BaseHTTPRequestHandler):
         if path == "/__reset":
             with self.server.lock:
                 self.server.requests.clear()
+            return self.send_body(200, "", "text/plain")
+        if path == "/__now":
+            self.server.quotations.now = parse_now(query["at"][0])
             return self.send_body(200, "", "text/plain")
 
         with self.server.lock:
@@ -336,6 +427,8 @@ class Handler(BaseHTTPRequestHandler):
         if mode == "proxy" and not self.proxy_authorized():
             return self.send_body(407, "<html>Proxy Authentication Required</html>", "text/html",
                                   {"Proxy-Authenticate": 'Basic realm="kovrida"'})
+        if line_fault(self, mode, path, self.path):
+            return None
         if mode == "status404":
             return self.send_body(404, "<html>Not Found</html>", "text/html")
         if mode == "daily404" and path == "/scripts/XML_daily.asp":
@@ -343,7 +436,7 @@ class Handler(BaseHTTPRequestHandler):
         if mode == "status500":
             return self.send_body(500, "<html>Internal Server Error</html>", "text/html")
         if mode == "redirect" and not path.startswith("/moved/"):
-            location = "http://127.0.0.1:%d/moved%s" % (self.server.server_port, self.path if
+            location = "%s://127.0.0.1:%d/moved%s" % (self.server.scheme, self.server.server_port, self.path if
                                                           self.path.startswith("/") else
                                                           path + ("?" + url.query if url.query else ""))
             return self.send_body(302, "", "text/html", {"Location": location})
@@ -379,6 +472,57 @@ class Handler(BaseHTTPRequestHandler):
         return self.send_body(404, "<html>Not Found</html>", "text/html")
 
 
+def tunnel(handler):
+    """CONNECT of the proxy mode: 407 until the credentials come, then a tunnel to --tunnel-to (or
+    to the host asked), so that an https service is reached through the proxy."""
+    if not handler.proxy_authorized():
+        handler.send_body(407, "<html>Proxy Authentication Required</html>", "text/html",
+                          {"Proxy-Authenticate": 'Basic realm="kovrida"'})
+        return
+    host, _, port = (handler.server.tunnel_to or handler.path).rpartition(":")
+    try:
+        upstream = socket.create_connection((host, int(port)), timeout=10)
+    except OSError:
+        handler.send_body(502, "<html>Bad Gateway</html>", "text/html")
+        return
+    handler.send_response(200, "Connection established")
+    handler.end_headers()
+    handler.close_connection = True
+    client = handler.connection
+    try:
+        while True:
+            readable, _, _ = select.select([client, upstream], [], [], 30)
+            if not readable:
+                break
+            for source in readable:
+                data = source.recv(65536)
+                if not data:
+                    return
+                (upstream if source is client else client).sendall(data)
+    except OSError:
+        pass
+    finally:
+        upstream.close()
+
+
+def line_fault(handler, mode, path, url):
+    """Answers a document request with a fault of the line, or returns False to answer it."""
+    if mode == "status403":
+        handler.send_body(403, CHALLENGE_PAGE, "text/html")
+        return True
+    if mode == "status429":
+        handler.send_body(429, "<html>Too Many Requests</html>", "text/html",
+                          {"Retry-After": str(handler.server.retry_after)})
+        return True
+    if mode in ("redirect-away", "redirect-down") and not path.startswith("/moved/"):
+        scheme = "http" if mode == "redirect-down" else handler.server.scheme
+        host = "localhost" if mode == "redirect-away" else "127.0.0.1"
+        location = "%s://%s:%d/moved%s" % (scheme, host, handler.server.server_port, url)
+        handler.send_body(302, "", "text/html", {"Location": location})
+        return True
+    return False
+
+
 class Server(socketserver.ThreadingMixIn, HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
@@ -389,7 +533,8 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--mode", default="normal",
                         choices=["normal", "proxy", "status404", "status500", "daily404", "truncated", "hang",
-                                 "redirect", "html", "endless", "huge", "drip", "baddate", "errordoc"])
+                                 "redirect", "html", "endless", "huge", "drip", "baddate", "errordoc",
+                                 "status403", "status429", "redirect-away", "redirect-down"])
     parser.add_argument("--rates", help="JSON file: {\"dd.mm.yyyy\": {\"R01235\": [nominal, \"value\"]}}; "
                                         "a null nominal leaves the Nominal element out")
     parser.add_argument("--huge-size", type=int, default=50 * 1024 * 1024,
@@ -401,22 +546,52 @@ def main():
                         help="seconds to wait before answering each document request")
     parser.add_argument("--answer-first", type=int, default=0,
                         help="document requests answered normally before the hang or drip begins")
+    parser.add_argument("--now", type=parse_now,
+                        help="Moscow time yyyy-mm-ddTHH:MM: only quotations published by then are known")
+    parser.add_argument("--redate", type=lambda text: datetime.datetime.strptime(text, "%d.%m.%Y").date(),
+                        help="dd.mm.yyyy: every daily request gets the document of this date")
+    parser.add_argument("--unlisted", action="append", default=[],
+                        help="a generator currency (service id) the service no longer quotes or lists")
+    parser.add_argument("--retry-after", type=int, default=120,
+                        help="seconds of the Retry-After header in the status429 mode")
+    parser.add_argument("--gzip", action="store_true",
+                        help="compress every document answer, asked for or not")
+    parser.add_argument("--tls-cert", help="PEM certificate chain: the service answers https")
+    parser.add_argument("--tls-key", help="PEM key of --tls-cert")
+    parser.add_argument("--tunnel-to", help="host:port the proxy mode's CONNECT tunnels lead to")
     parser.add_argument("--proxy-user", default="user")
     parser.add_argument("--proxy-password", default="secret")
     args = parser.parse_args()
 
     server = Server(("127.0.0.1", args.port), Handler)
+    server.scheme = "http"
+    if args.tls_cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls_cert, args.tls_key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+        server.scheme = "https"
+    server.retry_after = args.retry_after
+    server.gzip = args.gzip
+    server.tunnel_to = args.tunnel_to
     server.mode = args.mode
     server.delay = args.delay
     server.proxy_user = args.proxy_user
     server.proxy_password = args.proxy_password
     server.huge_size = args.huge_size
     server.quotations = Quotations(args.rates, args.daily_document)
+    server.quotations.now = args.now
+    server.quotations.unlisted = set(args.unlisted)
+    server.quotations.redate = args.redate
     if args.currency_codes:
         server.currency_items = read_currency_codes(args.currency_codes)
     else:
         server.currency_items = [{"ID": c[0], "Name": c[6], "Nominal": str(c[3]), "ParentCode": c[0],
-                                  "ISO_Num_Code": str(int(c[1])), "ISO_Char_Code": c[2]} for c in CURRENCIES]
+                                  "ISO_Num_Code": str(int(c[1])), "ISO_Char_Code": c[2]} for c in CURRENCIES
+                                 if c[0] not in server.quotations.unlisted]
+        # The service lists what it quotes: the currencies of the JSON file and real documents too.
+        generated = {c[0] for c in CURRENCIES}
+        server.currency_items += [{"ID": cid, "ParentCode": cid} for cid in sorted(server.quotations.quoted_ids())
+                                  if cid not in generated]
     server.answer_first = args.answer_first
     server.requests = []
     server.lock = threading.Lock()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Measures the ticker window's CPU use at the fast speed on a private Xvfb display for 20 s (or
-# the number of seconds given): the program's own and the X server's, which draws what the
-# program sends it, over the same time.
+# the number of seconds given) beside its repaint floor, a window of its size that only repaints
+# its background at the same step, measured first in the same run: the program's own and the X
+# server's, which draws what the program sends it, over the same time, and the ratio of both
+# together.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh

@@ -22,6 +22,7 @@
 #include "widgets/DateEdit.h"
 #include "widgets/DownloadProgress.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/InputGate.h"
 #include "widgets/PageTabBar.h"
 #include "widgets/SaveDialog.h"
 #include "widgets/WindowAccessible.h"
@@ -225,8 +226,10 @@ void TfmMain::buildLayout()
     tmUpdate->setObjectName(QStringLiteral("tmUpdate"));
     tmUpdate->setInterval(HourMs);
     tray = new TrayController(this, pmValuta->miRunner);
-    // Its "Выход" ends a download under way and the program.
-    client.transfers().allowInput(tray->pmTray);
+    // While a download is waited for, input reaches only its indicators and the tray menu, whose
+    // "Выход" ends the download under way and the program.
+    auto* inputGate = new InputGate(client.transfers(), this);
+    inputGate->allowInput(tray->pmTray);
 
     // One file dialog for every save, so that it offers the last file name chosen.
 
@@ -262,8 +265,12 @@ void TfmMain::FormCreate()
                        KovridaApplication::isSilent() ? SilentArchiveWait : WindowArchiveWait))
         m_report.archiveNotUsable(taValuta.errorString());
     showArchiveStatus();
-    if (!taValuta.conversionError().isEmpty())
-        KovridaApplication::showError(taValuta.conversionError());
+    if (!taValuta.conversionError().isEmpty()) {
+        m_report.archiveNotConverted(taValuta.conversionError());
+        // A silent run says it once, in its report.
+        if (!KovridaApplication::isSilent())
+            KovridaApplication::showError(taValuta.conversionError());
+    }
     cbValuta->setCurrentIndex(0);
 
     m_registry = std::make_unique<Registry>();
@@ -278,6 +285,7 @@ void TfmMain::FormCreate()
     pmValuta->miRunner->setChecked(settings.viewRunner);
     pmValuta->miAutoUpdate->setChecked(settings.autoUpdate);
     pmValuta->miNotify->setChecked(settings.notify);
+    pmValuta->miTomorrow->setChecked(settings.showTomorrow);
     m_notice.setLastDate(settings.notifiedDate);
     m_alerts.setText(settings.rateAlerts);
     resize(qMax(settings.width, minimumWidth()), qMax(settings.height, minimumHeight()));
@@ -291,6 +299,9 @@ void TfmMain::FormCreate()
     calculator->setSummaDecimals(settings.summaDecimals);
 
     currencyList.load(ServiceListFile::defaultFileName());
+    // The first round of a day that asks the service for a single currency renews its list
+    // first; a round that the archive and the day's daily document serve asks nothing more.
+    lookup.setBeforeFirstRequest([this] { currencyList.refreshIfStale(Clock::today()); });
     Valuta.repairOrder();
     for (int position = 1; position < Valuta.count(); ++position) {
         const int index = Valuta.ValutaByOrder(position);
@@ -310,6 +321,10 @@ void TfmMain::FormCreate()
     m_reportMissingRates = online;
     try {
         RefreshRates(online, true, Clock::today());
+        if (KovridaApplication::isSilent()) {
+            for (const QString& notice : refresh.lastRefresh().notices)
+                m_report.notice(notice);
+        }
     } catch (const std::exception& error) {
         m_reportMissingRates = false;
         const QString message = QString::fromUtf8(error.what());
@@ -340,6 +355,7 @@ void TfmMain::FormDestroy()
     settings.intoValuta = ConverterPage::selectedValuta(calculator->cbInto);
     settings.summaDecimals = calculator->summaDecimals();
     settings.notify = pmValuta->miNotify->isChecked();
+    settings.showTomorrow = pmValuta->miTomorrow->isChecked();
     settings.notifiedDate = m_notice.lastDate();
     settings.rateAlerts = m_alerts.toText();
     settings.save(*m_registry, Valuta);
@@ -365,24 +381,45 @@ void TfmMain::RefreshRates(bool online, bool display, QDate date)
     const DownloadWait::Topic topic(client.transfers(), ratesTopic(date));
     bool done = false;
     try {
-        // The first online refresh of a day renews the service's list before the rates are asked.
-        if (online)
-            currencyList.refreshIfStale(Clock::today());
         done = refresh.RefreshRates(online, display, date);
     } catch (const std::exception& error) {
         // The error box says what ended the refresh; the status line keeps the reason.
-        const QString clientReason = client.errorString();
-        const QString reason = clientReason.isEmpty() ? QString::fromUtf8(error.what()) : clientReason;
-        showRatesStatus([date, reason](QTime next) { return refreshFailedText(date, reason, next); });
+        if (refresh.lastRefresh().date == date && !refresh.lastRefresh().error.isEmpty()) {
+            // The refresh went on from the archive: the line says what it shows and why.
+            if (display)
+                showRefreshStatus();
+            BuildRunnerText();
+        } else {
+            const QString clientReason = client.errorString();
+            const QString reason = clientReason.isEmpty() ? QString::fromUtf8(error.what()) : clientReason;
+            showRatesStatus([date, reason](QTime next) { return refreshFailedText(date, reason, next); });
+        }
         throw;
     }
     notifyNewRates();
-    if (done)
-        tmUpdate->stop();
     // The hourly update refreshes the board's status only while the board shows its date.
     if (display)
         showRefreshStatus();
     BuildRunnerText();
+    // With today's rates in, the hourly update has done its job, unless the user also waits for
+    // tomorrow's: then it goes on asking until they come (or the day ends and a new today begins).
+    if (done && (!pmValuta->miTomorrow->isChecked() || KovridaApplication::isSilent() || lookForTomorrow(display)))
+        tmUpdate->stop();
+}
+
+bool TfmMain::lookForTomorrow(bool boardShowsToday)
+{
+    const QDate tomorrow = Clock::today().addDays(1);
+    const bool show = boardShowsToday || edDate->date() == tomorrow;
+    // Asked without the board first: before the bank sets them, the service answers with today's.
+    RefreshRates(true, false, tomorrow);
+    if (refresh.lastRefresh().quotationDate != tomorrow)
+        return false;
+    if (show) {
+        edDate->setDate(tomorrow);
+        RefreshRates(true, true, tomorrow); // from the archive now, each with its change against today
+    }
+    return true;
 }
 
 QTime TfmMain::nextAttempt() const
@@ -451,7 +488,8 @@ bool TfmMain::ShowCurs(int index, bool online, bool display, QDate date)
 
 void TfmMain::showPresentation(int index, const RatePresentation& presentation)
 {
-    if (m_reportMissingRates && presentation.displayFormat == RatePresentation::NotObtainedFormat) {
+    if (m_reportMissingRates && (presentation.state == RatePresentation::State::NotObtained ||
+                                 presentation.state == RatePresentation::State::InForce)) {
         const QString reason = client.errorString();
         m_report.rateNotFetched(
             QStringLiteral("Курс «%1» на %2 не получен: %3")
@@ -561,7 +599,7 @@ void TfmMain::sbClick(int index)
 
 void TfmMain::sb1Click(int index, const QString& hint)
 {
-    TfmDiag diag(index, taValuta, lookup, client, *SaveDialog1);
+    TfmDiag diag(index, lookup, client, *SaveDialog1);
     diag.setWindowTitle(hint);
     diag.exec();
 }

@@ -85,7 +85,6 @@ public slots:
     void miRunnerClick();
     void miAutoUpdateClick();
     void miAutoRunClick();
-    void rateAlertsClicked();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -142,6 +141,10 @@ private:
     void fitStatusLine();
     // Tells the desktop of new rates the last refresh brought, while the switch is on.
     void notifyNewRates();
+    // Fetches tomorrow's rates when the bank has set them and, when the board shows today (or
+    // tomorrow), moves it on to them. True when they came.
+    bool lookForTomorrow(bool boardShowsToday);
+    void rateAlertsClicked();
 
     QStringList m_arguments;
     QString m_archiveFolder;

@@ -3,11 +3,9 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/ValutaSlots.h"
 #include "formats/registry/Registry.h"
+#include "formats/registry/SettingsTable.h"
 
-#include <QByteArray>
 #include <QString>
-
-#include <cstring>
 
 const char* const MainSettings::Key = "\\Software\\Kervalon\\Kovrida";
 
@@ -23,11 +21,29 @@ QString orderName(int index)
     return QStringLiteral("Order%1").arg(valutaInfo(index).ValutaId);
 }
 
-QByteArray doubleBytes(double value)
+// The values after the board's, in the order they are read and written; those added in later
+// versions follow the first nine.
+const SettingsTable<MainSettings>& mainValues()
 {
-    QByteArray bytes(sizeof value, '\0');
-    std::memcpy(bytes.data(), &value, sizeof value);
-    return bytes;
+    using Value = SettingsValue<MainSettings>;
+    static const SettingsTable<MainSettings> table{
+        Value::flag("ViewRunner", &MainSettings::viewRunner),
+        Value::flag("AutoUpdate", &MainSettings::autoUpdate),
+        Value::number("Width", &MainSettings::width),
+        Value::number("Height", &MainSettings::height),
+        Value::flag("Maximize", &MainSettings::maximize),
+        Value::real("Delta", &MainSettings::delta),
+        Value::number("FromValuta", &MainSettings::fromValuta),
+        Value::number("IntoValuta", &MainSettings::intoValuta),
+        // Only 0 to 4 places are taken; another number is read and changes nothing.
+        Value::number("SummaDecimals", &MainSettings::summaDecimals,
+                      [](quint32 value, int held) { return value < 5 ? int(value) : held; }),
+        Value::flag("Notify", &MainSettings::notify),
+        Value::date("NotifiedDate", &MainSettings::notifiedDate),
+        Value::text("RateAlerts", &MainSettings::rateAlerts),
+        Value::flag("ShowTomorrow", &MainSettings::showTomorrow),
+    };
+    return table;
 }
 
 } // namespace
@@ -45,43 +61,7 @@ void MainSettings::load(Registry& registry, ValutaSlots& valuta)
             valuta[index].Order = static_cast<quint8>(*order);
     }
 
-    [&] {
-        const auto flag = [&](const char* name, bool& target) {
-            const std::optional<quint32> value = registry.ReadInteger(QString::fromLatin1(name));
-            if (value)
-                target = *value == 1;
-            return value.has_value();
-        };
-        const auto number = [&](const char* name, int& target) {
-            const std::optional<quint32> value = registry.ReadInteger(QString::fromLatin1(name));
-            if (value)
-                target = static_cast<int>(*value);
-            return value.has_value();
-        };
-        if (!flag("ViewRunner", viewRunner) || !flag("AutoUpdate", autoUpdate) || !number("Width", width) ||
-            !number("Height", height) || !flag("Maximize", maximize))
-            return;
-        const std::optional<QByteArray> markup = registry.ReadBinaryData(QStringLiteral("Delta"));
-        if (!markup || markup->size() != sizeof(double))
-            return;
-        std::memcpy(&delta, markup->constData(), sizeof(double));
-        if (!number("FromValuta", fromValuta) || !number("IntoValuta", intoValuta))
-            return;
-        const std::optional<quint32> decimals = registry.ReadInteger(QStringLiteral("SummaDecimals"));
-        if (!decimals)
-            return;
-        if (*decimals < 5)
-            summaDecimals = static_cast<int>(*decimals);
-        // Values added later follow, so that the files of older versions read as before.
-        if (!flag("Notify", notify))
-            return;
-        const std::optional<QString> date = registry.ReadString(QStringLiteral("NotifiedDate"));
-        if (!date)
-            return;
-        notifiedDate = QDate::fromString(*date, Qt::ISODate);
-        if (const std::optional<QString> alerts = registry.ReadString(QStringLiteral("RateAlerts")))
-            rateAlerts = *alerts;
-    }();
+    mainValues().read(registry, *this);
     registry.CloseKey();
 }
 
@@ -95,17 +75,7 @@ bool MainSettings::save(Registry& registry, const ValutaSlots& valuta) const
                 !registry.WriteInteger(orderName(index), valuta[index].Order))
                 return false;
         }
-        const auto integer = [&](const char* name, quint32 value) {
-            return registry.WriteInteger(QString::fromLatin1(name), value);
-        };
-        return integer("ViewRunner", viewRunner ? 1 : 0) && integer("FromValuta", quint32(fromValuta)) &&
-               integer("IntoValuta", quint32(intoValuta)) && integer("AutoUpdate", autoUpdate ? 1 : 0) &&
-               integer("Width", quint32(width)) && integer("Height", quint32(height)) &&
-               integer("Maximize", maximize ? 1 : 0) &&
-               registry.WriteBinaryData(QStringLiteral("Delta"), doubleBytes(delta)) &&
-               integer("SummaDecimals", quint32(summaDecimals)) && integer("Notify", notify ? 1 : 0) &&
-               registry.WriteString(QStringLiteral("NotifiedDate"), notifiedDate.toString(Qt::ISODate)) &&
-               registry.WriteString(QStringLiteral("RateAlerts"), rateAlerts);
+        return mainValues().write(registry, *this);
     }();
     return registry.CloseKey() && written;
 }

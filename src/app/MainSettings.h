@@ -24,6 +24,7 @@ struct MainSettings
     bool notify = false; // desktop notifications of new rates
     QDate notifiedDate;  // the quotation date last notified; null before the first
     QString rateAlerts;  // the rate rules, as RateAlerts writes them
+    bool showTomorrow = false; // tomorrow's rates are looked for and shown once set
 
     // Reads the settings key when it exists. Each currency's "Visible%d" and "Order%d" are read on
     // their own; the other values are read in one sequence that ends at the first value missing

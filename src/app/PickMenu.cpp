@@ -2,6 +2,9 @@
 
 #include "catalogue/Catalogue.h"
 #include "catalogue/MenuGroups.h"
+#include "catalogue/ServiceQuoting.h"
+
+#include <QHash>
 
 namespace {
 
@@ -24,9 +27,15 @@ PickMenu::PickMenu(QWidget* parent) : QMenu(parent), m_valutaItems(std::size_t(v
     miAutoUpdate = checkItem(this, QStringLiteral("Обновление курсов каждый час"), "miAutoUpdate", true);
     miAutoRun = checkItem(this, QStringLiteral("Стартовать вместе с Windows"), "miAutoRun", false);
     miNotify = checkItem(this, QStringLiteral("Уведомлять о новых курсах"), "miNotify", false);
+    miTomorrow = checkItem(this, QStringLiteral("Показывать курсы на завтра"), "miTomorrow", false);
     miAlerts = addAction(QStringLiteral("Уведомления о курсе…"));
     miAlerts->setObjectName(QStringLiteral("miAlerts"));
     addSeparator();
+
+    // Rows that share a name (a currency and its later form) both show their letter codes.
+    QHash<QString, int> nameCount;
+    for (int index = 1; index < valutaCount(); ++index)
+        ++nameCount[valutaName(index)];
 
     // Menus here have no column breaks: a separator marks where the second column begins.
     for (const MenuGroup& group : buildMenuGroups()) {
@@ -34,11 +43,14 @@ PickMenu::PickMenu(QWidget* parent) : QMenu(parent), m_valutaItems(std::size_t(v
             addSeparator();
         QMenu* groupMenu = addMenu(group.caption);
         for (const int index : group.indices) {
-            // A currency added in its present form shows its letter code beside the name, which
-            // an older form of it may share.
+            // A currency added in its present form shows its letter code beside the name.
             const QString code = QString::fromLatin1(valutaInfo(index).CharCode);
-            QAction* item = groupMenu->addAction(
-                index < OriginalValutaCount ? valutaName(index) : valutaName(index) + u'\t' + code);
+            QString text = valutaName(index);
+            if (!ServiceQuoting::listed(index))
+                text += QStringLiteral(" (не котируется)");
+            if (index >= OriginalValutaCount || nameCount.value(valutaName(index)) > 1)
+                text += u'\t' + code;
+            QAction* item = groupMenu->addAction(text);
             item->setCheckable(true);
             item->setData(index);
             item->setObjectName(QStringLiteral("miValuta%1").arg(index));

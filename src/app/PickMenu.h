@@ -17,6 +17,7 @@ public:
     QAction* miAutoUpdate;
     QAction* miAutoRun;
     QAction* miNotify;
+    QAction* miTomorrow; // tomorrow's rates, once the bank has set them, move the board on to them
     QAction* miAlerts; // "Уведомления о курсе…": the rate rules dialog
 
     // Offers the ticker's own menu as a submenu under the ticker switch, so that its settings are

@@ -1,12 +1,15 @@
 #include "app/ScriptRun.h"
 
+#include "app/OutputTarget.h"
 #include "app/ScriptOptions.h"
+#include "archive/ArchiveImport.h"
 #include "archive/ArchiveLocation.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/ServiceListFile.h"
 #include "chart/CursList.h"
 #include "chart/RateHistory.h"
 #include "chart/RateSeriesWriter.h"
+#include "formats/registry/Registry.h"
 #include "system/clock/Clock.h"
 #include "system/wholefile/WholeFile.h"
 
@@ -34,6 +37,13 @@ void writeOut(const QByteArray& bytes)
     std::fflush(stdout);
 }
 
+// The bank sets a day's rates on the working day before it: nothing later than tomorrow exists.
+QString notYetSetMessage(QDate date)
+{
+    return QStringLiteral("курсов на %1 ещё нет: Банк России устанавливает курсы не раньше чем накануне")
+        .arg(shownDate(date));
+}
+
 } // namespace
 
 int ScriptRun::run(int argc, char** argv, const QStringList& arguments)
@@ -54,7 +64,14 @@ int ScriptRun::run(int argc, char** argv, const QStringList& arguments)
     }
     ScriptRun script(options);
     try {
-        return options.request() == ScriptOptions::Request::Rate ? script.rates() : script.history();
+        switch (options.request()) {
+        case ScriptOptions::Request::Rate:
+            return script.rates();
+        case ScriptOptions::Request::History:
+            return script.history();
+        default:
+            return script.import();
+        }
     } catch (const std::exception& error) {
         report(QString::fromUtf8(error.what()));
         return ScriptOptions::NoRate;
@@ -75,10 +92,17 @@ ScriptRun::ScriptRun(const ScriptOptions& options)
     }
     if (m_archive.open(folder))
         return;
-    const QString writeError = m_archive.errorString();
+    m_openError = m_archive.errorString();
     m_archiveBusy = m_archive.openForReading(folder);
-    if (!m_archiveBusy)
-        report(writeError);
+    if (!m_archiveBusy && options.request() != ScriptOptions::Request::Import)
+        report(m_openError);
+}
+
+QStringList ScriptRun::keptFiles() const
+{
+    const QString folder = ArchiveLocation::folder(QCoreApplication::applicationDirPath());
+    return {QDir(folder).filePath(ArchiveTable::FileName), QDir(folder).filePath(ArchiveTable::IndexName),
+            Registry::defaultFileName(), ServiceListFile::defaultFileName()};
 }
 
 bool ScriptRun::online() const
@@ -99,12 +123,35 @@ void ScriptRun::report(const QString& message)
 
 int ScriptRun::rates()
 {
-    const QDate asked = m_options.date().isValid() ? m_options.date() : Clock::today();
+    const QDate today = Clock::today();
+    const QDate asked = m_options.date().isValid() ? m_options.date() : today;
+    if (asked > today.addDays(1)) {
+        report(notYetSetMessage(asked));
+        return ScriptOptions::NoRate;
+    }
     int exitCode = ScriptOptions::Done;
+    // The day's daily document first: it answers every currency it quotes with one request.
+    const RateLookup::Round round(m_lookup);
+    if (online())
+        m_lookup.TakeDaily(asked, m_options.currencies());
     for (const int index : m_options.currencies()) {
         QDate date = asked;
         double rate = 0;
-        if (m_lookup.GetCurs(online(), index, rate, date) && rate > 0) {
+        const bool found = m_lookup.GetCurs(online(), index, rate, date) && rate > 0;
+        // A notice that is why no rate came is told with the missing rate below.
+        for (const QString& notice : m_lookup.takeNotices()) {
+            if (found || notice != m_lookup.roundReason())
+                report(notice);
+        }
+        // Before the bank publishes tomorrow's rates, the service answers with today's: they are
+        // not tomorrow's rate.
+        if (found && asked > today && date < asked) {
+            report(QStringLiteral("курс %1 на %2 ещё не опубликован (последний — на %3)")
+                       .arg(codeOf(index), shownDate(asked), shownDate(date)));
+            exitCode = exitCode == ScriptOptions::Done ? ScriptOptions::NoRate : exitCode;
+            continue;
+        }
+        if (found) {
             writeOut(QStringLiteral("%1 %2 %3\n")
                          .arg(codeOf(index), RateSeriesWriter::rateText(rate), date.toString(Qt::ISODate))
                          .toUtf8());
@@ -116,7 +163,16 @@ int ScriptRun::rates()
             exitCode = ScriptOptions::ArchiveBusy;
             continue;
         }
-        const QString reason = m_client.errorString();
+        if (m_lookup.archiveRates().notQuotedOn(index, asked)) {
+            report(QStringLiteral("нет курса %1 на %2: сервис больше не котирует эту валюту")
+                       .arg(codeOf(index), shownDate(asked)));
+            if (exitCode == ScriptOptions::Done)
+                exitCode = ScriptOptions::NoRate;
+            continue;
+        }
+        // The first failure of the run says why; later requests may only have been held back.
+        const QString reason =
+            m_lookup.roundReason().isEmpty() ? m_client.errorString() : m_lookup.roundReason();
         report(QStringLiteral("нет курса %1 на %2%3")
                    .arg(codeOf(index), shownDate(asked),
                         reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
@@ -129,9 +185,22 @@ int ScriptRun::rates()
 int ScriptRun::history()
 {
     const int index = m_options.currencies().constFirst();
+    if (m_options.to() > Clock::today().addDays(1)) {
+        report(notYetSetMessage(m_options.to()));
+        return ScriptOptions::NoRate;
+    }
+    // A file that must not be written is refused before the service is asked.
+    OutputTarget target;
+    if (!m_options.output().isEmpty() && !target.check(m_options.output(), keptFiles())) {
+        report(QStringLiteral("вывод не записан в «%1»: %2")
+                   .arg(QDir::toNativeSeparators(m_options.output()), target.errorString()));
+        return ScriptOptions::BadArguments;
+    }
     RateHistory gathering(m_lookup, m_client);
     TCursList list;
     gathering.gatherSeries(index, m_options.from(), m_options.to(), list, online());
+    for (const QString& notice : m_lookup.takeNotices())
+        report(notice);
     if (online() && !m_client.errorString().isEmpty()) {
         report(QStringLiteral("курсы %1 за %2–%3 не получены: %4")
                    .arg(codeOf(index), shownDate(m_options.from()), shownDate(m_options.to()),
@@ -139,37 +208,100 @@ int ScriptRun::history()
         return ScriptOptions::NoRate;
     }
 
+    // Quotations published within the period only: for a day without one of its own the service
+    // answers with the last one before it (a Sunday's is Saturday's, tomorrow's is today's until
+    // the bank sets it), which is not of the period.
     QList<RateSeriesWriter::Quotation> series;
     for (qsizetype position = 0; position < list.Count(); ++position) {
         const TCursRecord& record = list.Items(position);
-        if (record.Rate[0] > 0)
+        if (record.Rate[0] > 0 && record.RateDate >= m_options.from() && record.RateDate <= m_options.to())
             series.append({record.RateDate, record.Rate[0]});
     }
     std::sort(series.begin(), series.end(),
               [](const RateSeriesWriter::Quotation& a, const RateSeriesWriter::Quotation& b) {
                   return a.date < b.date;
               });
+    const bool busy = m_archiveBusy && !m_options.offline();
     if (series.isEmpty()) {
-        report(QStringLiteral("нет курсов %1 за %2–%3")
-                   .arg(codeOf(index), shownDate(m_options.from()), shownDate(m_options.to())));
-        return m_archiveBusy && !m_options.offline() ? ScriptOptions::ArchiveBusy : ScriptOptions::NoRate;
+        report(QStringLiteral("нет курсов %1 за %2–%3%4")
+                   .arg(codeOf(index), shownDate(m_options.from()), shownDate(m_options.to()),
+                        busy ? QStringLiteral(": ") + busyMessage() : QString()));
+        return busy ? ScriptOptions::ArchiveBusy : ScriptOptions::NoRate;
     }
 
     const QByteArray text = RateSeriesWriter::render(m_options.format(), codeOf(index), series);
-    if (m_options.output().isEmpty()) {
+    if (m_options.output().isEmpty())
         writeOut(text);
-    } else {
-        WholeFile file(m_options.output());
-        if (!file.open() || file.write(text) != text.size() || !file.commit()) {
-            report(QStringLiteral("не удалось записать файл «%1»: %2")
-                       .arg(QDir::toNativeSeparators(m_options.output()), file.errorString()));
-            return ScriptOptions::BadArguments;
-        }
-    }
+    else if (!writeFile(target, text))
+        return ScriptOptions::BadArguments;
     // Days the archive lacked could not be asked of the service: the series may have gaps.
     if (m_archiveBusy && !m_options.offline() && !gathering.missingDays().isEmpty()) {
         report(QStringLiteral("выведены только курсы из архива: ") + busyMessage());
         return ScriptOptions::ArchiveBusy;
     }
     return ScriptOptions::Done;
+}
+
+bool ScriptRun::writeFile(const OutputTarget& target, const QByteArray& text)
+{
+    WholeFile file(target.fileName());
+    const bool opened = file.open();
+    QString error = file.errorString();
+    // The name was checked before the download; what stands there now is checked once more.
+    if (opened && !target.unchanged())
+        error = QStringLiteral("файл подменён во время работы");
+    else if (opened && file.write(text) == text.size() && file.commit())
+        return true;
+    else
+        error = file.errorString();
+    file.cancel();
+    report(QStringLiteral("вывод не записан в «%1»: %2")
+               .arg(QDir::toNativeSeparators(m_options.output()), error));
+    return false;
+}
+
+int ScriptRun::import()
+{
+    const int index = m_options.currencies().constFirst();
+    const QString shownFile = QDir::toNativeSeparators(m_options.importFile());
+    if (m_archiveBusy) {
+        report(QStringLiteral("курсы из «%1» не записаны: архив курсов записывает другая копия программы")
+                   .arg(shownFile));
+        return ScriptOptions::ArchiveBusy;
+    }
+    ArchiveImport import;
+    if (!import.read(m_options.importFile()) || !import.checkCurrency(index)) {
+        report(import.errorString());
+        return ScriptOptions::BadArguments;
+    }
+    if (!m_archive.isWritable()) {
+        report(QStringLiteral("курсы из «%1» не записаны: %2").arg(shownFile, m_openError));
+        return ScriptOptions::NoRate;
+    }
+    import.compare(m_archive, index);
+    try {
+        import.apply(m_archive, index, m_options.replace());
+    } catch (const std::exception& error) {
+        report(QStringLiteral("курсы из «%1» записаны не все: %2")
+                   .arg(shownFile, QString::fromUtf8(error.what())));
+        return ScriptOptions::NoRate;
+    }
+    int exitCode = ScriptOptions::Done;
+    if (!import.badLines().isEmpty()) {
+        QStringList numbers;
+        for (const int line : import.badLines())
+            numbers.append(QString::number(line));
+        report(QStringLiteral("в «%1» не прочитаны строки %2: в них нет даты и курса")
+                   .arg(shownFile, numbers.join(QLatin1String(", "))));
+        exitCode = ScriptOptions::NoRate;
+    }
+    if (import.differingCount() > 0 && !m_options.replace()) {
+        report(
+            QStringLiteral("курсов в архиве, которые отличаются от курсов «%1»: %2; они оставлены как были "
+                           "(--replace — заменить)")
+                .arg(shownFile)
+                .arg(import.differingCount()));
+        exitCode = ScriptOptions::NoRate;
+    }
+    return exitCode;
 }

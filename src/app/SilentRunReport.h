@@ -18,11 +18,17 @@ public:
     };
 
     void archiveNotUsable(const QString& reason);
+    // A level-7 archive that could not be converted: it is used as it was for the run, but the
+    // user has to act (a full disk), so the run does not count as gone well.
+    void archiveNotConverted(const QString& reason);
     void rateNotFetched(const QString& reason);
+    // Something the user should know that did not fail the run (an answer of the service that
+    // the archive did not take).
+    void notice(const QString& text);
 
     // One line per failure, in the order they happened.
     const QStringList& lines() const { return m_lines; }
-    // An archive that cannot be used outweighs missing rates: nothing could be kept at all.
+    // An archive that cannot be used or converted outweighs missing rates.
     int exitCode() const;
 
 private:

@@ -48,7 +48,9 @@ TrayController::TrayController(QWidget* window, QAction* miRunner)
     miExit = pmTray->addAction(QStringLiteral("Выход"));
     miExit->setObjectName(QStringLiteral("miExit"));
 
-    TrayIcon = new QSystemTrayIcon(programIcon(), this);
+    // The program's icon that the desktop start has set already; a run without one (the silent
+    // run) reads it only if the icon ever goes to the tray.
+    TrayIcon = new QSystemTrayIcon(QApplication::windowIcon(), this);
     TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
     TrayIcon->setContextMenu(pmTray);
 
@@ -100,6 +102,8 @@ bool TrayController::eventFilter(QObject* watched, QEvent* event)
 void TrayController::AppMinimize()
 {
     m_window->hide();
+    if (TrayIcon->icon().isNull())
+        TrayIcon->setIcon(programIcon());
     TrayIcon->show();
 }
 

@@ -7,8 +7,10 @@
 class ArchiveTable;
 
 // Rates of one currency read from a CSV file into the archive: the archive page's own export
-// (a title line, then "dd.mm.yyyy","73,5803 р." per line, comma-separated) or a plain list of
-// date;rate lines. Lines that are not a date and a rate are listed by number and skipped.
+// (a title line, then "dd.mm.yyyy","73,5803 р." per line, comma-separated), a plain list of
+// date;rate lines, or the script's history ("date,code,rate", then 2021-05-20,USD,73.6193), in
+// UTF-8 or, as a spreadsheet saves it on Windows, in windows-1251. Lines that are not a date and
+// a rate are listed by number and skipped.
 class ArchiveImport
 {
 public:
@@ -27,6 +29,12 @@ public:
     const QList<Quotation>& quotations() const { return m_quotations; }
     // Numbers (from 1) of the lines that were neither a rate nor the title line.
     const QList<int>& badLines() const { return m_badLines; }
+    // The letter code the file's lines name, as the history names it; empty for the forms
+    // without one.
+    QString currencyCode() const { return m_code; }
+    // False with errorString() when the file names another currency than this one (catalogue
+    // index): its rates are not this currency's.
+    bool checkCurrency(int index);
 
     // Compares the rates read with the archive's records of the currency (catalogue index):
     // how many it lacks and how many it holds with another rate.
@@ -47,6 +55,7 @@ private:
     QString m_errorString;
     QList<Quotation> m_quotations;
     QList<int> m_badLines;
+    QString m_code;
     int m_missing = 0;
     int m_differing = 0;
 };

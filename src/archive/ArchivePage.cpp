@@ -19,7 +19,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -400,14 +402,10 @@ void ArchivePage::taArchiveAfterPost(int row)
     const double curs = taArchive->value(row, CursField).toDouble();
     const int index = m_valutaIndex;
     if (m_archive.LocateCurs(index, cursDate)) {
-        try {
-            m_archive.edit();
-            m_archive.setCurs(curs);
-            m_archive.post();
-        } catch (...) {
-            m_archive.cancel();
-            throw;
-        }
+        const ArchiveTable::StoreResult result =
+            m_archive.store(index, cursDate, curs, ArchiveTable::Existing::Replace);
+        if (result.outcome == ArchiveTable::StoreResult::Outcome::Failed)
+            throw std::runtime_error(result.error.toStdString());
     }
     TValutaSlot& slot = m_slots[index];
     if (slot.TodayCursDate == cursDate)
@@ -481,6 +479,8 @@ void ArchivePage::exportToFile()
 {
     const QList<ExportFormat> formats = ExportFormats::all();
     m_saveDialog.setFilter(ExportFormats::dialogFilter());
+    if (taArchive->isActive())
+        m_saveDialog.setFileName(proposedFileName());
     if (!m_saveDialog.execute())
         return;
     const int position = m_saveDialog.filterIndex();
@@ -497,6 +497,24 @@ void ArchivePage::exportToFile()
     const BusyCursor wait;
     saveTableToFile(fileName, format,
                     GridExport::table(*taArchive, dbArchive->allRows(), valutaName(m_valutaIndex)));
+}
+
+QString ArchivePage::proposedFileName() const
+{
+    // The currency and the period of its rates, in the folder of the last file saved.
+    QDate first;
+    QDate last;
+    m_archive.forEachRecordOf(m_valutaIndex, [&](QDate date, double) {
+        if (!first.isValid() || date < first)
+            first = date;
+        if (!last.isValid() || date > last)
+            last = date;
+    });
+    QString name = QString::fromLatin1(valutaInfo(m_valutaIndex).CharCode);
+    if (first.isValid())
+        name += u' ' + first.toString(Qt::ISODate) + QChar(0x2013) + last.toString(Qt::ISODate);
+    const QString previous = m_saveDialog.fileName();
+    return previous.isEmpty() ? name : QFileInfo(previous).dir().filePath(name);
 }
 
 void ArchivePage::acImportExecute()
@@ -518,7 +536,7 @@ void ArchivePage::importFromFile()
     ArchiveImport import;
     {
         const BusyCursor wait;
-        if (!import.read(dialog.selectedFiles().constFirst()))
+        if (!import.read(dialog.selectedFiles().constFirst()) || !import.checkCurrency(index))
             throw std::runtime_error(import.errorString().toStdString());
         import.compare(m_archive, index);
     }

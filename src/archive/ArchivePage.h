@@ -107,6 +107,8 @@ private:
     // Edit mode on or off, as acEdit's check mark says.
     void setEditMode(bool on);
     void exportToFile();
+    // The name the save dialog proposes: the currency and the period of its rates.
+    QString proposedFileName() const;
     void importFromFile();
     void buildActions();
     void searchFor(int column);

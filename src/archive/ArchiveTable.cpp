@@ -250,6 +250,47 @@ void ArchiveTable::deleteRecord()
     m_table.deleteRecord();
 }
 
+ArchiveTable::StoreResult ArchiveTable::store(int index, QDate date, double curs, Existing existing)
+{
+    StoreResult result;
+    if (!isWritable()) {
+        result.outcome = StoreResult::Outcome::Closed;
+        return result;
+    }
+    if (index <= RoubleIndex || index >= valutaCount()) {
+        result.error = QStringLiteral("Нет валюты с номером строки %1.").arg(index);
+        return result;
+    }
+    try {
+        if (LocateCurs(index, date)) {
+            result.archived = this->curs();
+            // The archive keeps nine decimals: a rate that rounds to the stored one is the same.
+            if (std::abs(result.archived - curs) < 5e-10) {
+                result.outcome = StoreResult::Outcome::Same;
+                return result;
+            }
+            if (existing == Existing::Keep) {
+                result.outcome = StoreResult::Outcome::Kept;
+                return result;
+            }
+            edit();
+            result.outcome = StoreResult::Outcome::Replaced;
+        } else {
+            append();
+            setValutaId(valutaInfo(index).ValutaId);
+            setCursDate(date);
+            result.outcome = StoreResult::Outcome::Stored;
+        }
+        setCurs(curs);
+        post();
+    } catch (const std::exception& error) {
+        cancel();
+        result.outcome = StoreResult::Outcome::Failed;
+        result.error = QString::fromUtf8(error.what());
+    }
+    return result;
+}
+
 void ArchiveTable::forEachRecordOf(int index, const std::function<void(QDate cursDate, double curs)>& visit)
 {
     char prefix[3];

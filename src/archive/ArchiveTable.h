@@ -55,19 +55,38 @@ public:
     bool LocateCurs(int index, QDate date);
     bool LocateCurs(int index, const QDateTime& moment);
 
+    // What store() does with a record the archive already holds for the currency and date.
+    enum class Existing
+    {
+        Keep,   // a rate from outside (the service): the archive's record is the truth
+        Replace // the user's own change, on the archive page or by an import that asked
+    };
+    struct StoreResult
+    {
+        enum class Outcome
+        {
+            Stored,   // a new record
+            Same,     // the archive already held this rate
+            Kept,     // the archive holds another rate and keeps it
+            Replaced, // the record's rate was changed
+            Closed,   // the archive is not open for writing
+            Failed    // the table refused the record; nothing was written
+        };
+        Outcome outcome = Outcome::Failed;
+        double archived = 0.0; // the rate the archive held, for Same, Kept and Replaced
+        QString error;         // why, for Failed
+        bool written() const { return outcome == Outcome::Stored || outcome == Outcome::Replaced; }
+    };
+    // The one way a rate enters the archive: one record per currency (catalogue index) and date.
+    // Nothing throws; a record the table refuses is cancelled.
+    StoreResult store(int index, QDate date, double curs, Existing existing);
+
     // The record under the cursor.
     int valutaId() const;
     QDate cursDate() const;
     double curs() const;
 
-    void edit();
-    void append();
-    void setValutaId(int valutaId);
-    void setCursDate(QDate date);
-    // Throws std::runtime_error for a figure that is not a rate, as for one too wide for CURS.
-    void setCurs(double curs);
-    void post();
-    void cancel();
+    // Deletes the record under the cursor.
     void deleteRecord();
 
     // Hands over the date and rate of every record of this currency (catalogue index), in file
@@ -78,6 +97,16 @@ public:
     DbfTable& table() { return m_table; }
 
 private:
+    // The cursor's record calls, for store() alone.
+    void edit();
+    void append();
+    void setValutaId(int valutaId);
+    void setCursDate(QDate date);
+    // Throws std::runtime_error for a figure that is not a rate, as for one too wide for CURS.
+    void setCurs(double curs);
+    void post();
+    void cancel();
+
     // The key's part of a currency number, STR(VALUTAID,3), in `out` (3 bytes); false when the
     // number does not fit three places.
     static bool idPrefix(int valutaId, char* out);

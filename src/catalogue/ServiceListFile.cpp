@@ -2,6 +2,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "system/userdirs/XdgFolders.h"
+#include "system/wholefile/FileErrorText.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,12 +114,12 @@ bool ServiceListFile::save(const QString& fileName)
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        m_error = file.errorString();
+        m_error = fileErrorText(file);
         return false;
     }
     write(file);
     if (!file.commit()) {
-        m_error = file.errorString();
+        m_error = fileErrorText(file);
         return false;
     }
     return true;

@@ -89,6 +89,18 @@ QString serviceIdOn(int index, QDate date)
     return builtIn;
 }
 
+bool listed(int index)
+{
+    if (items().isEmpty() || index == RoubleIndex)
+        return true;
+    const QString builtIn = valutaServiceId(index);
+    const TValutaInfo& info = valutaInfo(index);
+    const QString parent = QStringLiteral("R0%1").arg(info.ServiceCode);
+    return std::any_of(items().cbegin(), items().cend(), [&](const ServiceListItem& item) {
+        return item.id == builtIn || (item.parentCode == parent && item.isoNumCode == info.ValutaId);
+    });
+}
+
 bool monthlyOn(int index, QDate date)
 {
     if (!valutaInfo(index).Monthly)

@@ -32,6 +32,11 @@ const QList<ServiceListItem>& listItems();
 // newer identifier of the same currency that the service's list quotes daily in its place.
 QString serviceIdOn(int index, QDate date);
 
+// False when the service's list is known and names the currency neither by its identifier nor
+// as a newer form of the same currency (same parent code and ISO number): the service no longer
+// quotes it. True while no list has been read.
+bool listed(int index);
+
 // True when the currency is looked up under the monthly rule on this date.
 bool monthlyOn(int index, QDate date);
 

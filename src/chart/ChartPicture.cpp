@@ -3,6 +3,7 @@
 #include "chart/RateChartView.h"
 #include "formats/metafile/EmfGenerator.h"
 #include "formats/metafile/WmfGenerator.h"
+#include "system/wholefile/FileErrorText.h"
 #include "system/wholefile/WholeFile.h"
 
 #include <QBuffer>
@@ -58,7 +59,7 @@ void writeSvg(RateChartView& view, QIODevice& device)
     generator.setDescription(QStringLiteral("Kovrida"));
     QPainter painter;
     if (!painter.begin(&generator))
-        fail(QStringLiteral("Не удалось записать рисунок SVG: %1").arg(device.errorString()));
+        fail(QStringLiteral("Не удалось записать рисунок SVG: %1").arg(deviceErrorText(device)));
     view.renderPicture(painter);
     painter.end();
 }
@@ -92,10 +93,10 @@ void writePdf(const RateChartView& view, QIODevice& device)
     writer.setCreator(QStringLiteral("Kovrida"));
     QPainter painter;
     if (!painter.begin(&writer))
-        fail(QStringLiteral("Не удалось записать документ PDF: %1").arg(device.errorString()));
+        fail(QStringLiteral("Не удалось записать документ PDF: %1").arg(deviceErrorText(device)));
     paintPage(view, painter, writer);
     if (!painter.end())
-        fail(QStringLiteral("Не удалось записать документ PDF: %1").arg(device.errorString()));
+        fail(QStringLiteral("Не удалось записать документ PDF: %1").arg(deviceErrorText(device)));
 }
 
 QByteArray pictureBytes(RateChartView& view, PictureFormat format)
@@ -126,7 +127,7 @@ void write(RateChartView& view, PictureFormat format, QIODevice& device)
         const char* type = format == PictureFormat::Bmp ? "BMP" : "PNG";
         if (!bitmap(view).save(&device, type))
             fail(QStringLiteral("Не удалось записать рисунок %1: %2")
-                     .arg(QString::fromLatin1(type), device.errorString()));
+                     .arg(QString::fromLatin1(type), deviceErrorText(device)));
         return;
     }
     case PictureFormat::Svg:

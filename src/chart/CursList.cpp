@@ -6,19 +6,21 @@ void TCursList::Add(int slot, QDate date, double rate)
 {
     if (slot < 0 || slot > 1)
         throw std::out_of_range("TCursList::Add: slot must be 0 or 1");
-    qsizetype position = IndexOf(date);
-    if (position < 0) {
+    auto known = m_positions.find(date.toJulianDay());
+    if (known == m_positions.end()) {
+        known = m_positions.insert(date.toJulianDay(), m_records.size());
         m_records.append(TCursRecord{date, {0.0, 0.0}});
-        position = m_records.size() - 1;
     }
-    m_records[position].Rate[static_cast<size_t>(slot)] = rate;
+    m_records[*known].Rate[static_cast<size_t>(slot)] = rate;
 }
 
 qsizetype TCursList::IndexOf(QDate date) const
 {
-    for (qsizetype position = 0; position < m_records.size(); ++position) {
-        if (m_records.at(position).RateDate == date)
-            return position;
-    }
-    return -1;
+    return m_positions.value(date.toJulianDay(), -1);
+}
+
+void TCursList::Clear()
+{
+    m_records.clear();
+    m_positions.clear();
 }

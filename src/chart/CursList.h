@@ -2,9 +2,11 @@
 
 #include "chart/CursRecord.h"
 
+#include <QHash>
 #include <QList>
 
-// The rates gathered for a chart, one record per date, in the order the dates came.
+// The rates gathered for a chart, one record per date, in the order the dates came. A record is
+// found by its date in constant time, so that gathering a century of days stays linear.
 class TCursList
 {
 public:
@@ -15,8 +17,9 @@ public:
     qsizetype IndexOf(QDate date) const;
     const TCursRecord& Items(qsizetype position) const { return m_records.at(position); }
     qsizetype Count() const { return m_records.size(); }
-    void Clear() { m_records.clear(); }
+    void Clear();
 
 private:
     QList<TCursRecord> m_records;
+    QHash<qint64, qsizetype> m_positions; // Julian day -> position in m_records
 };

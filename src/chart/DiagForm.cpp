@@ -79,11 +79,10 @@ QLabel* label(const QString& text, const char* name, QWidget* buddy, QWidget* pa
 
 } // namespace
 
-TfmDiag::TfmDiag(int valutaIndex, ArchiveTable& archive, RateLookup& lookup, ServiceClient& client,
-                 SaveDialog& SaveDialog1, QWidget* parent)
-    : QDialog(parent), ValutaIndex(valutaIndex), m_archive(archive), m_history(lookup, client),
-      m_transfers(client.transfers()), m_saveDialog(SaveDialog1),
-      m_printer(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
+TfmDiag::TfmDiag(int valutaIndex, RateLookup& lookup, ServiceClient& client, SaveDialog& SaveDialog1,
+                 QWidget* parent)
+    : QDialog(parent), ValutaIndex(valutaIndex), m_history(lookup, client), m_transfers(client.transfers()),
+      m_saveDialog(SaveDialog1), m_printer(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
 {
     buildLayout(client.transfers());
     fillValutaList();
@@ -196,14 +195,12 @@ QToolButton* TfmDiag::presetButton(PeriodPreset preset, const char* name, QWidge
 void TfmDiag::presetClick(PeriodPreset preset)
 {
     const QDate today = Clock::today();
-    const QDate first =
-        preset == PeriodPreset::All ? PeriodPresets::firstQuotation(m_archive, ValutaIndex) : QDate();
-    edStartDate->setDate(PeriodPresets::start(preset, today, first));
+    edStartDate->setDate(PeriodPresets::start(preset, today));
     edEndDate->setDate(today);
     // Entered from a button's signal, so nothing may travel back through Qt: a refused proxy
     // login ends the gathering with its message here.
     try {
-        Button2Click();
+        requestChart(preset == PeriodPreset::All);
     } catch (const std::exception& error) {
         QMessageBox::critical(this, MessageTitle, QString::fromUtf8(error.what()));
     }
@@ -229,6 +226,11 @@ QString TfmDiag::historyTopic(QDate first, QDate last) const
 }
 
 void TfmDiag::Button2Click()
+{
+    requestChart(false);
+}
+
+void TfmDiag::requestChart(bool startAtFirstQuotation)
 {
     switch (RateHistory::checkPeriod(edStartDate->date(), edEndDate->date())) {
     case RateHistory::PeriodProblem::NoStartDate:
@@ -268,6 +270,9 @@ void TfmDiag::Button2Click()
         QMessageBox::warning(this, MessageTitle, QStringLiteral("Нет данных для построения диаграммы"));
         return;
     }
+    // A currency quoted since later than the service's first day starts where its rates start.
+    if (startAtFirstQuotation)
+        edStartDate->setDate(points.constFirst().date);
     chRate->setData(points, ChartData::title(windowTitle(), cbValuta->currentText(), edStartDate->text(),
                                              edEndDate->text()));
     chRate->show();

@@ -9,7 +9,6 @@
 
 #include <memory>
 
-class ArchiveTable;
 class DateEdit;
 class DownloadProgress;
 class DownloadWait;
@@ -29,11 +28,10 @@ class TfmDiag : public QDialog
     Q_OBJECT
 
 public:
-    // `valutaIndex` is the charted currency; `archive` tells where its rates begin for the period
-    // "Всё". `SaveDialog1` is the main window's file dialog, shared with the archive export so
-    // that it keeps the last file name chosen in either.
-    TfmDiag(int valutaIndex, ArchiveTable& archive, RateLookup& lookup, ServiceClient& client,
-            SaveDialog& SaveDialog1, QWidget* parent = nullptr);
+    // `valutaIndex` is the charted currency. `SaveDialog1` is the main window's file dialog,
+    // shared with the archive export so that it keeps the last file name chosen in either.
+    TfmDiag(int valutaIndex, RateLookup& lookup, ServiceClient& client, SaveDialog& SaveDialog1,
+            QWidget* parent = nullptr);
     ~TfmDiag() override;
 
     // The printer the chart goes to, kept for the life of the window.
@@ -67,12 +65,14 @@ private:
     void buildLayout(DownloadWait& transfers);
     QToolButton* presetButton(PeriodPreset preset, const char* name, QWidget* parent);
     void presetClick(PeriodPreset preset);
+    // The period's checks, the gathering and the chart; `startAtFirstQuotation` moves the start
+    // field to the first day charted.
+    void requestChart(bool startAtFirstQuotation);
     void fillValutaList();
     void saveToFile(PictureFormat format);
     // What the progress indicator says while the history is fetched.
     QString historyTopic(QDate first, QDate last) const;
 
-    ArchiveTable& m_archive;
     RateHistory m_history;
     DownloadWait& m_transfers;
     SaveDialog& m_saveDialog;

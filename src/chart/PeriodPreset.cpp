@@ -1,6 +1,6 @@
 #include "chart/PeriodPreset.h"
 
-#include "archive/ArchiveTable.h"
+#include "rates/RateDocuments.h"
 
 #include <algorithm>
 
@@ -37,25 +37,10 @@ QString hint(PeriodPreset preset)
     case PeriodPreset::All:
         break;
     }
-    return QStringLiteral("Диаграмма с первого курса в архиве");
+    return QStringLiteral("Диаграмма с первого курса, который публиковал ЦБ РФ");
 }
 
-QDate serviceFirstDay()
-{
-    return QDate(1992, 7, 1);
-}
-
-QDate firstQuotation(ArchiveTable& archive, int index)
-{
-    QDate first;
-    archive.forEachRecordOf(index, [&first](QDate cursDate, double) {
-        if (cursDate.isValid() && (!first.isValid() || cursDate < first))
-            first = cursDate;
-    });
-    return first.isValid() ? first : serviceFirstDay();
-}
-
-QDate start(PeriodPreset preset, QDate today, QDate firstQuotation)
+QDate start(PeriodPreset preset, QDate today)
 {
     switch (preset) {
     case PeriodPreset::Month:
@@ -69,7 +54,7 @@ QDate start(PeriodPreset preset, QDate today, QDate firstQuotation)
     case PeriodPreset::All:
         break;
     }
-    return std::min(firstQuotation, today);
+    return std::min(firstServiceQuotation(), today);
 }
 
 } // namespace PeriodPresets

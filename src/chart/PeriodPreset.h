@@ -3,8 +3,6 @@
 #include <QDate>
 #include <QString>
 
-class ArchiveTable;
-
 // The ready periods beside the chart's period fields, each ending today.
 enum class PeriodPreset
 {
@@ -22,14 +20,9 @@ QString caption(PeriodPreset preset);
 // What the preset's button does, for its tooltip and for screen readers.
 QString hint(PeriodPreset preset);
 
-// The first day of the service's rate history, 01.07.1992.
-QDate serviceFirstDay();
-// The earliest date under which the archive holds a rate of the currency (catalogue index), or
-// the service's first day when it holds none.
-QDate firstQuotation(ArchiveTable& archive, int index);
-
 // The first day of the period ending on `today`: a month, three months, a year or five years
-// before it; for "Всё" the first quotation, and never a day after `today`.
-QDate start(PeriodPreset preset, QDate today, QDate firstQuotation);
+// before it; for "Всё" the day of the service's first quotation, and never a day after `today`.
+// The days the archive lacks are then fetched in one request, as for the other periods.
+QDate start(PeriodPreset preset, QDate today);
 
 } // namespace PeriodPresets

@@ -66,6 +66,7 @@ void RateHistory::requestPeriod(int slot, int index, TCursList& CursList)
 {
     // One request from the first to the last missing day, whatever lies between: the days the
     // archive had come back too and are left as the archive has them.
+    markMissingDays();
     const TemporaryDocument file;
     const QString path = ServicePaths::dynamic(MissingDays.first(), MissingDays.last(),
                                                ServiceQuoting::serviceIdOn(index, MissingDays.last()));
@@ -76,6 +77,20 @@ void RateHistory::requestPeriod(int slot, int index, TCursList& CursList)
     });
 }
 
+void RateHistory::markMissingDays()
+{
+    const qint64 first = MissingDays.first().toJulianDay();
+    m_missingByDay.assign(std::size_t(MissingDays.last().toJulianDay() - first + 1), false);
+    for (const QDate& day : MissingDays)
+        m_missingByDay[std::size_t(day.toJulianDay() - first)] = true;
+}
+
+bool RateHistory::isMissingDay(QDate date) const
+{
+    const qint64 offset = date.toJulianDay() - MissingDays.first().toJulianDay();
+    return offset >= 0 && offset < qint64(m_missingByDay.size()) && m_missingByDay[std::size_t(offset)];
+}
+
 void RateHistory::StoreHistoryRecord(int slot, int index, QDate date, const DocumentRate& record,
                                      TCursList& CursList)
 {
@@ -83,7 +98,7 @@ void RateHistory::StoreHistoryRecord(int slot, int index, QDate date, const Docu
     const std::optional<double> rate = rateFromValue(record.valueText, record.nominal, date);
     if (!rate)
         return;
-    if (MissingDays.contains(date))
+    if (isMissingDay(date))
         CursList.Add(slot, date, *rate);
-    m_lookup.StoreRate(index, date, *rate, RateLookup::Existing::Keep);
+    m_lookup.StoreRate(index, date, *rate);
 }

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QList>
+#include <vector>
 
 class RateLookup;
 class ServiceClient;
@@ -43,9 +44,14 @@ public:
 private:
     void gatherPass(int slot, int index, QDate first, QDate last, TCursList& CursList, bool online = true);
     void requestPeriod(int slot, int index, TCursList& CursList);
+    // Which days between the first and the last missing day are missing, by their distance from
+    // the first: a record of the answer is checked in constant time.
+    void markMissingDays();
+    bool isMissingDay(QDate date) const;
     void StoreHistoryRecord(int slot, int index, QDate date, const DocumentRate& record, TCursList& CursList);
 
     RateLookup& m_lookup;
     ServiceClient& m_client;
     QList<QDate> MissingDays;
+    std::vector<bool> m_missingByDay;
 };

@@ -1,7 +1,10 @@
 #include "converter/CurrencyConverter.h"
 
+#include "catalogue/Catalogue.h"
 #include "formats/format/FormatFloat.h"
 #include "rates/RateLookup.h"
+
+#include <stdexcept>
 
 const QString CurrencyConverter::InitialFormat = QStringLiteral(",0.00##");
 const QString CurrencyConverter::KnownFormat = QStringLiteral(",0.00######");
@@ -11,21 +14,44 @@ CurrencyConverter::CurrencyConverter(RateLookup& lookup) : m_lookup(lookup)
 {
 }
 
+std::optional<double> CurrencyConverter::rateOf(int index, QDate& date, QStringList& archived) const
+{
+    const QDate asked = date;
+    double rate = 0.0;
+    if (m_lookup.GetCurs(true, index, rate, date))
+        return rate;
+    // Nothing for the date itself, offline or unanswered: the quotation in force as the archive
+    // holds it, named in the hint.
+    date = asked;
+    const std::optional<ArchiveRates::Quotation> last = m_lookup.archiveRates().inForce(index, asked);
+    if (!last)
+        return std::nullopt;
+    archived.append(QStringLiteral("Курс «%1» на %2 — последний в архиве")
+                        .arg(valutaName(index), last->date.toString(QStringLiteral("dd.MM.yyyy"))));
+    return last->rate;
+}
+
 ConversionResult CurrencyConverter::convert(double sum, int from, int into, QDate date, int decimals) const
 {
-    double fromRate = 0.0;
-    double intoRate = 0.0;
-    const bool found =
-        m_lookup.GetCurs(true, from, fromRate, date) && m_lookup.GetCurs(true, into, intoRate, date);
+    // The day's daily document first: one request answers both sides it quotes.
+    const RateLookup::Round round(m_lookup);
+    m_lookup.TakeDaily(date, {from, into});
+    QStringList archived;
+    const std::optional<double> fromRate = rateOf(from, date, archived);
+    const std::optional<double> intoRate = fromRate ? rateOf(into, date, archived) : std::nullopt;
+    if (!m_lookup.roundError().isEmpty())
+        throw std::runtime_error(m_lookup.roundError().toStdString());
 
     ConversionResult result;
-    if (!found || fromRate == 0.0 || intoRate == 0.0) {
+    if (!fromRate || !intoRate || *fromRate == 0.0 || *intoRate == 0.0) {
         result.displayFormat = UnknownFormat;
         return result;
     }
-    result.value = RoundHalfAway(sum * fromRate / intoRate, decimals);
+    result.value = RoundHalfAway(sum * *fromRate / *intoRate, decimals);
     result.displayFormat = KnownFormat;
     result.hint = QStringLiteral("Сумма на ") + date.toString(QStringLiteral("dd.MM.yyyy"));
+    for (const QString& line : archived)
+        result.hint += u'\n' + line;
     return result;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 class RateLookup;
 
@@ -39,5 +41,9 @@ public:
     static double withMarkup(double sum, double percent, int decimals);
 
 private:
+    // The rate of one side at `date`, which the lookup may move; the archive's quotation in force
+    // when nothing is found for the date itself, with a line for the hint in `archived`.
+    std::optional<double> rateOf(int index, QDate& date, QStringList& archived) const;
+
     RateLookup& m_lookup;
 };

@@ -50,8 +50,7 @@ bool isServiceNumber(const QString& text, const QString& localeSeparator)
 
 bool isQuotationDate(QDate date)
 {
-    static const QDate firstQuotation(1992, 7, 1);
-    return date >= firstQuotation && date <= Clock::today().addDays(DaysAheadOfToday);
+    return date >= firstServiceQuotation() && date <= Clock::today().addDays(DaysAheadOfToday);
 }
 
 QString valueWithLocaleSeparator(const QString& text)
@@ -123,6 +122,11 @@ std::optional<QDate> serviceDateFromText(const QString& text)
     if (!date.isValid())
         return std::nullopt;
     return date;
+}
+
+QDate firstServiceQuotation()
+{
+    return QDate(1992, 7, 1);
 }
 
 std::optional<double> rateFromValue(const QString& valueText, int nominal, QDate date)

@@ -32,6 +32,9 @@ void ReadDynamicRecords(const QString& fileName,
 // text does not give a valid date.
 std::optional<QDate> serviceDateFromText(const QString& text);
 
+// The day of the service's first quotation, 1 July 1992: no rate is dated before it.
+QDate firstServiceQuotation();
+
 // The one rule by which a quotation read from a rates document becomes a rate: roubles per one
 // unit, the value divided by the nominal. None when the figures are not a rate: the value is not
 // written in the service's number form (digits with at most one decimal comma, point or the

@@ -3,14 +3,19 @@
 #include "archive/ArchiveTable.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/ServiceQuoting.h"
+#include "formats/format/FormatFloat.h"
+#include "rates/QuotationDates.h"
 #include "rates/RateDocuments.h"
+#include "rates/RatePresentation.h"
 #include "rates/ServiceClient.h"
 #include "rates/ServicePaths.h"
 #include "rates/TemporaryDocument.h"
+#include "system/wholefile/FileErrorText.h"
 
 #include <QFile>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 RateLookup::RateLookup(ArchiveTable& archive, ServiceClient& client, QObject* parent)
     : QObject(parent), m_archive(archive), m_archiveRates(archive), m_client(client)
@@ -19,42 +24,76 @@ RateLookup::RateLookup(ArchiveTable& archive, ServiceClient& client, QObject* pa
 
 bool RateLookup::GetCurs(bool online, int index, double& rate, QDate& date)
 {
-    // The archive first; it moves the date of a monthly currency to the first monthly date.
     const QDate asked = date;
-    // The service's identifier and the monthly rule follow the date asked for: the service has
-    // changed both for some currencies over the years.
-    const bool monthly = ServiceQuoting::monthlyOn(index, asked);
-    if (online && !monthly && asked == m_roundDate && m_roundRates.contains(index)) {
-        rate = m_roundRates[index].rate;
-        return m_roundRates[index].found;
+    if (online && asked.isValid() && asked == m_roundDate) {
+        const auto known = m_roundRates.constFind(index);
+        if (known != m_roundRates.cend()) {
+            rate = known->rate;
+            date = known->date;
+            return known->found;
+        }
     }
+    // The archive first; it moves the date of a monthly currency to the first monthly date.
     if (m_archiveRates.GetCurs(index, rate, date))
         return true;
-    bool found = false;
-    const QString serviceId = ServiceQuoting::serviceIdOn(index, asked);
-    // No document is asked for without a date: the service would get "00/00/0".
-    if (!online || !date.isValid())
+    // No document is asked for without a date: the service would get "00/00/0"; nor for a
+    // currency the service no longer quotes.
+    if (!online || !date.isValid() || !beforeOwnRequest() || m_archiveRates.notQuotedOn(index, asked))
         return false;
 
-    const QDate firstDate = date;
-    const QDate lastDate = monthly ? date.addDays(1) : date;
+    // The service's identifier and the monthly rule follow the date asked for: the service has
+    // changed both for some currencies over the years.
+    const QuotationDates dates(index, asked);
+    const QString serviceId = ServiceQuoting::serviceIdOn(index, asked);
+    bool found = false;
     const TemporaryDocument file;
 
-    if (!fetch(ServicePaths::dynamic(firstDate, lastDate, serviceId), file.fileName()))
+    if (!fetch(ServicePaths::dynamic(dates.serviceFirst(), dates.serviceLast(), serviceId), file.fileName()))
         return false;
     const DocumentRate dynamic = ReadDynamicCurs(file.fileName(), date);
-    if (!dynamic.valueText.isEmpty())
+    if (!dynamic.valueText.isEmpty() && answerFits(index, dates.serviceFirst(), date, dates.serviceLast()))
         storeResult(index, dynamic.valueText, dynamic.nominal, date, rate, found);
     file.remove();
     if (found)
         return true;
 
-    if (!fetch(ServicePaths::daily(firstDate), file.fileName()))
+    if (!fetch(ServicePaths::daily(dates.serviceFirst()), file.fileName()))
         return false;
     const DocumentRate daily = ReadDailyCurs(file.fileName(), serviceId, date);
-    if (!daily.valueText.isEmpty())
+    if (!daily.valueText.isEmpty() && answerFits(index, dates.serviceFirst(), date, dates.serviceFirst()))
         storeResult(index, daily.valueText, daily.nominal, date, rate, found);
     return found;
+}
+
+bool RateLookup::answerFits(int index, QDate asked, QDate answered, QDate latest)
+{
+    // The service answers a day without a quotation of its own with its last quotation; one
+    // older than its longest gap is a document re-dated on the way, not that quotation.
+    const QDate earliest = QuotationDates::earliestAnswer(asked);
+    if (answered >= earliest && answered <= latest)
+        return true;
+    const QString refusal =
+        QStringLiteral("Курс «%1» на %2 не принят: ответ сервиса датирован %3, а последний курс на эту "
+                       "дату не может быть старше %4")
+            .arg(valutaName(index), asked.toString(QStringLiteral("dd.MM.yyyy")),
+                 answered.toString(QStringLiteral("dd.MM.yyyy")),
+                 earliest.toString(QStringLiteral("dd.MM.yyyy")));
+    notice(refusal);
+    // Nothing else came for the date: that is why.
+    if (m_rounds > 0 && m_roundReason.isEmpty())
+        m_roundReason = refusal;
+    return false;
+}
+
+void RateLookup::notice(const QString& text)
+{
+    if (!m_notices.contains(text))
+        m_notices.append(text);
+}
+
+QStringList RateLookup::takeNotices()
+{
+    return std::exchange(m_notices, {});
 }
 
 RateLookup::Round::Round(RateLookup& lookup) : m_lookup(lookup)
@@ -69,6 +108,8 @@ RateLookup::Round::~Round()
         m_lookup.m_roundRates.clear();
         m_lookup.m_roundDate = QDate();
         m_lookup.m_roundReason.clear();
+        m_lookup.m_roundError.clear();
+        m_lookup.m_roundWentOut = false;
     }
 }
 
@@ -78,12 +119,16 @@ bool RateLookup::fetch(const QString& path, const QString& fileName)
         return m_client.DownloadFile(path, fileName);
     const auto known = m_roundDocuments.constFind(path);
     if (known == m_roundDocuments.cend()) {
+        if (!m_roundError.isEmpty())
+            return false;
         RoundDocument document;
         try {
             document.downloaded = m_client.DownloadFile(path, fileName);
-        } catch (...) {
+        } catch (const std::exception& error) {
+            // The network part of the round ends here; what the archive holds is still shown.
             keepReason();
-            throw;
+            m_roundError = QString::fromUtf8(error.what());
+            return false;
         }
         keepReason();
         QFile file(fileName);
@@ -98,8 +143,24 @@ bool RateLookup::fetch(const QString& path, const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(known->body) != known->body.size())
         throw std::runtime_error(QStringLiteral("Не удалось записать файл «%1»: %2")
-                                     .arg(fileName, file.errorString())
+                                     .arg(fileName, fileErrorText(file))
                                      .toStdString());
+    return true;
+}
+
+bool RateLookup::beforeOwnRequest()
+{
+    if (m_rounds == 0 || m_roundWentOut || !m_roundError.isEmpty())
+        return m_roundError.isEmpty();
+    m_roundWentOut = true;
+    try {
+        if (m_beforeFirstRequest)
+            m_beforeFirstRequest();
+    } catch (const std::exception& error) {
+        keepReason();
+        m_roundError = QString::fromUtf8(error.what());
+        return false;
+    }
     return true;
 }
 
@@ -117,8 +178,8 @@ void RateLookup::TakeDaily(QDate date, const QList<int>& indexes)
     for (const int index : indexes) {
         double rate = 0.0;
         QDate archived = date;
-        if (index != RoubleIndex && !ServiceQuoting::monthlyOn(index, date) &&
-            !m_archiveRates.GetCurs(index, rate, archived))
+        if (index != RoubleIndex && !m_archiveRates.GetCurs(index, rate, archived) &&
+            !m_archiveRates.notQuotedOn(index, date))
             missing.append(index);
     }
     if (missing.isEmpty())
@@ -131,10 +192,16 @@ void RateLookup::TakeDaily(QDate date, const QList<int>& indexes)
         QDate quoted = date;
         const DocumentRate daily =
             ReadDailyCurs(file.fileName(), ServiceQuoting::serviceIdOn(index, date), quoted);
-        if (quoted != date || daily.valueText.isEmpty())
+        if (daily.valueText.isEmpty())
+            continue;
+        // Under an earlier date the document gives the last daily quotation; a currency under the
+        // monthly rule is quoted for the month on its own dates.
+        if (quoted != date &&
+            (QuotationDates(index, date).monthly() || !answerFits(index, date, quoted, date)))
             continue;
         RoundRate result;
-        storeResult(index, daily.valueText, daily.nominal, date, result.rate, result.found);
+        result.date = quoted;
+        storeResult(index, daily.valueText, daily.nominal, quoted, result.rate, result.found);
         // Figures that are not a rate are left to the per-currency path, which may find others.
         if (result.found)
             m_roundRates.insert(index, result);
@@ -151,32 +218,31 @@ void RateLookup::storeResult(int index, const QString& valueText, int nominal, Q
         rate = 0;
         return;
     }
-    rate = *value;
     found = true;
-    if (StoreRate(index, date, rate, Existing::Replace) == StoreOutcome::Failed)
-        rate = 0;
+    rate = StoreRate(index, date, *value).value_or(0.0);
 }
 
-RateLookup::StoreOutcome RateLookup::StoreRate(int index, QDate date, double rate, Existing existing)
+std::optional<double> RateLookup::StoreRate(int index, QDate date, double rate)
 {
-    if (!m_archive.isOpen())
-        return StoreOutcome::ArchiveClosed;
-    try {
-        if (m_archive.LocateCurs(index, date)) {
-            if (existing == Existing::Keep)
-                return StoreOutcome::Kept;
-            m_archive.edit();
-        } else {
-            m_archive.append();
-            m_archive.setValutaId(valutaInfo(index).ValutaId);
-            m_archive.setCursDate(date);
-        }
-        m_archive.setCurs(rate);
-        m_archive.post();
-    } catch (const std::exception&) {
-        m_archive.cancel();
-        return StoreOutcome::Failed;
+    using Outcome = ArchiveTable::StoreResult::Outcome;
+    const ArchiveTable::StoreResult result = m_archive.store(index, date, rate, ArchiveTable::Existing::Keep);
+    switch (result.outcome) {
+    case Outcome::Stored:
+    case Outcome::Replaced:
+        emit rateStored(index);
+        return rate;
+    case Outcome::Closed:
+        return rate;
+    case Outcome::Same:
+        return result.archived;
+    case Outcome::Kept:
+        notice(QStringLiteral("Курс «%1» на %2: сервис ответил %3, в архиве %4; архив не изменён")
+                   .arg(valutaName(index), date.toString(QStringLiteral("dd.MM.yyyy")),
+                        FormatFloat(RatePresentation::NumberFormat, rate),
+                        FormatFloat(RatePresentation::NumberFormat, result.archived)));
+        return result.archived;
+    case Outcome::Failed:
+        break;
     }
-    emit rateStored(index);
-    return StoreOutcome::Stored;
+    return std::nullopt;
 }

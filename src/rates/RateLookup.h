@@ -6,6 +6,9 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QStringList>
+#include <functional>
+#include <optional>
 
 class ArchiveTable;
 class ServiceClient;
@@ -40,37 +43,42 @@ public:
     };
 
     // Within a round: downloads the daily document of `date` once and obtains from it the rate of
-    // every listed currency the archive lacks and the document quotes under exactly that date
-    // (currencies under the monthly rule on that date keep their own path). Such a rate is
-    // stored as GetCurs stores it; the currencies it leaves out take the per-currency path.
-    // Throws as GetCurs does.
+    // every listed currency the archive lacks and the document quotes. The document is the
+    // evidence of what the service quotes daily: a currency it quotes under `date` takes that
+    // rate whatever the monthly rule says; under an earlier date (a day without a quotation of
+    // its own) a daily currency takes the last quotation it gives. Such a rate is stored as
+    // GetCurs stores it; the currencies it leaves out take the per-currency path. Throws as
+    // GetCurs does.
     void TakeDaily(QDate date, const QList<int>& indexes);
 
     // Within a round: why the first download of the round that failed or brought no data did
     // so; empty when none did.
     QString roundReason() const { return m_roundReason; }
 
+    // Within a round: the error that ended its network part (a cancelled credentials dialog, a
+    // temporary file that cannot be written); empty when none did. The rest of the round answers
+    // from the archive alone and asks no one again.
+    QString roundError() const { return m_roundError; }
+
+    // Runs once in a round, before its first request for a single currency: a round that finds
+    // everything in the archive and the day's daily document goes no further. Its errors end the
+    // round's network part as a download's do.
+    void setBeforeFirstRequest(std::function<void()> step) { m_beforeFirstRequest = std::move(step); }
+
     // The lookup of the archive alone, which GetCurs asks first.
     const ArchiveRates& archiveRates() const { return m_archiveRates; }
 
-    // What StoreRate does with a record the archive already holds for the currency and date.
-    enum class Existing
-    {
-        Replace,
-        Keep
-    };
-    enum class StoreOutcome
-    {
-        Stored,
-        Kept,
-        ArchiveClosed,
-        Failed
-    };
+    // Writes a rate fetched from the service to the archive. A record the archive already holds
+    // keeps its rate; an answer that differs is not written and becomes a notice. Emits
+    // rateStored for a record written; nothing throws. Returns the rate the archive holds for the
+    // currency and date afterwards (the answer's when the archive had none), or none when the
+    // archive could not take it.
+    std::optional<double> StoreRate(int index, QDate date, double rate);
 
-    // Writes a rate fetched from the service to the archive: a new record, or the existing
-    // record's rate when `existing` is Replace. Emits rateStored for a record written. A table
-    // that refuses the record gets the edit cancelled, and Failed comes back; nothing throws.
-    StoreOutcome StoreRate(int index, QDate date, double rate, Existing existing);
+    // What the lookups since the last call found wrong in the service's answers (an answer that
+    // differs from the archive, an answer too old for the date asked), one sentence each; clears
+    // them.
+    QStringList takeNotices();
 
 signals:
     // A rate of the currency with this catalogue index was written to the archive.
@@ -86,12 +94,20 @@ private:
     {
         double rate = 0.0;
         bool found = false;
+        QDate date;
     };
 
     // DownloadFile, answered from the round's memory for a document it already fetched.
     bool fetch(const QString& path, const QString& fileName);
+    // Runs the round's step before its first request of a single currency; false when the
+    // round's network part has ended.
+    bool beforeOwnRequest();
     void keepReason();
     void storeResult(int index, const QString& valueText, int nominal, QDate date, double& rate, bool& found);
+    // False, with a notice, when an answer dated `answered` cannot be the service's quotation for
+    // the date asked.
+    bool answerFits(int index, QDate asked, QDate answered, QDate latest);
+    void notice(const QString& text);
 
     ArchiveTable& m_archive;
     ArchiveRates m_archiveRates;
@@ -101,4 +117,8 @@ private:
     QDate m_roundDate;
     QHash<int, RoundRate> m_roundRates;
     QString m_roundReason;
+    QString m_roundError;
+    bool m_roundWentOut = false;
+    std::function<void()> m_beforeFirstRequest;
+    QStringList m_notices;
 };

@@ -36,5 +36,6 @@ private:
     ValutaSlots& m_valuta;
     RowDisplay m_display;
     RefreshSummary m_last;
-    RefreshedRate m_shown; // the last rate ShowCurs obtained
+    RefreshedRate m_shown; // the last rate ShowCurs obtained or showed from the archive
+    RatePresentation::State m_shownState = RatePresentation::State::NotObtained;
 };

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 // A rate one refresh obtained: roubles per unit of the currency with this catalogue index, under
@@ -21,9 +22,13 @@ struct RefreshSummary
     QDate date;          // the date asked for
     bool online = false; // the service could be asked
     int watched = 0;
+    int notQuoted = 0;             // watched currencies the service no longer quotes
     QList<RefreshedRate> obtained; // in catalogue order
+    QList<RefreshedRate> inForce;  // shown from the archive's last quotation before the date
+    QStringList notices;           // answers of the service that were not taken, and why
     QDate quotationDate;           // the latest quotation date among the rates obtained
     QString reason;                // why a download gave nothing, when one did
+    QString error;                 // what ended the network part early (the rows show the archive)
 };
 
 // The status line's sentence for a refresh: the quotation date the rates were published under

@@ -4,10 +4,12 @@
 #include "system/net/HttpClient.h"
 #include "rates/ServiceAnswer.h"
 #include "rates/ServicePaths.h"
+#include "system/wholefile/FileErrorText.h"
 
 #include <QSaveFile>
 #include <QUrl>
 #include <QtDebug>
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -17,7 +19,13 @@ const char* const ServiceClient::ConnectionFailedMessage = "Невозможно
 namespace {
 
 constexpr int StatusOk = 200;
+constexpr int StatusForbidden = 403;
 constexpr int StatusProxyAuthenticationRequired = 407;
+constexpr int StatusTooManyRequests = 429;
+// A server that asks for a longer pause than this gets asked again after it: a run of the
+// program is not locked out of the service by one answer.
+constexpr std::chrono::seconds LongestPause = std::chrono::hours(1);
+
 // The keyring entry of the credentials for the proxy at `address`: they go back to that proxy
 // only, never to another one that happens to ask in a later run.
 QString keyringKey(const QString& address)
@@ -28,26 +36,64 @@ QString keyringKey(const QString& address)
 [[noreturn]] void throwFileError(const QSaveFile& file)
 {
     throw std::runtime_error(QStringLiteral("Не удалось записать файл «%1»: %2")
-                                 .arg(file.fileName(), file.errorString())
+                                 .arg(file.fileName(), fileErrorText(file))
                                  .toStdString());
 }
 
-QString failureText(HttpClient::Failure failure, const QString& host)
+QString failureText(const HttpClient& connection, const QString& host, qint64 maxBodySize)
 {
-    switch (failure) {
+    switch (connection.failure()) {
     case HttpClient::Failure::TimedOut:
         return QStringLiteral("сервер %1 не ответил за отведённое время").arg(host);
     case HttpClient::Failure::Incomplete:
         return QStringLiteral("ответ сервера %1 оборвался на полпути").arg(host);
     case HttpClient::Failure::TooLarge:
-        return QStringLiteral("ответ сервера %1 слишком велик для документа курсов").arg(host);
+        return QStringLiteral("ответ сервера %1 больше %2 МБ, документ курсов не бывает так велик")
+            .arg(host)
+            .arg(maxBodySize / (1024 * 1024));
+    case HttpClient::Failure::UntrustedCertificate:
+        return QStringLiteral("сертификат сервера %1 не заслуживает доверия, ответ не принят").arg(host);
+    case HttpClient::Failure::SecureChannel:
+        return QStringLiteral("с сервером %1 не удалось установить защищённое соединение").arg(host);
+    case HttpClient::Failure::RedirectRefused:
+        return QStringLiteral("сервер %1 перенаправил запрос на «%2»; по перенаправлению на другой сервер "
+                              "или без шифрования программа не идёт")
+            .arg(host, connection.redirectTarget());
+    case HttpClient::Failure::TooManyRedirects:
+        return QStringLiteral("сервер %1 перенаправляет запрос без конца").arg(host);
+    case HttpClient::Failure::UndecodableBody:
+        return QStringLiteral("сжатый ответ сервера %1 не распаковывается").arg(host);
     case HttpClient::Failure::Cancelled:
     case HttpClient::Failure::None: // the wait refused the request: the operation was cancelled
         return QStringLiteral("загрузка отменена");
+    case HttpClient::Failure::NoLibrary:
+        return QStringLiteral(
+            "не удалось загрузить библиотеку libcurl, через которую программа получает курсы");
     case HttpClient::Failure::NoConnection:
         break;
     }
     return QStringLiteral("нет ответа от сервера %1: нет соединения").arg(host);
+}
+
+QString statusText(int status, const QString& host)
+{
+    switch (status) {
+    case StatusForbidden:
+        return QStringLiteral("сервер %1 отказал в доступе (код 403): запрос остановила защита сервиса")
+            .arg(host);
+    case StatusTooManyRequests:
+        return QStringLiteral("сервер %1 отказал: слишком много запросов (код 429)").arg(host);
+    default:
+        return QStringLiteral("сервер %1 ответил кодом %2").arg(host).arg(status);
+    }
+}
+
+QString pauseText(const QString& host, std::chrono::milliseconds left)
+{
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
+    return QStringLiteral("сервер %1 просил не присылать запросов ещё %2 с (код 429: слишком много запросов)")
+        .arg(host)
+        .arg(std::max<qint64>(seconds, 1));
 }
 
 } // namespace
@@ -62,6 +108,8 @@ ServiceClient::~ServiceClient() = default;
 void ServiceClient::setCredentialStore(std::unique_ptr<CredentialStore> store)
 {
     m_store = std::move(store);
+    if (m_store)
+        m_store->setWait(m_transfers);
     m_storeRead = false;
     m_keptKey.clear();
     m_pendingKey.clear();
@@ -75,6 +123,11 @@ bool ServiceClient::useKeptCredentials(const QString& proxy)
     m_storeRead = true;
     std::optional<CredentialStore::Login> kept;
     if (!m_store->read(key, kept)) {
+        // A wait the user cancelled ends the download; the keyring is asked again next time.
+        if (m_store->wasCancelled()) {
+            m_storeRead = false;
+            return false;
+        }
         qWarning().noquote() << QStringLiteral("Пароль прокси-сервера не прочитан из хранилища паролей: %1")
                                     .arg(m_store->errorString());
         return false;
@@ -142,6 +195,13 @@ bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
 
     const QString url = ServicePaths::baseUrl() + path;
     const QString host = QUrl(url).authority();
+    if (!m_pause.hasExpired()) {
+        m_errorString = pauseText(host, std::chrono::milliseconds(m_pause.remainingTime()));
+        return false;
+    }
+    // The download is one operation: once cancelled, in a request or in the keyring's wait,
+    // nothing more of it is asked.
+    const DownloadWait::Topic operation(m_transfers, m_transfers.topic());
     int status = m_transfers.get(connection, url, writeBody);
     bool credentialsSent = !ProxyUser.isEmpty();
     if (status == StatusProxyAuthenticationRequired && !credentialsSent &&
@@ -151,6 +211,10 @@ bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
         status = m_transfers.get(connection, url, writeBody);
     }
     while (status == StatusProxyAuthenticationRequired) {
+        if (m_transfers.isCancelled()) {
+            m_errorString = failureText(connection, host, m_limits.maxBodySize);
+            return false;
+        }
         if (credentialsSent)
             forgetRefusedCredentials();
         Credentials credentials{ProxyUser, ProxyPassword, true};
@@ -179,8 +243,15 @@ bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
         throwFileError(file);
     if (status != StatusOk) {
         file.cancelWriting();
-        m_errorString = status == 0 ? failureText(connection.failure(), host)
-                                    : QStringLiteral("сервер %1 ответил кодом %2").arg(host).arg(status);
+        m_errorString =
+            status == 0 ? failureText(connection, host, m_limits.maxBodySize) : statusText(status, host);
+        if (status == StatusTooManyRequests && connection.retryAfter().count() > 0) {
+            const std::chrono::seconds pause =
+                std::min(connection.retryAfter(), std::chrono::seconds(LongestPause));
+            m_pause.setRemainingTime(pause);
+            m_errorString +=
+                QStringLiteral(", следующий запрос — не раньше чем через %1 с").arg(pause.count());
+        }
         return false;
     }
     if (!fileOpened && !file.open(QIODevice::WriteOnly))

@@ -3,6 +3,7 @@
 #include "system/net/DownloadWait.h"
 #include "system/net/HttpClient.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -57,9 +58,12 @@ public:
     // Bounds of every request (see HttpClient::Limits for the defaults); tests set small ones.
     void setLimits(const HttpClient::Limits& limits) { m_limits = limits; }
 
-    // Why the last download failed or brought no data, in words for the user: no connection, a
-    // time limit, an HTTP status, a web page or the service's error document in place of data,
-    // the proxy's password refused or not given. Empty after a download of a readable document.
+    // Why the last download failed or brought no data, in words for the user: no connection, an
+    // untrusted certificate, a redirect refused, a time or size limit, an HTTP status (403 of
+    // the service's protection, 429 with the pause it asks for, which later downloads keep), a
+    // web page or the service's error document in place of data, the proxy's password refused
+    // or not given, the download or the keyring's wait cancelled. Empty after a download of a
+    // readable document.
     QString errorString() const { return m_errorString; }
 
     QString ProxyUser;
@@ -83,4 +87,5 @@ private:
     bool m_storeRead = false; // the keyring was asked at this run's first challenge
     QString m_keptKey;        // the entry that holds ProxyUser and ProxyPassword, if one does
     QString m_pendingKey;     // the entry they go to once the proxy lets a request through
+    QDeadlineTimer m_pause{0}; // no request goes out before it: the service asked for a pause
 };

@@ -6,7 +6,9 @@
 class ServiceClient;
 
 // The program's copy of the service's currency list, kept beside the settings: read at start,
-// fetched again by the first online refresh of a day, and handed to the lookups. Without the
+// fetched again by the first round of a day that must ask the service for a single currency (a
+// round that the archive and the day's daily document serve needs no list), and handed to the
+// lookups. Without the
 // network, or with an answer that cannot be read, the copy kept before goes on serving; an
 // answer never takes a currency away.
 class ServiceCurrencyList

@@ -28,7 +28,7 @@ QString baseUrl()
 {
     QString url = qEnvironmentVariable("KOVRIDA_RATES_URL");
     if (url.isEmpty())
-        url = QStringLiteral("http://www.cbr.ru");
+        url = QStringLiteral("https://www.cbr.ru");
     while (url.endsWith(u'/'))
         url.chop(1);
     return url;

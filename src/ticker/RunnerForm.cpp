@@ -77,6 +77,8 @@ TfmRunner::TfmRunner(const RunnerLine& line, Registry& registry, const QString& 
     setFocusPolicy(Qt::ClickFocus);
     // The see-through level needs a window whose pixels can be transparent.
     setAttribute(Qt::WA_TranslucentBackground);
+    // Its paint covers the window, so moving its contents needs no new background beneath.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumWidth(RunnerGeometry::MinimumWidth);
 
     laLeft = edgeStrip("laLeft", this);
@@ -86,7 +88,7 @@ TfmRunner::TfmRunner(const RunnerLine& line, Registry& registry, const QString& 
 
     tmRunner = new QTimer(this);
     tmRunner->setObjectName(QStringLiteral("tmRunner"));
-    tmRunner->setInterval(speedInterval(1));
+    tmRunner->setInterval(RunnerSettings::interval(m_speed));
     connect(tmRunner, &QTimer::timeout, this, &TfmRunner::tmRunnerTimer);
 
     buildMenu();
@@ -129,9 +131,10 @@ void TfmRunner::buildMenu()
     pmRunner->addSeparator()->setObjectName(QStringLiteral("N3"));
 
     auto* speedGroup = new QActionGroup(this);
-    miFast = radioItem(pmRunner, speedGroup, QStringLiteral("Быстро"), "miFast", 0);
-    miNormal = radioItem(pmRunner, speedGroup, QStringLiteral("Нормально"), "miNormal", 1);
-    miSlow = radioItem(pmRunner, speedGroup, QStringLiteral("Медленно"), "miSlow", 2);
+    using Speed = RunnerSettings::Speed;
+    miFast = radioItem(pmRunner, speedGroup, QStringLiteral("Быстро"), "miFast", int(Speed::Fast));
+    miNormal = radioItem(pmRunner, speedGroup, QStringLiteral("Нормально"), "miNormal", int(Speed::Normal));
+    miSlow = radioItem(pmRunner, speedGroup, QStringLiteral("Медленно"), "miSlow", int(Speed::Slow));
     miNormal->setChecked(true);
     pmRunner->addSeparator()->setObjectName(QStringLiteral("N2"));
     N4 = menuItem(pmRunner, QStringLiteral("Шрифт ..."), "N4");
@@ -154,11 +157,6 @@ void TfmRunner::buildMenu()
 bool TfmRunner::transparencyAvailable()
 {
     return translucentWindowsAvailable();
-}
-
-int TfmRunner::speedInterval(int speed)
-{
-    return speed == 0 ? 10 : speed == 2 ? 50 : 20;
 }
 
 qreal TfmRunner::levelOpacity(int level)
@@ -227,27 +225,22 @@ void TfmRunner::setRunnerFont(const QFont& font, const QColor& background)
     update();
 }
 
-int TfmRunner::GetSpeed() const
+void TfmRunner::SetSpeed(RunnerSettings::Speed speed)
 {
-    if (miFast->isChecked())
-        return 0;
-    if (miSlow->isChecked())
-        return 2;
-    return 1;
-}
-
-void TfmRunner::SetSpeed(int speed)
-{
-    (speed == 0 ? miFast : speed == 2 ? miSlow : miNormal)->setChecked(true);
-    tmRunner->setInterval(speedInterval(GetSpeed()));
-}
-
-void TfmRunner::miSlowClick()
-{
-    // The group has checked the item already; an item that was checked before changes nothing.
-    const int interval = speedInterval(GetSpeed());
+    m_speed = speed;
+    (speed == RunnerSettings::Speed::Fast   ? miFast
+     : speed == RunnerSettings::Speed::Slow ? miSlow
+                                            : miNormal)
+        ->setChecked(true);
+    // An unchanged interval leaves the timer's current step alone.
+    const int interval = RunnerSettings::interval(speed);
     if (tmRunner->interval() != interval)
         tmRunner->setInterval(interval);
+}
+
+void TfmRunner::miSlowClick(QAction* item)
+{
+    SetSpeed(RunnerSettings::speedOf(item->data().toUInt()));
 }
 
 int TfmRunner::GetAlphaLevel() const
@@ -270,6 +263,8 @@ void TfmRunner::SetAlphaLevel(int level)
         return;
     m_seeThrough = level == SeeThrough;
     m_painter.setSeeThrough(m_seeThrough);
+    // A paint covers every pixel it is given, unless the background is left out.
+    setAttribute(Qt::WA_OpaquePaintEvent, !m_seeThrough);
     setWindowOpacity(m_seeThrough ? 1.0 : levelOpacity(level));
     update();
 }
@@ -293,7 +288,12 @@ void TfmRunner::miOnTopClick()
 void TfmRunner::tmRunnerTimer()
 {
     --ScrollPos;
-    repaint();
+    // The same line one pixel on: the window's contents move and only the column coming into
+    // view is drawn. Anything else, and a background left out, draws the whole window.
+    if (ScrollStarted && !m_seeThrough && m_painter.isCurrent())
+        scroll(-1, 0, RunnerPainter::textArea(size()));
+    else
+        update();
     applyTopMost();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ticker/RunnerPainter.h"
+#include "ticker/RunnerSettings.h"
 
 #include <QColor>
 #include <QFont>
@@ -40,13 +41,11 @@ public:
     // Whether the running session shows translucent windows (on X11: a compositing manager
     // runs); without it the transparency submenu is hidden and levels are only recorded.
     static bool transparencyAvailable();
-    // Timer interval of a speed: 0 fast, 2 slow, anything else normal.
-    static int speedInterval(int speed);
     // Window opacity of a transparency level 0..4.
     static qreal levelOpacity(int level);
 
-    int GetSpeed() const;
-    void SetSpeed(int speed);
+    RunnerSettings::Speed GetSpeed() const { return m_speed; }
+    void SetSpeed(RunnerSettings::Speed speed);
     int GetAlphaLevel() const;
     void SetAlphaLevel(int level);
 
@@ -64,7 +63,7 @@ public slots:
     void tmRunnerTimer();
     void miOnTopClick();
     void miAlphaBlend0Click(QAction* item);
-    void miSlowClick();
+    void miSlowClick(QAction* item);
     void N4Click();
     void FontDialogApply();
     void N1Click();
@@ -137,4 +136,5 @@ private:
     int AlphaLevel = AlphaNone;
     bool HoverOpaque = false;
     bool m_seeThrough = false;
+    RunnerSettings::Speed m_speed = RunnerSettings::Speed::Normal;
 };

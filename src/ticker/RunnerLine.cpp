@@ -26,9 +26,13 @@ bool RunnerLine::BuildRunnerText()
 
 bool RunnerLine::compose(int index, QDate today)
 {
+    // The quotation in force today as the archive holds it, else the one today's refresh got.
     QDate date = today;
     double rate = 0.0;
-    if (!m_rates.GetCurs(index, rate, date)) {
+    if (const std::optional<ArchiveRates::Quotation> inForce = m_rates.inForce(index, today)) {
+        date = inForce->date;
+        rate = inForce->rate;
+    } else {
         const TValutaSlot& slot = m_valuta[index];
         if (!slot.TodayCursDate.isValid())
             return false;
@@ -43,10 +47,10 @@ bool RunnerLine::compose(int index, QDate today)
     // The same previous quotation as the board's row, so that both show the same change. A
     // previous rate of 0 is a damaged record, not a quotation: the board shows no change for it.
     const std::optional<double> previous = m_rates.previousRate(index, date);
-    const QString change = RatePresentation::changeText(rate, previous);
-    if (change.isEmpty())
+    const RatePresentation::Trend trend = RatePresentation::trendOf(rate, previous);
+    if (trend == RatePresentation::Trend::Unchanged)
         return true;
-    RunnerTrend[index] = rate > *previous ? Rose : Fell;
-    RunnerChange[index] = QStringLiteral("  (%1)").arg(change);
+    RunnerTrend[index] = trend == RatePresentation::Trend::Rose ? Rose : Fell;
+    RunnerChange[index] = QStringLiteral("  (%1)").arg(RatePresentation::changeText(rate, previous));
     return true;
 }

@@ -31,6 +31,11 @@ RunnerPainter::RunnerPainter(const RunnerLine& line) : m_line(line)
     setFont(QFont());
 }
 
+QRect RunnerPainter::textArea(QSize clientSize)
+{
+    return QRect(Margin, Margin, clientSize.width() - 2 * Margin, clientSize.height() - 2 * Margin);
+}
+
 void RunnerPainter::setFont(const QFont& font)
 {
     m_fontBold = font.bold();
@@ -41,6 +46,7 @@ void RunnerPainter::setFont(const QFont& font)
     m_regularWidths.clear();
     m_boldWidths.clear();
     m_measuredDpi = -1; // measured anew at the next paint, which also redraws the strip
+    m_lookChanged = true;
 }
 
 void RunnerPainter::setBackground(const QColor& background)
@@ -49,6 +55,8 @@ void RunnerPainter::setBackground(const QColor& background)
         return;
     m_background = background;
     m_stripValid = false;
+    m_piecesStale = true;
+    m_lookChanged = true;
 }
 
 void RunnerPainter::setSeeThrough(bool seeThrough)
@@ -57,6 +65,7 @@ void RunnerPainter::setSeeThrough(bool seeThrough)
         return;
     m_seeThrough = seeThrough;
     m_stripValid = false;
+    m_lookChanged = true;
 }
 
 void RunnerPainter::measure(const QPaintDevice* device)
@@ -87,8 +96,12 @@ int RunnerPainter::textWidth(const QString& text, bool bold) const
 void RunnerPainter::prepare(const QPaintDevice* device)
 {
     measure(device);
-    // The line has no notifications: it is compared with what was drawn on every paint.
+    if (!m_pieces.isEmpty() && !m_piecesStale && !lineChanged())
+        return;
+    // The line has no notifications: what changed is found by comparing it with what was drawn.
     collectPieces(m_collected);
+    keepLineSeen();
+    m_piecesStale = false;
     if (!m_pieces.isEmpty() && m_collected == m_pieces)
         return;
     std::swap(m_pieces, m_collected);
@@ -99,6 +112,35 @@ void RunnerPainter::prepare(const QPaintDevice* device)
     }
     composeLineText();
     m_stripValid = false;
+}
+
+bool RunnerPainter::lineChanged() const
+{
+    const ValutaSlots& valuta = m_line.valuta();
+    const auto same = [](const QString& a, const QString& b) {
+        return a.constData() == b.constData() && a.size() == b.size();
+    };
+    if (m_seenOrder.size() != std::size_t(valuta.count()))
+        return true;
+    for (int index = 1; index < valuta.count(); ++index) {
+        const std::size_t at = std::size_t(index);
+        if (!same(m_line.RunnerText[at], m_seenText[at]) ||
+            !same(m_line.RunnerChange[at], m_seenChange[at]) || m_line.RunnerTrend[at] != m_seenTrend[at] ||
+            valuta[index].Order != m_seenOrder[at])
+            return true;
+    }
+    return false;
+}
+
+void RunnerPainter::keepLineSeen()
+{
+    const ValutaSlots& valuta = m_line.valuta();
+    m_seenText = m_line.RunnerText;
+    m_seenChange = m_line.RunnerChange;
+    m_seenTrend = m_line.RunnerTrend;
+    m_seenOrder.resize(std::size_t(valuta.count()));
+    for (int index = 0; index < valuta.count(); ++index)
+        m_seenOrder[std::size_t(index)] = valuta[index].Order;
 }
 
 void RunnerPainter::collectPieces(QList<Piece>& pieces)
@@ -154,7 +196,8 @@ int RunnerPainter::paint(QPainter& painter, QSize clientSize, int scrollPos)
 {
     const QPaintDevice* device = painter.device();
     prepare(device);
-    const QRect area(Margin, Margin, clientSize.width() - 2 * Margin, clientSize.height() - 2 * Margin);
+    m_lookChanged = false;
+    const QRect area = textArea(clientSize);
     // Left of the first copy's start the window stays empty.
     const int left = qMax(scrollPos, area.x());
     const int length = area.x() + area.width() - left;
@@ -177,7 +220,8 @@ int RunnerPainter::paint(QPainter& painter, QSize clientSize, int scrollPos)
 int RunnerPainter::paintDirect(QPainter& painter, QSize clientSize, int scrollPos)
 {
     prepare(painter.device());
-    const QRect area(Margin, Margin, clientSize.width() - 2 * Margin, clientSize.height() - 2 * Margin);
+    m_lookChanged = false;
+    const QRect area = textArea(clientSize);
     painter.save();
     drawCopies(painter, area, scrollPos);
     painter.restore();
@@ -187,10 +231,12 @@ int RunnerPainter::paintDirect(QPainter& painter, QSize clientSize, int scrollPo
 int RunnerPainter::keptScrollPos(int scrollPos, const QRect& area) const
 {
     // A copy starts at scrollPos + k * copy width for every k from 0 while left of the area's
-    // right edge; the position wraps when one of them starts exactly at 0.
+    // right edge; the position wraps when one of them starts exactly at 0. Steps that came
+    // faster than the paints may pass that point: a whole copy left of it goes all the same,
+    // which draws the same picture.
     if (scrollPos > 0 || area.x() + area.width() <= 0 || m_copyWidth <= 0)
         return scrollPos;
-    return -scrollPos % m_copyWidth == 0 ? 0 : scrollPos;
+    return scrollPos % m_copyWidth;
 }
 
 bool RunnerPainter::coverWithStrip(const QPaintDevice* device, const QRect& area, int offset, int length)

@@ -6,13 +6,13 @@
 #include <QFont>
 #include <QHash>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <vector>
 
 class QPaintDevice;
 class QPainter;
-class QRect;
 class RunnerLine;
 
 // Draws the ticker line: from the scroll position, copy after copy until the window is full,
@@ -23,7 +23,9 @@ class RunnerLine;
 // strip image on its background and each paint only copies the visible part of that strip. The
 // strip is drawn anew when the text, the font, a colour, the background, the window's height or
 // its screen's resolution change; a line too long to keep whole is kept as a window-wide stretch
-// with room to scroll, drawn anew whenever the scrolling leaves it.
+// with room to scroll, drawn anew whenever the scrolling leaves it. The pieces of the line are
+// collected anew only when the line, the board order or the look changed since the last paint,
+// which a glance at the line's texts, trends and order tells.
 class RunnerPainter
 {
 public:
@@ -35,6 +37,9 @@ public:
     static constexpr int MaxStripPixels = 2 * 1024 * 1024;
 
     explicit RunnerPainter(const RunnerLine& line);
+
+    // Where the text goes in a client area of `clientSize`: inside the margins.
+    static QRect textArea(QSize clientSize);
 
     void setFont(const QFont& font);
     void setBackground(const QColor& background);
@@ -50,6 +55,10 @@ public:
     // The same picture drawn piece by piece, without the strip: what paint() falls back to when
     // the window is too wide for a strip.
     int paintDirect(QPainter& painter, QSize clientSize, int scrollPos);
+
+    // True when the last paint drew the line, the board order and the look as they are now: the
+    // next frame is then the last one moved, and only the column coming into view needs drawing.
+    bool isCurrent() const { return !m_lookChanged && !m_pieces.isEmpty() && !lineChanged(); }
 
     // One copy of the line as plain text, as it was last painted: what screen readers read.
     QString lineText() const { return m_lineText; }
@@ -71,6 +80,11 @@ private:
 
     // Brings the pieces, their widths and the copy's width up to date for `device`.
     void prepare(const QPaintDevice* device);
+    // Whether a text, a change, a trend or a board position differs from when the pieces were
+    // collected. Texts are compared by identity: the copies kept share their buffers, so a
+    // buffer kept can be neither freed and reused nor written in place.
+    bool lineChanged() const;
+    void keepLineSeen();
     // The pieces of one copy in drawing order, the leading separator of each currency included.
     void collectPieces(QList<Piece>& pieces);
     void composeLineText();
@@ -94,6 +108,13 @@ private:
     std::vector<int> m_byOrder;
     QList<Piece> m_pieces;
     QList<Piece> m_collected; // the pieces of the line as it is now, kept to reuse its memory
+    // The line as the pieces were collected from it, by currency index.
+    std::vector<QString> m_seenText;
+    std::vector<QString> m_seenChange;
+    std::vector<quint8> m_seenTrend;
+    std::vector<quint8> m_seenOrder;
+    bool m_piecesStale = true; // the background changed: the colours of the pieces did
+    bool m_lookChanged = true; // font, background or see-through changed since the last paint
     int m_copyWidth = 0;
     QString m_lineText;
     // Widths of the pieces met so far, for the font and resolution they were measured with.

@@ -1,21 +1,44 @@
 #include "ticker/RunnerSettings.h"
 
 #include "formats/registry/Registry.h"
-
-#include <optional>
+#include "formats/registry/SettingsTable.h"
 
 namespace {
 
-const QString LeftName = QStringLiteral("RunnerLeft");
-const QString TopName = QStringLiteral("RunnerTop");
-const QString WidthName = QStringLiteral("RunnerWidth");
-const QString OnTopName = QStringLiteral("RunnerOnTop");
-const QString SpeedName = QStringLiteral("RunnerSpeed");
-const QString FontNameName = QStringLiteral("RunnerFontName");
-const QString FontSizeName = QStringLiteral("RunnerFontSize");
-const QString FontStyleName = QStringLiteral("RunnerFontStyle");
-const QString ColorName = QStringLiteral("RunnerColor");
-const QString AlphaBlendName = QStringLiteral("RunnerAlphaBlend");
+// The values in the order they are read and written.
+const SettingsTable<RunnerSettings>& runnerValues()
+{
+    using Value = SettingsValue<RunnerSettings>;
+    using Settings = RunnerSettings;
+    static const SettingsTable<RunnerSettings> table{
+        Value::number("RunnerLeft", &Settings::left),
+        Value::number("RunnerTop", &Settings::top),
+        Value::number("RunnerWidth", &Settings::width),
+        Value::flag("RunnerOnTop", &Settings::onTop),
+        Value::integer(
+            "RunnerSpeed", [](Settings& settings, quint32 value) { settings.speed = RunnerSettings::speedOf(value); },
+            [](const Settings& settings) { return quint32(settings.speed); }),
+        // An empty face keeps the window's.
+        Value::text("RunnerFontName", &Settings::fontName, true),
+        // 0 is no size, and the font dialog offers no more than 1638 points: the font keeps its size.
+        Value::number("RunnerFontSize", &Settings::fontSize,
+                      [](quint32 value, int held) { return value > 0 && value <= 1638 ? int(value) : held; }),
+        Value::integer(
+            "RunnerFontStyle",
+            [](Settings& settings, quint32 value) {
+                settings.fontStyle = value & (RunnerSettings::Italic | RunnerSettings::Underline |
+                                              RunnerSettings::StrikeOut);
+            },
+            [](const Settings& settings) { return settings.fontStyle; }),
+        Value::integer(
+            "RunnerColor",
+            [](Settings& settings, quint32 value) { settings.colour = RunnerSettings::colourFromValue(value); },
+            [](const Settings& settings) { return RunnerSettings::colourValue(settings.colour); }),
+        Value::number("RunnerAlphaBlend", &Settings::alphaLevel,
+                      [](quint32 value, int) { return value <= 5 ? int(value) : 0; }),
+    };
+    return table;
+}
 
 } // namespace
 
@@ -23,6 +46,24 @@ quint32 RunnerSettings::colourValue(const QColor& colour)
 {
     const QColor rgb = colour.toRgb();
     return quint32(rgb.red()) | quint32(rgb.green()) << 8 | quint32(rgb.blue()) << 16;
+}
+
+RunnerSettings::Speed RunnerSettings::speedOf(quint32 value)
+{
+    return value == quint32(Speed::Fast) || value == quint32(Speed::Slow) ? Speed(value) : Speed::Normal;
+}
+
+int RunnerSettings::interval(Speed speed)
+{
+    switch (speed) {
+    case Speed::Fast:
+        return 10;
+    case Speed::Slow:
+        return 50;
+    case Speed::Normal:
+        break;
+    }
+    return 20;
 }
 
 QColor RunnerSettings::colourFromValue(quint32 value)
@@ -35,31 +76,7 @@ void RunnerSettings::load(Registry& registry, const QString& key)
 {
     if (!registry.OpenKey(key, false))
         return;
-    [&] {
-        const auto integer = [&](const QString& name, auto apply) {
-            const std::optional<quint32> value = registry.ReadInteger(name);
-            if (value)
-                apply(*value);
-            return value.has_value();
-        };
-        if (!integer(LeftName, [&](quint32 v) { left = qint32(v); }) ||
-            !integer(TopName, [&](quint32 v) { top = qint32(v); }) ||
-            !integer(WidthName, [&](quint32 v) { width = qint32(v); }) ||
-            !integer(OnTopName, [&](quint32 v) { onTop = v == 1; }) ||
-            !integer(SpeedName, [&](quint32 v) { speed = v == 0 || v == 2 ? int(v) : 1; }))
-            return;
-        const std::optional<QString> face = registry.ReadString(FontNameName);
-        if (!face)
-            return;
-        if (!face->isEmpty())
-            fontName = *face;
-        // 0 is no size, and the font dialog offers no more than 1638 points: the font keeps its size.
-        if (!integer(FontSizeName, [&](quint32 v) { fontSize = v > 0 && v <= 1638 ? int(v) : fontSize; }) ||
-            !integer(FontStyleName, [&](quint32 v) { fontStyle = v & (Italic | Underline | StrikeOut); }) ||
-            !integer(ColorName, [&](quint32 v) { colour = colourFromValue(v); }))
-            return;
-        integer(AlphaBlendName, [&](quint32 v) { alphaLevel = v <= 5 ? int(v) : 0; });
-    }();
+    runnerValues().read(registry, *this);
     registry.CloseKey();
 }
 
@@ -67,13 +84,6 @@ bool RunnerSettings::save(Registry& registry, const QString& key) const
 {
     if (!registry.OpenKey(key, true))
         return false;
-    const bool written =
-        registry.WriteInteger(LeftName, quint32(left)) && registry.WriteInteger(TopName, quint32(top)) &&
-        registry.WriteInteger(WidthName, quint32(width)) && registry.WriteInteger(OnTopName, onTop ? 1 : 0) &&
-        registry.WriteInteger(SpeedName, quint32(speed)) && registry.WriteString(FontNameName, fontName) &&
-        registry.WriteInteger(FontSizeName, quint32(fontSize)) &&
-        registry.WriteInteger(FontStyleName, fontStyle) &&
-        registry.WriteInteger(ColorName, colourValue(colour)) &&
-        registry.WriteInteger(AlphaBlendName, quint32(alphaLevel));
+    const bool written = runnerValues().write(registry, *this);
     return registry.CloseKey() && written;
 }

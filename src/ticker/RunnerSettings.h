@@ -21,7 +21,15 @@ struct RunnerSettings
     int top = 140;
     int width = 508;
     bool onTop = true;
-    int speed = 1;                                      // 0 fast, 1 normal, 2 slow
+    // The stored numbers of the three speeds.
+    enum class Speed : quint32
+    {
+        Fast = 0,
+        Normal = 1,
+        Slow = 2
+    };
+
+    Speed speed = Speed::Normal;
     QString fontName = QStringLiteral("MS Sans Serif"); // empty: keep the face
     int fontSize = 8;                                   // points
     quint32 fontStyle = 0;
@@ -34,6 +42,11 @@ struct RunnerSettings
     // Writes the values in order, creating the key; the first failure ends the writing. True
     // when everything was written and saved.
     bool save(Registry& registry, const QString& key) const;
+
+    // A stored speed; any number but those of the fast and slow speeds is the normal one.
+    static Speed speedOf(quint32 value);
+    // The step timer's interval in milliseconds.
+    static int interval(Speed speed);
 
     // "RunnerColor": red in the low byte, then green, then blue.
     static quint32 colourValue(const QColor& colour);

@@ -63,12 +63,7 @@ DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent), m_button(new QToolButto
     m_button->setCursor(Qt::ArrowCursor);
     m_button->setFocusPolicy(Qt::NoFocus);
     m_button->setAutoRaise(true);
-    m_calendar = new CalendarPopup(this, m_button);
     connect(m_button, &QToolButton::clicked, this, &DateEdit::showCalendar);
-    connect(m_calendar, &CalendarPopup::picked, this, [this](const QDate& picked) {
-        setDate(picked);
-        emit acceptDate(picked);
-    });
     setTextMargins(0, 0, kButtonWidth, 0);
     placeButton();
 }
@@ -88,8 +83,17 @@ void DateEdit::setDate(const QDate& date)
 
 void DateEdit::showCalendar()
 {
-    if (!isReadOnly() && isEnabled())
-        m_calendar->popUp(date());
+    if (isReadOnly() || !isEnabled())
+        return;
+    // Made on first use: a calendar widget is among the dearest parts of a window to make.
+    if (!m_calendar) {
+        m_calendar = new CalendarPopup(this, m_button);
+        connect(m_calendar, &CalendarPopup::picked, this, [this](const QDate& picked) {
+            setDate(picked);
+            emit acceptDate(picked);
+        });
+    }
+    m_calendar->popUp(date());
 }
 
 QSize DateEdit::sizeHint() const

@@ -25,6 +25,7 @@ public:
     void setDate(const QDate& date);
 
     QToolButton* calendarButton() const { return m_button; }
+    // The calendar, made when it first opens: null until then.
     CalendarPopup* calendar() const { return m_calendar; }
     void showCalendar();
 
@@ -43,5 +44,5 @@ private:
     void placeButton();
 
     QToolButton* m_button;
-    CalendarPopup* m_calendar;
+    CalendarPopup* m_calendar = nullptr;
 };

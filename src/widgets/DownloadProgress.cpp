@@ -45,18 +45,25 @@ DownloadProgress::DownloadProgress(DownloadWait& wait, QWidget* parent) : QWidge
     m_delay->setInterval(ShowDelayMs);
 
     connect(&wait, &DownloadWait::started, this, &DownloadProgress::downloadStarted);
+    connect(&wait, &DownloadWait::waiting, this, &DownloadProgress::waitStarted);
     connect(&wait, &DownloadWait::progress, this, &DownloadProgress::showBytes);
     connect(&wait, &DownloadWait::idle, this, &DownloadProgress::disappear);
     connect(m_delay, &QTimer::timeout, this, &DownloadProgress::appear);
     connect(btCancel, &QPushButton::clicked, &wait, &DownloadWait::cancel);
-    wait.allowInput(this);
     hide();
 }
 
 void DownloadProgress::downloadStarted(const QString& what)
 {
-    laWhat->setText(what.isEmpty() ? QStringLiteral("Загрузка с сервера курсов") : what);
+    waitStarted(what.isEmpty() ? QStringLiteral("Загрузка с сервера курсов") : what);
     showBytes(0);
+}
+
+void DownloadProgress::waitStarted(const QString& what)
+{
+    laWhat->setText(what);
+    // Nothing is received while another service (the keyring) is waited for.
+    laBytes->clear();
     if (!isHidden())
         showCancellable();
     else if (!m_delay->isActive())

@@ -9,8 +9,8 @@ class QPushButton;
 class QTimer;
 
 // The small indicator of a download that has taken longer than half a second: what is fetched,
-// the bytes received so far and "Отмена". It sits at the bottom of its window and hides again
-// once nothing is being fetched.
+// the bytes received so far and "Отмена"; or of another wait of the download (the keyring's).
+// It sits at the bottom of its window and hides again once nothing is being fetched.
 class DownloadProgress : public QWidget
 {
     Q_OBJECT
@@ -27,6 +27,7 @@ public:
 
 private:
     void downloadStarted(const QString& what);
+    void waitStarted(const QString& what);
     void showBytes(qint64 bytes);
     void appear();
     void showCancellable();

@@ -78,7 +78,7 @@ bool SaveDialog::execute()
 
 QString SaveDialog::withExtension(const QString& fileName, const QString& extension)
 {
-    if (fileName.right(3).compare(extension, Qt::CaseInsensitive) == 0)
+    if (fileName.right(extension.size()).compare(extension, Qt::CaseInsensitive) == 0)
         return fileName;
     return fileName + u'.' + extension;
 }

@@ -31,9 +31,9 @@ public:
     // the file type position are the user's.
     bool execute();
 
-    // The rule of every save: the file name gains "." and `extension` unless its last three
-    // characters already are the extension, case aside. Only those three are compared, not a dot
-    // before them, so "ratestxt" stays as typed.
+    // The rule of every save: the file name gains "." and `extension` unless its last characters
+    // already are the extension, case aside. Only those are compared, not a dot before them, so
+    // "ratestxt" stays as typed.
     static QString withExtension(const QString& fileName, const QString& extension);
     // The chosen file name completed by withExtension(). The dialog asked before replacing the
     // file named as typed; when the completion names another existing file, the user is asked

@@ -1,13 +1,15 @@
-#include "app/KovridaApplication.h"
-#include "app/MainForm.h"
 #include "Level7Table.h"
 #include "ModalAnswers.h"
-#include "system/clock/Clock.h"
 #include "SmallDisk.h"
+#include "TestPaths.h"
 #include "UserSandbox.h"
+#include "app/KovridaApplication.h"
+#include "app/MainForm.h"
+#include "system/clock/Clock.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <unistd.h>
 
@@ -19,7 +21,24 @@ class TestConversionError : public QObject
 
 private slots:
     void failedConversionIsShownAndTheArchiveKept();
+    void silentRunEndsWithStatus4();
 };
+
+namespace {
+
+// An archive of level 7 with 200 days of the dollar.
+QByteArray level7Archive()
+{
+    QList<QByteArray> records;
+    for (int day = 0; day < 200; ++day)
+        records.append(' ' + QByteArray("840.000000000").rightJustified(18) +
+                       QDate(2006, 1, 1).addDays(day).toString("yyyyMMdd").toLatin1() +
+                       QByteArray("26.500000000").rightJustified(18));
+    return Level7Table::bytes({{"VALUTAID", 'N', 18, 9}, {"CURSDATE", 'D', 8, 0}, {"CURS", 'N', 18, 9}},
+                              records);
+}
+
+} // namespace
 
 void TestConversionError::failedConversionIsShownAndTheArchiveKept()
 {
@@ -29,13 +48,7 @@ void TestConversionError::failedConversionIsShownAndTheArchiveKept()
     Clock::setToday(QDate(2007, 3, 7));
     qputenv("TMPDIR", QFile::encodeName(disk.path()));
     QVERIFY(QDir().mkpath(disk.filePath(QStringLiteral("kovrida-%1").arg(getuid()))));
-    QList<QByteArray> records;
-    for (int day = 0; day < 200; ++day)
-        records.append(' ' + QByteArray("840.000000000").rightJustified(18) +
-                       QDate(2006, 1, 1).addDays(day).toString("yyyyMMdd").toLatin1() +
-                       QByteArray("26.500000000").rightJustified(18));
-    const QByteArray level7 = Level7Table::bytes(
-        {{"VALUTAID", 'N', 18, 9}, {"CURSDATE", 'D', 8, 0}, {"CURS", 'N', 18, 9}}, records);
+    const QByteArray level7 = level7Archive();
     {
         QFile file(sandbox.filePath(QStringLiteral("Valuta.DBF")));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -51,6 +64,40 @@ void TestConversionError::failedConversionIsShownAndTheArchiveKept()
     QFile file(sandbox.filePath(QStringLiteral("Valuta.DBF")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll() == level7);
+}
+
+// From cron the same failure is a failed run: one line on standard error and status 4, as the
+// README lists it, while the archive stays as it was.
+void TestConversionError::silentRunEndsWithStatus4()
+{
+    UserSandbox sandbox;
+    SmallDisk disk;
+    SMALL_DISK_OR_SKIP(disk);
+    const QString program = sandbox.filePath(QStringLiteral("kovrida"));
+    QVERIFY(QFile::copy(TestPaths::program(), program));
+    const QByteArray level7 = level7Archive();
+    QFile archive(sandbox.filePath(QStringLiteral("Valuta.DBF")));
+    QVERIFY(archive.open(QIODevice::WriteOnly));
+    QCOMPARE(archive.write(level7), level7.size());
+    archive.close();
+    QVERIFY(disk.fill());
+
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), disk.path());
+    env.insert(QStringLiteral("HOME"), sandbox.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), sandbox.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), sandbox.path());
+    run.setProcessEnvironment(env);
+    run.start(program, {"/h"});
+    QVERIFY(run.waitForFinished(60000));
+    const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
+    QCOMPARE(run.exitCode(), 4);
+    QVERIFY2(errors.count(QStringLiteral("dBase IV")) == 1 &&
+                 errors.contains(QStringLiteral("оставлен как был")),
+             qPrintable(errors));
+    QVERIFY(archive.open(QIODevice::ReadOnly));
+    QVERIFY(archive.readAll() == level7);
 }
 
 int main(int argc, char** argv)

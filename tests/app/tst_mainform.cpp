@@ -75,6 +75,8 @@ private slots:
     void actionButtonWithoutDate();
     void failedRefreshIsShownAndWindowGoesOn();
     void statusLineTellsWhatTheRefreshFound();
+    void statusLineNamesTheLineFault_data();
+    void statusLineNamesTheLineFault();
     void statusLineTellsArchiveNotUsable();
     void statusLineFollowsTheHourlySwitch();
     void pagesSetActionCaption();
@@ -447,6 +449,38 @@ void TestMainForm::statusLineTellsWhatTheRefreshFound()
         status->text(),
         QStringLiteral("Курсы на 05.03.2024 не получены: нет ответа от сервера 127.0.0.1:9: нет соединения"));
     QVERIFY(window->findChild<TrayController*>()->TrayIcon->toolTip().contains(status->text()));
+}
+
+void TestMainForm::statusLineNamesTheLineFault_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("over 32 MB") << QStringList{"--mode", "huge"}
+                                << "ответ сервера {host} больше 32 МБ, документ курсов не бывает так велик";
+    QTest::newRow("403") << QStringList{"--mode", "status403"}
+                         << "сервер {host} отказал в доступе (код 403): запрос остановила защита сервиса";
+    QTest::newRow("redirect to another host")
+        << QStringList{"--mode", "redirect-away"}
+        << "сервер {host} перенаправил запрос на «http://localhost:{port}/moved/scripts/XML_daily.asp?"
+           "date_req=15/03/2024»; по перенаправлению на другой сервер или без шифрования программа не идёт";
+}
+
+void TestMainForm::statusLineNamesTheLineFault()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+    RatesService faulty(arguments);
+    QVERIFY(faulty.isRunning());
+    faulty.publish();
+    auto window = makeWindow();
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+    m_service->publish();
+    const QString port = QString::number(faulty.port());
+    const QString status = window->findChild<QLabel*>("lbRatesStatus")->text();
+    QVERIFY2(status.startsWith(QStringLiteral("Курсы на 15.03.2024 не получены: ") +
+                               reason.replace(QLatin1String("{host}"), QStringLiteral("127.0.0.1:") + port)
+                                   .replace(QLatin1String("{port}"), port)),
+             qPrintable(status));
 }
 
 void TestMainForm::statusLineTellsArchiveNotUsable()

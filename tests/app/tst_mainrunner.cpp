@@ -230,7 +230,7 @@ void TestMainRunner::tickerSettingsFromTheKeyboard()
     QVERIFY(walkDownTo(*pmRunner, namedChild<QAction>(*ticker, "miSlow")));
     QTest::keyClick(pmRunner, Qt::Key_Return);
     QTRY_VERIFY(!pmValuta->isVisible());
-    QCOMPARE(ticker->GetSpeed(), 2);
+    QCOMPARE(ticker->GetSpeed(), RunnerSettings::Speed::Slow);
     QCOMPARE(namedChild<QTimer>(*ticker, "tmRunner")->interval(), 50);
 
     // "Закрыть" there closes the ticker; its settings leave the menu with it.

@@ -89,6 +89,7 @@ private slots:
     void withoutServiceNothingHappens();
     void silentRunLeavesNewsToWindow();
     void rateRuleOncePerQuotation();
+    void tomorrowsRatesToldOnce();
 
 private:
     std::unique_ptr<TfmMain> makeWindow();
@@ -337,6 +338,25 @@ void TestNotifications::rateRuleOncePerQuotation()
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     settle();
     QCOMPARE(m_service.shown.size(), 1);
+}
+
+void TestNotifications::tomorrowsRatesToldOnce()
+{
+    auto window = makeWindow();
+    clickSettingsItem(*window, "miNotify");
+    clickSettingsItem(*window, "miTomorrow");
+    // Saturday's quotation is set on Friday: the refresh of Friday tells both days, and the board
+    // moves on to Saturday.
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+    settle();
+    QCOMPARE(namedChild<DateEdit>(*window, "edDate")->date(), saturday);
+    QCOMPARE(m_service.shown.size(), 2);
+    QCOMPARE(m_service.shown[0].summary, QStringLiteral("Курсы ЦБ РФ на 15.03.2024"));
+    QCOMPARE(m_service.shown[1].summary, QStringLiteral("Курсы ЦБ РФ на 16.03.2024"));
+    // Asked again, tomorrow's rates are old news.
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+    settle();
+    QCOMPARE(m_service.shown.size(), 2);
 }
 
 int main(int argc, char** argv)

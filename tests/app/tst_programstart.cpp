@@ -33,6 +33,8 @@ private slots:
     void guardHoldsHoweverStarted_data();
     void guardHoldsHoweverStarted();
     void silentRunFetchesTodaysRates();
+    void silentRunThroughTheCalendar_data();
+    void silentRunThroughTheCalendar();
     void silentRunKeepsEverySetting();
     void silentRunReportsFailures_data();
     void silentRunReportsFailures();
@@ -309,6 +311,63 @@ void TestProgramStart::silentRunFetchesTodaysRates()
         QVERIFY2(text.contains(value), value);
 }
 
+void TestProgramStart::silentRunThroughTheCalendar_data()
+{
+    QTest::addColumn<QString>("now"); // the machine's clock and the bank's, Moscow time
+    QTest::addColumn<QStringList>("watched");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QString>("errors");
+    QTest::addColumn<int>("requests");
+    // The holidays: the service's last quotation of the year, stored under its own date, from
+    // the one daily document.
+    QTest::newRow("a holiday") << "2027-01-05 10:00" << QStringList{"840"} << 0
+                               << QStringList{"826 2026-12-31", "840 2026-12-31", "978 2026-12-31"}
+                               << QString() << 1;
+    // A currency the service no longer lists is not a failure and costs no request of its own.
+    QTest::newRow("a currency no longer quoted")
+        << "2027-01-19 10:00" << QStringList{"974"} << 0
+        << QStringList{"826 2027-01-19", "840 2027-01-19", "978 2027-01-19"} << QString() << 3;
+}
+
+// "/h /g" from cron on days of a real calendar, with the machine's clock fixed.
+void TestProgramStart::silentRunThroughTheCalendar()
+{
+    QFETCH(QString, now);
+    QFETCH(QStringList, watched);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, records);
+    QFETCH(QString, errors);
+    QFETCH(int, requests);
+    RatesService service({QStringLiteral("--now"), QString(now).replace(u' ', u'T'),
+                          QStringLiteral("--unlisted"), QStringLiteral("R01090")});
+    QVERIFY(service.isRunning());
+    const QString program = copyProgram(QStringLiteral("bin/kovrida"));
+    QVERIFY(!program.isEmpty());
+    QVERIFY(QDir(m_sandbox->filePath(QStringLiteral("config"))).mkpath(QStringLiteral("Kervalon")));
+    QFile settings(m_sandbox->filePath(QStringLiteral("config/Kervalon/Kovrida.reg")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kervalon\\Kovrida]\r\n");
+    for (const QString& id : watched)
+        settings.write(QStringLiteral("\"Visible%1\"=dword:00000001\r\n").arg(id).toLatin1());
+    settings.close();
+
+    QProcess process;
+    QProcessEnvironment env = environment(false, false);
+    env.insert(QStringLiteral("KOVRIDA_RATES_URL"), service.url());
+    env.remove(QStringLiteral("http_proxy"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral("faketime"), {now + QStringLiteral(":00"), program, "/h", "/g"});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(QString::fromLocal8Bit(process.readAllStandardError()), errors);
+    QCOMPARE(process.exitCode(), exitCode);
+    QStringList stored;
+    for (const QString& record : archiveRecords(m_sandbox->filePath(QStringLiteral("bin/Valuta.DBF"))))
+        stored.append(record.section(u' ', 0, 1));
+    QCOMPARE(stored, records);
+    QCOMPARE(service.requests().size(), requests);
+}
+
 namespace {
 
 // The values of a settings file by name, whatever their order and line ends.
@@ -354,6 +413,7 @@ void TestProgramStart::silentRunKeepsEverySetting()
           << "\"Notify\"=dword:00000001"
           << "\"NotifiedDate\"=\"2024-03-15\""
           << "\"RateAlerts\"=\"840,above,95.5,2024-03-15;978,change,1.5,\""
+          << "\"ShowTomorrow\"=dword:00000001"
           << "";
     const QString fileName = m_sandbox->filePath(QStringLiteral("config/Kervalon/Kovrida.reg"));
     QVERIFY(QDir().mkpath(QFileInfo(fileName).path()));
@@ -362,7 +422,7 @@ void TestProgramStart::silentRunKeepsEverySetting()
     file.write(lines.join(QStringLiteral("\r\n")).toUtf8());
     file.close();
     const QMap<QString, QString> before = settingValues(fileName);
-    QCOMPARE(before.size(), 2 * (valutaCount() - 1) + 12);
+    QCOMPARE(before.size(), 2 * (valutaCount() - 1) + 13);
 
     const QString program = copyProgram(QStringLiteral("bin/kovrida"));
     QVERIFY(!program.isEmpty());

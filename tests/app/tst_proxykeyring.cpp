@@ -6,12 +6,16 @@
 #include "app/MainForm.h"
 #include "system/clock/Clock.h"
 #include "system/net/CredentialStore.h"
+#include "widgets/DownloadProgress.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -125,6 +129,7 @@ private slots:
     void restartAsksForWhatIsNotKept();
     void refusedPasswordLeavesKeyring();
     void keptPasswordGoesOnlyToItsProxy();
+    void keyringWaitKeepsWindowAlive();
 
 private:
     // One run of the program on `day` with the user at work: the window is made, "Получить курсы"
@@ -307,6 +312,57 @@ void TestProxyKeyring::keptPasswordGoesOnlyToItsProxy()
     User back(Cancel);
     QVERIFY(runProgram(firstDay.addDays(2), back));
     QVERIFY(back.shownUsers.isEmpty());
+}
+
+void TestProxyKeyring::keyringWaitKeepsWindowAlive()
+{
+    if (!m_keyring->isAvailable())
+        QSKIP("no keyring in this run");
+    startProxy(ProxyPassword);
+    // The keyring takes the request and answers nothing, as while its own prompt is open.
+    m_keyring->setPaused(true);
+    Clock::setToday(firstDay);
+    User user(Cancel);
+    user.watch(true);
+    auto window = std::make_unique<TfmMain>(QStringList{}, m_sandbox->path());
+    window->showAsStarted();
+    auto* indicator = namedChild<DownloadProgress>(*window, "paProgress");
+    bool shown = false;
+    QString what;
+    QString cancelName;
+    bool typedIgnored = false;
+    QElapsedTimer sinceCancel;
+    QTimer::singleShot(1500, [&] {
+        shown = indicator->isVisible();
+        what = indicator->laWhat->text();
+        QAccessibleInterface* cancel = QAccessible::queryAccessibleInterface(indicator->btCancel);
+        cancelName = cancel ? cancel->text(QAccessible::Name) : QString();
+        // Other input waits, as during a download: the date cannot be changed meanwhile.
+        auto* date = namedChild<QLineEdit>(*window, "edDate");
+        const QString before = date->text();
+        date->setCursorPosition(0);
+        QTest::keyClick(date, Qt::Key_9);
+        typedIgnored = date->text() == before;
+        sinceCancel.start();
+        QTest::mouseClick(indicator->btCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+    const qint64 cancelMs = sinceCancel.elapsed();
+    const QString status = namedChild<QLabel>(*window, "lbRatesStatus")->text();
+    window.reset();
+    user.watch(false);
+    m_keyring->setPaused(false);
+
+    QVERIFY(sinceCancel.isValid());
+    QVERIFY(shown);
+    QCOMPARE(what, QStringLiteral("Ожидание хранилища паролей рабочего стола"));
+    QCOMPARE(cancelName, QStringLiteral("Отмена"));
+    QVERIFY(typedIgnored);
+    QCOMPARE_LT(cancelMs, 1000);
+    // The cancel ended the refresh: no credentials asked, no error box, the reason in the status line.
+    QVERIFY(user.shownUsers.isEmpty());
+    QVERIFY(user.errors.isEmpty());
+    QVERIFY2(status.contains(QStringLiteral("загрузка отменена")), qPrintable(status));
 }
 
 QTEST_MAIN(TestProxyKeyring)

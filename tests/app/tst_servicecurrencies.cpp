@@ -179,11 +179,11 @@ void TestServiceCurrencies::everyCurrencyOfTheDocumentOnTheBoard()
                  qPrintable(quote.id + u' ' + edit->toolTip()));
         QVERIFY2(qAbs(edit->value() - quote.rate) < 1e-9, qPrintable(quote.id));
     }
-    // The list came first; every rate request named the document's day, none a month's turn.
+    // Every rate request named the document's day, none a month's turn; the document served
+    // every currency, so the list was not needed.
     const QStringList requests = m_service->requests();
-    QCOMPARE(requests.mid(0, 2),
-             (QStringList{ServicePaths::currencyList(true), ServicePaths::currencyList(false)}));
-    for (const QString& request : requests.mid(2))
+    QVERIFY(!requests.contains(ServicePaths::currencyList(false)));
+    for (const QString& request : requests)
         QVERIFY2(request.contains(QStringLiteral("date_req1=02/11/2023&date_req2=02/11/2023")) ||
                      request.contains(QStringLiteral("date_req=02/11/2023")),
                  qPrintable(request));

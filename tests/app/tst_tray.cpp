@@ -245,7 +245,8 @@ void TestTray::restoreKeepsMaximised()
 
 void TestTray::trayMenu()
 {
-    auto window = makeWindow();
+    // Started in the tray, where its icon shows.
+    auto window = makeWindow({"/m"});
     TrayController* tray = window->findChild<TrayController*>();
     QCOMPARE(tray->TrayIcon->contextMenu(), tray->pmTray);
     QCOMPARE(tray->pmTray->objectName(), QStringLiteral("pmTray"));

@@ -9,6 +9,7 @@
 #include "widgets/MemoryTableModel.h"
 #include "widgets/SaveDialog.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLocale>
@@ -56,6 +57,9 @@ public:
         window->activateWindow();
         active = QTest::qWaitForWindowActive(window.get());
         namedChild<DataGrid>(*page, "dbArchive")->setFocus();
+        // Whatever the page does to its list keeps the model's contract with its views.
+        modelTester = std::make_unique<QAbstractItemModelTester>(namedChild<MemoryTableModel>(*page, "taArchive"),
+                                                                 QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
 
     ~ArchivePageFixture() { Clock::setToday(QDate()); }
@@ -112,4 +116,5 @@ public:
     ArchivePage* page = nullptr;
     int usd = 0, eur = 0, manat = 0, aud = 0;
     bool active = false;
+    std::unique_ptr<QAbstractItemModelTester> modelTester;
 };

@@ -34,7 +34,10 @@ private slots:
     void cleanup();
     void everyFormatReadBack_data();
     void everyFormatReadBack();
+    void spreadsheetKeepsDatesAndNumbers_data();
     void spreadsheetKeepsDatesAndNumbers();
+    void proposesTheCurrencyAndPeriod_data();
+    void proposesTheCurrencyAndPeriod();
     void extensionRule_data();
     void extensionRule();
     void cancelSavesNothing();
@@ -93,8 +96,9 @@ void TestArchiveExport::everyFormatReadBack()
     QTest::mouseClick(namedChild<QToolButton>(*f->page, "ToolButton8"), Qt::LeftButton);
     QVERIFY(seen.shown);
     QCOMPARE(seen.title, QStringLiteral("Сохранить файл"));
-    QCOMPARE(seen.filters, (QStringList{"Файлы TXT (*.txt)", "Файлы CSV (*.csv)", "Файлы HTML (*.htm)",
-                                        "Файлы RTF (*.rtf)", "Файлы Microsoft Excel (*.xls)"}));
+    QCOMPARE(seen.filters,
+             (QStringList{"Файлы TXT (*.txt)", "Файлы CSV (*.csv)", "Файлы HTML (*.htm)", "Файлы RTF (*.rtf)",
+                          "Файлы Microsoft Excel (*.xls)", "Файлы Excel 2007+ (*.xlsx)"}));
     QCOMPARE(seen.proposedFilter, 1);
 
     const QString extensions[] = {"txt", "csv", "htm", "rtf"};
@@ -114,13 +118,22 @@ void TestArchiveExport::everyFormatReadBack()
         QCOMPARE(read.value(QStringLiteral("charset")).toString().toLower(), QStringLiteral("utf-8"));
 }
 
+void TestArchiveExport::spreadsheetKeepsDatesAndNumbers_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("Excel 97-2003, xlrd") << 5 << "xls";
+    QTest::newRow("Excel 2007+, openpyxl") << 6 << "xlsx";
+}
+
 void TestArchiveExport::spreadsheetKeepsDatesAndNumbers()
 {
+    QFETCH(int, filter);
+    QFETCH(QString, extension);
     prepareDollar();
-    answerFileDialog(5, path(QStringLiteral("rates")));
+    answerFileDialog(filter, path(QStringLiteral("rates")));
     f->page->ExportArchive();
-    const QJsonObject read =
-        ExportFixture::readBack({QStringLiteral("xls"), path(QStringLiteral("rates.xls"))});
+    const QJsonObject read = ExportFixture::readBack({extension, path(QStringLiteral("rates.") + extension)});
     QVERIFY2(!read.contains(QStringLiteral("error")),
              qPrintable(read.value(QStringLiteral("error")).toString()));
     QCOMPARE(read.value(QStringLiteral("log")).toString(), QString());
@@ -159,6 +172,10 @@ void TestArchiveExport::extensionRule_data()
                                                                  << "rates.csv.xls";
     QTest::newRow("html filter, .html ends in tml: .htm added") << 3 << "rates.html"
                                                                 << "rates.html.htm";
+    QTest::newRow("excel 2007+ filter, extension kept") << 6 << "rates.XLSX"
+                                                        << "rates.XLSX";
+    QTest::newRow("excel 2007+ filter, .xls: .xlsx added") << 6 << "rates.xls"
+                                                           << "rates.xls.xlsx";
 }
 
 void TestArchiveExport::extensionRule()
@@ -172,13 +189,44 @@ void TestArchiveExport::extensionRule()
     QVERIFY(QFile::exists(path(saved)));
     QCOMPARE(QDir(f->dir.path()).entryList(QDir::Files).filter(QStringLiteral("rates")), QStringList{saved});
 
-    // The next save proposes the completed name and the file type chosen.
+    // The next save proposes the folder and the file type chosen.
     FileDialogSeen seen;
     answerFileDialog(1, QString(), &seen);
     f->page->ExportArchive();
     QVERIFY(seen.shown);
-    QCOMPARE(QFileInfo(seen.proposedFile).fileName(), saved);
+    QCOMPARE(QFileInfo(seen.proposedFile).absolutePath(), QFileInfo(path(saved)).absolutePath());
     QCOMPARE(seen.proposedFilter, filter);
+}
+
+void TestArchiveExport::proposesTheCurrencyAndPeriod_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("proposed");
+    QTest::newRow("the dollar's rates") << "USD"
+                                        << "USD 2026-01-10–2026-12-14";
+    QTest::newRow("a currency without rates") << "AUD"
+                                              << "AUD";
+}
+
+void TestArchiveExport::proposesTheCurrencyAndPeriod()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, proposed);
+    // A file saved before, elsewhere: its folder is proposed again, its name is not.
+    QVERIFY(QDir(f->dir.path()).mkdir(QStringLiteral("saved")));
+    f->pick(f->eur);
+    answerFileDialog(1, path(QStringLiteral("saved/earlier.txt")));
+    f->page->ExportArchive();
+    QVERIFY(QFile::exists(path(QStringLiteral("saved/earlier.txt"))));
+
+    f->pick(code == QLatin1String("USD") ? f->usd : f->aud);
+    FileDialogSeen seen;
+    answerFileDialog(1, QString(), &seen);
+    QTest::mouseClick(namedChild<QToolButton>(*f->page, "ToolButton8"), Qt::LeftButton);
+    QVERIFY(seen.shown);
+    QCOMPARE(QFileInfo(seen.proposedFile).fileName(), proposed);
+    QCOMPARE(QFileInfo(seen.proposedFile).absolutePath(),
+             QFileInfo(path(QStringLiteral("saved"))).absoluteFilePath());
 }
 
 void TestArchiveExport::cancelSavesNothing()

@@ -77,6 +77,7 @@ private slots:
     void exportThenImportIntoEmptyArchive();
     void asksOnceBeforeReplacing_data();
     void asksOnceBeforeReplacing();
+    void unreadableFileWritesNothing_data();
     void unreadableFileWritesNothing();
 
 private:
@@ -118,6 +119,16 @@ void TestArchiveImport::parse_data()
         << QByteArray("Дата;Курс\n14.12.2026;28\n31.02.2026;1\n13.12.2026;-5\n12.12.2026\n11.12.2026;abc\n"
                       "Итого;2\n10.12.2026;27;1\n09.12.2026;26\n")
         << true << QStringList{"2026-12-14 28", "2026-12-09 26"} << QList<int>{3, 4, 5, 6, 7, 8};
+    QTest::newRow("script history") << QByteArray(
+                                           "date,code,rate\n2021-05-20,USD,73.6193\n2021-05-21,usd,73.452\n")
+                                    << true << QStringList{"2021-05-20 73.6193", "2021-05-21 73.452"}
+                                    << QList<int>{};
+    QTest::newRow("history of two currencies")
+        << QByteArray("date,code,rate\n2021-05-20,USD,73.6193\n2021-05-21,EUR,89.664\n") << true
+        << QStringList{"2021-05-20 73.6193"} << QList<int>{3};
+    QTest::newRow("export saved in windows-1251")
+        << QByteArray("\xC4\xE0\xF2\xE0,\xCA\xF3\xF0\xF1\r\n15.02.2026,\"31,5 \xF0.\"\r\n") << true
+        << QStringList{"2026-02-15 31.5"} << QList<int>{};
     QTest::newRow("title only") << QByteArray("Дата,Курс\r\n") << false << QStringList{} << QList<int>{};
     QTest::newRow("empty") << QByteArray() << false << QStringList{} << QList<int>{};
     QTest::newRow("not text") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11) << false << QStringList{}
@@ -236,20 +247,33 @@ void TestArchiveImport::asksOnceBeforeReplacing()
     QCOMPARE(dbfRecords(path(ArchiveTable::FileName), 840), records);
 }
 
+void TestArchiveImport::unreadableFileWritesNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("euro");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\r\x49HDR", 16) << false << "UTF-8";
+    QTest::newRow("another currency's history")
+        << QByteArray("date,code,rate\n2026-12-13,USD,29.75\n") << true << "В файле курсы USD, а не EUR.";
+}
+
 void TestArchiveImport::unreadableFileWritesNothing()
 {
-    f->pick(f->usd);
-    const QString picture = path(QStringLiteral("rates.csv"));
-    writeFile(picture, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\r\x49HDR", 16));
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, euro);
+    QFETCH(QString, message);
+    f->pick(euro ? f->eur : f->usd);
+    const QString file = path(QStringLiteral("rates.csv"));
+    writeFile(file, bytes);
     QFile archiveFile(path(ArchiveTable::FileName));
     QVERIFY(archiveFile.open(QIODevice::ReadOnly));
     const QByteArray before = archiveFile.readAll();
     archiveFile.close();
     QStringList texts;
     answerMessageBoxes({QMessageBox::Ok}, &texts);
-    import(picture);
+    import(file);
     QTRY_COMPARE(texts.size(), 1);
-    QVERIFY2(texts.first().contains(QLatin1String("UTF-8")), qPrintable(texts.first()));
+    QVERIFY2(texts.first().contains(message), qPrintable(texts.first()));
     f->archive.close();
     QVERIFY(archiveFile.open(QIODevice::ReadOnly));
     QCOMPARE(archiveFile.readAll(), before);

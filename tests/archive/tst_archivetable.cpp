@@ -83,6 +83,8 @@ private slots:
     void walkEditAndDeleteOfOneCurrency();
     void refusesWhatIsNotARate_data();
     void refusesWhatIsNotARate();
+    void storeKeepsOneRecordPerDate_data();
+    void storeKeepsOneRecordPerDate();
     void level7TableStaysWhenItsCopyCannotBeWritten_data();
     void level7TableStaysWhenItsCopyCannotBeWritten();
     void unwritableIndexIsKeptInMemory_data();
@@ -266,10 +268,8 @@ void TestArchiveTable::walkEditAndDeleteOfOneCurrency()
 
         QVERIFY(archive.LocateCurs(usd, QDate(2007, 3, 7)));
         archive.deleteRecord();
-        QVERIFY(archive.LocateCurs(usd, QDate(2007, 3, 8)));
-        archive.edit();
-        archive.setCurs(26.35);
-        archive.post();
+        QCOMPARE(archive.store(usd, QDate(2007, 3, 8), 26.35, ArchiveTable::Existing::Replace).outcome,
+                 ArchiveTable::StoreResult::Outcome::Replaced);
     }
     ArchiveTable archive;
     QVERIFY(archive.open(m_dir->path()));
@@ -296,20 +296,52 @@ void TestArchiveTable::refusesWhatIsNotARate()
     QVERIFY(archive.open(m_dir->path()));
     storeRate(archive, 840, QDate(2007, 3, 6), 26.1);
 
-    archive.append();
-    archive.setValutaId(840);
-    archive.setCursDate(QDate(2007, 3, 7));
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, archive.setCurs(curs));
-    archive.cancel();
-    QVERIFY(archive.LocateCurs(usd, QDate(2007, 3, 6)));
-    archive.edit();
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, archive.setCurs(curs));
-    archive.cancel();
+    for (const QDate date : {QDate(2007, 3, 7), QDate(2007, 3, 6)}) {
+        const ArchiveTable::StoreResult result =
+            archive.store(usd, date, curs, ArchiveTable::Existing::Replace);
+        QCOMPARE(result.outcome, ArchiveTable::StoreResult::Outcome::Failed);
+        QVERIFY2(result.error.contains(QStringLiteral("не является курсом")), qPrintable(result.error));
+    }
 
     QCOMPARE(archive.table().physicalRecordCount(), 1u);
     QVERIFY(!archive.LocateCurs(usd, QDate(2007, 3, 7)));
     QVERIFY(archive.LocateCurs(usd, QDate(2007, 3, 6)));
     QCOMPARE(archive.curs(), 26.1);
+}
+
+void TestArchiveTable::storeKeepsOneRecordPerDate_data()
+{
+    using Outcome = ArchiveTable::StoreResult::Outcome;
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<double>("curs");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<double>("kept");
+    // The archive holds 85.4963 for the day.
+    QTest::newRow("the service's differing answer") << false << 1.0 << int(Outcome::Kept) << 85.4963;
+    QTest::newRow("the service's same answer") << false << 85.4963 << int(Outcome::Same) << 85.4963;
+    QTest::newRow("beyond the archive's nine places")
+        << false << 85.4963000001 << int(Outcome::Same) << 85.4963;
+    QTest::newRow("the user's own change") << true << 85.5 << int(Outcome::Replaced) << 85.5;
+}
+
+void TestArchiveTable::storeKeepsOneRecordPerDate()
+{
+    QFETCH(bool, replace);
+    QFETCH(double, curs);
+    QFETCH(int, outcome);
+    QFETCH(double, kept);
+    ArchiveTable archive;
+    QVERIFY(archive.open(m_dir->path()));
+    QCOMPARE(archive.store(usd, QDate(2025, 4, 1), 85.4963, ArchiveTable::Existing::Keep).outcome,
+             ArchiveTable::StoreResult::Outcome::Stored);
+    const ArchiveTable::StoreResult result =
+        archive.store(usd, QDate(2025, 4, 1), curs,
+                      replace ? ArchiveTable::Existing::Replace : ArchiveTable::Existing::Keep);
+    QCOMPARE(int(result.outcome), outcome);
+    QCOMPARE(result.archived, 85.4963);
+    QCOMPARE(archive.table().physicalRecordCount(), 1u);
+    QVERIFY(archive.LocateCurs(usd, QDate(2025, 4, 1)));
+    QCOMPARE(archive.curs(), kept);
 }
 
 void TestArchiveTable::level7TableStaysWhenItsCopyCannotBeWritten_data()

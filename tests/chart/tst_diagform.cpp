@@ -9,6 +9,7 @@
 #include "chart/DiagForm.h"
 #include "chart/DiagSaveForm.h"
 #include "chart/RateChartView.h"
+#include "rates/ServicePaths.h"
 #include "system/clock/Clock.h"
 #include "widgets/DateEdit.h"
 #include "widgets/SaveDialog.h"
@@ -363,8 +364,7 @@ void TestDiagForm::init()
     m_fixture = std::make_unique<RatesFixture>();
     QVERIFY(m_fixture->archive.isOpen());
     m_saveDialog = std::make_unique<SaveDialog>(nullptr);
-    m_diag = std::make_unique<TfmDiag>(usd, m_fixture->archive, m_fixture->lookup, m_fixture->client,
-                                       *m_saveDialog);
+    m_diag = std::make_unique<TfmDiag>(usd, m_fixture->lookup, m_fixture->client, *m_saveDialog);
     m_diag->setWindowTitle(Caption);
     m_diag->show();
     QVERIFY(QTest::qWaitForWindowActive(m_diag.get()));
@@ -418,7 +418,7 @@ void TestDiagForm::referenceListOnActivation()
 
 void TestDiagForm::referenceListWithoutActivation()
 {
-    TfmDiag diag(eur, m_fixture->archive, m_fixture->lookup, m_fixture->client, *m_saveDialog);
+    TfmDiag diag(eur, m_fixture->lookup, m_fixture->client, *m_saveDialog);
     QVERIFY(!diag.isActiveWindow());
     QCOMPARE(diag.cbValuta->count(), valutaCount() - 1);
     QCOMPARE(diag.cbValuta->currentText(), QStringLiteral("Рубль"));
@@ -1014,25 +1014,42 @@ void TestDiagForm::presetsFillPeriodAndDraw_data()
     QTest::addColumn<QList<QDate>>("archived");
     QTest::addColumn<QList<QDate>>("quoted");
     QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QStringList>("requests");
     const QDate today(2024, 3, 15);
+    const QDate yesterday = today.addDays(-1);
+    const QDate first(1992, 7, 1);
+    const auto dollar = [](QDate from, QDate to) {
+        return QStringList{ServicePaths::dynamic(from, to, "R01235")};
+    };
     QTest::newRow("month") << "btMonth"
                            << "Месяц" << QList<QDate>{QDate(2024, 2, 10), QDate(2024, 2, 15), today}
-                           << QList<QDate>{} << "15.02.2024";
+                           << QList<QDate>{} << "15.02.2024" << 2 << dollar(QDate(2024, 2, 16), yesterday);
     QTest::newRow("quarter") << "btQuarter"
                              << "Квартал" << QList<QDate>{QDate(2023, 12, 15), today} << QList<QDate>{}
-                             << "15.12.2023";
+                             << "15.12.2023" << 2 << dollar(QDate(2023, 12, 16), yesterday);
     QTest::newRow("year") << "btYear"
                           << "Год" << QList<QDate>{QDate(2023, 3, 15), today} << QList<QDate>{}
-                          << "15.03.2023";
+                          << "15.03.2023" << 2 << dollar(QDate(2023, 3, 16), yesterday);
     QTest::newRow("five years") << "btFiveYears"
                                 << "5 лет" << QList<QDate>{QDate(2019, 3, 15), today} << QList<QDate>{}
-                                << "15.03.2019";
-    QTest::newRow("all, from the archive")
+                                << "15.03.2019" << 2 << dollar(QDate(2019, 3, 16), yesterday);
+    // Each asks the service once for the days the archive lacks; "Всё" from the first quotation.
+    QTest::newRow("all, the years before the archive's first rate too")
         << "btAll"
-        << "Всё" << QList<QDate>{today, QDate(2010, 6, 10)} << QList<QDate>{} << "10.06.2010";
+        << "Всё" << QList<QDate>{today, QDate(2010, 6, 10)} << QList<QDate>{first, QDate(2001, 2, 3)}
+        << "01.07.1992" << 4 << dollar(first, yesterday);
     QTest::newRow("all, archive without the currency")
         << "btAll"
-        << "Всё" << QList<QDate>{} << QList<QDate>{QDate(1992, 7, 1), today} << "01.07.1992";
+        << "Всё" << QList<QDate>{} << QList<QDate>{first, today} << "01.07.1992" << 2 << dollar(first, today);
+    QTest::newRow("all, a currency quoted since later")
+        << "btAll"
+        << "Всё" << QList<QDate>{} << QList<QDate>{QDate(1999, 1, 11), today} << "11.01.1999" << 2
+        << dollar(first, today);
+    QTest::newRow("all, the service has nothing older")
+        << "btAll"
+        << "Всё" << QList<QDate>{today, QDate(2010, 6, 10)} << QList<QDate>{} << "10.06.2010" << 2
+        << dollar(first, yesterday);
 }
 
 void TestDiagForm::presetsFillPeriodAndDraw()
@@ -1042,9 +1059,9 @@ void TestDiagForm::presetsFillPeriodAndDraw()
     QFETCH(QList<QDate>, archived);
     QFETCH(QList<QDate>, quoted);
     QFETCH(QString, start);
+    QFETCH(int, points);
+    QFETCH(QStringList, requests);
     Clock::setToday(QDate(2024, 3, 15));
-    // An older rate of another currency does not move the start of "Всё".
-    m_fixture->store(eur, QDate(2005, 1, 11), 35.0);
     for (const QDate& day : archived)
         m_fixture->store(usd, day, 90.0);
     QVERIFY(m_fixture->startService(dollarQuotes(quoted)));
@@ -1054,12 +1071,21 @@ void TestDiagForm::presetsFillPeriodAndDraw()
     QCOMPARE(preset->text(), caption);
     QTest::mouseClick(preset, Qt::LeftButton);
 
+    QCOMPARE(m_fixture->requests(), requests);
     QCOMPARE(m_diag->edStartDate->text(), start);
     QCOMPARE(m_diag->edEndDate->text(), QStringLiteral("15.03.2024"));
     QVERIFY(m_diag->chRate->isVisible());
     QCOMPARE(m_diag->chRate->title(),
              Caption + QStringLiteral("/\"Рубль\" за период с %1 по 15.03.2024").arg(start));
-    QCOMPARE(m_diag->chRate->Series1->count(), 2);
+    QCOMPARE(m_diag->chRate->Series1->count(), points);
+    // What the service sent is in the archive beside what was there.
+    QList<QDate> stored;
+    for (const auto& [day, rate] : m_fixture->records(usd))
+        stored.append(day);
+    QList<QDate> expected = archived + quoted;
+    std::sort(expected.begin(), expected.end());
+    std::sort(stored.begin(), stored.end());
+    QCOMPARE(stored, expected);
 
     // The same button is reached with Tab and pressed with Space.
     m_diag->edStartDate->setDate(QDate(2024, 3, 14));

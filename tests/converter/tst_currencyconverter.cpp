@@ -107,8 +107,13 @@ void TestCurrencyConverter::fromArchive_data()
                                     << "(неизвестно)" << QString();
     QTest::newRow("target missing") << QList<StoredRate>{{usd, march15, 25.0}} << 1.0 << usd << eur << 4
                                     << "(неизвестно)" << QString();
-    QTest::newRow("target only on another day") << QList<StoredRate>{{usd, march15.addDays(-1), 25.0}} << 1.0
-                                                << RoubleIndex << usd << 4 << "(неизвестно)" << QString();
+    // Without a rate of the date, offline: the quotation in force, and the hint says from when.
+    QTest::newRow("target from the archive's last quotation")
+        << QList<StoredRate>{{usd, march15.addDays(-3), 25.0}} << 1.0 << RoubleIndex << usd << 4 << "0,04"
+        << QStringLiteral("Сумма на 15.03.2007\nКурс «Доллар США» на 12.03.2007 — последний в архиве");
+    QTest::newRow("last quotation older than the longest gap")
+        << QList<StoredRate>{{usd, march15.addDays(-16), 25.0}} << 1.0 << RoubleIndex << usd << 4
+        << "(неизвестно)" << QString();
     QTest::newRow("source rate 0") << QList<StoredRate>{{usd, march15, 0.0}} << 1.0 << usd << RoubleIndex << 4
                                    << "(неизвестно)" << QString();
     QTest::newRow("target rate 0") << QList<StoredRate>{{usd, march15, 0.0}} << 1.0 << RoubleIndex << usd << 4

@@ -133,6 +133,9 @@ void TestRateAlerts::oncePerQuotationAndRule()
     RateAlerts restarted(m_rates.lookup.archiveRates());
     restarted.setText(alerts.toText());
     QCOMPARE(restarted.take(todays, today).size(), 0);
+    // Today's quotation is in the archive, as the refresh that obtained it stored it: the next
+    // one is measured against it.
+    m_rates.store(dollar, today, 92.5);
     QCOMPARE(restarted.take(summaryOf(today.addDays(1), {{dollar, 92.6, today.addDays(1)}}), today).size(), 2);
 }
 

@@ -45,7 +45,7 @@ private slots:
     void dynamicDownloadFails();
     void onlineLookup_data();
     void onlineLookup();
-    void existingRecordIsEditedNotDuplicated();
+    void existingRecordKeepsItsRate();
     void closedArchiveStillAnswersOnline();
     void errorsPassThrough();
 
@@ -281,8 +281,9 @@ void TestRateLookup::onlineLookup()
     m_fixture->store(index, QDate(2001, 1, 1), 1);
 }
 
-void TestRateLookup::existingRecordIsEditedNotDuplicated()
+void TestRateLookup::existingRecordKeepsItsRate()
 {
+    // The user's own 99 stands; the differing answer is reported, not written.
     startService(R"({"03.03.2007": {"R01235": ["1", "26,1234"]}})");
     m_fixture->store(usd, QDate(2007, 3, 3), 99);
     RateLookup lookup(m_fixture->archive, m_fixture->client);
@@ -290,9 +291,13 @@ void TestRateLookup::existingRecordIsEditedNotDuplicated()
     QDate date = march6;
     QVERIFY(lookup.GetCurs(true, usd, rate, date));
     QCOMPARE(date, QDate(2007, 3, 3));
+    QCOMPARE(rate, 99.0);
     QCOMPARE(m_fixture->archive.table().physicalRecordCount(), 1u);
     QVERIFY(m_fixture->archive.LocateCurs(usd, QDate(2007, 3, 3)));
-    QCOMPARE(m_fixture->archive.curs(), 26.1234);
+    QCOMPARE(m_fixture->archive.curs(), 99.0);
+    QCOMPARE(lookup.takeNotices(),
+             QStringList{QStringLiteral("Курс «Доллар США» на 03.03.2007: сервис ответил 26,1234, в архиве "
+                                        "99,00; архив не изменён")});
 
     // The date first asked for is still not in the archive: offline it misses, online it asks
     // the service again.

@@ -15,8 +15,6 @@ private slots:
     void obtained_data();
     void obtained();
     void notObtained();
-    void prevCursDate_data();
-    void prevCursDate();
 };
 
 void TestRatePresentation::initTestCase()
@@ -80,25 +78,6 @@ void TestRatePresentation::notObtained()
     QCOMPARE(presentation.displayFormat, QStringLiteral("(не получен)"));
     QCOMPARE(presentation.colour, Colour::WindowText);
     QVERIFY(presentation.hint.isEmpty());
-}
-
-void TestRatePresentation::prevCursDate_data()
-{
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QDate>("date");
-    QTest::addColumn<QDate>("previous");
-    QTest::newRow("daily") << 31 << QDate(2007, 3, 15) << QDate(2007, 3, 14);
-    QTest::newRow("daily, first of the year") << 31 << QDate(2007, 1, 1) << QDate(2006, 12, 31);
-    QTest::newRow("monthly") << 49 << QDate(2007, 3, 15) << QDate(2007, 2, 28);
-    QTest::newRow("monthly, leap year") << 49 << QDate(2008, 3, 1) << QDate(2008, 2, 29);
-}
-
-void TestRatePresentation::prevCursDate()
-{
-    QFETCH(int, index);
-    QFETCH(QDate, date);
-    QFETCH(QDate, previous);
-    QCOMPARE(ArchiveRates::PrevCursDate(index, date), previous);
 }
 
 QTEST_APPLESS_MAIN(TestRatePresentation)

@@ -313,9 +313,13 @@ void TestRatesRefresh::answerProblems_data()
     QTest::newRow("error document") << declaration + "<ValCurs>\r\n    Error in parameters\r\n</ValCurs>\r\n"
                                     << "сервис ответил «Error in parameters»";
     QTest::newRow("cut in the middle") << declaration + "<ValCurs Date=\"24.05.2023\"><Valute ID=\"R0"
-                                       << "документ сервиса не читается";
-    QTest::newRow("not XML") << QByteArray("Курсы: 80,0") << "документ сервиса не читается";
-    QTest::newRow("empty") << QByteArray() << "документ сервиса не читается";
+                                       << "документ сервиса не читается: он оборван";
+    // In the user's words, not the XML reader's English.
+    QTest::newRow("tags crossed")
+        << declaration + "<ValCurs Date=\"24.05.2023\"><Valute></ValCurs>"
+        << "документ сервиса не читается: в строке 2, позиции 45 он не по правилам XML";
+    QTest::newRow("not XML") << QByteArray("Курсы: 80,0") << "документ сервиса не читается: в нём нет данных";
+    QTest::newRow("empty") << QByteArray() << "документ сервиса не читается: в нём нет данных";
 }
 
 void TestRatesRefresh::answerProblems()

@@ -1,9 +1,10 @@
 #include "FileBytes.h"
-#include "widgets/BusyCursor.h"
+#include "RatesService.h"
+#include "TestCertificate.h"
 #include "rates/PasswordForm.h"
 #include "rates/ServiceClient.h"
 #include "rates/ServicePaths.h"
-#include "RatesService.h"
+#include "widgets/BusyCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -82,10 +83,14 @@ private slots:
     void unboundedAnswersFail_data();
     void unboundedAnswersFail();
     void followsRedirect();
+    void lineOutcomesAreNamed_data();
+    void lineOutcomesAreNamed();
+    void tooManyRequestsPauseTheNextOnes();
     void proxyCredentialsSaved();
     void proxyCredentialsNotSaved();
     void proxyAsksAgainAfterWrongPassword();
     void proxyDialogCancelled();
+    void proxyTunnelToHttps();
     void unwritableFileIsAnError();
 
 private:
@@ -96,11 +101,15 @@ private:
     QTemporaryDir m_dir;
     QString m_file;
     std::unique_ptr<RatesService> m_service;
+    std::unique_ptr<TestCertificate> m_certificate;
 };
 
 void TestServiceClient::initTestCase()
 {
+    m_certificate = std::make_unique<TestCertificate>();
+    QVERIFY2(m_certificate->isValid(), qPrintable(m_certificate->errorString()));
     qunsetenv("http_proxy");
+    qunsetenv("https_proxy");
     qunsetenv("no_proxy");
     qunsetenv("ALL_PROXY");
     qunsetenv("all_proxy");
@@ -119,6 +128,7 @@ void TestServiceClient::cleanup()
     m_service.reset();
     qunsetenv("KOVRIDA_RATES_URL");
     qunsetenv("http_proxy");
+    qunsetenv(HttpClient::CaBundleVariable);
 }
 
 bool TestServiceClient::download(ServiceClient& client, const QString& path)
@@ -236,6 +246,95 @@ void TestServiceClient::followsRedirect()
                                                  "/moved/scripts/XML_daily.asp?date_req=06/03/2007"}));
 }
 
+void TestServiceClient::lineOutcomesAreNamed_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("secure"); // https with the test's certificate, trusted unless said
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<QString>("reason"); // empty: a document came
+
+    const QString moved = QStringLiteral("/moved/scripts/XML_daily.asp?date_req=06/03/2007");
+    const QString refused = QStringLiteral(
+        "сервер {host} перенаправил запрос на «%1»; по перенаправлению на другой сервер или без шифрования "
+        "программа не идёт");
+    QTest::newRow("https") << QStringList{} << true << true << QString();
+    QTest::newRow("compressed unasked") << QStringList{"--gzip"} << false << false << QString();
+    QTest::newRow("untrusted certificate")
+        << QStringList{} << true << false
+        << "сертификат сервера {host} не заслуживает доверия, ответ не принят";
+    QTest::newRow("403 of the service's protection")
+        << QStringList{"--mode", "status403"} << false << false
+        << "сервер {host} отказал в доступе (код 403): запрос остановила защита сервиса";
+    QTest::newRow("redirect to another host") << QStringList{"--mode", "redirect-away"} << false << false
+                                              << refused.arg("http://localhost:{port}" + moved);
+    QTest::newRow("redirect down to http") << QStringList{"--mode", "redirect-down"} << true << true
+                                           << refused.arg("http://127.0.0.1:{port}" + moved);
+    QTest::newRow("over the limit")
+        << QStringList{"--mode", "huge", "--huge-size", "1048577"} << false << false
+        << "ответ сервера {host} больше 1 МБ, документ курсов не бывает так велик";
+    QTest::newRow("compressed over the limit")
+        << QStringList{"--gzip", "--mode", "huge", "--huge-size", "1048577"} << false << false
+        << "ответ сервера {host} больше 1 МБ, документ курсов не бывает так велик";
+}
+
+void TestServiceClient::lineOutcomesAreNamed()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, secure);
+    QFETCH(bool, trusted);
+    QFETCH(QString, reason);
+    m_service =
+        std::make_unique<RatesService>(secure ? arguments + m_certificate->serviceArguments() : arguments);
+    QVERIFY(m_service->isRunning());
+    qputenv("KOVRIDA_RATES_URL", m_service->url().toLatin1());
+    if (trusted)
+        qputenv(HttpClient::CaBundleVariable, m_certificate->caBundle().toLocal8Bit());
+    ServiceClient client({});
+    HttpClient::Limits limits;
+    limits.maxBodySize = 1024 * 1024;
+    client.setLimits(limits);
+    const bool downloaded = download(client);
+    if (reason.isEmpty()) {
+        QVERIFY2(downloaded, qPrintable(client.errorString()));
+        QCOMPARE(client.errorString(), QString());
+        QVERIFY(fileContent().startsWith(
+            "<?xml version=\"1.0\" encoding=\"windows-1251\"?><ValCurs Date=\"06.03.2007\""));
+        return;
+    }
+    QVERIFY(!downloaded);
+    const QString port = QString::number(m_service->port());
+    QCOMPARE(client.errorString(),
+             reason.replace(QLatin1String("{host}"), QStringLiteral("127.0.0.1:") + port)
+                 .replace(QLatin1String("{port}"), port));
+    QCOMPARE(fileContent(), earlierContent);
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"TMP.txt"});
+}
+
+void TestServiceClient::tooManyRequestsPauseTheNextOnes()
+{
+    m_service = std::make_unique<RatesService>(QStringList{"--mode", "status429", "--retry-after", "2"});
+    QVERIFY(m_service->isRunning());
+    qputenv("KOVRIDA_RATES_URL", m_service->url().toLatin1());
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(m_service->port());
+    ServiceClient client({});
+    QVERIFY(!download(client));
+    QCOMPARE(
+        client.errorString(),
+        QStringLiteral("сервер %1 отказал: слишком много запросов (код 429), следующий запрос — не раньше "
+                       "чем через 2 с")
+            .arg(host));
+    // The next download before the pause is over asks nothing and says why.
+    QVERIFY(!download(client));
+    QCOMPARE(
+        client.errorString(),
+        QStringLiteral("сервер %1 просил не присылать запросов ещё 2 с (код 429: слишком много запросов)")
+            .arg(host));
+    QCOMPARE(m_service->requests().size(), 1);
+    QTest::qWait(2100);
+    QVERIFY(!download(client));
+    QCOMPARE(m_service->requests().size(), 2);
+}
+
 void TestServiceClient::proxyCredentialsSaved()
 {
     startProxy();
@@ -291,15 +390,44 @@ void TestServiceClient::proxyDialogCancelled()
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 
+void TestServiceClient::proxyTunnelToHttps()
+{
+    // The built-in address is https: the proxy asks for credentials before it opens the tunnel.
+    RatesService secure(m_certificate->serviceArguments());
+    QVERIFY(secure.isRunning());
+    m_service = std::make_unique<RatesService>(
+        QStringList{"--mode", "proxy", "--proxy-user", "Иван", "--proxy-password", "pa:ss", "--tunnel-to",
+                    QStringLiteral("127.0.0.1:%1").arg(secure.port())});
+    QVERIFY(m_service->isRunning());
+    qputenv("KOVRIDA_RATES_URL", "https://rates.invalid");
+    qputenv("https_proxy", m_service->url().toLatin1());
+    qputenv(HttpClient::CaBundleVariable, m_certificate->caBundle().toLocal8Bit());
+    DialogAnswer dialog;
+    dialog.answers = {{"Иван", "pa:ss", true, true}};
+    ServiceClient client(dialog.prompt());
+    const bool downloaded = download(client);
+    qunsetenv("https_proxy");
+    QVERIFY2(downloaded, qPrintable(client.errorString()));
+    QCOMPARE(dialog.shownUsers, QStringList{QString()});
+    QVERIFY(fileContent().contains("<ValCurs Date=\"06.03.2007\""));
+    QCOMPARE(secure.requests(), QStringList{"/scripts/XML_daily.asp?date_req=06/03/2007"});
+}
+
 void TestServiceClient::unwritableFileIsAnError()
 {
     m_service = std::make_unique<RatesService>();
     QVERIFY(m_service->isRunning());
     qputenv("KOVRIDA_RATES_URL", m_service->url().toLatin1());
     ServiceClient client({});
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             client.DownloadFile(ServicePaths::daily(QDate(2007, 3, 6)),
-                                                 m_dir.filePath(QStringLiteral("missing/TMP.txt"))));
+    const QString fileName = m_dir.filePath(QStringLiteral("missing/TMP.txt"));
+    try {
+        client.DownloadFile(ServicePaths::daily(QDate(2007, 3, 6)), fileName);
+        QFAIL("a file that cannot be written must end the download with an error");
+    } catch (const std::runtime_error& error) {
+        // In the user's words, not the system's English.
+        QCOMPARE(QString::fromUtf8(error.what()),
+                 QStringLiteral("Не удалось записать файл «%1»: нет такого файла или папки").arg(fileName));
+    }
 }
 
 QTEST_MAIN(TestServiceClient)

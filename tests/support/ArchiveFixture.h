@@ -11,23 +11,20 @@ inline int indexOfValutaId(int valutaId)
     return valutaIndexOfId(valutaId);
 }
 
-// Appends one rate record, as the rate lookup stores a rate it fetched.
-inline void storeRate(ArchiveTable& archive, int valutaId, QDate date, double curs)
+// Stores one rate record through the archive's one write path, as the program stores a rate.
+inline bool storeRate(ArchiveTable& archive, int valutaId, QDate date, double curs)
 {
-    archive.append();
-    archive.setValutaId(valutaId);
-    archive.setCursDate(date);
-    archive.setCurs(curs);
-    archive.post();
+    return archive.store(indexOfValutaId(valutaId), date, curs, ArchiveTable::Existing::Replace).written();
 }
 
-// Appends one rate record with the rate written straight into its field, past the archive's own
+// Appends one rate record with the rate written straight into the table, past the archive's own
 // check of a rate: the way a damaged record's 0 gets into an archive.
 inline void storeRawRate(ArchiveTable& archive, int valutaId, QDate date, double curs)
 {
-    archive.append();
-    archive.setValutaId(valutaId);
-    archive.setCursDate(date);
-    archive.table().setFloat(archive.table().fieldIndex("CURS"), curs);
-    archive.post();
+    DbfTable& table = archive.table();
+    table.append();
+    table.setInteger(table.fieldIndex("VALUTAID"), valutaId);
+    table.setDate(table.fieldIndex("CURSDATE"), date);
+    table.setFloat(table.fieldIndex("CURS"), curs);
+    table.post();
 }

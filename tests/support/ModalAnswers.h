@@ -95,4 +95,20 @@ template <typename T, typename Handler> void whenModal(Handler handle)
     timer->start();
 }
 
+// Refuses every proxy credentials dialog ("fmPassword") that opens while `owner` lives, as a user
+// who will not give them, and counts them in `asked`.
+inline void refuseCredentials(QObject* owner, int* asked)
+{
+    auto* poll = new QTimer(owner);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [asked] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog && dialog->objectName() == QLatin1String("fmPassword") && dialog->isVisible()) {
+            ++*asked;
+            dialog->reject();
+        }
+    });
+    poll->start();
+}
+
 } // namespace ModalAnswers

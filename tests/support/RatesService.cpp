@@ -4,7 +4,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QTcpSocket>
+#include <QSslSocket>
 
 RatesService::RatesService(const QStringList& arguments)
 {
@@ -22,6 +22,7 @@ RatesService::RatesService(const QJsonObject& rates, const QStringList& argument
 
 void RatesService::start(const QStringList& arguments)
 {
+    m_secure = arguments.contains(QStringLiteral("--tls-cert"));
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Debian's interpreter: the first python3 on PATH may be another one.
     m_process.start(QStringLiteral("/usr/bin/python3"),
@@ -45,21 +46,32 @@ RatesService::~RatesService()
 
 QString RatesService::url() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(m_secure ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(m_port);
 }
 
 void RatesService::publish() const
 {
     qputenv("KOVRIDA_RATES_URL", url().toLatin1());
     qunsetenv("http_proxy");
+    qunsetenv("https_proxy");
 }
 
 QByteArray RatesService::fetch(const QString& path) const
 {
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(m_port));
-    if (!socket.waitForConnected(5000))
-        return {};
+    QSslSocket socket;
+    if (m_secure) {
+        // The test's own control line to its own service: its certificate is not the point here.
+        socket.setPeerVerifyMode(QSslSocket::VerifyNone);
+        socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), static_cast<quint16>(m_port));
+        if (!socket.waitForEncrypted(5000))
+            return {};
+    } else {
+        socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(m_port));
+        if (!socket.waitForConnected(5000))
+            return {};
+    }
     socket.write("GET " + path.toLatin1() + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
     QByteArray answer;
     while (socket.waitForReadyRead(5000))
@@ -77,4 +89,9 @@ QStringList RatesService::requests() const
 void RatesService::resetRequests() const
 {
     fetch(QStringLiteral("/__reset"));
+}
+
+void RatesService::setNow(const QDateTime& moscowTime) const
+{
+    fetch(QStringLiteral("/__now?at=") + moscowTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm")));
 }

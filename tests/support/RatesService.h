@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
@@ -21,13 +22,16 @@ public:
 
     bool isRunning() const { return m_port != 0; }
     int port() const { return m_port; }
-    // "http://127.0.0.1:<port>", the form KOVRIDA_RATES_URL takes.
+    // "http://127.0.0.1:<port>" ("https" when started with --tls-cert), the form
+    // KOVRIDA_RATES_URL takes.
     QString url() const;
     // Points the program at this service, past any proxy of the environment.
     void publish() const;
     // The document requests the service received, oldest first.
     QStringList requests() const;
     void resetRequests() const;
+    // Moves the service's clock (Moscow time): only quotations published by then are known.
+    void setNow(const QDateTime& moscowTime) const;
 
 private:
     QByteArray fetch(const QString& path) const;
@@ -37,4 +41,5 @@ private:
     QTemporaryDir m_ratesFolder;
     QProcess m_process;
     int m_port = 0;
+    bool m_secure = false;
 };

@@ -2,9 +2,10 @@
 
 namespace TestPaths {
 
+// The environment names them under CTest; a test run by hand takes the tree it was built from.
 QString sourceDir()
 {
-    return qEnvironmentVariable("KOVRIDA_SOURCE_DIR");
+    return qEnvironmentVariable("KOVRIDA_SOURCE_DIR", QStringLiteral(KOVRIDA_BUILT_SOURCE_DIR));
 }
 
 QString data(const QString& relativePath)
@@ -14,7 +15,7 @@ QString data(const QString& relativePath)
 
 QString program()
 {
-    return qEnvironmentVariable("KOVRIDA_PROGRAM");
+    return qEnvironmentVariable("KOVRIDA_PROGRAM", QStringLiteral(KOVRIDA_BUILT_PROGRAM));
 }
 
 } // namespace TestPaths

@@ -1,7 +1,9 @@
 #include "NamedChild.h"
 #include "RunnerWindowFixture.h"
+#include "catalogue/Catalogue.h"
 #include "ticker/RunnerFontDialog.h"
 #include "ticker/RunnerForm.h"
+#include "ticker/RunnerPainter.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -10,6 +12,8 @@
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -25,6 +29,58 @@ void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons b
     QApplication::sendEvent(widget, &event);
 }
 
+// At every paint of the ticker, before it draws: the pixels the window keeps (all but the region
+// about to be painted) against the line drawn piece by piece at the window's scroll position.
+class FrameCheck : public QObject
+{
+public:
+    FrameCheck(TfmRunner& window, const RunnerLine& line) : m_window(window), m_direct(line)
+    {
+        m_direct.setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+        window.installEventFilter(this);
+    }
+
+    int partialPaints = 0;
+    int wholePaints = 0;
+    int keptPixelsWrong = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || !m_window.isVisible())
+            return false;
+        const QRegion painted = static_cast<QPaintEvent*>(event)->region();
+        if (painted.boundingRect().width() >= RunnerPainter::textArea(m_window.size()).width()) {
+            ++wholePaints;
+            return false;
+        }
+        ++partialPaints;
+        const QImage shown = m_window.screen()
+                                 ->grabWindow(m_window.winId())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage expected(m_window.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.setDotsPerMeterX(qRound(m_window.logicalDpiX() / 0.0254));
+        expected.setDotsPerMeterY(qRound(m_window.logicalDpiY() / 0.0254));
+        expected.fill(Qt::black);
+        {
+            QPainter painter(&expected);
+            m_direct.paintDirect(painter, expected.size(), m_window.scrollPos());
+        }
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) {
+                if (!painted.contains(QPoint(x, y)) && shown.pixel(x, y) != expected.pixel(x, y))
+                    ++keptPixelsWrong;
+            }
+        }
+        return false;
+    }
+
+private:
+    TfmRunner& m_window;
+    RunnerPainter m_direct;
+};
+
 } // namespace
 
 // The ticker window under the offscreen platform, with its settings in a temporary file.
@@ -39,6 +95,8 @@ private slots:
     void onlyLeftStored();
     void settingsWrittenAtDestruction();
     void scrollsOnePixelPerTick();
+    void movesItsPicturePaintingOnlyWhatComesIntoView_data();
+    void movesItsPicturePaintingOnlyWhatComesIntoView();
     void screenReaderReadsTheLine();
     void speeds();
     void onTopFollowsTheCheckMark();
@@ -119,7 +177,7 @@ void TestRunnerForm::settingsWrittenAtDestruction()
     QCOMPARE(window->pos(), QPoint(40, 50));
     QCOMPARE(window->width(), 300);
     QVERIFY(!namedChild<QAction>(*window, "miOnTop")->isChecked());
-    QCOMPARE(window->GetSpeed(), 2);
+    QCOMPARE(window->GetSpeed(), RunnerSettings::Speed::Slow);
     QCOMPARE(window->GetAlphaLevel(), 3);
     QCOMPARE(window->background(), QColor(0, 0, 255));
     // Bold is not kept; the other style bits are.
@@ -144,6 +202,47 @@ void TestRunnerForm::scrollsOnePixelPerTick()
     QCOMPARE(window->scrollPos(), 506);
 }
 
+void TestRunnerForm::movesItsPicturePaintingOnlyWhatComesIntoView_data()
+{
+    QTest::addColumn<QString>("change");
+    for (const char* change : {"rates", "trends", "board order"})
+        QTest::newRow(change) << QString::fromLatin1(change);
+}
+
+// Each step moves what the window shows and paints only the column coming into view; a new line
+// is painted whole. Every frame is the one the line drawn piece by piece gives.
+void TestRunnerForm::movesItsPicturePaintingOnlyWhatComesIntoView()
+{
+    QFETCH(QString, change);
+    for (int index = 1; index <= 3; ++index)
+        m_fixture->set(index, valutaName(index) + QStringLiteral("  1%1,25").arg(index),
+                       QStringLiteral("  (+0,0%1)").arg(index), index % 3);
+    // The narrowest ticker, so that the line soon fills it.
+    writeSettings("\"RunnerLeft\"=dword:0000012d\r\n\"RunnerTop\"=dword:0000008c\r\n"
+                  "\"RunnerWidth\"=dword:00000064\r\n");
+    auto window = makeWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(window->width(), 100);
+    namedChild<QAction>(*window, "miFast")->trigger();
+    FrameCheck check(*window, m_fixture->line);
+    QTRY_VERIFY(window->scrollPos() < 0);
+    QVERIFY(check.partialPaints >= 20);
+    QCOMPARE(check.keptPixelsWrong, 0);
+
+    // As a refresh of the rates or a move of a board row changes the line.
+    const int wholeBefore = check.wholePaints;
+    if (change == QLatin1String("rates"))
+        m_fixture->set(1, valutaName(1) + QStringLiteral("  99,99"));
+    else if (change == QLatin1String("trends"))
+        m_fixture->line.RunnerTrend[1] = m_fixture->line.RunnerTrend[1] == 1 ? 2 : 1;
+    else
+        std::swap(m_fixture->valuta[1].Order, m_fixture->valuta[3].Order);
+    const int partialBefore = check.partialPaints;
+    QTRY_VERIFY(check.partialPaints >= partialBefore + 20);
+    QCOMPARE(check.keptPixelsWrong, 0);
+    QCOMPARE(check.wholePaints, wholeBefore + 1);
+}
+
 void TestRunnerForm::screenReaderReadsTheLine()
 {
     m_fixture->set(31, QStringLiteral("Доллар США  28,60"), QStringLiteral("  (-0,10)"), 2);
@@ -165,12 +264,13 @@ void TestRunnerForm::speeds()
     auto window = makeWindow();
     namedChild<QAction>(*window, "miFast")->trigger();
     QCOMPARE(namedChild<QTimer>(*window, "tmRunner")->interval(), 10);
-    QCOMPARE(window->GetSpeed(), 0);
+    QCOMPARE(window->GetSpeed(), RunnerSettings::Speed::Fast);
     namedChild<QAction>(*window, "miSlow")->trigger();
     QCOMPARE(namedChild<QTimer>(*window, "tmRunner")->interval(), 50);
-    window->SetSpeed(7);
-    QVERIFY(namedChild<QAction>(*window, "miNormal")->isChecked());
+    QCOMPARE(window->GetSpeed(), RunnerSettings::Speed::Slow);
+    namedChild<QAction>(*window, "miNormal")->trigger();
     QCOMPARE(namedChild<QTimer>(*window, "tmRunner")->interval(), 20);
+    QCOMPARE(window->GetSpeed(), RunnerSettings::Speed::Normal);
 }
 
 void TestRunnerForm::onTopFollowsTheCheckMark()

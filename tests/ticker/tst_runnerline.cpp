@@ -97,8 +97,13 @@ void TestRunnerLine::pieces_data()
                           << QStringLiteral("Евро  34,25") << QStringLiteral("  (-0,25)") << 2;
     QTest::newRow("equal") << QList<Record>{{euro, today, 34.5}, {euro, yesterday, 34.5}}
                            << QStringLiteral("Евро  34,50") << QString() << 0;
-    QTest::newRow("no previous quotation")
-        << QList<Record>{{euro, today, 34.5}, {euro, today.addDays(-2), 30.0}}
+    // The previous quotation lies across the days without one of their own, up to the service's
+    // longest gap.
+    QTest::newRow("previous three days before")
+        << QList<Record>{{euro, today, 34.5}, {euro, today.addDays(-3), 30.0}}
+        << QStringLiteral("Евро  34,50") << QStringLiteral("  (+4,50)") << 1;
+    QTest::newRow("no previous quotation within the longest gap")
+        << QList<Record>{{euro, today, 34.5}, {euro, today.addDays(-16), 30.0}}
         << QStringLiteral("Евро  34,50") << QString() << 0;
     // A stored 0 is a damaged record, as the board treats it: no change.
     QTest::newRow("previous of zero") << QList<Record>{{euro, today, 34.5}, {euro, yesterday, 0.0}}

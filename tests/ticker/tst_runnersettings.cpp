@@ -53,7 +53,7 @@ void TestRunnerSettings::firstRunKeepsDefaults()
     QCOMPARE(settings.top, 140);
     QCOMPARE(settings.width, 508);
     QVERIFY(settings.onTop);
-    QCOMPARE(settings.speed, 1);
+    QCOMPARE(settings.speed, RunnerSettings::Speed::Normal);
     QCOMPARE(settings.fontName, QStringLiteral("MS Sans Serif"));
     QCOMPARE(settings.fontSize, 8);
     QCOMPARE(settings.fontStyle, 0u);
@@ -86,7 +86,7 @@ void TestRunnerSettings::readingStopsAtFirstBadValue()
     settings.load(registry, Key);
     QCOMPARE(settings.width, 512);
     QVERIFY(!settings.onTop);
-    QCOMPARE(settings.speed, 2);
+    QCOMPARE(settings.speed, RunnerSettings::Speed::Slow);
     QCOMPARE(settings.fontName, QStringLiteral("DejaVu Sans"));
     // The size is a string: it and everything after it keep their defaults.
     QCOMPARE(settings.fontSize, 8);
@@ -109,7 +109,7 @@ void TestRunnerSettings::valuesOutOfRange()
     QCOMPARE(settings.left, -10);
     QCOMPARE(settings.width, 50); // the window's minimum width raises it
     QVERIFY(!settings.onTop);     // only 1 means on top
-    QCOMPARE(settings.speed, 1);
+    QCOMPARE(settings.speed, RunnerSettings::Speed::Normal);
     QCOMPARE(settings.fontName, QStringLiteral("MS Sans Serif")); // empty keeps the face
     QCOMPARE(settings.fontSize, 8);
     QCOMPARE(settings.fontStyle, 7u);
@@ -124,7 +124,7 @@ void TestRunnerSettings::writtenInOrderAndReadBack()
     written.top = 34;
     written.width = 640;
     written.onTop = false;
-    written.speed = 0;
+    written.speed = RunnerSettings::Speed::Fast;
     written.fontName = QStringLiteral("Liberation Serif");
     written.fontSize = 14;
     written.fontStyle = RunnerSettings::Italic | RunnerSettings::StrikeOut;
@@ -155,7 +155,7 @@ void TestRunnerSettings::writtenInOrderAndReadBack()
     QCOMPARE(read.top, 34);
     QCOMPARE(read.width, 640);
     QVERIFY(!read.onTop);
-    QCOMPARE(read.speed, 0);
+    QCOMPARE(read.speed, RunnerSettings::Speed::Fast);
     QCOMPARE(read.fontName, written.fontName);
     QCOMPARE(read.fontSize, 14);
     QCOMPARE(read.fontStyle, written.fontStyle);

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QAbstractItemModelTester>
 #include <QTest>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -75,6 +76,7 @@ private:
 
     std::unique_ptr<KeyCountingWindow> m_window;
     MemoryTableModel* m_model = nullptr;
+    std::unique_ptr<QAbstractItemModelTester> m_modelTester;
     DataGrid* m_grid = nullptr;
     QPushButton* m_other = nullptr;
 };
@@ -92,6 +94,9 @@ void TestDataGrid::init()
     m_model = new MemoryTableModel(fields(), m_window.get());
     m_grid = new DataGrid(m_window.get());
     m_grid->setModel(m_model);
+    // Every change the grid makes to the model, loads and sorts and edits, keeps the model's
+    // contract with its views.
+    m_modelTester = std::make_unique<QAbstractItemModelTester>(m_model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     m_other = new QPushButton(QStringLiteral("Другое"), m_window.get());
     layout->addWidget(m_grid);
     layout->addWidget(m_other);
@@ -108,6 +113,7 @@ void TestDataGrid::init()
 
 void TestDataGrid::cleanup()
 {
+    m_modelTester.reset();
     m_window.reset();
 }
 

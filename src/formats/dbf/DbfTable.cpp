@@ -2,6 +2,7 @@
 
 #include "formats/dbf/DbfValue.h"
 #include "formats/dbf/DbfWriter.h"
+#include "system/wholefile/FileErrorText.h"
 
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -43,16 +44,18 @@ void DbfTable::create(const QString& fileName, const QList<DbfField>& fields)
     // when nothing has appeared under the name meanwhile.
     QTemporaryFile file(fileName + QStringLiteral(".XXXXXX"));
     if (!file.open())
-        fail(QStringLiteral("Не удалось создать файл «%1»: %2").arg(shortName(fileName), file.errorString()));
+        fail(
+            QStringLiteral("Не удалось создать файл «%1»: %2").arg(shortName(fileName), fileErrorText(file)));
     DbfWriter writer(file, fields, 0);
     writer.finish();
     if (!file.flush())
-        fail(
-            QStringLiteral("Не удалось записать файл «%1»: %2").arg(shortName(fileName), file.errorString()));
+        fail(QStringLiteral("Не удалось записать файл «%1»: %2")
+                 .arg(shortName(fileName), fileErrorText(file)));
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                         QFileDevice::ReadOther);
     if (!file.rename(fileName))
-        fail(QStringLiteral("Не удалось создать файл «%1»: %2").arg(shortName(fileName), file.errorString()));
+        fail(
+            QStringLiteral("Не удалось создать файл «%1»: %2").arg(shortName(fileName), fileErrorText(file)));
     file.setAutoRemove(false);
 }
 

@@ -1,5 +1,7 @@
 #include "formats/dbf/DbfWriter.h"
 
+#include "system/wholefile/FileErrorText.h"
+
 #include <QIODevice>
 #include <stdexcept>
 
@@ -23,7 +25,7 @@ DbfWriter::DbfWriter(QIODevice& device, const QList<DbfField>& fields, quint32 r
 void DbfWriter::write(const char* data, qint64 size)
 {
     if (m_device.write(data, size) != size)
-        fail(QStringLiteral("Не удалось записать таблицу: %1").arg(m_device.errorString()));
+        fail(QStringLiteral("Не удалось записать таблицу: %1").arg(deviceErrorText(m_device)));
 }
 
 void DbfWriter::writeRecord(const char* fieldBytes)

@@ -1,5 +1,7 @@
 #include "formats/dbf/PositionalFile.h"
 
+#include "system/wholefile/FileErrorText.h"
+
 #include <QFileInfo>
 #include <QThread>
 #include <stdexcept>
@@ -88,6 +90,11 @@ bool PositionalFile::lockForWriting(std::chrono::milliseconds lockWait)
     Q_UNUSED(lockWait);
     return true;
 #endif
+}
+
+QString PositionalFile::errorString() const
+{
+    return m_errorString.isEmpty() ? fileErrorText(m_file) : m_errorString;
 }
 
 void PositionalFile::close()

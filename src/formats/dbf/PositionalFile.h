@@ -31,7 +31,7 @@ public:
     void close();
     bool isOpen() const { return m_file.isOpen(); }
     bool isWritable() const { return m_writable; }
-    QString errorString() const { return m_errorString.isEmpty() ? m_file.errorString() : m_errorString; }
+    QString errorString() const;
     QString fileName() const { return m_file.fileName(); }
     // The underlying device, for sequential reads of the header.
     QFile& device() { return m_file; }

@@ -5,6 +5,7 @@
 #include "formats/export/RtfTableWriter.h"
 #include "formats/export/TextTableWriter.h"
 #include "formats/export/XlsTableWriter.h"
+#include "formats/export/XlsxTableWriter.h"
 
 #include <QStringList>
 #include <stdexcept>
@@ -30,6 +31,7 @@ const FormatRow formats[] = {
     {ExportFormat::Html, "HTML", "htm", make<HtmlTableWriter>},
     {ExportFormat::Rtf, "RTF", "rtf", make<RtfTableWriter>},
     {ExportFormat::Xls, "Microsoft Excel", "xls", make<XlsTableWriter>},
+    {ExportFormat::Xlsx, "Excel 2007+", "xlsx", make<XlsxTableWriter>},
 };
 
 const FormatRow& row(ExportFormat format)

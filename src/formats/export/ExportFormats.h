@@ -7,7 +7,7 @@
 #include <memory>
 
 // The file formats of a table export, in the order the save dialog lists them (its positions
-// 1..5): one table that gives the dialog's filter, the extension a name is completed with and
+// 1..6): one table that gives the dialog's filter, the extension a name is completed with and
 // the writer.
 namespace ExportFormats {
 
@@ -17,7 +17,7 @@ QList<ExportFormat> all();
 QString nameFilter(ExportFormat format);
 // The save dialog's filter text: "Файлы TXT (*.txt)|*.TXT|...".
 QString dialogFilter();
-// "txt", "csv", "htm", "rtf" or "xls".
+// "txt", "csv", "htm", "rtf", "xls" or "xlsx".
 QString extension(ExportFormat format);
 // A new writer of the format.
 std::unique_ptr<TableWriter> writer(ExportFormat format);

@@ -1,6 +1,7 @@
 #include "formats/export/TableWriter.h"
 
 #include "formats/export/ExportFormats.h"
+#include "system/wholefile/FileErrorText.h"
 
 #include <stdexcept>
 
@@ -16,5 +17,5 @@ void TableWriter::write(const ExportTable& table, QIODevice& device) const
     const QByteArray bytes = render(table);
     if (device.write(bytes) != bytes.size())
         throw std::runtime_error(
-            QStringLiteral("Не удалось записать файл: %1").arg(device.errorString()).toStdString());
+            QStringLiteral("Не удалось записать файл: %1").arg(deviceErrorText(device)).toStdString());
 }

@@ -12,7 +12,8 @@ enum class ExportFormat
     Csv,
     Html,
     Rtf,
-    Xls
+    Xls,
+    Xlsx
 };
 
 // Writes a table in one file format. A device that is not open for writing or takes fewer

@@ -2,6 +2,7 @@
 
 #include "formats/export/BiffRecord.h"
 #include "formats/export/CompoundFile.h"
+#include "formats/export/ExcelSheet.h"
 #include "formats/export/SharedStrings.h"
 
 #include <QDate>
@@ -53,40 +54,6 @@ const std::pair<quint16, const char16_t*> BuiltInFormats[] = {
 {
     throw std::runtime_error("Таблица слишком велика для листа Excel: в нём помещается не более 65 536 строк "
                              "и 256 столбцов, а в ячейке не более 32 767 знаков.");
-}
-
-// A date as Excel's serial day number, or -1 for a date it cannot hold. Days before 1 March
-// 1900 count differently in Excel (which has a 29 February 1900) and other readers, so they too
-// are left to be written as text.
-double excelSerial(const QDate& date)
-{
-    if (!date.isValid() || date < QDate(1900, 3, 1) || date > QDate(9999, 12, 31))
-        return -1;
-    return double(QDate(1899, 12, 30).daysTo(date));
-}
-
-// Excel's sheet names: 1 to 31 characters, none of : \ / ? * [ ], no apostrophe at either end.
-QString sheetName(const QString& caption)
-{
-    QString name;
-    for (QChar c : caption) {
-        if (!QStringLiteral(":\\/?*[]").contains(c) && c.unicode() >= 0x20)
-            name += c;
-    }
-    name = name.left(31);
-    while (name.startsWith(u'\'') || name.endsWith(u'\''))
-        name = name.startsWith(u'\'') ? name.mid(1) : name.chopped(1);
-    name = name.trimmed();
-    return name.isEmpty() ? QStringLiteral("Лист1") : name;
-}
-
-// Excel keeps line breaks in cells as LF alone.
-QString cellText(const QString& text)
-{
-    QString result = text;
-    result.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    result.replace(u'\r', u'\n');
-    return result;
 }
 
 struct CellStyle
@@ -162,9 +129,9 @@ SheetPlan::SheetPlan(const ExportTable& table) : m_columns(table.columnCount())
                 cell.type = Cell::Type::Number;
                 cell.number = source.number();
                 cell.xf = format.isEmpty() ? DefaultCellXf : xfIndex({false, false, formatIndex(format)});
-            } else if (source.kind() == ExportCell::Kind::Date && excelSerial(source.date()) >= 0) {
+            } else if (source.kind() == ExportCell::Kind::Date && ExcelSheet::serialDay(source.date()) >= 0) {
                 cell.type = Cell::Type::Number;
-                cell.number = excelSerial(source.date());
+                cell.number = ExcelSheet::serialDay(source.date());
                 cell.xf = xfIndex({false, false, formatIndex(format.isEmpty() ? DefaultDateFormat : format)});
             } else {
                 cell = textCell(source.text(), false);
@@ -182,7 +149,7 @@ Cell SheetPlan::textCell(const QString& text, bool bold)
     Cell cell;
     if (text.size() > MaxCellText)
         tooLarge();
-    const QString content = cellText(text);
+    const QString content = ExcelSheet::cellText(text);
     const CellStyle style{bold, content.contains(u'\n'), 0};
     cell.xf = style == CellStyle{} ? DefaultCellXf : xfIndex(style);
     if (!content.isEmpty()) {
@@ -446,7 +413,7 @@ QByteArray XlsTableWriter::render(const ExportTable& table) const
 {
     const SheetPlan plan(table);
     BiffStream globals;
-    const qint64 boundSheet = writeGlobals(globals, plan, sheetName(table.caption));
+    const qint64 boundSheet = writeGlobals(globals, plan, ExcelSheet::sheetName(table.caption));
     BiffStream sheet(globals.position());
     writeSheet(sheet, plan);
     globals.patch32(boundSheet, 0, quint32(globals.position()));

@@ -2,6 +2,7 @@
 
 #include "formats/metafile/MetafilePaintEngine.h"
 #include "formats/metafile/MetafileWriter.h"
+#include "system/wholefile/FileErrorText.h"
 
 #include <QSaveFile>
 
@@ -84,7 +85,7 @@ bool MetafileGenerator::openOutput()
         m_saveFile = std::make_unique<QSaveFile>(m_fileName);
         if (!m_saveFile->open(QIODevice::WriteOnly)) {
             m_errorString = QStringLiteral("Невозможно создать файл \"%1\": %2")
-                                .arg(m_fileName, m_saveFile->errorString());
+                                .arg(m_fileName, fileErrorText(*m_saveFile));
             m_saveFile.reset();
             return false;
         }
@@ -95,7 +96,8 @@ bool MetafileGenerator::openOutput()
         return false;
     }
     if (!m_device->isOpen() && !m_device->open(QIODevice::WriteOnly)) {
-        m_errorString = QStringLiteral("Невозможно открыть вывод рисунка: %1").arg(m_device->errorString());
+        m_errorString =
+            QStringLiteral("Невозможно открыть вывод рисунка: %1").arg(deviceErrorText(*m_device));
         return false;
     }
     if (!m_device->isWritable()) {
@@ -111,13 +113,13 @@ bool MetafileGenerator::writeOutput(const QByteArray& file)
         const std::unique_ptr<QSaveFile> saveFile = std::move(m_saveFile);
         if (saveFile->write(file) != file.size() || !saveFile->commit()) {
             m_errorString =
-                QStringLiteral("Ошибка записи файла \"%1\": %2").arg(m_fileName, saveFile->errorString());
+                QStringLiteral("Ошибка записи файла \"%1\": %2").arg(m_fileName, fileErrorText(*saveFile));
             return false;
         }
         return true;
     }
     if (m_device->write(file) != file.size()) {
-        m_errorString = QStringLiteral("Ошибка записи рисунка: %1").arg(m_device->errorString());
+        m_errorString = QStringLiteral("Ошибка записи рисунка: %1").arg(deviceErrorText(*m_device));
         return false;
     }
     return true;

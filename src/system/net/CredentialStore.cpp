@@ -1,50 +1,20 @@
 #include "system/net/CredentialStore.h"
 
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
 #include <memory>
 #include <qt6keychain/keychain.h>
 
-namespace {
-
-// What a keyring job reported when it ended.
-struct JobResult
+// What a keyring job reported when it ended, and how the wait for it ended.
+struct CredentialStore::JobResult
 {
+    DownloadWait::Outcome outcome = DownloadWait::Outcome::Cancelled;
     bool finished = false;
     QKeychain::Error error = QKeychain::NoError;
-    QString errorString;
     QString text;
 };
 
-// Starts the job, which deletes itself once it ends, and waits for that end at most `timeout`.
-// Painting and timers go on meanwhile; user input waits, so nothing starts another download.
-// Not QEventLoop::exec(): a request to quit the program must not end the wait early.
-JobResult runJob(QKeychain::Job* job, std::chrono::milliseconds timeout)
-{
-    auto result = std::make_shared<JobResult>();
-    QObject::connect(job, &QKeychain::Job::finished, [result](QKeychain::Job* ended) {
-        result->finished = true;
-        result->error = ended->error();
-        result->errorString = ended->errorString();
-        if (auto* reading = qobject_cast<QKeychain::ReadPasswordJob*>(ended))
-            result->text = reading->textData();
-    });
-    bool timedOut = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, [&timedOut] { timedOut = true; });
-    deadline.start(timeout);
-    job->setAutoDelete(true);
-    // Without a keyring the job fails; it never falls back to a settings file in the clear.
-    job->setInsecureFallback(false);
-    job->start();
-    QEventLoop loop;
-    while (!result->finished && !timedOut)
-        loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
-    return *result;
-}
+namespace {
 
 QString encode(const CredentialStore::Login& login)
 {
@@ -58,10 +28,59 @@ QString waitText(std::chrono::milliseconds timeout)
         .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count());
 }
 
+// The keyring library's own texts are English: its error code says what happened.
+QString errorText(QKeychain::Error error)
+{
+    switch (error) {
+    case QKeychain::NoBackendAvailable:
+        return QStringLiteral("служба хранилища не запущена");
+    case QKeychain::AccessDeniedByUser:
+        return QStringLiteral("пользователь не дал доступа к нему");
+    case QKeychain::AccessDenied:
+        return QStringLiteral("доступ к нему запрещён");
+    case QKeychain::CouldNotDeleteEntry:
+        return QStringLiteral("запись не удалилась");
+    case QKeychain::NotImplemented:
+        return QStringLiteral("в этой системе оно не поддерживается");
+    case QKeychain::NoError:
+    case QKeychain::EntryNotFound:
+    case QKeychain::OtherError:
+        break;
+    }
+    return QStringLiteral("оно сообщило об ошибке");
+}
+
 } // namespace
 
-CredentialStore::CredentialStore(const QString& service) : m_service(service)
+CredentialStore::CredentialStore(const QString& service) : m_service(service), m_wait(&m_ownWait)
 {
+}
+
+CredentialStore::~CredentialStore() = default;
+
+void CredentialStore::setWait(DownloadWait& wait)
+{
+    m_wait = &wait;
+}
+
+CredentialStore::JobResult CredentialStore::runJob(QKeychain::Job* job)
+{
+    auto result = std::make_shared<JobResult>();
+    QObject::connect(job, &QKeychain::Job::finished, [result](QKeychain::Job* ended) {
+        result->finished = true;
+        result->error = ended->error();
+        if (auto* reading = qobject_cast<QKeychain::ReadPasswordJob*>(ended))
+            result->text = reading->textData();
+    });
+    // The job deletes itself once it ends, also after a wait given up.
+    job->setAutoDelete(true);
+    // Without a keyring the job fails; it never falls back to a settings file in the clear.
+    job->setInsecureFallback(false);
+    job->start();
+    result->outcome = m_wait->waitFor(
+        QStringLiteral("Ожидание хранилища паролей рабочего стола"), [result] { return result->finished; },
+        m_timeout);
+    return *result;
 }
 
 bool CredentialStore::read(const QString& key, std::optional<Login>& login)
@@ -71,8 +90,8 @@ bool CredentialStore::read(const QString& key, std::optional<Login>& login)
         return false;
     auto* job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
-    const JobResult result = runJob(job, m_timeout);
-    if (!accept(result.finished, result.error, result.errorString, QKeychain::EntryNotFound))
+    const JobResult result = runJob(job);
+    if (!accept(result, QKeychain::EntryNotFound))
         return false;
     if (result.error == QKeychain::EntryNotFound)
         return true;
@@ -96,8 +115,7 @@ bool CredentialStore::write(const QString& key, const Login& login)
     auto* job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
     job->setTextData(encode(login));
-    const JobResult result = runJob(job, m_timeout);
-    return accept(result.finished, result.error, result.errorString, QKeychain::NoError);
+    return accept(runJob(job), QKeychain::NoError);
 }
 
 bool CredentialStore::remove(const QString& key)
@@ -106,25 +124,30 @@ bool CredentialStore::remove(const QString& key)
         return false;
     auto* job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
-    const JobResult result = runJob(job, m_timeout);
-    return accept(result.finished, result.error, result.errorString, QKeychain::EntryNotFound);
+    return accept(runJob(job), QKeychain::EntryNotFound);
 }
 
 bool CredentialStore::ready()
 {
+    m_cancelled = false;
     m_errorString = m_unresponsive ? waitText(m_timeout) : QString();
     return !m_unresponsive;
 }
 
-bool CredentialStore::accept(bool finished, int error, const QString& errorString, int alsoFine)
+bool CredentialStore::accept(const JobResult& result, int alsoFine)
 {
-    if (!finished) {
+    if (result.finished && (result.error == QKeychain::NoError || result.error == alsoFine))
+        return true;
+    m_cancelled = result.outcome == DownloadWait::Outcome::Cancelled;
+    if (m_cancelled) {
+        // The user stopped the wait; the keyring may well answer the next time.
+        m_errorString = QStringLiteral("ожидание хранилища паролей рабочего стола отменено");
+    } else if (!result.finished) {
         m_unresponsive = true;
         m_errorString = waitText(m_timeout);
-        return false;
+    } else {
+        m_errorString =
+            QStringLiteral("хранилище паролей рабочего стола недоступно: %1").arg(errorText(result.error));
     }
-    if (error == QKeychain::NoError || error == alsoFine)
-        return true;
-    m_errorString = QStringLiteral("хранилище паролей рабочего стола недоступно: %1").arg(errorString);
     return false;
 }

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QKeyEvent>
 #include <QTimer>
 #include <atomic>
 #include <thread>
@@ -10,38 +9,6 @@
 namespace {
 
 constexpr int ProgressIntervalMs = 100;
-
-bool isUserInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonRelease:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::InputMethod:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::TabletMove:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-        return true;
-    default:
-        return false;
-    }
-}
 
 } // namespace
 
@@ -68,12 +35,11 @@ int DownloadWait::get(HttpClient& client, const QString& url, const HttpClient::
 {
     if (isRunning() || m_cancelled)
         return 0;
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
+    if (!QCoreApplication::instance())
         return client.get(url, writeBody);
 
     m_client = &client;
-    application->installEventFilter(this);
+    m_running = true;
     emit started(m_topic);
     QTimer ticker;
     ticker.setInterval(ProgressIntervalMs);
@@ -93,21 +59,54 @@ int DownloadWait::get(HttpClient& client, const QString& url, const HttpClient::
         QMetaObject::invokeMethod(
             this, [] {}, Qt::QueuedConnection);
     });
-    // Not QEventLoop::exec(): a request to quit the program must not end this wait before the
-    // worker has; the caller continues only after the answer, as with a blocking call.
-    QEventLoop loop;
-    while (!done)
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    // A cancel ends the client's request, so the loop runs until the worker is done in any case.
+    loopUntil([&done] { return done.load(); }, std::chrono::milliseconds::zero());
     worker.join();
 
     ticker.stop();
-    application->removeEventFilter(this);
     m_client = nullptr;
     emit progress(client.bytesReceived());
+    waitEnded();
+    return status;
+}
+
+DownloadWait::Outcome DownloadWait::waitFor(const QString& what, const std::function<bool()>& ended,
+                                            std::chrono::milliseconds timeout)
+{
+    if (isRunning() || m_cancelled)
+        return Outcome::Cancelled;
+    m_running = true;
+    emit waiting(what);
+    const bool inTime = loopUntil([this, &ended] { return m_cancelled || ended(); }, timeout);
+    waitEnded();
+    if (ended())
+        return Outcome::Ended;
+    return inTime ? Outcome::Cancelled : Outcome::TimedOut;
+}
+
+bool DownloadWait::loopUntil(const std::function<bool()>& ended, std::chrono::milliseconds deadline)
+{
+    bool timedOut = false;
+    QTimer timer;
+    if (deadline > std::chrono::milliseconds::zero()) {
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, this, [&timedOut] { timedOut = true; });
+        timer.start(deadline);
+    }
+    // Not QEventLoop::exec(): a request to quit the program must not end this wait early; the
+    // caller continues only after the answer, as with a blocking call.
+    QEventLoop loop;
+    while (!ended() && !timedOut)
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    return !timedOut;
+}
+
+void DownloadWait::waitEnded()
+{
+    m_running = false;
     emit finished();
     if (m_operations == 0)
         busyTimeOver();
-    return status;
 }
 
 void DownloadWait::cancel()
@@ -117,6 +116,9 @@ void DownloadWait::cancel()
     m_cancelled = true;
     if (m_client)
         m_client->cancel();
+    // Wakes a wait for the event loop, which has nothing else to wake it.
+    QMetaObject::invokeMethod(
+        this, [] {}, Qt::QueuedConnection);
 }
 
 void DownloadWait::whenIdle(QObject* context, std::function<void()> job)
@@ -126,12 +128,6 @@ void DownloadWait::whenIdle(QObject* context, std::function<void()> job)
         return;
     }
     m_idleJobs.append({context, std::move(job)});
-}
-
-void DownloadWait::allowInput(QObject* object)
-{
-    m_allowed.removeAll(nullptr);
-    m_allowed.append(object);
 }
 
 void DownloadWait::busyTimeOver()
@@ -149,30 +145,4 @@ void DownloadWait::busyTimeOver()
             },
             Qt::QueuedConnection);
     }
-}
-
-bool DownloadWait::inputAllowed(const QObject* receiver) const
-{
-    for (const QObject* object = receiver; object; object = object->parent()) {
-        if (m_allowed.contains(object))
-            return true;
-    }
-    // The tray icon of desktops without a notification-area service is a window of Qt's own; its
-    // click opens the tray menu.
-    return receiver->inherits("QSystemTrayIconSys");
-}
-
-bool DownloadWait::eventFilter(QObject* watched, QEvent* event)
-{
-    // Windows hand their input on to the widget it is meant for: it is judged there.
-    if (!isRunning() || !isUserInput(event->type()) || watched->isWindowType() || inputAllowed(watched))
-        return QObject::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
-            return false;
-        if (key == Qt::Key_Escape && event->type() == QEvent::KeyPress)
-            cancel();
-    }
-    return true;
 }

@@ -5,9 +5,13 @@
 #include <chrono>
 #include <functional>
 
+struct CurlApi;
+
 // A blocking HTTP client in the manner of the Windows Internet functions: GET only, the system
-// proxy from the environment (http_proxy, no_proxy), proxy credentials on request, redirects
-// followed, and limits of time and size so that a dead, slow or endless server ends the call
+// proxy from the environment (http_proxy, https_proxy, no_proxy), proxy credentials on request,
+// redirects followed within the host asked and never from https down to http, compressed
+// answers asked for and decoded, the server's certificate checked against the system's
+// authorities, and limits of time and size so that a dead, slow or endless server ends the call
 // instead of freezing the program or filling its memory and disk.
 // One object is one connection: requests sent again after a change of credentials reuse it.
 // A request may run in another thread than the one that made the object; cancel() and
@@ -37,8 +41,18 @@ public:
         TimedOut,
         Incomplete,
         TooLarge,
-        Cancelled
+        Cancelled,
+        UntrustedCertificate, // the server's certificate is not one the system trusts for its name
+        SecureChannel,        // no encrypted connection could be agreed with the server
+        RedirectRefused,      // the answer sent elsewhere: another host, or down to http
+        TooManyRedirects,
+        UndecodableBody, // the body's compression could not be decoded
+        NoLibrary        // libcurl could not be loaded
     };
+
+    // Names the file of certificate authorities trusted in place of the system's, for tests with
+    // a certificate of their own; read from the environment at each request.
+    static const char* const CaBundleVariable;
 
     explicit HttpClient(const QString& userAgent);
     ~HttpClient();
@@ -49,9 +63,10 @@ public:
     void setLimits(const Limits& limits) { m_limits = limits; }
 
     // Sends GET for the URL and returns the final status code, or 0 when no complete answer came
-    // (no connection, a time limit, a body cut short or larger than the limit, the writer
-    // refused, the client cancelled). Only the body of an answer with status 200 reaches the
-    // writer, and never more of it than the size limit.
+    // (no connection, an untrusted certificate, a refused redirect, a time limit, a body cut
+    // short or larger than the limit, the writer refused, the client cancelled). Only the body of
+    // an answer with status 200 reaches the writer, decoded, and never more of it than the size
+    // limit.
     int get(const QString& url, const BodyWriter& writeBody);
 
     // Why the last get() returned 0; None after one that brought an answer.
@@ -59,6 +74,10 @@ public:
     // The address ("192.0.2.1:3128") of the server the last get() reached, which is the proxy
     // when one is used; empty when it reached none.
     QString peerAddress() const { return m_peerAddress; }
+    // Where a refused redirect pointed.
+    QString redirectTarget() const { return m_redirectTarget; }
+    // The wait the server asked for in a Retry-After header of the last answer; zero without one.
+    std::chrono::seconds retryAfter() const { return m_retryAfter; }
 
     // Ends the request under way at once and fails every later one of this object.
     void cancel();
@@ -68,7 +87,10 @@ public:
 
 private:
     static Failure failureOf(int result);
+    // One request of get(), without following a redirect: a CURLcode.
+    int perform(const QByteArray& target, const BodyWriter& writeBody);
 
+    const CurlApi* m_api;
     void* m_curl = nullptr;
     void* m_multi = nullptr;
     QByteArray m_userAgent;
@@ -79,4 +101,6 @@ private:
     std::atomic<qint64> m_received{0};
     Failure m_failure = Failure::None;
     QString m_peerAddress;
+    QString m_redirectTarget;
+    std::chrono::seconds m_retryAfter{0};
 };

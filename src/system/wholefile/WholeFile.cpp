@@ -1,5 +1,7 @@
 #include "system/wholefile/WholeFile.h"
 
+#include "system/wholefile/FileErrorText.h"
+
 #include <QFile>
 
 #ifdef Q_OS_UNIX
@@ -30,7 +32,7 @@ bool WholeFile::open(OpenMode mode)
     m_meant = 0;
     m_failed = false;
     if (!m_file.open(QIODevice::WriteOnly))
-        return fail(m_file.errorString());
+        return fail(fileErrorText(m_file));
     return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
@@ -46,7 +48,7 @@ qint64 WholeFile::writeData(const char* data, qint64 size)
     m_meant += size;
     const qint64 written = m_file.write(data, size);
     if (written != size) {
-        fail(m_file.errorString());
+        fail(fileErrorText(m_file));
         return -1;
     }
     return written;
@@ -56,7 +58,7 @@ bool WholeFile::copyFrom(const QString& sourceFileName)
 {
     QFile source(sourceFileName);
     if (!source.open(QIODevice::ReadOnly))
-        return fail(source.errorString());
+        return fail(fileErrorText(source));
     const qint64 expected = source.size();
     qint64 copied = 0;
     while (!m_failed) {
@@ -69,7 +71,7 @@ bool WholeFile::copyFrom(const QString& sourceFileName)
     if (m_failed)
         return false;
     if (source.error() != QFileDevice::NoError)
-        return fail(source.errorString());
+        return fail(fileErrorText(source));
     if (copied != expected)
         return fail(QStringLiteral("прочитано %1 байт из %2").arg(copied).arg(expected));
     return true;
@@ -82,11 +84,11 @@ bool WholeFile::commit()
     QIODevice::close();
     bool ok = !m_failed;
     if (ok && !m_file.flush())
-        ok = fail(m_file.errorString());
+        ok = fail(fileErrorText(m_file));
 #ifdef Q_OS_UNIX
     // Written bytes may still be lost on the way to the disk; they are counted only once there.
     if (ok && fsync(m_file.handle()) != 0)
-        ok = fail(QString::fromLocal8Bit(strerror(errno)));
+        ok = fail(systemErrorText(errno));
 #endif
     if (ok && m_file.size() != m_meant)
         ok = fail(QStringLiteral("записано %1 байт из %2").arg(m_file.size()).arg(m_meant));
@@ -96,7 +98,7 @@ bool WholeFile::commit()
         return false;
     }
     if (!m_file.commit())
-        return fail(m_file.errorString());
+        return fail(fileErrorText(m_file));
     return true;
 }
 

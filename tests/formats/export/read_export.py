@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """Reads an exported table back with readers independent of the program and prints it as JSON.
 
-usage: read_export.py csv|html|rtf|xls FILE
+usage: read_export.py csv|html|rtf|xls|xlsx FILE
        read_export.py ole FILE STREAM      (length and SHA-256 of one stream of a compound file)
 
 csv, html and rtf print {"rows": [[text, ...], ...]} (html adds "charset" and "title"); xls
-prints {"sheet": name, "log": reader warnings, "rows": [[[type, value, format, bold], ...]]}.
+(xlrd) and xlsx (openpyxl) print {"sheet": name, "log": reader warnings, "rows": [[[type, value,
+format, bold], ...]]}.
 """
 import csv
 import hashlib
@@ -125,6 +126,32 @@ def read_xls(path):
     return {"sheet": sheet.name, "sheets": book.nsheets, "log": log.getvalue(), "rows": rows}
 
 
+def read_xlsx(path):
+    import warnings
+    import openpyxl
+
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        book = openpyxl.load_workbook(path)
+    sheet = book.worksheets[0]
+    rows = []
+    for cells in sheet.iter_rows():
+        row = []
+        for cell in cells:
+            fmt, bold, value = cell.number_format, bool(cell.font.b), cell.value
+            if value is None:
+                row.append(["empty", "", fmt, bold])
+            elif cell.is_date:
+                row.append(["date", value.date().isoformat(), fmt, bold])
+            elif isinstance(value, (int, float)):
+                row.append(["number", float(value), fmt, bold])
+            else:
+                row.append(["text", value, fmt, bold])
+        rows.append(row)
+    log = "\n".join(str(w.message) for w in caught)
+    return {"sheet": sheet.title, "sheets": len(book.worksheets), "log": log, "rows": rows}
+
+
 def read_ole(path, stream):
     from xlrd import compdoc
 
@@ -142,7 +169,8 @@ def main():
     if kind == "ole":
         result = read_ole(path, sys.argv[3])
     else:
-        result = {"csv": read_csv, "html": read_html, "rtf": read_rtf, "xls": read_xls}[kind](path)
+        result = {"csv": read_csv, "html": read_html, "rtf": read_rtf, "xls": read_xls,
+                  "xlsx": read_xlsx}[kind](path)
     json.dump(result, sys.stdout, ensure_ascii=False)
 
 

@@ -22,11 +22,13 @@ private slots:
     void plainTextBytes();
     void htmlReadBack();
     void rtfReadBack();
-    void xlsReadBack();
+    void spreadsheetReadBack_data();
+    void spreadsheetReadBack();
     void xlsKeepsWhatExcelCannotHoldAsText();
     void xlsManyRowsAndLongStrings();
-    void xlsTooLarge_data();
-    void xlsTooLarge();
+    void xlsxBeyondTheOldRowLimit();
+    void spreadsheetTooLarge_data();
+    void spreadsheetTooLarge();
     void compoundFileStream_data();
     void compoundFileStream();
     void unwritableDeviceFails_data();
@@ -126,9 +128,19 @@ void TestTableWriters::rtfReadBack()
     QCOMPARE(rows(read), displayed(table()));
 }
 
-void TestTableWriters::xlsReadBack()
+void TestTableWriters::spreadsheetReadBack_data()
 {
-    const QJsonObject read = readFile(QStringLiteral("xls"), ExportFormat::Xls, table());
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<ExportFormat>("format");
+    QTest::newRow("xls, xlrd") << "xls" << ExportFormat::Xls;
+    QTest::newRow("xlsx, openpyxl") << "xlsx" << ExportFormat::Xlsx;
+}
+
+void TestTableWriters::spreadsheetReadBack()
+{
+    QFETCH(QString, kind);
+    QFETCH(ExportFormat, format);
+    const QJsonObject read = readFile(kind, format, table());
     QVERIFY2(!read.contains(QStringLiteral("error")),
              qPrintable(read.value(QStringLiteral("error")).toString()));
     QCOMPARE(read.value(QStringLiteral("log")).toString(), QString());
@@ -202,32 +214,57 @@ void TestTableWriters::xlsManyRowsAndLongStrings()
         QVERIFY2(actual.at(row) == expected.at(row), qPrintable(QStringLiteral("row %1").arg(row)));
 }
 
-void TestTableWriters::xlsTooLarge_data()
+void TestTableWriters::xlsxBeyondTheOldRowLimit()
 {
+    // Thirty years of daily rates and more: past the 65 536 rows of a BIFF8 sheet.
+    ExportTable big;
+    big.caption = QStringLiteral("Доллар США");
+    big.columns = {{QStringLiteral("Дата"), {}}, {QStringLiteral("Курс"), QStringLiteral("General\" р.\"")}};
+    for (int i = 0; i < 70000; ++i)
+        big.rows.append({ExportCell::date(QDate(1992, 7, 1).addDays(i), QString()),
+                         ExportCell::number(1 + i / 1000.0, QString())});
+    const QJsonObject read = readFile(QStringLiteral("xlsx"), ExportFormat::Xlsx, big);
+    QVERIFY2(!read.contains(QStringLiteral("error")),
+             qPrintable(read.value(QStringLiteral("error")).toString()));
+    const QList<QStringList> actual = rows(read);
+    QCOMPARE(actual.size(), 70001);
+    QCOMPARE(actual.last(), (QStringList{"date|" + QDate(1992, 7, 1).addDays(69999).toString(Qt::ISODate) +
+                                             "|DD.MM.YYYY|plain",
+                                         "number|70.998999999999995|General\" р.\"|plain"}));
+}
+
+void TestTableWriters::spreadsheetTooLarge_data()
+{
+    QTest::addColumn<ExportFormat>("format");
     QTest::addColumn<ExportTable>("table");
 
     ExportTable rows;
     rows.columns = {{QStringLiteral("Курс"), {}}};
     rows.rows.fill({ExportCell::number(1, QStringLiteral("1"))}, 65536);
-    QTest::newRow("65 536 rows and the titles") << rows;
+    QTest::newRow("xls: 65 536 rows and the titles") << ExportFormat::Xls << rows;
 
     ExportTable columns;
     columns.columns.fill({QStringLiteral("Курс"), {}}, 257);
-    QTest::newRow("257 columns") << columns;
+    QTest::newRow("xls: 257 columns") << ExportFormat::Xls << columns;
 
     ExportTable longText;
     longText.columns = {{QStringLiteral("Текст"), {}}};
     longText.rows = {{ExportCell::text(QString(32768, QChar(u'я')))}};
-    QTest::newRow("32 768 characters in a cell") << longText;
+    QTest::newRow("xls: 32 768 characters in a cell") << ExportFormat::Xls << longText;
+    QTest::newRow("xlsx: 32 768 characters in a cell") << ExportFormat::Xlsx << longText;
+
+    ExportTable wide;
+    wide.columns.fill({QStringLiteral("Курс"), {}}, 16385);
+    QTest::newRow("xlsx: 16 385 columns") << ExportFormat::Xlsx << wide;
 }
 
-void TestTableWriters::xlsTooLarge()
+void TestTableWriters::spreadsheetTooLarge()
 {
+    QFETCH(ExportFormat, format);
     QFETCH(ExportTable, table);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             TableWriter::create(ExportFormat::Xls)->write(table, buffer));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, TableWriter::create(format)->write(table, buffer));
     QCOMPARE(buffer.size(), 0);
 }
 
@@ -266,11 +303,9 @@ void TestTableWriters::unwritableDeviceFails_data()
 {
     QTest::addColumn<ExportFormat>("format");
     QTest::addColumn<bool>("openReadOnly");
-    const std::pair<const char*, ExportFormat> formats[] = {{"text", ExportFormat::Text},
-                                                            {"csv", ExportFormat::Csv},
-                                                            {"html", ExportFormat::Html},
-                                                            {"rtf", ExportFormat::Rtf},
-                                                            {"xls", ExportFormat::Xls}};
+    const std::pair<const char*, ExportFormat> formats[] = {
+        {"text", ExportFormat::Text}, {"csv", ExportFormat::Csv}, {"html", ExportFormat::Html},
+        {"rtf", ExportFormat::Rtf},   {"xls", ExportFormat::Xls}, {"xlsx", ExportFormat::Xlsx}};
     for (const auto& [name, format] : formats) {
         QTest::addRow("%s, device not open", name) << format << false;
         QTest::addRow("%s, device open for reading", name) << format << true;

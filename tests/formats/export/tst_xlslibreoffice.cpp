@@ -7,24 +7,35 @@
 
 using namespace ExportFixture;
 
-// LibreOffice Calc opens the workbook and shows every cell as the program displays it: the
-// dates through their date format, the rates through theirs, the text intact.
+// LibreOffice Calc opens the workbook, in either form, and shows every cell as the program
+// displays it: the dates through their date format, the rates through theirs, the text intact.
 class TestXlsLibreOffice : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void calcShowsTheCells_data();
     void calcShowsTheCells();
 };
 
+void TestXlsLibreOffice::calcShowsTheCells_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<ExportFormat>("format");
+    QTest::newRow("Excel 97-2003") << "xls" << ExportFormat::Xls;
+    QTest::newRow("Excel 2007+") << "xlsx" << ExportFormat::Xlsx;
+}
+
 void TestXlsLibreOffice::calcShowsTheCells()
 {
+    QFETCH(QString, extension);
+    QFETCH(ExportFormat, format);
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     QVERIFY2(!soffice.isEmpty(), "LibreOffice (libreoffice-calc-nogui) is not installed");
 
     QTemporaryDir dir;
-    const QString workbook = dir.filePath(QStringLiteral("rates.xls"));
-    QVERIFY(saveBytes(workbook, render(ExportFormat::Xls, table())));
+    const QString workbook = dir.filePath(QStringLiteral("rates.") + extension);
+    QVERIFY(saveBytes(workbook, render(format, table())));
 
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -1,8 +1,10 @@
 #include "TestKeyring.h"
 #include "system/net/CredentialStore.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <qt6keychain/keychain.h>
 
@@ -27,6 +29,7 @@ private slots:
     void loginOutlivesTheStore();
     void foreignEntryIsAnError();
     void silentKeyringIsGivenUp();
+    void waitIsTheDownloadsWait();
     void withoutKeyringEveryCallFails();
 
 private:
@@ -107,6 +110,44 @@ void TestCredentialStore::silentKeyringIsGivenUp()
     CredentialStore next(Service);
     QVERIFY2(next.read(QStringLiteral("proxy"), login), qPrintable(next.errorString()));
     QVERIFY(!login);
+}
+
+void TestCredentialStore::waitIsTheDownloadsWait()
+{
+    if (!m_keyring->isAvailable())
+        QSKIP("no keyring in this run");
+    DownloadWait wait;
+    CredentialStore store(Service);
+    store.setWait(wait);
+    QSignalSpy waiting(&wait, &DownloadWait::waiting);
+    QSignalSpy finished(&wait, &DownloadWait::finished);
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    std::optional<CredentialStore::Login> login;
+    m_keyring->setPaused(true);
+    QElapsedTimer sinceCancel;
+    QTimer::singleShot(500, [&] {
+        sinceCancel.start();
+        wait.cancel();
+    });
+    const bool read = store.read(QStringLiteral("proxy"), login);
+    const qint64 cancelMs = sinceCancel.elapsed();
+    m_keyring->setPaused(false);
+    QVERIFY(!read);
+    QVERIFY(store.wasCancelled());
+    QCOMPARE(store.errorString(), QStringLiteral("ожидание хранилища паролей рабочего стола отменено"));
+    QCOMPARE(waiting.size(), 1);
+    QCOMPARE(waiting.first().first().toString(), QStringLiteral("Ожидание хранилища паролей рабочего стола"));
+    QCOMPARE(finished.size(), 1);
+    // The event loop went on while the keyring kept silent, and the cancel ended the wait at once.
+    QVERIFY2(ticks > 20, qPrintable(QString::number(ticks)));
+    QCOMPARE_LT(cancelMs, 1000);
+
+    // A cancel is not a silent keyring: the same store asks it again, and it answers now.
+    QVERIFY2(store.read(QStringLiteral("proxy"), login), qPrintable(store.errorString()));
+    QVERIFY(!store.wasCancelled());
 }
 
 void TestCredentialStore::withoutKeyringEveryCallFails()

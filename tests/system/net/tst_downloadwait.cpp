@@ -25,6 +25,8 @@ private slots:
     void answerArrivesWhileLoopRuns();
     void cancelEndsOperation();
     void idleJobsWaitTheirTurn();
+    void otherWaitsEndThreeWays_data();
+    void otherWaitsEndThreeWays();
 };
 
 void TestDownloadWait::initTestCase()
@@ -114,6 +116,46 @@ void TestDownloadWait::idleJobsWaitTheirTurn()
     QCOMPARE(order, (QStringList{"idle at once", "operation ends"}));
     QCoreApplication::processEvents();
     QCOMPARE(order, (QStringList{"idle at once", "operation ends", "put off"}));
+}
+
+void TestDownloadWait::otherWaitsEndThreeWays_data()
+{
+    QTest::addColumn<int>("answerMs"); // when the awaited answer comes; -1 never
+    QTest::addColumn<int>("cancelMs"); // when the user cancels; -1 never
+    QTest::addColumn<DownloadWait::Outcome>("outcome");
+    QTest::newRow("answered") << 100 << -1 << DownloadWait::Outcome::Ended;
+    QTest::newRow("cancelled") << -1 << 100 << DownloadWait::Outcome::Cancelled;
+    QTest::newRow("silent") << -1 << -1 << DownloadWait::Outcome::TimedOut;
+}
+
+void TestDownloadWait::otherWaitsEndThreeWays()
+{
+    QFETCH(int, answerMs);
+    QFETCH(int, cancelMs);
+    DownloadWait wait;
+    QSignalSpy waiting(&wait, &DownloadWait::waiting);
+    QSignalSpy finished(&wait, &DownloadWait::finished);
+    bool answered = false;
+    if (answerMs >= 0)
+        QTimer::singleShot(answerMs, [&answered] { answered = true; });
+    const DownloadWait::Topic topic(wait, QStringLiteral("Курсы"));
+    if (cancelMs >= 0)
+        QTimer::singleShot(cancelMs, &wait, &DownloadWait::cancel);
+    QElapsedTimer clock;
+    clock.start();
+    const DownloadWait::Outcome ended = wait.waitFor(
+        QStringLiteral("Хранилище"), [&answered] { return answered; }, std::chrono::milliseconds(2000));
+    QFETCH(DownloadWait::Outcome, outcome);
+    QCOMPARE(ended, outcome);
+    QCOMPARE(waiting.size(), 1);
+    QCOMPARE(waiting.first().first().toString(), QStringLiteral("Хранилище"));
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!wait.isRunning());
+    // Only the silent one lasts until the deadline (a coarse timer's, within 5 %).
+    if (outcome == DownloadWait::Outcome::TimedOut)
+        QCOMPARE_GE(clock.elapsed(), 1850);
+    else
+        QCOMPARE_LT(clock.elapsed(), 1500);
 }
 
 QTEST_GUILESS_MAIN(TestDownloadWait)

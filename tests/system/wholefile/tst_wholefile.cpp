@@ -66,10 +66,15 @@ void TestWholeFile::copiesAFile()
 void TestWholeFile::failureLeavesTheOldFile_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("folder in the file's place") << "folder";
-    QTest::newRow("no such folder") << "missing folder";
-    QTest::newRow("copy of a missing file") << "missing source";
-    QTest::newRow("a read-only device") << "read mode";
+    QTest::addColumn<QString>("reason"); // in the user's words, not the system's English
+    QTest::newRow("folder in the file's place") << "folder"
+                                                << "это папка, а не файл";
+    QTest::newRow("no such folder") << "missing folder"
+                                    << "нет такого файла или папки";
+    QTest::newRow("copy of a missing file") << "missing source"
+                                            << "нет такого файла или папки";
+    QTest::newRow("a read-only device") << "read mode"
+                                        << "файл нельзя открыть так";
 }
 
 void TestWholeFile::failureLeavesTheOldFile()
@@ -92,7 +97,8 @@ void TestWholeFile::failureLeavesTheOldFile()
         ok = file.commit();
     }
     QVERIFY(!ok);
-    QVERIFY(!file.errorString().isEmpty());
+    QFETCH(QString, reason);
+    QCOMPARE(file.errorString(), reason);
     QCOMPARE(readAll(dir.filePath(QStringLiteral("Kovrida.reg"))), QByteArray("old settings"));
     QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("Kovrida.reg")});
 }
@@ -113,7 +119,7 @@ void TestWholeFile::fullDiskMidWayLeavesTheOldFile()
     QVERIFY(refused > 0); // later writes are refused once one failed
     QVERIFY(file.failed());
     QVERIFY(!file.commit());
-    QVERIFY(!file.errorString().isEmpty());
+    QCOMPARE(file.errorString(), QStringLiteral("на диске нет места"));
     QCOMPARE(readAll(path), QByteArray(5000, 'o'));
     QStringList expected{QStringLiteral("chart.bmp"), SmallDisk::FillerName};
     expected.sort();

@@ -1,0 +1,94 @@
+#include "RatesService.h"
+#include "TestPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Runs the built program in a sandbox, with the dynamic loader telling which libraries it loads:
+// a library a start does not need is loaded only by what uses it.
+class TestLazyLibraries : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void librariesLoadedWhenUsed_data();
+    void librariesLoadedWhenUsed();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_sandbox;
+    QString m_program;
+};
+
+void TestLazyLibraries::init()
+{
+    m_sandbox = std::make_unique<QTemporaryDir>();
+    for (const char* dir : {"runtime", "config", "tmp", "home", "bin", "loader"})
+        QVERIFY(QDir(m_sandbox->path()).mkdir(QString::fromLatin1(dir)));
+    QFile::setPermissions(m_sandbox->filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_program = m_sandbox->filePath(QStringLiteral("bin/kovrida"));
+    QVERIFY(QFile::copy(TestPaths::program(), m_program));
+}
+
+void TestLazyLibraries::librariesLoadedWhenUsed_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<int>("exitCode");
+    const QStringList online{"--rate", "USD", "--date", "2021-05-21"};
+    QTest::newRow("silent start: no network library") << QStringList{"/h"} << "libcurl.so" << false << 0;
+    QTest::newRow("rate from the archive: no network library")
+        << QStringList{"--rate", "USD", "--offline"} << "libcurl.so" << false << 3;
+    QTest::newRow("rate from the service: the network library") << online << "libcurl.so" << true << 0;
+}
+
+void TestLazyLibraries::librariesLoadedWhenUsed()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, library);
+    QFETCH(bool, loaded);
+    QFETCH(int, exitCode);
+    RatesService service(QJsonObject{{"21.05.2021", QJsonObject{{"R01235", QJsonArray{"1", "73,4520"}}}}});
+    QVERIFY(service.isRunning());
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_sandbox->filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("HOME"), m_sandbox->filePath(QStringLiteral("home")));
+    env.remove(QStringLiteral("XDG_DATA_HOME"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_sandbox->filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("TMPDIR"), m_sandbox->filePath(QStringLiteral("tmp")));
+    env.insert(QStringLiteral("KOVRIDA_RATES_URL"), service.url());
+    env.remove(QStringLiteral("http_proxy"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // The loader writes each library it maps to a file of its own per process.
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    env.insert(QStringLiteral("LD_DEBUG_OUTPUT"), m_sandbox->filePath(QStringLiteral("loader/log")));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(m_program, arguments);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+
+    QByteArray log;
+    const QDir logs(m_sandbox->filePath(QStringLiteral("loader")));
+    for (const QString& name : logs.entryList(QDir::Files)) {
+        QFile file(logs.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        log += file.readAll();
+    }
+    QVERIFY2(log.contains("file=libQt6Core.so"), "the loader's log is read");
+    QVERIFY2(log.contains("file=" + library.toLatin1()) == loaded,
+             qPrintable(QStringLiteral("%1 %2").arg(library, loaded ? "not loaded" : "loaded at start")));
+}
+
+QTEST_GUILESS_MAIN(TestLazyLibraries)
+#include "tst_lazylibraries.moc"
