@@ -1,5 +1,6 @@
 #include "app/CommandLineSwitch.h"
 #include "catalogue/Catalogue.h"
+#include "FakeTime.h"
 #include "RatesService.h"
 #include "TestPaths.h"
 
@@ -498,9 +499,7 @@ void TestProgramStart::silentRunReportsFailures()
 // every record of both is there.
 void TestProgramStart::twoWritersKeepEveryRecord()
 {
-#ifdef KOVRIDA_SANITIZED
-    QSKIP("libfaketime hangs a program built with the address sanitizer at its start");
-#endif
+    KOVRIDA_NEEDS_FAKETIME();
     QFile rates(m_sandbox->filePath(QStringLiteral("rates.json")));
     QVERIFY(rates.open(QIODevice::WriteOnly));
     rates.write(
