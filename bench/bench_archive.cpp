@@ -389,6 +389,30 @@ void BM_OpenWithMissingIndex(benchmark::State& state)
 }
 BENCHMARK(BM_OpenWithMissingIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A reader (a script beside the desktop copy, --offline) with the index file as the writer left
+// it, beside the same reader without it, which builds the index in memory.
+void BM_OpenForReading(benchmark::State& state, bool withIndexFile)
+{
+    archive().close();
+    const QString folder = dataFolder();
+    const QString index = folder + ArchiveTable::IndexName;
+    const QString aside = index + QStringLiteral(".aside");
+    if (!withIndexFile && !QFile::rename(index, aside))
+        state.SkipWithError("the index file could not be put aside");
+    for (auto _ : state) {
+        ArchiveTable table;
+        if (!table.openForReading(folder) || table.table().indexRebuilt() == withIndexFile)
+            state.SkipWithError("the index file was not used as meant");
+        state.PauseTiming();
+        table.close();
+        state.ResumeTiming();
+    }
+    if (!withIndexFile)
+        QFile::rename(aside, index);
+}
+BENCHMARK_CAPTURE(BM_OpenForReading, index_file, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenForReading, built_in_memory, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Append and post of one rate into a copy of the archive.
 void BM_AppendPost(benchmark::State& state)
 {

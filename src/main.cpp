@@ -6,6 +6,7 @@
 #include "app/ScriptRun.h"
 #include "app/SilentRunReport.h"
 #include "archive/ArchiveLocation.h"
+#include "system/instance/InstanceActivation.h"
 #include "system/instance/InstanceGuard.h"
 #include "system/session/DisplayPlatform.h"
 
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -55,6 +57,35 @@ int silentRun(int argc, char** argv, const QStringList& arguments)
     return report.exitCode();
 }
 
+// What a second start asks of the copy that runs: "/g" today's rates on its board, "/r" its
+// ticker, anything else its window. Nothing for a start into the notification area ("/m", as
+// the autostart entry's "/g /m" at logon): the running copy stays where it is.
+std::optional<QString> requestOfSecondStart(const QStringList& arguments)
+{
+    if (FindCmdLineSwitch(arguments, QStringLiteral("m")))
+        return std::nullopt;
+    if (FindCmdLineSwitch(arguments, QStringLiteral("g")))
+        return TfmMain::RefreshAction;
+    if (FindCmdLineSwitch(arguments, QStringLiteral("r")))
+        return TfmMain::RunnerAction;
+    return QString();
+}
+
+// Another copy runs: it is asked to show its window or run the start's action, and this start
+// ends with the status of a second copy either way.
+int secondStart(int argc, char** argv, const QStringList& arguments, const QString& instanceName)
+{
+    // A silent run is a background job: it never disturbs the user's window.
+    if (FindCmdLineSwitch(arguments, QStringLiteral("h")))
+        return SilentRunReport::AnotherCopyRuns;
+    const std::optional<QString> request = requestOfSecondStart(arguments);
+    if (!request)
+        return SilentRunReport::AnotherCopyRuns;
+    const QCoreApplication application(argc, argv);
+    InstanceActivation::askRunningCopy(instanceName, *request);
+    return SilentRunReport::AnotherCopyRuns;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -66,9 +97,10 @@ int main(int argc, char** argv)
         return ScriptRun::run(argc, argv, arguments);
 
     const QString programPath = InstanceGuard::programPath(argv[0]);
-    const InstanceGuard guard(InstanceGuard::instanceName(programPath));
+    const QString instanceName = InstanceGuard::instanceName(programPath);
+    const InstanceGuard guard(instanceName);
     if (guard.anotherCopyRuns())
-        return SilentRunReport::AnotherCopyRuns;
+        return secondStart(argc, argv, arguments, instanceName);
 
     if (FindCmdLineSwitch(arguments, QStringLiteral("h")))
         return silentRun(argc, argv, arguments);
@@ -79,9 +111,20 @@ int main(int argc, char** argv)
     // The installed menu entry kovrida.desktop: desktops match the windows to it and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("kovrida"));
     QApplication::setWindowIcon(programIcon());
+    // Taken before the start-up work, which may wait for the network: a second start meanwhile
+    // is answered at once and served when the window is there.
+    InstanceActivation activation(instanceName);
+    activation.listen();
     auto mainWindow =
         std::make_unique<TfmMain>(arguments, ArchiveLocation::folder(QCoreApplication::applicationDirPath()));
     mainWindow->showAsStarted();
+    if (FindCmdLineSwitch(arguments, QStringLiteral("r")))
+        mainWindow->runAction(TfmMain::RunnerAction);
+    QObject::connect(&activation, &InstanceActivation::activated, mainWindow.get(),
+                     [window = mainWindow.get()](const QString& token) { window->bringForward(token); });
+    QObject::connect(&activation, &InstanceActivation::actionActivated, mainWindow.get(),
+                     &TfmMain::runAction);
+    activation.deliver();
 #ifdef Q_OS_UNIX
     // The session ending, or `kill`, closes the window as the user does, so the settings are kept.
     const TerminationRequest termination;

@@ -4,8 +4,8 @@
 KOVRIDA_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libcurl4-openssl-dev librsvg2-bin qt6-svg-dev qt6-translations-l10n libx11-dev"
 # The desktop keyring's client library for the proxy credentials.
 KOVRIDA_BUILD_PACKAGES="$KOVRIDA_BUILD_PACKAGES qtkeychain-qt6-dev"
-# The Excel 2007+ (OOXML) workbook writer of the archive page's export.
-KOVRIDA_BUILD_PACKAGES="$KOVRIDA_BUILD_PACKAGES libxlsxwriter-dev"
+# The Excel 2007+ (OOXML) workbook writer of the archive page's export; its pkg-config names zlib too.
+KOVRIDA_BUILD_PACKAGES="$KOVRIDA_BUILD_PACKAGES libxlsxwriter-dev zlib1g-dev"
 # What `--target package` needs besides the build (dpkg-shlibdeps works out the Depends).
 KOVRIDA_PACKAGE_PACKAGES="dpkg-dev file"
 # One package a line, so that lists grow without clashing.
@@ -31,6 +31,7 @@ dpkg-dev
 file
 xvfb
 trayer
+openbox
 x11-utils
 xdotool
 hledger
@@ -40,6 +41,9 @@ qt6-wayland
 dbus-daemon
 gnome-keyring
 libsecret-1-0
+systemd
+man-db
+at-spi2-core
 "
 
 # What .ci/run needs besides the build and the tests: clang with its sanitizer and fuzzer

@@ -1,5 +1,6 @@
 #include "app/KovridaApplication.h"
 
+#include "widgets/DialogTitleFit.h"
 #include "widgets/ErrorBox.h"
 
 #include <QLibraryInfo>
@@ -10,6 +11,7 @@ KovridaApplication::KovridaApplication(int& argc, char** argv) : QApplication(ar
     if (m_qtTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&m_qtTexts);
+    installEventFilter(new DialogTitleFit(this));
 }
 
 bool KovridaApplication::notify(QObject* receiver, QEvent* event)

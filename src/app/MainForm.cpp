@@ -9,16 +9,22 @@
 #include "app/StatusLine.h"
 #include "app/TrayController.h"
 #include "archive/ArchivePage.h"
+#include "board/BoardRow.h"
+#include "board/CurrencyPicker.h"
 #include "board/RatesBoard.h"
 #include "catalogue/ServiceListFile.h"
 #include "chart/DiagForm.h"
 #include "converter/ConverterPage.h"
+#include "formats/registry/Registry.h"
+#include "rates/PasswordForm.h"
 #include "system/autostart/AutoStart.h"
 #include "system/clock/Clock.h"
+#include "system/desktop/WindowForward.h"
 #include "system/net/CredentialStore.h"
-#include "formats/registry/Registry.h"
+#include "ticker/RunnerForm.h"
 #include "widgets/AccessibleFactory.h"
 #include "widgets/BusyCursor.h"
+#include "widgets/CurrencyEdit.h"
 #include "widgets/DateEdit.h"
 #include "widgets/DownloadProgress.h"
 #include "widgets/ErrorBox.h"
@@ -26,9 +32,9 @@
 #include "widgets/PageTabBar.h"
 #include "widgets/SaveDialog.h"
 #include "widgets/WindowAccessible.h"
-#include "rates/PasswordForm.h"
-#include "ticker/RunnerForm.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -50,6 +56,8 @@
 #include <stdexcept>
 
 const char* const TfmMain::Caption = "Kovrida v 1.64";
+const QString TfmMain::RefreshAction = QStringLiteral("refresh");
+const QString TfmMain::RunnerAction = QStringLiteral("runner");
 
 namespace {
 
@@ -61,7 +69,8 @@ constexpr int HourMs = 3600000;
 constexpr std::chrono::seconds SilentArchiveWait{30};
 constexpr std::chrono::seconds WindowArchiveWait{3};
 
-const char* const ActionCaptions[] = {"Получить курсы", "Пересчитать", "Сохранить", "Посетить сайт"};
+// Each with its mnemonic: Alt and the underlined letter press the button.
+const char* const ActionCaptions[] = {"&Получить курсы", "&Пересчитать", "&Сохранить", "&Посетить сайт"};
 
 QPushButton* columnButton(const char* text, const char* name, QWidget* parent)
 {
@@ -163,10 +172,10 @@ void TfmMain::buildLayout()
     tsInfo = info;
     tsInfo->setObjectName(QStringLiteral("tsInfo"));
 
-    pc->addTab(tsCurs, QStringLiteral("Валюты"));
-    pc->addTab(tsCalc, QStringLiteral("Калькулятор"));
-    pc->addTab(tsArchive, QStringLiteral("Архив"));
-    pc->addTab(tsInfo, QStringLiteral("Инфо"));
+    pc->addTab(tsCurs, QStringLiteral("&Валюты"));
+    pc->addTab(tsCalc, QStringLiteral("&Калькулятор"));
+    pc->addTab(tsArchive, QStringLiteral("&Архив"));
+    pc->addTab(tsInfo, QStringLiteral("&Инфо"));
 
     // Tabs that do not fit the width wrap into further rows, so that every caption stays whole.
     m_pageTabs = new PageTabBar(pc, this);
@@ -177,7 +186,7 @@ void TfmMain::buildLayout()
 
     auto* paOne = new QWidget(this);
     paOne->setObjectName(QStringLiteral("paOne"));
-    paOne->setMinimumWidth(106);
+    // As wide as its widest caption needs, never below the 106 pixels of the design.
     paOne->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     edDate = new DateEdit(paOne);
     edDate->setObjectName(QStringLiteral("edDate"));
@@ -185,9 +194,9 @@ void TfmMain::buildLayout()
     edDate->setMinimumWidth(102);
     btOk = columnButton(ActionCaptions[0], "btOk", paOne);
     btOk->setDefault(true);
-    btValuta = columnButton("Настройка", "btValuta", paOne);
-    Button1 = columnButton("Свернуть", "Button1", paOne);
-    Button2 = columnButton("Выход", "Button2", paOne);
+    btValuta = columnButton("&Настройка", "btValuta", paOne);
+    Button1 = columnButton("Св&ернуть", "Button1", paOne);
+    Button2 = columnButton("Вы&ход", "Button2", paOne);
     auto* column = new QVBoxLayout(paOne);
     column->setContentsMargins(2, 2, 2, 2);
     column->setSpacing(1);
@@ -206,6 +215,7 @@ void TfmMain::buildLayout()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* body = new QHBoxLayout;
+    m_body = body;
     body->setSpacing(0);
     auto* pages = new QVBoxLayout;
     pages->setSpacing(0);
@@ -219,6 +229,7 @@ void TfmMain::buildLayout()
     layout->addWidget(sbStatus);
     // The first size keeps the pages as they were and adds the status line below them.
     setMinimumSize(MinimumWidth, MinimumHeight);
+    fitStatusLine();
     connect(sbStatus, &StatusLine::changed, this, &TfmMain::fitStatusLine);
 
     pmValuta = new PickMenu(this);
@@ -242,6 +253,7 @@ void TfmMain::buildLayout()
     connect(board, &RatesBoard::archiveClicked, this, &TfmMain::sbClick);
     connect(board, &RatesBoard::chartClicked, this, &TfmMain::sb1Click);
     connect(board, &RatesBoard::closeClicked, this, &TfmMain::sb2Click);
+    connect(board, &RatesBoard::pickerRequested, this, &TfmMain::pickCurrencies);
     connect(edDate, &DateEdit::acceptDate, this, &TfmMain::edDateAcceptDate);
     connect(calculator, &ConverterPage::actionRequested, this, &TfmMain::btOkClick);
     connect(tmUpdate, &QTimer::timeout, this, &TfmMain::tmUpdateTimer);
@@ -253,13 +265,27 @@ void TfmMain::buildLayout()
     connect(pmValuta->miAutoRun, &QAction::triggered, this, &TfmMain::miAutoRunClick);
     connect(pmValuta->miAlerts, &QAction::triggered, this, &TfmMain::rateAlertsClicked);
     connect(tray->miExit, &QAction::triggered, this, &TfmMain::Button2Click);
+    connect(tray->miTrayRefresh, &QAction::triggered, this, &TfmMain::refreshShownDate);
+    connect(&m_notifier, &DesktopNotifier::clicked, this, [this](const QString& key, const QString& token) {
+        showDay(QDate::fromString(key, Qt::ISODate), token);
+    });
+
+    // The window's keys answer on every page.
+    auto* refreshKey = new QAction(this);
+    refreshKey->setObjectName(QStringLiteral("acRefresh"));
+    refreshKey->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(refreshKey, &QAction::triggered, this, &TfmMain::refreshShownDate);
+    auto* quitKey = new QAction(this);
+    quitKey->setObjectName(QStringLiteral("acQuit"));
+    quitKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(quitKey, &QAction::triggered, this, &TfmMain::Button2Click);
+    addActions({refreshKey, quitKey});
 }
 
 void TfmMain::FormCreate()
 {
-    tray->TrayIcon->setToolTip(windowTitle());
-    connect(sbStatus, &StatusLine::changed, this,
-            [this] { tray->TrayIcon->setToolTip(windowTitle() + QLatin1Char('\n') + sbStatus->text()); });
+    updateTrayTip();
+    connect(sbStatus, &StatusLine::changed, this, &TfmMain::updateTrayTip);
     board->hideRow(1);
     if (!taValuta.open(m_archiveFolder,
                        KovridaApplication::isSilent() ? SilentArchiveWait : WindowArchiveWait))
@@ -318,15 +344,17 @@ void TfmMain::FormCreate()
 
     tray->watchWindow();
     const bool online = FindCmdLineSwitch(m_arguments, QStringLiteral("g"));
-    m_reportMissingRates = online;
     try {
         RefreshRates(online, true, Clock::today());
+        if (online)
+            reportMissingRates();
         if (KovridaApplication::isSilent()) {
             for (const QString& notice : refresh.lastRefresh().notices)
                 m_report.notice(notice);
         }
     } catch (const std::exception& error) {
-        m_reportMissingRates = false;
+        if (online)
+            reportMissingRates();
         const QString message = QString::fromUtf8(error.what());
         if (KovridaApplication::isSilent())
             m_report.rateNotFetched(message);
@@ -334,7 +362,6 @@ void TfmMain::FormCreate()
             KovridaApplication::showError(message);
         return;
     }
-    m_reportMissingRates = false;
     if (pmValuta->miAutoUpdate->isChecked()) {
         tmUpdate->start();
         showRefreshStatus(); // with the time of the next attempt
@@ -411,14 +438,13 @@ bool TfmMain::lookForTomorrow(bool boardShowsToday)
 {
     const QDate tomorrow = Clock::today().addDays(1);
     const bool show = boardShowsToday || edDate->date() == tomorrow;
-    // Asked without the board first: before the bank sets them, the service answers with today's.
-    RefreshRates(true, false, tomorrow);
-    if (refresh.lastRefresh().quotationDate != tomorrow)
+    // Before the bank sets them, the service answers with today's, and the board stays as it is.
+    if (!refresh.isQuotedOn(tomorrow))
         return false;
-    if (show) {
+    if (show)
         edDate->setDate(tomorrow);
-        RefreshRates(true, true, tomorrow); // from the archive now, each with its change against today
-    }
+    // From the archive now, each with its change against today's, and told as news.
+    RefreshRates(true, show, tomorrow);
     return true;
 }
 
@@ -451,15 +477,24 @@ void TfmMain::notifyNewRates()
         return;
     if (const std::optional<NewRatesNotice::Message> message =
             m_notice.take(refresh.lastRefresh(), Clock::today()))
-        m_notifier.notify(message->summary, message->body);
+        // A click on it shows the board on the date told.
+        m_notifier.notify(message->summary, message->body, m_notice.lastDate().toString(Qt::ISODate));
 }
 
 void TfmMain::fitStatusLine()
 {
-    // The pages keep their first size and the status line adds the lines its text needs at the
-    // window's width. A window at its least height follows the line as it grows and shrinks.
+    // The pages keep their first size, or the size their captions and values need in the font in
+    // use, and the status line adds the lines its text needs at the window's width. A window at
+    // its least height follows the line as it grows and shrinks.
+    const int leastWidth = qMax(MinimumWidth, m_body->minimumSize().width());
+    const int shownWidth = qMax(width(), leastWidth);
+    // The page tabs wrap into rows: the pages' height depends on the width.
+    const int pagesHeight = m_body->hasHeightForWidth() ? m_body->minimumHeightForWidth(shownWidth)
+                                                        : m_body->minimumSize().height();
     const int previous = minimumHeight();
-    const int least = MinimumHeight + sbStatus->heightAt(width());
+    const int least = qMax(MinimumHeight, pagesHeight) + sbStatus->heightAt(shownWidth);
+    if (leastWidth != minimumWidth())
+        setMinimumWidth(leastWidth); // widens a window that is narrower
     if (least == previous)
         return;
     const bool atLeast = height() == previous;
@@ -486,26 +521,48 @@ bool TfmMain::ShowCurs(int index, bool online, bool display, QDate date)
     return refresh.ShowCurs(index, online, display, date);
 }
 
-void TfmMain::showPresentation(int index, const RatePresentation& presentation)
+void TfmMain::reportMissingRates()
 {
-    if (m_reportMissingRates && (presentation.state == RatePresentation::State::NotObtained ||
-                                 presentation.state == RatePresentation::State::InForce)) {
-        const QString reason = client.errorString();
+    const RefreshSummary& summary = refresh.lastRefresh();
+    for (const auto& [index, reason] : summary.missing) {
         m_report.rateNotFetched(
             QStringLiteral("Курс «%1» на %2 не получен: %3")
-                .arg(valutaName(index), edDate->date().toString(QStringLiteral("dd.MM.yyyy")),
+                .arg(valutaName(index), summary.date.toString(QStringLiteral("dd.MM.yyyy")),
                      reason.isEmpty() ? QStringLiteral("в ответе сервиса его нет") : reason));
     }
+}
+
+void TfmMain::showPresentation(int index, const RatePresentation& presentation)
+{
     QString hint = presentation.hint;
     hint.replace(u'\r', u'\n');
     board->showPresentation(index, presentation.value, presentation.displayFormat,
                             presentationColour(presentation.colour, QWidget::palette()), hint);
+    updateTrayTip();
+}
+
+void TfmMain::updateTrayTip()
+{
+    QStringList lines{windowTitle()};
+    for (int position = 1; position < Valuta.count(); ++position) {
+        const int index = Valuta.ValutaByOrder(position);
+        if (index == 0 || !Valuta[index].Visible)
+            continue;
+        // The rate as the board shows it; a rate not obtained is the status line's to explain.
+        const BoardRow* row = board->row(index);
+        const QString rate = row ? row->cursEdit->text() : QString();
+        if (!rate.isEmpty() && rate != RatePresentation::NotObtainedFormat)
+            lines.append(valutaName(index) + u' ' + rate);
+    }
+    if (!sbStatus->text().isEmpty())
+        lines.append(sbStatus->text());
+    tray->TrayIcon->setToolTip(lines.join(u'\n'));
 }
 
 void TfmMain::UpdateValutaCaption()
 {
     pc->setTabText(pc->indexOf(tsCurs),
-                   QStringLiteral("Валюты (%1 из %2)").arg(Valuta.visibleCount()).arg(Valuta.count() - 1));
+                   QStringLiteral("&Валюты (%1 из %2)").arg(Valuta.visibleCount()).arg(Valuta.count() - 1));
     m_pageTabs->refresh();
 }
 
@@ -609,6 +666,15 @@ void TfmMain::sb2Click(int index)
     pmValuta->valutaItem(index)->trigger();
 }
 
+void TfmMain::pickCurrencies()
+{
+    CurrencyPicker picker(Valuta, this);
+    // A box of the picker does what the currency's item of the pick menu does.
+    connect(&picker, &CurrencyPicker::valutaToggled, this,
+            [this](int index) { pmValuta->valutaItem(index)->trigger(); });
+    picker.exec();
+}
+
 void TfmMain::edDateAcceptDate(QDate date)
 {
     if (!date.isValid())
@@ -649,6 +715,65 @@ void TfmMain::Button1Click()
 void TfmMain::Button2Click()
 {
     close();
+}
+
+void TfmMain::refreshShownDate()
+{
+    const QDate date = edDate->date();
+    if (!date.isValid()) {
+        QMessageBox::critical(this, QString::fromUtf8(Caption), QStringLiteral("Не введена дата"));
+        edDate->setFocus();
+        return;
+    }
+    whenFree([this, date] { ErrorBox::guard([&] { RefreshRates(true, true, date); }); });
+}
+
+void TfmMain::whenFree(std::function<void()> work)
+{
+    // After a download under way; while a dialog of the program is open it has the user's
+    // attention, and what was asked from outside is dropped.
+    client.transfers().whenIdle(this, [work = std::move(work)] {
+        if (!QApplication::activeModalWidget())
+            work();
+    });
+}
+
+void TfmMain::bringForward(const QString& token)
+{
+    WindowForward::prepare(windowHandle(), token);
+    // An open dialog comes forward with its window.
+    tray->AppRestore();
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+        dialog->raise();
+        dialog->activateWindow();
+    }
+}
+
+void TfmMain::runAction(const QString& action, const QString& token)
+{
+    if (action == RefreshAction) {
+        bringForward(token);
+        whenFree([this] {
+            pc->setCurrentWidget(tsCurs);
+            edDate->setDate(Clock::today());
+            ErrorBox::guard([&] { RefreshRates(true, true, Clock::today()); });
+        });
+    } else if (action == RunnerAction) {
+        if (!pmValuta->miRunner->isChecked())
+            pmValuta->miRunner->trigger();
+    }
+}
+
+void TfmMain::showDay(QDate date, const QString& token)
+{
+    bringForward(token);
+    if (!date.isValid())
+        return;
+    whenFree([this, date] {
+        pc->setCurrentWidget(tsCurs);
+        edDate->setDate(date);
+        ErrorBox::guard([&] { RefreshRates(true, true, date); });
+    });
 }
 
 void TfmMain::miAutoUpdateClick()
@@ -704,6 +829,15 @@ void TfmMain::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool TfmMain::event(QEvent* event)
+{
+    // A longer caption or value, or another font, changes the least size of the pages: the
+    // window takes it before its layout places them.
+    if (event->type() == QEvent::LayoutRequest)
+        fitStatusLine();
+    return QWidget::event(event);
 }
 
 void TfmMain::resizeEvent(QResizeEvent* event)

@@ -27,6 +27,7 @@ class PageTabBar;
 class PickMenu;
 class QComboBox;
 class QFileDialog;
+class QLayout;
 class QPushButton;
 class QTabWidget;
 class QTimer;
@@ -60,6 +61,19 @@ public:
     // The ticker window while there is one.
     TfmRunner* runner() const;
 
+    // The desktop entry's actions, which another start can ask for too.
+    static const QString RefreshAction; // "refresh": today's rates on the board
+    static const QString RunnerAction;  // "runner": the ticker switched on
+
+    // Brings the window forward as another start or a click on a notification asks: back from
+    // the notification area or the minimised state, on the desktop the user looks at, raised and
+    // active. `token` is the desktop's activation token for it, or empty.
+    void bringForward(const QString& token = QString());
+    // Runs one of the actions above; an unknown name does nothing.
+    void runAction(const QString& action, const QString& token = QString());
+    // Brings the window forward with the board showing the rates of `date`.
+    void showDay(QDate date, const QString& token = QString());
+
     void RefreshRates(bool online, bool display, QDate date);
     bool ShowCurs(int index, bool online, bool display, QDate date);
     void UpdateValutaCaption();
@@ -76,17 +90,22 @@ public slots:
     void sbClick(int index);
     void sb1Click(int index, const QString& hint);
     void sb2Click(int index);
+    // Opens the currency picker over the window.
+    void pickCurrencies();
     void edDateAcceptDate(QDate date);
     void edDateChange();
     void tmUpdateTimer();
     void Button1Click();
     void Button2Click();
+    // F5 and the tray's "Получить курсы": the board's rates of the date shown, on any page.
+    void refreshShownDate();
     // The ticker switch `miRunner` has been toggled (its trigger() does it).
     void miRunnerClick();
     void miAutoUpdateClick();
     void miAutoRunClick();
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -141,6 +160,12 @@ private:
     void fitStatusLine();
     // Tells the desktop of new rates the last refresh brought, while the switch is on.
     void notifyNewRates();
+    // The tray icon's tooltip: the caption, the board's rates a line each, the status line.
+    void updateTrayTip();
+    // Runs `work` when no download is under way and no dialog holds the window.
+    void whenFree(std::function<void()> work);
+    // Tells the silent run's report of each watched rate the start-up refresh did not obtain.
+    void reportMissingRates();
     // Fetches tomorrow's rates when the bank has set them and, when the board shows today (or
     // tomorrow), moves it on to them. True when they came.
     bool lookForTomorrow(bool boardShowsToday);
@@ -150,10 +175,10 @@ private:
     QString m_archiveFolder;
     std::unique_ptr<Registry> m_registry;
     PageTabBar* m_pageTabs = nullptr;
+    QLayout* m_body = nullptr; // the pages and the button column
     bool m_startMaximized = false;
     SilentRunReport m_report;
     std::function<QString(QTime)> m_ratesStatus;
-    bool m_reportMissingRates = false; // while the start-up refresh fetches online
     bool m_startMinimized = false;
     NewRatesNotice m_notice;
     RateAlerts m_alerts;

@@ -25,7 +25,7 @@ PickMenu::PickMenu(QWidget* parent) : QMenu(parent), m_valutaItems(std::size_t(v
     miRunner = checkItem(this, QStringLiteral("Бегущая строка"), "miRunner", true);
     m_afterRunner = addSeparator();
     miAutoUpdate = checkItem(this, QStringLiteral("Обновление курсов каждый час"), "miAutoUpdate", true);
-    miAutoRun = checkItem(this, QStringLiteral("Стартовать вместе с Windows"), "miAutoRun", false);
+    miAutoRun = checkItem(this, QStringLiteral("Запускать при входе в систему"), "miAutoRun", false);
     miNotify = checkItem(this, QStringLiteral("Уведомлять о новых курсах"), "miNotify", false);
     miTomorrow = checkItem(this, QStringLiteral("Показывать курсы на завтра"), "miTomorrow", false);
     miAlerts = addAction(QStringLiteral("Уведомления о курсе…"));

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -81,13 +82,19 @@ int ScriptRun::run(int argc, char** argv, const QStringList& arguments)
 // No credentials dialog in a script: a proxy that asks for them fails the download.
 ScriptRun::ScriptRun(const ScriptOptions& options)
     : m_options(options), m_client([](ServiceClient::Credentials&) { return false; }),
-      m_lookup(m_archive, m_client)
+      m_lookup(m_archive, m_client), m_currencyList(m_client)
 {
+    // As in the window: the first request of a day for a single currency renews the service's
+    // list first, so that a currency the service no longer quotes is named so from the first run.
+    m_currencyList.load(ServiceListFile::defaultFileName());
+    m_lookup.setBeforeFirstRequest([this] { m_currencyList.refreshIfStale(Clock::today()); });
     const QString folder = ArchiveLocation::folder(QCoreApplication::applicationDirPath());
     // --offline never writes, so it never contends for the lock. Otherwise the archive is taken
     // for writing when it is free; when another copy holds it, it is read without the lock.
     if (options.offline()) {
-        m_archive.openForReading(folder);
+        // A missing archive holds no rates, which each answer says; one that cannot be read says why.
+        if (!m_archive.openForReading(folder) && QFileInfo::exists(folder + u'/' + ArchiveTable::FileName))
+            report(m_archive.errorString());
         return;
     }
     if (m_archive.open(folder))

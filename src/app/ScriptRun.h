@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveTable.h"
 #include "rates/RateLookup.h"
+#include "rates/ServiceCurrencyList.h"
 #include "rates/ServiceClient.h"
 
 #include <QStringList>
@@ -40,6 +41,7 @@ private:
     ArchiveTable m_archive;
     ServiceClient m_client;
     RateLookup m_lookup;
+    ServiceCurrencyList m_currencyList; // the service's own list, kept beside the settings
     bool m_archiveBusy = false;
     QString m_openError;
 };

@@ -1,22 +1,23 @@
 #include "app/StatusLine.h"
 
-#include <QLabel>
+#include "widgets/LiveLabel.h"
+
 #include <QVBoxLayout>
 
 StatusLine::StatusLine(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("StatusLine"));
     setAccessibleName(QStringLiteral("Состояние"));
-    m_rates = new QLabel(this);
+    m_rates = new LiveLabel(this);
     m_rates->setObjectName(QStringLiteral("lbRatesStatus"));
     m_rates->setAccessibleName(QStringLiteral("Состояние курсов"));
-    m_archive = new QLabel(this);
+    m_archive = new LiveLabel(this);
     m_archive->setObjectName(QStringLiteral("lbArchiveStatus"));
     m_archive->setAccessibleName(QStringLiteral("Состояние архива"));
     m_archive->hide();
-    for (QLabel* label : {m_rates, m_archive}) {
+    for (LiveLabel* label : {m_rates, m_archive}) {
         // A long reason wraps onto as many lines as it needs at the window's width; the text can
-        // be selected by the keyboard for screen readers and copying.
+        // be selected by the keyboard for copying; screen readers hear it as it changes.
         label->setWordWrap(true);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         label->setFocusPolicy(Qt::TabFocus);
@@ -42,13 +43,13 @@ QSize StatusLine::sizeHint() const
 
 void StatusLine::setRatesText(const QString& text)
 {
-    m_rates->setText(text);
+    m_rates->announce(text);
     emit changed();
 }
 
 void StatusLine::setArchiveText(const QString& text)
 {
-    m_archive->setText(text);
+    m_archive->announce(text);
     m_archive->setVisible(!text.isEmpty());
     emit changed();
 }

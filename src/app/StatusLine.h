@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class QLabel;
+class LiveLabel;
 
 // The line along the bottom of the main window: what the last refresh of the board found out,
 // and the archive's state when it cannot keep the rates, each wrapped onto as many lines as the
@@ -29,6 +29,6 @@ signals:
     void changed();
 
 private:
-    QLabel* m_rates;
-    QLabel* m_archive;
+    LiveLabel* m_rates;
+    LiveLabel* m_archive;
 };

@@ -41,6 +41,8 @@ TrayController::TrayController(QWidget* window, QAction* miRunner)
     bold.setBold(true);
     miMainWindow->setFont(bold);
     pmTray->setDefaultAction(miMainWindow);
+    miTrayRefresh = pmTray->addAction(QStringLiteral("Получить курсы"));
+    miTrayRefresh->setObjectName(QStringLiteral("miTrayRefresh"));
     miTrayRunner = pmTray->addAction(QStringLiteral("Бегущая строка"));
     miTrayRunner->setObjectName(QStringLiteral("miTrayRunner"));
     miTrayRunner->setCheckable(true);

@@ -31,6 +31,7 @@ public:
     QSystemTrayIcon* TrayIcon;
     QMenu* pmTray;
     QAction* miMainWindow;
+    QAction* miTrayRefresh; // "Получить курсы": the board's rates of the date shown
     QAction* miTrayRunner;
     QAction* miExit;
 

@@ -1,9 +1,12 @@
 #include "archive/ArchiveIcons.h"
 
 #include "widgets/DrawnIcon.h"
+#include "widgets/ReadableColour.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 
 namespace ArchiveIcons {
 
@@ -11,6 +14,12 @@ namespace {
 
 const QColor Ink(0x30, 0x30, 0x30);
 const QColor Paper(0xfc, 0xfc, 0xf4);
+
+// A coloured mark kept visible on the tool bar's ground of the theme in use when it is painted.
+QColor mark(const QColor& wanted)
+{
+    return ReadableColour::readableOn(wanted, QGuiApplication::palette().color(QPalette::Window), 3.0);
+}
 
 void sheet(QPainter& painter, const QRectF& rect)
 {
@@ -35,7 +44,7 @@ QIcon selectAll()
 {
     return drawnIcon([](QPainter& painter) {
         painter.setPen(QPen(Ink, 1));
-        painter.setBrush(QColor(0x33, 0x55, 0x99));
+        painter.setBrush(mark(QColor(0x33, 0x55, 0x99)));
         for (const qreal y : {2.5, 6.5, 10.5})
             painter.drawRect(QRectF(2.5, y, 11, 3));
     });
@@ -61,7 +70,7 @@ QIcon edit()
 QIcon remove()
 {
     return drawnIcon([](QPainter& painter) {
-        painter.setPen(QPen(QColor(0xc0, 0x10, 0x10), 2.2, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(mark(QColor(0xc0, 0x10, 0x10)), 2.2, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(QPointF(4, 4), QPointF(12, 12));
         painter.drawLine(QPointF(12, 4), QPointF(4, 12));
     });
@@ -71,7 +80,7 @@ QIcon save()
 {
     return drawnIcon([](QPainter& painter) {
         painter.setPen(QPen(Ink, 1));
-        painter.setBrush(QColor(0x33, 0x55, 0x99));
+        painter.setBrush(mark(QColor(0x33, 0x55, 0x99)));
         painter.drawRect(QRectF(1.5, 1.5, 13, 13));
         painter.setBrush(Paper);
         painter.drawRect(QRectF(4.5, 1.5, 7, 5));

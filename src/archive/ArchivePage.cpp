@@ -138,7 +138,9 @@ void ArchivePage::buildLayout()
 
     Panel4 = new QWidget(Panel3);
     Panel4->setObjectName(QStringLiteral("Panel4"));
-    Panel4->setFixedHeight(25);
+    // 25 pixels at the design's font, and as tall as the currency list needs in a larger one.
+    Panel4->setMinimumHeight(25);
+    Panel4->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     Label11 = new QLabel(QStringLiteral("Валюта:"), Panel4);
     Label11->setObjectName(QStringLiteral("Label11"));
     cbValuta = new QComboBox(Panel4);

@@ -34,8 +34,9 @@ public:
     // writers while it is open; when another program holds it, opening waits up to `lockWait`.
     bool open(const QString& folder, std::chrono::milliseconds lockWait = {});
     // Opens the archive in `folder` for reading only, without taking the writers' lock, so that a
-    // script reads it while another copy writes: nothing is created, converted or written, and
-    // the index is built in memory. False when there is no archive or it cannot be read.
+    // script reads it while another copy writes: nothing is created, converted or written; the
+    // index file is used when it matches the table, else the index is built in memory. False when
+    // there is no archive or it cannot be read.
     bool openForReading(const QString& folder);
     bool isWritable() const { return isOpen() && !m_readOnly; }
     QString errorString() const { return m_errorString; }

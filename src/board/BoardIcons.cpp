@@ -1,13 +1,29 @@
 #include "board/BoardIcons.h"
 
 #include "widgets/DrawnIcon.h"
+#include "widgets/ReadableColour.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 
 namespace BoardIcons {
 
 namespace {
+
+// Glyphs are drawn in the palette's text colour at the moment they are painted, so that they
+// follow a light or dark theme and its changes.
+QColor glyphColour()
+{
+    return QGuiApplication::palette().color(QPalette::WindowText);
+}
+
+// A coloured mark on the row's ground, kept visible against it.
+QColor markColour(const QColor& wanted)
+{
+    return ReadableColour::readableOn(wanted, QGuiApplication::palette().color(QPalette::Window), 3.0);
+}
 
 QIcon arrow(bool pointsUp)
 {
@@ -19,7 +35,7 @@ QIcon arrow(bool pointsUp)
         path.lineTo(13, base);
         path.lineTo(3, base);
         path.closeSubpath();
-        painter.fillPath(path, QColor(0x30, 0x30, 0x30));
+        painter.fillPath(path, glyphColour());
     });
 }
 
@@ -40,10 +56,10 @@ QIcon archive()
 QIcon chart()
 {
     return drawnIcon([](QPainter& painter) {
-        painter.setPen(QPen(Qt::black, 1));
+        painter.setPen(QPen(glyphColour(), 1));
         painter.drawLine(QPointF(2.5, 2), QPointF(2.5, 13.5));
         painter.drawLine(QPointF(2.5, 13.5), QPointF(14, 13.5));
-        painter.setPen(QPen(Qt::red, 1.6));
+        painter.setPen(QPen(markColour(Qt::red), 1.6));
         const QPointF points[] = {{3.5, 11}, {6.5, 7}, {9, 9}, {13.5, 3.5}};
         painter.drawPolyline(points, 4);
     });
@@ -52,7 +68,7 @@ QIcon chart()
 QIcon close()
 {
     return drawnIcon([](QPainter& painter) {
-        painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 2));
+        painter.setPen(QPen(glyphColour(), 2));
         painter.drawLine(QPointF(4, 4), QPointF(12, 12));
         painter.drawLine(QPointF(12, 4), QPointF(4, 12));
     });

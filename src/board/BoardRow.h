@@ -4,6 +4,7 @@
 
 class CurrencyEdit;
 class QLabel;
+class QFontMetrics;
 class QToolButton;
 
 // One currency's row on the rates board: its name, its rate and five small buttons. Every
@@ -13,7 +14,8 @@ class BoardRow : public QFrame
     Q_OBJECT
 
 public:
-    static constexpr int RowHeight = 21;
+    // 21 pixels at the font of the window's design; taller where the font needs it.
+    static int heightFor(const QFontMetrics& metrics);
 
     // The row of catalogue index 1 names its controls pa1, la1, ed1, sb..sb4 as the window
     // layout does; other rows add "_<index>" to those names.
@@ -32,7 +34,10 @@ public:
     QToolButton* downButton;    // sb4
 
 private:
-    QToolButton* makeButton(const char* templateName, const QIcon& icon, const QString& hintPattern, QSize size);
+    QToolButton* makeButton(const char* templateName, const QIcon& icon, const QString& hintPattern);
+    // Sizes the row and its controls for the font in use.
+    void fitFont();
+    void changeEvent(QEvent* event) override;
 
     int m_index;
 };

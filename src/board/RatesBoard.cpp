@@ -6,6 +6,7 @@
 #include "widgets/CurrencyEdit.h"
 #include "widgets/ReadableColour.h"
 
+#include <QAction>
 #include <QCursor>
 #include <QEvent>
 #include <QScrollArea>
@@ -31,6 +32,14 @@ RatesBoard::RatesBoard(ValutaSlots& valuta, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(m_paAll);
+
+    m_pickerAction = new QAction(QStringLiteral("Выбрать валюты…"), this);
+    m_pickerAction->setObjectName(QStringLiteral("miPicker"));
+    m_pickerAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(m_pickerAction, &QAction::triggered, this, &RatesBoard::pickerRequested);
+    // A right click or the menu key anywhere on the board offers it.
+    addAction(m_pickerAction);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 
     buildRow(1);
 }
@@ -84,7 +93,12 @@ void RatesBoard::showPresentation(int index, double value, const QString& displa
 
 int RatesBoard::scrollRange() const
 {
-    return int(BoardOrder::visibleInOrder(m_valuta).size()) * BoardRow::RowHeight;
+    return int(BoardOrder::visibleInOrder(m_valuta).size()) * rowHeight();
+}
+
+int RatesBoard::rowHeight() const
+{
+    return templateRow()->height();
 }
 
 void RatesBoard::placeRows()
@@ -97,8 +111,8 @@ void RatesBoard::placeRows()
         BoardRow* row = m_rows.at(std::size_t(index));
         if (!row)
             continue;
-        row->setGeometry(0, top, width, BoardRow::RowHeight);
-        top += BoardRow::RowHeight;
+        row->setGeometry(0, top, width, rowHeight());
+        top += rowHeight();
         // Tab walks the rows in the order the board shows them.
         for (QWidget* control : row->focusOrder()) {
             if (previous)
@@ -113,6 +127,14 @@ bool RatesBoard::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_paAll->viewport() && event->type() == QEvent::Resize)
         placeRows();
     return QFrame::eventFilter(watched, event);
+}
+
+void RatesBoard::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    // Under another font the rows take another height once each of them has seen it.
+    if (event->type() == QEvent::FontChange)
+        QMetaObject::invokeMethod(this, &RatesBoard::placeRows, Qt::QueuedConnection);
 }
 
 void RatesBoard::sb3Click(int index)
@@ -141,7 +163,7 @@ void RatesBoard::stepPointer(int rowStep)
 {
     const QPoint pointer = QCursor::pos();
     const QPoint local = m_paAll->viewport()->mapFromGlobal(pointer);
-    const int step = rowStep * BoardRow::RowHeight;
+    const int step = rowStep * rowHeight();
     const int y = local.y() + step;
     if (y < 0 || y > m_paAll->viewport()->height()) {
         QScrollBar* bar = m_paAll->verticalScrollBar();

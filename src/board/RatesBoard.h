@@ -4,6 +4,7 @@
 #include <vector>
 
 class BoardRow;
+class QAction;
 class QScrollArea;
 class ValutaSlots;
 
@@ -36,10 +37,16 @@ public:
     void sb3Click(int index);
     void sb4Click(int index);
 
-    // The height of the stacked rows: 21 pixels per watched currency.
+    // The height of the stacked rows: one row height per watched currency.
     int scrollRange() const;
+    // 21 pixels at the font of the window's design.
+    int rowHeight() const;
+
+    // "Выбрать валюты…" (Ctrl+F), in the board's context menu: asks for the currency picker.
+    QAction* pickerAction() const { return m_pickerAction; }
 
 signals:
+    void pickerRequested();
     void archiveClicked(int index);
     void chartClicked(int index, const QString& hint);
     void closeClicked(int index);
@@ -51,8 +58,10 @@ private:
 
     ValutaSlots& m_valuta;
     QScrollArea* m_paAll;
+    QAction* m_pickerAction;
     QWidget* m_content;
     std::vector<BoardRow*> m_rows;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 };

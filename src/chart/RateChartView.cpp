@@ -1,5 +1,7 @@
 #include "chart/RateChartView.h"
 
+#include "widgets/ReadableColour.h"
+
 #include <QChart>
 #include <QDateTimeAxis>
 #include <QFocusEvent>
@@ -16,11 +18,12 @@
 
 namespace {
 
-constexpr int MinimumLabelSpacing = 28; // pixels between two rate labels
-constexpr int DateLabelWidth = 90;      // pixels a "dd.mm.yyyy" label needs
 constexpr double MarkerRadius = 4.5;
 constexpr double MarkerZValue = 1000; // above the series and the axes
 const QColor MarkerColour(0, 0, 160);
+const QColor LineColour(255, 0, 0);
+// Lines and marks keep this contrast against the ground at least.
+constexpr double GraphicContrast = 3.0;
 
 const QString DefaultName = QStringLiteral("Диаграмма курса");
 
@@ -82,7 +85,6 @@ RateChartView::RateChartView(QWidget* parent) : QChartView(parent)
     setObjectName(QStringLiteral("chRate"));
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);
-    setBackgroundBrush(Qt::white);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     setAccessibleName(DefaultName);
@@ -97,18 +99,12 @@ RateChartView::RateChartView(QWidget* parent) : QChartView(parent)
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setLocalizeNumbers(true);
     chart->setLocale(QLocale());
-    chart->setBackgroundBrush(Qt::white);
     chart->setBackgroundRoundness(0);
     chart->layout()->setContentsMargins(0, 0, 0, 0);
-    chart->setPlotAreaBackgroundBrush(Qt::white);
     chart->setPlotAreaBackgroundVisible(true);
-    QFont titleFont = chart->titleFont();
-    titleFont.setBold(true);
-    chart->setTitleFont(titleFont);
 
     Series1 = new QLineSeries;
     Series1->setObjectName(QStringLiteral("Series1"));
-    Series1->setPen(QPen(QColor(255, 0, 0), 2));
     Series1->setPointLabelsVisible(false);
     chart->addSeries(Series1);
 
@@ -129,9 +125,9 @@ RateChartView::RateChartView(QWidget* parent) : QChartView(parent)
 
     m_marker =
         new QGraphicsEllipseItem(-MarkerRadius, -MarkerRadius, 2 * MarkerRadius, 2 * MarkerRadius, chart);
-    m_marker->setPen(QPen(Qt::white, 1.5));
-    m_marker->setBrush(MarkerColour);
     m_marker->setZValue(MarkerZValue);
+    applyColours(screenColours(palette()));
+    applyFont();
     m_marker->hide();
     // The point moves on the screen whenever the plot area or the axes change.
     connect(chart, &QChart::plotAreaChanged, this, &RateChartView::placeMarker);
@@ -192,7 +188,10 @@ void RateChartView::fitAxes()
         return;
     const auto [low, high] = std::minmax_element(
         m_points.cbegin(), m_points.cend(), [](const auto& a, const auto& b) { return a.value < b.value; });
-    const int maximumLabels = std::max(2, height() / MinimumLabelSpacing);
+    // Two lines of the axis font from one rate label to the next, so that none is cut.
+    const QRectF plot = chart()->plotArea();
+    const int labelSpacing = 2 * QFontMetrics(rateAxis->labelsFont()).height();
+    const int maximumLabels = std::max(2, (plot.height() > 0 ? int(plot.height()) : height()) / labelSpacing);
     const double step = rateStep(high->value - low->value, maximumLabels);
     double bottom = std::floor(low->value / step) * step;
     double top = std::ceil(high->value / step) * step;
@@ -213,7 +212,11 @@ void RateChartView::fitAxes()
         last = last.addDays(1);
     }
     const int days = int(first.daysTo(last)) + 1;
-    dateAxis->setTickCount(std::clamp(std::max(2, width() / DateLabelWidth), 2, std::max(2, days)));
+    // A "dd.mm.yyyy" label in the axis font, with room between two labels.
+    const int labelWidth =
+        QFontMetrics(dateAxis->labelsFont()).horizontalAdvance(QStringLiteral("00.00.0000")) * 3 / 2;
+    const int plotWidth = plot.width() > 0 ? int(plot.width()) : width();
+    dateAxis->setTickCount(std::clamp(std::max(2, plotWidth / labelWidth + 1), 2, std::max(2, days)));
     dateAxis->setRange(first.startOfDay(), last.startOfDay());
 }
 
@@ -221,8 +224,65 @@ void RateChartView::renderPicture(QPainter& painter)
 {
     const bool marked = m_marker->isVisible();
     m_marker->hide();
+    applyColours(paperColours());
     render(&painter);
+    applyColours(screenColours(palette()));
     m_marker->setVisible(marked);
+}
+
+RateChartView::Colours RateChartView::screenColours(const QPalette& palette)
+{
+    const QColor ground = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    QColor grid = ground;
+    // A grid a third of the way from the ground to the text: seen, yet quieter than the line.
+    grid.setRgbF(ground.redF() + (text.redF() - ground.redF()) / 3,
+                 ground.greenF() + (text.greenF() - ground.greenF()) / 3,
+                 ground.blueF() + (text.blueF() - ground.blueF()) / 3);
+    return {ground, text, grid, ReadableColour::readableOn(LineColour, ground, GraphicContrast),
+            ReadableColour::readableOn(MarkerColour, ground, GraphicContrast)};
+}
+
+RateChartView::Colours RateChartView::paperColours()
+{
+    return {Qt::white, Qt::black, QColor(0xd0, 0xd0, 0xd0), LineColour, MarkerColour};
+}
+
+void RateChartView::applyColours(const Colours& colours)
+{
+    setBackgroundBrush(colours.ground);
+    chart()->setBackgroundBrush(colours.ground);
+    chart()->setPlotAreaBackgroundBrush(colours.ground);
+    chart()->setTitleBrush(colours.text);
+    for (QAbstractAxis* axis :
+         {static_cast<QAbstractAxis*>(dateAxis), static_cast<QAbstractAxis*>(rateAxis)}) {
+        axis->setLabelsBrush(colours.text);
+        axis->setLinePenColor(colours.text);
+        axis->setGridLineColor(colours.grid);
+    }
+    Series1->setPen(QPen(colours.line, 2));
+    m_marker->setPen(QPen(colours.ground, 1.5));
+    m_marker->setBrush(colours.marker);
+}
+
+void RateChartView::applyFont()
+{
+    // The chart speaks in the desktop's font, as the rest of the window does.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    chart()->setTitleFont(titleFont);
+    dateAxis->setLabelsFont(font());
+    rateAxis->setLabelsFont(font());
+    fitAxes();
+}
+
+void RateChartView::changeEvent(QEvent* event)
+{
+    QChartView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyColours(screenColours(palette()));
+    else if (event->type() == QEvent::FontChange)
+        applyFont();
 }
 
 void RateChartView::mouseMoveEvent(QMouseEvent* event)

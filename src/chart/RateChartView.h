@@ -9,9 +9,10 @@ class QGraphicsEllipseItem;
 class QLineSeries;
 class QValueAxis;
 
-// The chart `chRate`: one currency's rate over days as a red line on a white ground, dates along
-// the bottom, rates on the left with steps of at least 0.005, no legend. It paints the screen,
-// the printer and the saved pictures alike.
+// The chart `chRate`: one currency's rate over days as a red line, dates along the bottom, rates
+// on the left with steps of at least 0.005, no legend. On the screen it takes the palette's
+// colours (the red lightened where a dark ground needs it); printouts and saved pictures show it
+// as on paper, a red line on white.
 //
 // Screen readers get the title as the view's name and, while no point is marked, a summary of the
 // line (its first and last points, its lowest and highest rates) as its description. The point
@@ -41,6 +42,7 @@ public:
     QValueAxis* rateAxis;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -51,6 +53,19 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    // The ground, text, grid and line colours of the chart.
+    struct Colours
+    {
+        QColor ground;
+        QColor text;
+        QColor grid;
+        QColor line;
+        QColor marker;
+    };
+    static Colours screenColours(const QPalette& palette);
+    static Colours paperColours();
+    void applyColours(const Colours& colours);
+    void applyFont();
     void fitAxes();
     // Names the view after its title and describes the line shown.
     void describeSeries();

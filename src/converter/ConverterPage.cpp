@@ -3,13 +3,15 @@
 #include "catalogue/Catalogue.h"
 #include "widgets/AccessiblePick.h"
 #include "widgets/CurrencyEdit.h"
-#include "widgets/LineEditRoom.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -25,9 +27,25 @@ CurrencyEdit* numberEdit(const char* name, const QString& role, const QString& f
     edit->setAccessibleName(role);
     edit->setDecimalPlaces(ResultDecimals);
     edit->setDisplayFormat(format);
-    // "(неизвестно)" and a sum of the usual size stay whole in the font in use.
-    edit->setFixedWidth(lineEditWidthFor(*edit, {QStringLiteral("(неизвестно)"), QStringLiteral("99 999,9999")}));
+    // "(неизвестно)" and a sum of the usual size stay whole in the font in use; a longer sum
+    // widens the field, and the currency lists give up the room.
+    edit->setRoomFor({QStringLiteral("(неизвестно)"), QStringLiteral("99 999,9999")});
+    edit->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     return edit;
+}
+
+// A list is at least as wide as its current item needs, so that the chosen name shows whole.
+void fitCurrentItem(QComboBox& list)
+{
+    // What the style keeps of the list's width for its frame and arrow.
+    QStyleOptionComboBox option;
+    option.initFrom(&list);
+    option.rect = QRect(0, 0, 1000, list.height());
+    const int field = list.style()
+                          ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &list)
+                          .width();
+    list.setMinimumWidth(list.fontMetrics().horizontalAdvance(list.currentText()) + option.rect.width() -
+                         field);
 }
 
 QComboBox* valutaList(const char* name, const QString& role, QWidget* parent)
@@ -37,6 +55,7 @@ QComboBox* valutaList(const char* name, const QString& role, QWidget* parent)
     list->setAccessibleName(role);
     list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     list->setMinimumContentsLength(12);
+    QObject::connect(list, &QComboBox::currentIndexChanged, list, [list] { fitCurrentItem(*list); });
     acceptAccessiblePicks(*list);
     return list;
 }
@@ -147,6 +166,16 @@ void ConverterPage::buildLayout()
     setTabOrder(edDelta, edSumma);
 }
 
+void ConverterPage::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    // A desktop may change its font while the program runs: the lists measure their names again.
+    if (event->type() == QEvent::FontChange) {
+        fitCurrentItem(*cbFrom);
+        fitCurrentItem(*cbInto);
+    }
+}
+
 bool ConverterPage::isActiveControl(const QWidget* control) const
 {
     return window()->focusWidget() == control;
@@ -182,6 +211,7 @@ void ConverterPage::cbFromClick()
         }
         selectValuta(cbInto, kept);
     }
+    fitCurrentItem(*cbInto);
     if (isActiveControl(cbFrom))
         emit actionRequested();
 }

@@ -67,6 +67,9 @@ signals:
     // The user changed an input: the main window's action button should run.
     void actionRequested();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void buildLayout();
     // The control has the window's focus, so the user is working with it.

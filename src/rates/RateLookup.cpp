@@ -96,6 +96,11 @@ QStringList RateLookup::takeNotices()
     return std::exchange(m_notices, {});
 }
 
+QString RateLookup::lastDownloadError() const
+{
+    return m_client.errorString();
+}
+
 RateLookup::Round::Round(RateLookup& lookup) : m_lookup(lookup)
 {
     ++m_lookup.m_rounds;

@@ -54,6 +54,8 @@ public:
     // Within a round: why the first download of the round that failed or brought no data did
     // so; empty when none did.
     QString roundReason() const { return m_roundReason; }
+    // Why the last download failed or brought no data; empty when it did not.
+    QString lastDownloadError() const;
 
     // Within a round: the error that ended its network part (a cancelled credentials dialog, a
     // temporary file that cannot be written); empty when none did. The rest of the round answers

@@ -5,6 +5,7 @@
 #include "rates/RateLookup.h"
 #include "system/clock/Clock.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 RatesRefresh::RatesRefresh(RateLookup& lookup, ValutaSlots& valuta, RowDisplay display)
@@ -38,18 +39,46 @@ bool RatesRefresh::RefreshRates(bool online, bool display, QDate date)
     return !m_last.obtained.isEmpty() && date == Clock::today();
 }
 
-void RatesRefresh::refreshWatched(bool online, bool display, QDate date)
+QList<int> RatesRefresh::watched() const
 {
-    QList<int> watched;
+    QList<int> indexes;
     for (int index = 1; index < m_valuta.count(); ++index) {
         if (m_valuta[index].Visible)
-            watched.append(index);
+            indexes.append(index);
     }
+    return indexes;
+}
+
+bool RatesRefresh::isQuotedOn(QDate date)
+{
+    const RateLookup::Round round(m_lookup);
+    const QList<int> indexes = watched();
+    // The daily document of the date stores what it quotes under exactly that date.
+    m_lookup.TakeDaily(date, indexes);
+    const ArchiveRates& archive = m_lookup.archiveRates();
+    return std::any_of(indexes.cbegin(), indexes.cend(), [&](int index) {
+        const std::optional<ArchiveRates::Quotation> quotation = archive.inForce(index, date);
+        return quotation && quotation->date == date;
+    });
+}
+
+void RatesRefresh::refreshWatched(bool online, bool display, QDate date)
+{
+    const QList<int> watched = this->watched();
     m_last.watched = int(watched.size());
-    if (online)
+    if (online) {
+        // What the archive holds is on the board before the service is asked for the rest, and
+        // stays there whatever the service answers or however long it takes.
+        if (display) {
+            for (const int index : watched)
+                ShowCurs(index, false, true, date);
+        }
         m_lookup.TakeDaily(date, watched);
+    }
     for (const int index : watched) {
         ShowCurs(index, online, display, date);
+        if (m_shownState == RatePresentation::State::NotObtained || m_shownState == RatePresentation::State::InForce)
+            m_last.missing.append({index, m_lookup.lastDownloadError()});
         switch (m_shownState) {
         case RatePresentation::State::Obtained:
             m_last.obtained.append(m_shown);

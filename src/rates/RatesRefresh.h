@@ -23,6 +23,10 @@ public:
     // and a rate was obtained: the hourly update has then done its job.
     bool RefreshRates(bool online, bool display, QDate date);
 
+    // Asks the service whether it has quotations dated `date` (tomorrow's, once the bank has set
+    // them), storing what its daily document quotes; the board and lastRefresh stay as they are.
+    bool isQuotedOn(QDate date);
+
     // What the last RefreshRates found out; its reason is also set when it ended by an error.
     const RefreshSummary& lastRefresh() const { return m_last; }
 
@@ -30,6 +34,7 @@ public:
     bool ShowCurs(int index, bool online, bool display, QDate date);
 
 private:
+    QList<int> watched() const; // the indexes of the watched currencies, in catalogue order
     void refreshWatched(bool online, bool display, QDate date);
 
     RateLookup& m_lookup;

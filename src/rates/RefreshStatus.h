@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <utility>
 
 // A rate one refresh obtained: roubles per unit of the currency with this catalogue index, under
 // the date it was quoted.
@@ -25,6 +26,9 @@ struct RefreshSummary
     int notQuoted = 0;             // watched currencies the service no longer quotes
     QList<RefreshedRate> obtained; // in catalogue order
     QList<RefreshedRate> inForce;  // shown from the archive's last quotation before the date
+    // Watched currencies whose rate for the date was not obtained (those in force among them),
+    // in catalogue order, each with why its download gave nothing; empty when it gave no reason.
+    QList<std::pair<int, QString>> missing;
     QStringList notices;           // answers of the service that were not taken, and why
     QDate quotationDate;           // the latest quotation date among the rates obtained
     QString reason;                // why a download gave nothing, when one did

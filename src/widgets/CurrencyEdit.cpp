@@ -1,6 +1,7 @@
 #include "widgets/CurrencyEdit.h"
 
 #include "formats/format/FormatFloat.h"
+#include "widgets/LineEditRoom.h"
 #include "widgets/NumberValidator.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@ CurrencyEdit::CurrencyEdit(QWidget* parent) : QLineEdit(parent), m_validator(new
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_validator->setDecimals(m_decimalPlaces);
     connect(this, &QLineEdit::textEdited, this, &CurrencyEdit::takeTypedText);
+    // A longer or shorter text asks the layout for its room again.
+    connect(this, &QLineEdit::textChanged, this, &QWidget::updateGeometry);
     showValue();
 }
 
@@ -48,6 +51,28 @@ void CurrencyEdit::setReadOnly(bool readOnly)
 {
     QLineEdit::setReadOnly(readOnly);
     showValue();
+}
+
+void CurrencyEdit::setRoomFor(const QStringList& texts)
+{
+    m_roomFor = texts;
+    updateGeometry();
+}
+
+QSize CurrencyEdit::sizeHint() const
+{
+    const QSize hint = QLineEdit::sizeHint();
+    if (m_roomFor.isEmpty())
+        return hint;
+    return {lineEditWidthFor(*this, m_roomFor + QStringList{text()}), hint.height()};
+}
+
+QSize CurrencyEdit::minimumSizeHint() const
+{
+    const QSize hint = QLineEdit::minimumSizeHint();
+    if (m_roomFor.isEmpty())
+        return hint;
+    return {lineEditWidthFor(*this, m_roomFor + QStringList{text()}), hint.height()};
 }
 
 double CurrencyEdit::bounded(double value) const

@@ -35,6 +35,12 @@ public:
     // Reads the plain number while editing and the formatted value otherwise.
     void setReadOnly(bool readOnly);
 
+    // The field asks for room for each of these texts in its font, and for the whole of the
+    // text it shows, however long, so that a layout never cuts a value.
+    void setRoomFor(const QStringList& texts);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     // The value changed, by a keystroke or by setValue.
     void valueChanged(double value);
@@ -55,4 +61,5 @@ private:
     QString m_displayFormat = QStringLiteral(",0.00");
     double m_minimum = 0;
     double m_maximum = 0;
+    QStringList m_roomFor;
 };

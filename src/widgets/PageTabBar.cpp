@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QShortcutEvent>
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <QTabBar>
@@ -25,6 +26,7 @@ PageTabBar::PageTabBar(QTabWidget* pages, QWidget* parent) : QWidget(parent), m_
     m_pages->tabBar()->hide();
     // The hidden bar is the tab widget's focus proxy; the keyboard reaches the tabs here instead.
     m_pages->setFocusPolicy(Qt::NoFocus);
+    refresh();
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
         refresh();
         if (QAccessible::isActive() && index >= 0) {
@@ -84,6 +86,12 @@ QSize PageTabBar::tabSizeHint(int index) const
 
 void PageTabBar::refresh()
 {
+    // Alt and the underlined letter of a title bring its page forward.
+    for (const int id : std::as_const(m_shortcuts))
+        releaseShortcut(id);
+    m_shortcuts.clear();
+    for (int i = 0; i < count(); ++i)
+        m_shortcuts.append(grabShortcut(QKeySequence::mnemonic(tabText(i))));
     m_rects = layoutFor(width());
     updateGeometry();
     update();
@@ -108,17 +116,12 @@ QList<QRect> PageTabBar::layoutFor(int width) const
     rowStarts.append(count());
     const int rowCount = int(rowStarts.size()) - 1;
     const bool severalRows = rowCount > 1;
-    // The row of the current tab lies next to the page, as multi-row page tabs keep it, so the
-    // raised tab joins its page and covers no other tab.
-    int currentRow = rowCount - 1;
-    for (int row = 0; row < rowCount; ++row) {
-        if (currentIndex() >= rowStarts[row] && currentIndex() < rowStarts[row + 1])
-            currentRow = row;
-    }
+    // Rows stay where they are when a tab is chosen: a row that jumped next to the page would
+    // take the tab away from under the mouse.
     for (int row = 0; row < rowCount; ++row) {
         const int first = rowStarts[row];
         const int last = rowStarts[row + 1];
-        const int place = row == currentRow ? rowCount - 1 : row < currentRow ? row : row - 1;
+        const int place = row;
         // Several rows fill the width, as multi-row page tabs do; a single row keeps its sizes.
         const int spare = severalRows ? qMax(0, width - rects[last - 1].right() - 1) : 0;
         int left = 0;
@@ -168,6 +171,13 @@ bool PageTabBar::event(QEvent* event)
     case QEvent::LayoutRequest:
         refresh();
         break;
+    case QEvent::Shortcut: {
+        const qsizetype index = m_shortcuts.indexOf(static_cast<QShortcutEvent*>(event)->shortcutId());
+        if (index < 0)
+            break;
+        setCurrentIndex(int(index));
+        return true;
+    }
     default:
         break;
     }

@@ -9,7 +9,8 @@ class QTabWidget;
 // however narrow the window: Qt's own tab bar has one row and scrolls what does not fit. The tab
 // widget keeps the pages, their titles and the current page; its own bar is hidden and this one
 // shows the titles, follows the current page and switches it by click or key (arrows, Home, End,
-// Ctrl+Tab). Screen readers see a page-tab list with one page tab a page.
+// Ctrl+Tab, Alt and a title's underlined letter). Rows keep their order whichever tab is chosen.
+// Screen readers see a page-tab list with one page tab a page.
 class PageTabBar : public QWidget
 {
     Q_OBJECT
@@ -52,4 +53,5 @@ private:
 
     QPointer<QTabWidget> m_pages;
     QList<QRect> m_rects;
+    QList<int> m_shortcuts; // the titles' mnemonics, a tab each
 };

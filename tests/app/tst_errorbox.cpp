@@ -1,10 +1,14 @@
 #include "app/KovridaApplication.h"
+#include "widgets/SaveDialog.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
+#include <QTreeView>
 #include <stdexcept>
 
 namespace {
@@ -33,6 +37,7 @@ class TestErrorBox : public QObject
 private slots:
     void errorEndsTheEventAndIsShown();
     void qtTextsAreRussian();
+    void fileDialogIsRussian();
 };
 
 void TestErrorBox::qtTextsAreRussian()
@@ -41,6 +46,45 @@ void TestErrorBox::qtTextsAreRussian()
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(box.button(QMessageBox::Yes)->text().remove(u'&'), QStringLiteral("Да"));
     QCOMPARE(box.button(QMessageBox::No)->text().remove(u'&'), QStringLiteral("Нет"));
+}
+
+// The save dialog where the desktop has no dialog of its own is Qt's, and on a Russian desktop
+// all of it speaks Russian: its columns, a folder's type, a file's type and size.
+void TestErrorBox::fileDialogIsRussian()
+{
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Архив")));
+    QFile file(folder.filePath(QStringLiteral("kurs.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(3000, 'x'));
+    file.close();
+    QWidget window;
+    SaveDialog save(&window);
+    save.setFileName(folder.filePath(QStringLiteral("новый.txt")));
+    QStringList headers;
+    QStringList rows;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->setViewMode(QFileDialog::Detail);
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(view);
+        QAbstractItemModel* model = view->model();
+        QTRY_COMPARE(model->rowCount(view->rootIndex()), 2);
+        for (int column = 0; column < 3; ++column)
+            headers.append(model->headerData(column, Qt::Horizontal).toString());
+        for (int row = 0; row < 2; ++row) {
+            QStringList cells;
+            for (int column = 0; column < 3; ++column)
+                cells.append(model->index(row, column, view->rootIndex()).data().toString());
+            rows.append(cells.join(u'|'));
+        }
+        dialog->reject();
+    });
+    QVERIFY(!save.execute());
+    rows.sort();
+    QCOMPARE(headers, (QStringList{"Имя", "Размер", "Тип"}));
+    QCOMPARE(rows, (QStringList{"kurs.txt|2,9 КБ|Текстовый документ", "Архив||Папка"}));
 }
 
 void TestErrorBox::errorEndsTheEventAndIsShown()
@@ -70,6 +114,11 @@ void TestErrorBox::errorEndsTheEventAndIsShown()
 
 int main(int argc, char** argv)
 {
+    // A Russian desktop, whatever the machine that runs the test.
+    qputenv("LANG", "ru_RU.UTF-8");
+    qunsetenv("LC_ALL");
+    qunsetenv("LC_MESSAGES");
+    qunsetenv("LANGUAGE");
     KovridaApplication application(argc, argv);
     TestErrorBox test;
     return QTest::qExec(&test, argc, argv);

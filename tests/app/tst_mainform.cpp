@@ -86,6 +86,9 @@ private slots:
     void enterPressesFocusedButton_data();
     void enterPressesFocusedButton();
     void tabFollowsBoardOrder();
+    void mnemonicsReachPagesAndButtons_data();
+    void mnemonicsReachPagesAndButtons();
+    void refreshAndQuitKeys();
 
 private:
     std::unique_ptr<TfmMain> makeWindow(const QStringList& arguments = {});
@@ -138,7 +141,7 @@ void TestMainForm::firstStart()
     QCOMPARE(window->size(),
              QSize(425, 293 + window->findChild<QWidget*>("StatusLine")->sizeHint().height()));
     QCOMPARE(namedChild<QTabWidget>(*window, "pc")->currentWidget(), namedChild<QWidget>(*window, "tsCurs"));
-    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (3 из 135)"));
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("&Валюты (3 из 135)"));
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{5, 31, 32}));
     QVERIFY(!boardRow(*window, 1)->isVisible());
     QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
@@ -311,13 +314,13 @@ void TestMainForm::closeAndReopenTemplateRow()
     QCOMPARE(boardRow(*window, 1), templateRow);
     QVERIFY(templateRow->isVisible());
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{1, 5, 31, 32}));
-    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (4 из 135)"));
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("&Валюты (4 из 135)"));
     QCOMPARE(namedChild<RatesBoard>(*window, "Panel5")->scrollRange(), 4 * 21);
 
     QTest::mouseClick(templateRow->closeButton, Qt::LeftButton);
     QVERIFY(!templateRow->isVisible());
     QVERIFY(!valutaItem(*window, 1)->isChecked());
-    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (3 из 135)"));
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("&Валюты (3 из 135)"));
     QCOMPARE(namedChild<RatesBoard>(*window, "Panel5")->scrollRange(), 3 * 21);
 
     valutaItem(*window, 1)->trigger();
@@ -347,7 +350,7 @@ void TestMainForm::switchingOnWithoutDateStaysOffline()
     QVERIFY(m_service->requests().isEmpty());
     QVERIFY(boardRow(*window, 1)->isVisible());
     QCOMPARE(rateEdit(*window, 1)->text(), QStringLiteral("(не получен)"));
-    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (4 из 135)"));
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("&Валюты (4 из 135)"));
 }
 
 void TestMainForm::archiveButtonShowsArchivePage()
@@ -358,7 +361,7 @@ void TestMainForm::archiveButtonShowsArchivePage()
     QCOMPARE(namedChild<QTabWidget>(*window, "pc")->currentWidget(),
              namedChild<QWidget>(*window, "tsArchive"));
     QCOMPARE(namedChild<QComboBox>(*window, "cbValuta")->currentText(), QStringLiteral("Евро"));
-    QCOMPARE(namedChild<QPushButton>(*window, "btOk")->text(), QStringLiteral("Сохранить"));
+    QCOMPARE(namedChild<QPushButton>(*window, "btOk")->text(), QStringLiteral("&Сохранить"));
 }
 
 void TestMainForm::actionButtonWithoutDate()
@@ -533,7 +536,7 @@ void TestMainForm::statusLineFollowsTheHourlySwitch()
 void TestMainForm::pagesSetActionCaption()
 {
     auto window = makeWindow();
-    const QStringList captions{"Получить курсы", "Пересчитать", "Сохранить", "Посетить сайт"};
+    const QStringList captions{"&Получить курсы", "&Пересчитать", "&Сохранить", "&Посетить сайт"};
     for (int page : {1, 2, 3, 0}) {
         namedChild<QTabWidget>(*window, "pc")->setCurrentIndex(page);
         QCOMPARE(namedChild<QPushButton>(*window, "btOk")->text(), captions[page]);
@@ -559,7 +562,7 @@ void TestMainForm::settingsSurviveRestart()
     QCOMPARE(window->size(), QSize(600, 400));
     QCOMPARE(ConverterPage::selectedValuta(window->findChild<ConverterPage*>()->cbFrom), 31);
     QCOMPARE(ConverterPage::selectedValuta(window->findChild<ConverterPage*>()->cbInto), 32);
-    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (4 из 135)"));
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("&Валюты (4 из 135)"));
 }
 
 void TestMainForm::archivePageFollowsTheArchive()
@@ -664,6 +667,64 @@ void TestMainForm::tabFollowsBoardOrder()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     QCOMPARE(rowsVisited, (QList<int>{5, 32, 31}));
+}
+
+// Alt and a caption's underlined letter, as a Russian keyboard sends them.
+void TestMainForm::mnemonicsReachPagesAndButtons_data()
+{
+    QTest::addColumn<int>("letter");
+    QTest::addColumn<int>("page");       // the page in front afterwards
+    QTest::addColumn<QString>("button"); // pressed, or empty
+    QTest::newRow("Калькулятор") << int(u'К') << 1 << QString();
+    QTest::newRow("Архив") << int(u'А') << 2 << QString();
+    QTest::newRow("Инфо") << int(u'И') << 3 << QString();
+    QTest::newRow("Валюты") << int(u'В') << 0 << QString();
+    QTest::newRow("Получить курсы") << int(u'П') << 0 << QStringLiteral("btOk");
+    QTest::newRow("Настройка") << int(u'Н') << 0 << QStringLiteral("btValuta");
+    QTest::newRow("Свернуть") << int(u'Е') << 0 << QStringLiteral("Button1");
+    QTest::newRow("Выход") << int(u'Х') << 0 << QStringLiteral("Button2");
+}
+
+void TestMainForm::mnemonicsReachPagesAndButtons()
+{
+    QFETCH(int, letter);
+    QFETCH(int, page);
+    QFETCH(QString, button);
+    auto window = makeWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto* pc = namedChild<QTabWidget>(*window, "pc");
+    // Away from the page first, so that coming to it shows.
+    pc->setCurrentIndex(page == 1 ? 2 : 1);
+    if (page == 0 && !button.isEmpty())
+        pc->setCurrentIndex(0);
+    std::unique_ptr<QSignalSpy> pressed;
+    if (!button.isEmpty())
+        pressed = std::make_unique<QSignalSpy>(window->findChild<QAbstractButton*>(button),
+                                               &QAbstractButton::clicked);
+    // Where a pressed button opens a menu, the menu is closed again.
+    QTimer::singleShot(400, window.get(), [&window] { namedChild<PickMenu>(*window, "pmValuta")->close(); });
+    const QChar upper = QChar(letter).toUpper();
+    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key(upper.unicode()),
+                        QString(upper.toLower()), Qt::AltModifier);
+    QCOMPARE(pc->currentIndex(), page);
+    if (pressed)
+        QTRY_COMPARE(pressed->count(), 1);
+}
+
+// F5 fetches the board's rates of the date shown whatever page is in front; Ctrl+Q quits as
+// "Выход" does.
+void TestMainForm::refreshAndQuitKeys()
+{
+    auto window = makeWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    namedChild<QTabWidget>(*window, "pc")->setCurrentIndex(2);
+    QCOMPARE(rateEdit(*window, 31)->text(), QStringLiteral("(не получен)"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    QCOMPARE(rateEdit(*window, 31)->value(), 28.6123);
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->currentIndex(), 2);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!window->isVisible());
 }
 
 QTEST_MAIN(TestMainForm)

@@ -7,6 +7,7 @@
 #include "app/KovridaApplication.h"
 #include "app/MainForm.h"
 #include "app/PickMenu.h"
+#include "app/TrayController.h"
 #include "system/clock/Clock.h"
 #include "widgets/DateEdit.h"
 
@@ -54,6 +55,7 @@ public:
         QString icon;
         QString summary;
         QString body;
+        QStringList actions;
         QVariantMap hints;
     };
     QList<Shown> shown;
@@ -63,9 +65,8 @@ public slots:
                 const QString& body, const QStringList& actions, const QVariantMap& hints, int timeout)
     {
         Q_UNUSED(replacesId);
-        Q_UNUSED(actions);
         Q_UNUSED(timeout);
-        shown.append({application, icon, summary, body, hints});
+        shown.append({application, icon, summary, body, actions, hints});
         return uint(shown.size());
     }
 
@@ -88,6 +89,7 @@ private slots:
     void oncePerQuotationDate();
     void withoutServiceNothingHappens();
     void silentRunLeavesNewsToWindow();
+    void clickShowsTheDayTold();
     void rateRuleOncePerQuotation();
     void tomorrowsRatesToldOnce();
 
@@ -283,6 +285,36 @@ void TestNotifications::silentRunLeavesNewsToWindow()
     settle();
     QCOMPARE(m_service.shown.size(), 1);
     QCOMPARE(m_service.shown[0].summary, QStringLiteral("Курсы ЦБ РФ на 15.03.2024"));
+}
+
+// The user clicks the notification of Friday's rates while the window sits in the notification
+// area showing another day: the window comes back showing Friday's rates.
+void TestNotifications::clickShowsTheDayTold()
+{
+    TrayController::setAreaCheck([] { return true; });
+    auto window = makeWindow();
+    clickSettingsItem(*window, "miNotify");
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+    settle();
+    QCOMPARE(m_service.shown.size(), 1);
+    QVERIFY(m_service.shown[0].actions.contains(QStringLiteral("default")));
+    refresh(*window, friday.addDays(-1));
+    QCOMPARE(rateEdit(*window, 31)->value(), 28.5);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!window->isVisible());
+
+    // A click elsewhere, on a notification of another program, does nothing here.
+    for (const uint id : {uint(1), uint(99)}) {
+        QDBusMessage clicked =
+            QDBusMessage::createSignal(ServicePath, ServiceName, QStringLiteral("ActionInvoked"));
+        clicked << id << QStringLiteral("default");
+        QVERIFY(m_serviceConnection.send(clicked));
+    }
+    QTRY_VERIFY(window->isVisible());
+    QVERIFY(!window->isMinimized());
+    QCOMPARE(namedChild<DateEdit>(*window, "edDate")->date(), friday);
+    QCOMPARE(rateEdit(*window, 31)->value(), 28.6123);
+    TrayController::setAreaCheck({});
 }
 
 void TestNotifications::rateRuleOncePerQuotation()

@@ -16,6 +16,7 @@
 #include "widgets/DateEdit.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -397,6 +398,7 @@ void TestRateInForce::refusedCredentialsLeaveTheArchive()
         auto window = makeWindow();
         QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
         december = rateEdit(*window, dollar)->value();
+        typeDate(*window, QDate(2026, 12, 30));
     }
     Clock::setToday(QDate(2027, 1, 11));
     RatesService proxy({QStringLiteral("--mode"), QStringLiteral("proxy"), QStringLiteral("--now"),
@@ -420,12 +422,29 @@ void TestRateInForce::refusedCredentialsLeaveTheArchive()
                                 "не получены: прокси-сервер требует пароль, его ввод отменён")),
              qPrintable(status(*window)));
 
+    // Another day the archive lacks: while the credentials are asked, the board already shows
+    // what the archive holds for it, not the day shown before.
+    typeDate(*window, QDate(2026, 12, 30));
+    QCOMPARE(rateEdit(*window, dollar)->toolTip().section(u'\n', 0, 0), QStringLiteral("Курс на 30.12.2026"));
+    QString shownWhileAsked;
+    QTimer whileAsked;
+    connect(&whileAsked, &QTimer::timeout, this, [&] {
+        const QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog && dialog->objectName() == QLatin1String("fmPassword") && shownWhileAsked.isEmpty())
+            shownWhileAsked = rateEdit(*window, dollar)->toolTip();
+    });
+    whileAsked.start(1);
+    ModalAnswers::answerNextMessageBox(QMessageBox::Ok, &shown);
+    typeDate(*window, QDate(2027, 1, 12));
+    QTRY_COMPARE(asked, 2);
+    QCOMPARE(shownWhileAsked, QStringLiteral("Курс на 31.12.2026\nПоследний курс в архиве"));
+
     // The archive holds the last day of the year whole: nothing to ask, no one asked.
     proxy.resetRequests();
     typeDate(*window, lastOfTheYear);
-    QCOMPARE(asked, 1);
+    QCOMPARE(asked, 2);
     QCOMPARE(proxy.requests(), QStringList());
-    QCOMPARE(rateEdit(*window, dollar)->toolTip(), QStringLiteral("Курс на 31.12.2026"));
+    QCOMPARE(rateEdit(*window, dollar)->toolTip().section(u'\n', 0, 0), QStringLiteral("Курс на 31.12.2026"));
 }
 
 // "Показывать курсы на завтра": the refresh of today also asks whether the bank has set

@@ -277,16 +277,32 @@ void TestScriptRun::currencyNoLongerQuoted()
     QVERIFY(QDir(m_sandbox->filePath(QStringLiteral("config"))).mkdir(QStringLiteral("Kervalon")));
     QFile kept(m_sandbox->filePath(QStringLiteral("config/Kervalon/ServiceCurrencies.txt")));
     QVERIFY(kept.open(QIODevice::WriteOnly));
-    kept.write(QStringLiteral("fetched\t2021-05-22\n"
-                              "R01235\tR01235\t840\tUSD\t1\t2000-01-01\tДоллар США\n"
-                              "R01090B\tR01090\t933\tBYN\t1\t2016-07-01\tБелорусский рубль\n")
+    // Fetched today: the list is not asked for again.
+    kept.write((QStringLiteral("fetched\t") + QDate::currentDate().toString(Qt::ISODate) +
+                QStringLiteral("\n"
+                               "R01235\tR01235\t840\tUSD\t1\t2000-01-01\tДоллар США\n"
+                               "R01090B\tR01090\t933\tBYN\t1\t2016-07-01\tБелорусский рубль\n"))
                    .toUtf8());
     kept.close();
-    RatesService service(mayRates());
+    // The service lists what it quotes, and no longer the Belarusian rouble of 2000.
+    RatesService service(mayRates(), {QStringLiteral("--unlisted"), QStringLiteral("R01090")});
     QVERIFY(service.isRunning());
     QCOMPARE(run({"--rate", "BYR", "--date", "22.05.2021"}, service.url()), 3);
     QCOMPARE(QString::fromLocal8Bit(m_errors),
              QStringLiteral("kovrida: нет курса BYR на 22.05.2021: сервис больше не котирует эту валюту\n"));
+    QCOMPARE(service.requests(), QStringList());
+
+    // Without a kept list the first run that must ask for the currency fetches the service's
+    // list, which no longer names it; the next run asks nothing.
+    QVERIFY(kept.remove());
+    service.resetRequests();
+    QCOMPARE(run({"--rate", "BYR", "--date", "21.05.2021"}, service.url()), 3);
+    QCOMPARE(QString::fromLocal8Bit(m_errors),
+             QStringLiteral("kovrida: нет курса BYR на 21.05.2021: сервис больше не котирует эту валюту\n"));
+    QVERIFY(service.requests().filter(QStringLiteral("XML_valFull")).size() == 2);
+    QVERIFY(kept.exists());
+    service.resetRequests();
+    QCOMPARE(run({"--rate", "BYR", "--date", "20.05.2021"}, service.url()), 3);
     QCOMPARE(service.requests(), QStringList());
 }
 

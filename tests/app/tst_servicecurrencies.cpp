@@ -167,7 +167,7 @@ void TestServiceCurrencies::everyCurrencyOfTheDocumentOnTheBoard()
         if (!valutaItem(*window, index)->isChecked())
             valutaItem(*window, index)->trigger();
     }
-    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (43 из 135)"));
+    QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("&Валюты (43 из 135)"));
     m_service->resetRequests();
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
 
@@ -233,7 +233,7 @@ void TestServiceCurrencies::existingUserKeepsCurrenciesAndOrder()
         for (int index = 1; index < valutaCount(); ++index)
             QCOMPARE(valutaItem(*window, index)->isChecked(), watched.contains(index));
         QCOMPARE(rowOrderOnScreen(*window), (QList<int>{103, 49, 31, 11, 8}));
-        QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("Валюты (5 из 135)"));
+        QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("&Валюты (5 из 135)"));
         QVERIFY(valutaItem(*window, 11)->isChecked());
         QVERIFY(!valutaItem(*window, 124)->isChecked());
     }
@@ -264,7 +264,7 @@ void TestServiceCurrencies::listedCurrencyJoinsTheBoard()
     const int dollar = BuiltInValutaCount;
     {
         auto window = makeWindow();
-        QCOMPARE(boardCaption(*window), QStringLiteral("Валюты (3 из 136)"));
+        QCOMPARE(boardCaption(*window), QStringLiteral("&Валюты (3 из 136)"));
         QAction* item = valutaItem(*window, dollar);
         QVERIFY(item);
         QCOMPARE(item->text(), QStringLiteral("Суринамский доллар\tSRD"));
@@ -275,7 +275,7 @@ void TestServiceCurrencies::listedCurrencyJoinsTheBoard()
 
         m_service->resetRequests();
         item->trigger();
-        QCOMPARE(boardCaption(*window), QStringLiteral("Валюты (4 из 136)"));
+        QCOMPARE(boardCaption(*window), QStringLiteral("&Валюты (4 из 136)"));
         QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
         QCOMPARE(m_service->requests().filter(QStringLiteral("VAL_NM_RQ=R01665A")).size(), 1);
         CurrencyEdit* edit = rateEdit(*window, dollar);
@@ -295,7 +295,7 @@ void TestServiceCurrencies::listedCurrencyJoinsTheBoard()
     m_service->resetRequests();
     auto window = makeWindow();
     QVERIFY(valutaItem(*window, dollar)->isChecked());
-    QCOMPARE(boardCaption(*window), QStringLiteral("Валюты (4 из 136)"));
+    QCOMPARE(boardCaption(*window), QStringLiteral("&Валюты (4 из 136)"));
     QCOMPARE(rateEdit(*window, dollar)->value(), 2.4123);
     QVERIFY(m_service->requests().isEmpty());
 }
@@ -333,7 +333,7 @@ void TestServiceCurrencies::badListAddsAndRemovesNothing()
         damaged.write(keptBytes.left(5));
         damaged.close();
         auto window = makeWindow();
-        QCOMPARE(boardCaption(*window), QStringLiteral("Валюты (3 из 135)"));
+        QCOMPARE(boardCaption(*window), QStringLiteral("&Валюты (3 из 135)"));
     } else {
         // The service's list names currencies the copy lacks, but its answer cannot be read.
         RatesService service({QStringLiteral("--mode"), mode, QStringLiteral("--currency-codes"),
@@ -353,7 +353,7 @@ void TestServiceCurrencies::badListAddsAndRemovesNothing()
     }
     QVERIFY(kept.save(keptFile));
     auto window = makeWindow();
-    QCOMPARE(boardCaption(*window), QStringLiteral("Валюты (4 из 136)"));
+    QCOMPARE(boardCaption(*window), QStringLiteral("&Валюты (4 из 136)"));
     QVERIFY(valutaItem(*window, BuiltInValutaCount)->isChecked());
     QCOMPARE(indexOfValutaId(104), -1); // the kyat of the unread answer
 }

@@ -1,16 +1,16 @@
+#include "MainWindowParts.h"
+#include "NamedChild.h"
+#include "QueuedCalls.h"
+#include "RatesService.h"
+#include "UserSandbox.h"
 #include "app/MainForm.h"
 #include "app/PickMenu.h"
 #include "app/TrayController.h"
 #include "archive/ArchiveTable.h"
-#include "MainWindowParts.h"
-#include "NamedChild.h"
 #include "system/autostart/AutoStart.h"
 #include "system/clock/Clock.h"
 #include "widgets/CurrencyEdit.h"
 #include "widgets/DateEdit.h"
-#include "QueuedCalls.h"
-#include "RatesService.h"
-#include "UserSandbox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -75,6 +76,7 @@ private slots:
     void restoreKeepsMaximised();
     void trayMenu();
     void trayTickerItemMirrorsAndToggles();
+    void trayRefreshesAndTipShowsRates();
     void programEndsOnlyByClosing();
     void hourlyUpdateSwitch();
     void hourlyUpdateKeepsUserDate();
@@ -253,8 +255,8 @@ void TestTray::trayMenu()
     QStringList items;
     for (QAction* item : tray->pmTray->actions())
         items.append(item->isSeparator() ? QStringLiteral("-") : item->objectName() + u'=' + item->text());
-    QCOMPARE(items,
-             (QStringList{"miMainWindow=Основное окно", "miTrayRunner=Бегущая строка", "-", "miExit=Выход"}));
+    QCOMPARE(items, (QStringList{"miMainWindow=Основное окно", "miTrayRefresh=Получить курсы",
+                                 "miTrayRunner=Бегущая строка", "-", "miExit=Выход"}));
     QCOMPARE(tray->pmTray->defaultAction(), tray->miMainWindow);
     QVERIFY(tray->miMainWindow->font().bold());
     QVERIFY(tray->miTrayRunner->isCheckable());
@@ -285,6 +287,27 @@ void TestTray::trayTickerItemMirrorsAndToggles()
     QVERIFY(miRunner->isChecked());
     QCOMPARE(runnerClicks.size(), 2);
     QVERIFY(!window->isVisible());
+}
+
+// "Получить курсы" in the tray menu fetches the board's rates without bringing the window; the
+// icon's tooltip then tells them a line each in the board's order, and the status last.
+void TestTray::trayRefreshesAndTipShowsRates()
+{
+    auto window = makeWindow({"/m"});
+    TrayController* tray = window->findChild<TrayController*>();
+    QVERIFY(tray->TrayIcon->isVisible());
+    QCOMPARE(tray->TrayIcon->toolTip(),
+             QStringLiteral("Kovrida v 1.64\nКурсы на 15.03.2024 не получены: в архиве их нет, а сервис не "
+                            "запрашивался. Следующая попытка в %1")
+                 .arg(QTime::currentTime()
+                          .addMSecs(namedChild<QTimer>(*window, "tmUpdate")->remainingTime())
+                          .toString("HH:mm")));
+    tray->miTrayRefresh->trigger();
+    QVERIFY(!m_service->requests().isEmpty());
+    QVERIFY(!window->isVisible());
+    const QString status = window->findChild<QLabel*>("lbRatesStatus")->text();
+    QVERIFY2(status.startsWith(QStringLiteral("Курсы ЦБ РФ на 15.03.2024")), qPrintable(status));
+    QCOMPARE(tray->TrayIcon->toolTip(), QStringLiteral("Kovrida v 1.64\nДоллар США 28,6123 р.\n") + status);
 }
 
 // A message box closed while the window sits in the tray leaves the program running; "Выход" in
@@ -395,6 +418,8 @@ void TestTray::autoStartWrittenAndDeleted()
     {
         auto window = makeWindow();
         QAction* miAutoRun = namedChild<PickMenu>(*window, "pmValuta")->miAutoRun;
+        // Said as a Linux desktop says it.
+        QCOMPARE(miAutoRun->text(), QStringLiteral("Запускать при входе в систему"));
         QVERIFY(!miAutoRun->isChecked());
         miAutoRun->trigger();
         QVERIFY(miAutoRun->isChecked());

@@ -1,5 +1,6 @@
 #include "NamedChild.h"
 #include "RatesService.h"
+#include "TextRoom.h"
 #include "UserSandbox.h"
 #include "app/MainForm.h"
 #include "catalogue/Catalogue.h"
@@ -70,6 +71,8 @@ private slots:
     void calendarPickConverts();
     void decimalsButtons();
     void markupFields();
+    void largeSumsShownWhole_data();
+    void largeSumsShownWhole();
     void settingsSurviveRestart();
 
 private:
@@ -96,7 +99,8 @@ void TestConverterPage::initTestCase()
     QCOMPARE(valutaInfo(gbp).ValutaId, 826);
     QCOMPARE(valutaInfo(aud).ValutaId, 36);
     // The Jordanian dinar is quoted on the last day of February, the dollar on that day too.
-    const QJsonObject rates{{day(QDate(2024, 2, 29)), QJsonObject{{"R01285", QJsonArray{"1", "12,0000"}},
+    const QJsonObject rates{{day(QDate(2024, 3, 1)), QJsonObject{{"R01235", QJsonArray{"1", "73,5803"}}}},
+                            {day(QDate(2024, 2, 29)), QJsonObject{{"R01285", QJsonArray{"1", "12,0000"}},
                                                                   {"R01235", QJsonArray{"1", "24,0000"}}}},
                             {day(yesterday), QJsonObject{{"R01235", QJsonArray{"1", "25,5000"}},
                                                          {"R01239", QJsonArray{"1", "27,0000"}}}},
@@ -214,7 +218,7 @@ void TestConverterPage::conversions()
     page()->setSummaDecimals(decimals);
     page()->setMarkup(markup);
     namedChild<DateEdit>(*m_window, "edDate")->setDate(date);
-    QCOMPARE(namedChild<QPushButton>(*m_window, "btOk")->text(), QStringLiteral("Пересчитать"));
+    QCOMPARE(namedChild<QPushButton>(*m_window, "btOk")->text(), QStringLiteral("&Пересчитать"));
 
     // First from the service, then from the archive that stored the rates.
     for (const bool online : {true, false}) {
@@ -478,6 +482,52 @@ void TestConverterPage::markupFields()
     QVERIFY(page()->edDelta->isHidden());
     QVERIFY(page()->edSumma->isHidden());
     QCOMPARE(page()->markup(), 0.0);
+}
+
+void TestConverterPage::largeSumsShownWhole_data()
+{
+    QTest::addColumn<QString>("sum");
+    QTest::addColumn<QString>("into_shown");
+    QTest::addColumn<QString>("summa_shown");
+    QTest::newRow("1 250 000 dollars") << "1250000"
+                                       << "91 975 375,00"
+                                       << "94 274 759,375";
+    QTest::newRow("a thousand million dollars") << "1000000000"
+                                                << "73 580 300 000,00"
+                                                << "75 419 807 500,00";
+}
+
+// Sums of any size show whole in every field, the window making room for them.
+void TestConverterPage::largeSumsShownWhole()
+{
+    QFETCH(QString, sum);
+    QFETCH(QString, into_shown);
+    QFETCH(QString, summa_shown);
+    pick(page()->cbFrom, usd);
+    pick(page()->cbInto, RoubleIndex);
+    auto* edDate = namedChild<DateEdit>(*m_window, "edDate");
+    QTest::mouseClick(edDate, Qt::LeftButton);
+    QTest::keyClick(edDate, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edDate, QStringLiteral("01032024"));
+    QCOMPARE(edDate->date(), QDate(2024, 3, 1));
+    QTest::mouseClick(page()->edFrom, Qt::LeftButton);
+    QTest::keyClick(page()->edFrom, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(page()->edFrom, sum);
+    QTest::mouseClick(page()->cbDelta, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), page()->edDelta);
+    QTest::keyClick(page()->edDelta, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(page()->edDelta, QStringLiteral("2,5"));
+    QTest::mouseClick(page()->edFrom, Qt::LeftButton);
+    // Thousands are set apart by the locale's no-break space.
+    QCOMPARE(page()->edInto->text(), into_shown.replace(u' ', QChar::Nbsp));
+    QCOMPARE(page()->edSumma->text(), summa_shown.replace(u' ', QChar::Nbsp));
+    QTest::qWait(0);
+    for (CurrencyEdit* field : {page()->edFrom, page()->edInto, page()->edDelta, page()->edSumma}) {
+        QVERIFY2(field->fontMetrics().horizontalAdvance(field->text()) <= lineEditRoom(*field),
+                 qPrintable(field->objectName() + u' ' + field->text()));
+        const QRect onWindow(field->mapTo(m_window.get(), QPoint()), field->size());
+        QVERIFY2(m_window->rect().contains(onWindow), qPrintable(field->objectName()));
+    }
 }
 
 void TestConverterPage::settingsSurviveRestart()

@@ -1,4 +1,5 @@
 #include "RatesFixture.h"
+#include "RefreshFindings.h"
 #include "catalogue/ValutaSlots.h"
 #include "rates/NewRatesNotice.h"
 
@@ -18,18 +19,6 @@ constexpr int euro = 32;
 constexpr int australianDollar = 1; // never in the archive
 
 const QString newsOfToday = QStringLiteral("Курсы ЦБ РФ на 15.03.2024");
-
-RefreshSummary summaryOf(bool online, QDate asked, const QList<RefreshedRate>& obtained)
-{
-    RefreshSummary summary;
-    summary.date = asked;
-    summary.online = online;
-    summary.watched = int(obtained.size());
-    summary.obtained = obtained;
-    for (const RefreshedRate& rate : obtained)
-        summary.quotationDate = std::max(summary.quotationDate, rate.quotationDate);
-    return summary;
-}
 
 } // namespace
 
@@ -106,7 +95,7 @@ void TestNewRatesNotice::take()
     ValutaSlots valuta;
     NewRatesNotice notice(m_rates.lookup.archiveRates(), valuta);
     notice.setLastDate(lastDate);
-    const RefreshSummary refresh = summaryOf(online, asked, obtained);
+    const RefreshSummary refresh = refreshFindings(online, asked, obtained);
     const std::optional<NewRatesNotice::Message> message = notice.take(refresh, today);
     if (summary.isEmpty()) {
         QVERIFY(!message);
@@ -131,7 +120,7 @@ void TestNewRatesNotice::followsBoardOrder()
     valuta[pound].Order = euro;
     NewRatesNotice notice(m_rates.lookup.archiveRates(), valuta);
     const std::optional<NewRatesNotice::Message> message = notice.take(
-        summaryOf(true, today, {{pound, 50.5, today}, {dollar, 28.5, today}, {euro, 35.0, today}}), today);
+        refreshFindings(true, today, {{pound, 50.5, today}, {dollar, 28.5, today}, {euro, 35.0, today}}), today);
     QVERIFY(message);
     QCOMPARE(message->body, QStringLiteral("Евро 35,00\nДоллар США 28,50\nАнглийский фунт 50,50 (+0,50)"));
 }

@@ -1,5 +1,6 @@
 #include "ArchiveFixture.h"
 #include "RatesFixture.h"
+#include "RefreshFindings.h"
 #include "rates/RateAlerts.h"
 
 #include <QLocale>
@@ -13,18 +14,6 @@ const QDate today(2024, 3, 15);
 const QDate yesterday = today.addDays(-1);
 constexpr int dollar = 31;
 constexpr int euro = 32;
-
-RefreshSummary summaryOf(QDate asked, const QList<RefreshedRate>& obtained)
-{
-    RefreshSummary summary;
-    summary.date = asked;
-    summary.online = true;
-    summary.watched = int(obtained.size());
-    summary.obtained = obtained;
-    for (const RefreshedRate& rate : obtained)
-        summary.quotationDate = std::max(summary.quotationDate, rate.quotationDate);
-    return summary;
-}
 
 } // namespace
 
@@ -100,7 +89,7 @@ void TestRateAlerts::message()
 
     RateAlerts alerts(m_rates.lookup.archiveRates());
     alerts.setRules({rule});
-    const QList<RateAlerts::Message> messages = alerts.take(summaryOf(asked, {obtained}), today);
+    const QList<RateAlerts::Message> messages = alerts.take(refreshFindings(true, asked, {obtained}), today);
     if (summary.isEmpty()) {
         QVERIFY(messages.isEmpty());
         return;
@@ -116,7 +105,7 @@ void TestRateAlerts::oncePerQuotationAndRule()
     const RateAlert above{dollar, RateAlert::Kind::Above, 91.0, {}};
     const RateAlert change{dollar, RateAlert::Kind::ChangeOver, 1.0, {}};
     alerts.setRules({above, change});
-    const RefreshSummary todays = summaryOf(today, {{dollar, 92.5, today}});
+    const RefreshSummary todays = refreshFindings(true, today, {{dollar, 92.5, today}});
     QCOMPARE(alerts.take(todays, today).size(), 2);
     // The same quotation again, as the hourly update and the button bring it: nothing.
     QCOMPARE(alerts.take(todays, today).size(), 0);
@@ -136,7 +125,7 @@ void TestRateAlerts::oncePerQuotationAndRule()
     // Today's quotation is in the archive, as the refresh that obtained it stored it: the next
     // one is measured against it.
     m_rates.store(dollar, today, 92.5);
-    QCOMPARE(restarted.take(summaryOf(today.addDays(1), {{dollar, 92.6, today.addDays(1)}}), today).size(), 2);
+    QCOMPARE(restarted.take(refreshFindings(true, today.addDays(1), {{dollar, 92.6, today.addDays(1)}}), today).size(), 2);
 }
 
 void TestRateAlerts::settingsText()

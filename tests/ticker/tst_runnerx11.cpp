@@ -1,5 +1,6 @@
 // The ticker on a real X server: a private Xvfb display started by the test itself.
 #include "NamedChild.h"
+#include "PrivateXServer.h"
 #include "RunnerFixture.h"
 #include "formats/registry/Registry.h"
 #include "ticker/RunnerForm.h"
@@ -13,42 +14,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
-#include <csignal>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 // Xlib's macros clash with Qt's names: its header comes after Qt's.
 #include <X11/Xlib.h>
 
-extern char** environ;
-
 namespace {
-
-// Starts Xvfb on a free display; returns its process id and sets DISPLAY, or 0.
-pid_t startXvfb()
-{
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return 0;
-    const std::string fd = std::to_string(pipeEnds[1]);
-    const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen", "0",
-                          "1024x768x24", "-nolisten",  "tcp",      nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-        return 0;
-    close(pipeEnds[1]);
-    char buffer[16] = {};
-    const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer - 1);
-    close(pipeEnds[0]);
-    if (got <= 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        return 0;
-    }
-    qputenv("DISPLAY", QByteArray(":") + QByteArray(buffer).trimmed());
-    return pid;
-}
 
 // Stands in for a compositing manager: a connection of its own to the X server owns the selection
 // that a compositing manager holds while it runs; closing the connection gives it up.
@@ -252,8 +222,8 @@ void TestRunnerX11::transparencyLevels()
 
 int main(int argc, char** argv)
 {
-    const pid_t xvfb = startXvfb();
-    if (xvfb == 0) {
+    const PrivateXServer xvfb;
+    if (!xvfb.isRunning()) {
         std::fprintf(stderr, "Xvfb could not be started\n");
         return 1;
     }
@@ -264,8 +234,6 @@ int main(int argc, char** argv)
         TestRunnerX11 test;
         result = QTest::qExec(&test, argc, argv);
     }
-    kill(xvfb, SIGTERM);
-    waitpid(xvfb, nullptr, 0);
     return result;
 }
 

@@ -19,6 +19,7 @@ private slots:
     void everyTabWholeAtAnyWidth_data();
     void everyTabWholeAtAnyWidth();
     void clickShowsPage();
+    void mnemonicShowsPage();
     void keysMoveBetweenPages();
     void retitledTabStaysWhole();
     void screenReaderSeesAndPressesTabs();
@@ -77,24 +78,40 @@ void TestPageTabBar::everyTabWholeAtAnyWidth()
         for (int j = 0; j < i; ++j)
             QVERIFY(!tab.intersects(m_bar->tabRect(j)));
     }
-    // The raised current tab lies in the row next to the page, where it covers no other tab.
-    for (int i = 0; i < m_bar->count(); ++i)
-        QVERIFY(m_bar->tabRect(i).bottom() <= m_bar->tabRect(m_bar->currentIndex()).bottom());
+    // Rows in the order of the tabs, the first on top.
+    for (int i = 1; i < m_bar->count(); ++i)
+        QVERIFY(m_bar->tabRect(i).top() >= m_bar->tabRect(i - 1).top());
     // The page starts below the last row.
     QVERIFY(m_pages->geometry().top() >=
             m_bar->geometry().top() + m_bar->tabRect(m_bar->count() - 1).bottom());
 }
 
+// A click shows the page and leaves every tab where it was, so the mouse stays on the tab it
+// clicked and a second click there does not reach another page.
 void TestPageTabBar::clickShowsPage()
 {
     m_window->resize(200, 300);
     QTRY_COMPARE(m_bar->width(), 200);
-    QVERIFY(m_bar->tabRect(3).top() < m_bar->tabRect(0).top());
-    QTest::mouseClick(m_bar, Qt::LeftButton, {}, m_bar->tabRect(3).center());
-    QCOMPARE(m_pages->currentIndex(), 3);
-    QVERIFY(m_bar->tabRect(0).top() < m_bar->tabRect(3).top());
-    QTest::mouseClick(m_bar, Qt::LeftButton, {}, m_bar->tabRect(1).center());
-    QCOMPARE(m_pages->currentIndex(), 1);
+    QList<QRect> before;
+    for (int i = 0; i < m_bar->count(); ++i)
+        before.append(m_bar->tabRect(i));
+    QVERIFY(before[3].top() > before[0].top());
+    for (const int index : {3, 3, 1, 0}) {
+        QTest::mouseClick(m_bar, Qt::LeftButton, {}, before[index].center());
+        QCOMPARE(m_pages->currentIndex(), index);
+        for (int i = 0; i < m_bar->count(); ++i)
+            QCOMPARE(m_bar->tabRect(i), before[i]);
+    }
+}
+
+// Alt and the underlined letter of a title bring its page forward.
+void TestPageTabBar::mnemonicShowsPage()
+{
+    m_pages->setTabText(2, QStringLiteral("&Архив"));
+    m_bar->refresh();
+    QTest::sendKeyEvent(QTest::Click, m_window.get(), Qt::Key(u'А'), QStringLiteral("а"), Qt::AltModifier);
+    QCOMPARE(m_pages->currentIndex(), 2);
+    QCOMPARE(m_bar->accessibleTabText(2), QStringLiteral("Архив"));
 }
 
 void TestPageTabBar::keysMoveBetweenPages()

@@ -96,7 +96,7 @@ DbfHeader DbfHeader::read(QIODevice& file, qint64 fileSize)
         fail("файл не читается");
     const QByteArray start = file.read(Level4Size);
     if (start.size() != Level4Size)
-        fail("файл не читается");
+        fail("начало файла не читается");
     const auto* bytes = reinterpret_cast<const uchar*>(start.constData());
 
     DbfHeader header;
@@ -127,11 +127,10 @@ DbfHeader DbfHeader::read(QIODevice& file, qint64 fileSize)
     if (header.recordLength < 2)
         fail("неверная длина записи");
 
-    if (!file.seek(0))
-        fail("файл не читается");
-    const QByteArray whole = file.read(header.headerLength);
+    // The rest of the header follows the fixed part read above.
+    const QByteArray whole = start + file.read(header.headerLength - Level4Size);
     if (whole.size() != header.headerLength)
-        fail("файл не читается");
+        fail("описание полей не читается");
 
     int position = fixedSize;
     for (;;) {
@@ -155,14 +154,18 @@ DbfHeader DbfHeader::read(QIODevice& file, qint64 fileSize)
             field.decimals = uchar(descriptor[34]);
         }
         header.fields.append(field);
-        if (header.fields.size() > MaxFields)
-            fail("слишком много полей");
         position += descriptorSize;
     }
     if (layOut(header.fields, nameLength) != header.recordLength)
         fail("длина записи не совпадает с полями");
-    if (qint64(header.headerLength) + qint64(header.recordCount) * header.recordLength > fileSize)
+    const qint64 recordsEnd = qint64(header.headerLength) + qint64(header.recordCount) * header.recordLength;
+    if (recordsEnd > fileSize)
         fail("файл короче, чем обещает заголовок");
+    // Past the counted records lie at most an end mark, or one record whose append was cut short
+    // before the count was written. More is records the count does not know of, which appends
+    // would overwrite.
+    if (fileSize - recordsEnd > header.recordLength + 1)
+        fail("в файле больше записей, чем указано в заголовке");
     return header;
 }
 
@@ -171,9 +174,9 @@ DbfHeader DbfHeader::level4(const QList<DbfField>& fields)
     DbfHeader header;
     header.level = 4;
     header.fields = fields;
+    // At most 255 fields of at most 255 bytes: the length always fits the header's 16 bits.
+    static_assert(1 + MaxFields * 255 <= 0xFFFF);
     header.recordLength = layOut(header.fields, Level4NameLength);
-    if (header.recordLength > 0xFFFF)
-        fail("запись слишком длинна");
     header.headerLength = Level4Size + Level4DescriptorSize * int(header.fields.size()) + 1;
     return header;
 }

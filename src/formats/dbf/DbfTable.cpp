@@ -31,6 +31,26 @@ QString shortName(const QString& fileName)
 
 DbfTable::DbfTable() = default;
 
+void DbfTable::readFailed() const
+{
+    fail(QStringLiteral("Не удалось прочитать файл «%1»: файл укорочен или заменён другой программой.")
+             .arg(shortName(fileName())));
+}
+
+void DbfTable::checkFlag(char flag, quint32 recordNumber) const
+{
+    if (flag == DbfHeader::LiveFlag || flag == DbfHeader::DeletedFlag)
+        return;
+    // The zeros past the end of a file shortened meanwhile are a failed read; zeros where records
+    // should be (a file extended without being written) are no records.
+    if (m_file.size() < m_header.recordOffset(m_header.recordCount))
+        readFailed();
+    fail(QStringLiteral("Таблица «%1» повреждена: запись %2 не помечена ни как действующая, ни как "
+                        "удалённая.")
+             .arg(shortName(fileName()))
+             .arg(qint64(recordNumber) + 1));
+}
+
 DbfTable::~DbfTable()
 {
     close();
@@ -77,7 +97,13 @@ void DbfTable::open(const QString& fileName, bool writable, std::chrono::millise
         fail(QStringLiteral("«%1»: %2").arg(shortName(fileName), QString::fromUtf8(error.what())));
     }
     m_record = QByteArray(m_header.recordLength, ' ');
-    first();
+    m_scratch = QByteArray(m_header.recordLength, ' ');
+    try {
+        first();
+    } catch (...) {
+        close();
+        throw;
+    }
 }
 
 void DbfTable::close()
@@ -132,8 +158,10 @@ void DbfTable::openIndex(const QString& indexFileName, const QString& expression
         // The value field is part of what the file was made for.
         const QByteArray made = expression.toUpper().toUtf8() + '|' + valueField.toUpper();
         m_index = std::make_unique<DbfIndex>(m_expression->keyLength(), made, m_expression->endsWithDate());
-        // A reader keeps its own index: the file belongs to whoever writes the table.
-        m_indexRebuilt = !m_file.isWritable() || !m_index->load(indexFileName, tableState());
+        // A reader uses the file when it matches the table, but never writes it: the file
+        // belongs to whoever writes the table.
+        m_indexFileName = indexFileName;
+        m_indexRebuilt = !m_index->load(indexFileName, tableState(), m_file.isWritable());
         if (m_indexRebuilt)
             rebuildIndex(indexFileName);
     } catch (...) {
@@ -163,10 +191,11 @@ void DbfTable::forEachLiveRecord(const std::function<void(const char* record, qu
         const quint32 count = qMin(chunk, m_header.recordCount - first);
         if (!m_file.readAt(m_header.recordOffset(first), buffer.data(),
                            qint64(count) * m_header.recordLength))
-            fail(QStringLiteral("Не удалось прочитать файл «%1».").arg(shortName(fileName())));
+            readFailed();
         const char* record = buffer.constData();
         for (quint32 i = 0; i < count; ++i, record += m_header.recordLength) {
-            if (record[0] != DbfHeader::DeletedFlag)
+            checkFlag(record[0], first + i);
+            if (record[0] == DbfHeader::LiveFlag)
                 visit(record, first + i);
         }
     }
@@ -179,7 +208,7 @@ void DbfTable::forEachDatedValue(
         return;
     if (!m_index || !m_index->isDated() || prefix.size() != m_index->prefixLength() || m_valueField < 0)
         fail(QStringLiteral("Индекс таблицы «%1» не ведёт дат и значений.").arg(shortName(fileName())));
-    m_index->forEachDated(prefix, visit);
+    fromIndex([&] { m_index->forEachDated(prefix, visit); });
 }
 
 double DbfTable::floatIn(const char* record, int index) const
@@ -229,10 +258,8 @@ bool DbfTable::locateKey(const QByteArray& key)
         return false;
     if (m_state != State::Browse)
         post();
-    if (m_index) {
-        const std::optional<quint32> found = m_index->find(key.constData());
-        return found && goTo(*found);
-    }
+    if (m_index)
+        return findIndexed(key.constData(), [&] { return m_index->find(key.constData()); });
     const quint32 savedNumber = m_recordNumber;
     const bool savedEof = m_eof;
     const QByteArray savedRecord = m_record;
@@ -260,8 +287,10 @@ bool DbfTable::locateDated(QByteArrayView prefix, QDate date)
         return false;
     if (m_state != State::Browse)
         post();
-    const std::optional<quint32> found = m_index->findDated(prefix, date);
-    return found && goTo(*found);
+    char key[DbfKeyExpression::MaxKeyLength];
+    memcpy(key, prefix.data(), size_t(prefix.size()));
+    DbfValue::formatDate(date, key + prefix.size());
+    return findIndexed(key, [&] { return m_index->findDated(prefix, date); });
 }
 
 // ---- navigation
@@ -278,7 +307,7 @@ bool DbfTable::load(quint32 recordNumber, bool sequential)
     }
     if (!sequential) {
         if (!m_file.readAt(m_header.recordOffset(recordNumber), m_record.data(), length))
-            fail(QStringLiteral("Не удалось прочитать файл «%1».").arg(shortName(fileName())));
+            readFailed();
         return true;
     }
     const quint32 chunk = quint32(qMax<qint64>(1, ReadAheadBytes / length));
@@ -286,7 +315,7 @@ bool DbfTable::load(quint32 recordNumber, bool sequential)
     m_readAhead.resize(qsizetype(count) * length);
     m_readAheadCount = 0;
     if (!m_file.readAt(m_header.recordOffset(recordNumber), m_readAhead.data(), m_readAhead.size()))
-        fail(QStringLiteral("Не удалось прочитать файл «%1».").arg(shortName(fileName())));
+        readFailed();
     m_readAheadFirst = recordNumber;
     m_readAheadCount = count;
     memcpy(m_record.data(), m_readAhead.constData(), size_t(length));
@@ -296,7 +325,8 @@ bool DbfTable::load(quint32 recordNumber, bool sequential)
 bool DbfTable::findLive(quint32 from)
 {
     for (quint32 number = from; load(number, true); ++number) {
-        if (m_record.at(0) != DbfHeader::DeletedFlag) {
+        checkFlag(m_record.at(0), number);
+        if (m_record.at(0) == DbfHeader::LiveFlag) {
             m_recordNumber = number;
             m_eof = false;
             return true;
@@ -325,26 +355,72 @@ bool DbfTable::next()
     return findLive(m_recordNumber + 1);
 }
 
+const char* DbfTable::recordAt(quint32 recordNumber)
+{
+    const qint64 offset = m_header.recordOffset(recordNumber);
+    const char* record = m_file.view(offset, m_header.recordLength);
+    if (record) {
+        memcpy(m_scratch.data(), record, size_t(m_header.recordLength));
+        // Copied before the check: a file shortened meanwhile gave zeros, not its bytes.
+        if (!m_file.mapIntact())
+            readFailed();
+    } else if (!m_file.readAt(offset, m_scratch.data(), m_scratch.size())) {
+        readFailed();
+    }
+    checkFlag(m_scratch.at(0), recordNumber);
+    return m_scratch.constData();
+}
+
 bool DbfTable::goTo(quint32 recordNumber)
 {
     if (!isActive() || recordNumber >= m_header.recordCount)
         return false;
     if (m_state != State::Browse)
         post();
-    const qint64 offset = m_header.recordOffset(recordNumber);
-    const char* record = m_file.view(offset, m_header.recordLength);
-    if (!record) {
-        m_scratch.resize(m_header.recordLength);
-        if (!m_file.readAt(offset, m_scratch.data(), m_scratch.size()))
-            fail(QStringLiteral("Не удалось прочитать файл «%1».").arg(shortName(fileName())));
-        record = m_scratch.constData();
-    }
+    const char* record = recordAt(recordNumber);
     if (record[0] == DbfHeader::DeletedFlag)
         return false;
     memcpy(m_record.data(), record, size_t(m_header.recordLength));
     m_recordNumber = recordNumber;
     m_eof = false;
     return true;
+}
+
+bool DbfTable::goToIndexed(quint32 recordNumber, const char* key)
+{
+    if (recordNumber < m_header.recordCount) {
+        const char* record = recordAt(recordNumber);
+        char found[DbfKeyExpression::MaxKeyLength];
+        m_expression->keyOf(record, found);
+        if (record[0] == DbfHeader::LiveFlag && memcmp(found, key, size_t(m_expression->keyLength())) == 0) {
+            memcpy(m_record.data(), record, size_t(m_header.recordLength));
+            m_recordNumber = recordNumber;
+            m_eof = false;
+            return true;
+        }
+    }
+    // The index names a record that is not there, or not with this key: the index file was
+    // made for other contents and is built anew from the records.
+    indexDisagrees();
+    return false;
+}
+
+void DbfTable::indexDisagrees()
+{
+    rebuildIndex(m_indexFileName);
+    m_indexRebuilt = true;
+}
+
+bool DbfTable::findIndexed(const char* key, const std::function<std::optional<quint32>()>& find)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::optional<quint32> found = fromIndex(find);
+        if (!found)
+            return false;
+        if (goToIndexed(*found, key))
+            return true;
+    }
+    return false;
 }
 
 // ---- values
@@ -572,7 +648,7 @@ quint32 DbfTable::copyTo(QIODevice& device)
         post();
     std::vector<quint32> order;
     if (m_index) {
-        order = m_index->recordsInOrder();
+        order = fromIndex([this] { return m_index->recordsInOrder(); });
     } else {
         for (bool live = first(); live; live = next())
             order.push_back(m_recordNumber);
@@ -581,7 +657,7 @@ quint32 DbfTable::copyTo(QIODevice& device)
     QByteArray record(m_header.recordLength, Qt::Uninitialized);
     for (quint32 number : order) {
         if (!m_file.readAt(m_header.recordOffset(number), record.data(), record.size()))
-            fail(QStringLiteral("Не удалось прочитать файл «%1».").arg(shortName(fileName())));
+            readFailed();
         writer.writeRecord(record.constData() + 1);
     }
     writer.finish();

@@ -57,10 +57,10 @@ public:
 
     // Uses the index file over `expression`, building it from the records when it is missing,
     // damaged or made for another state of the table; when it cannot be written, the index is
-    // kept in memory (see indexWarning()). A read-only table builds its index in memory and
-    // leaves the file alone. The index carries each record's `valueField` (a numeric field),
-    // which forEachDatedValue() hands over. Throws when the expression or the field does not fit
-    // the fields.
+    // kept in memory (see indexWarning()). A read-only table uses the file when it matches and
+    // otherwise builds its index in memory; it never writes the file. The index carries each
+    // record's `valueField` (a numeric field), which forEachDatedValue() hands over. Throws when
+    // the expression or the field does not fit the fields.
     void openIndex(const QString& indexFileName, const QString& expression,
                    const QByteArray& valueField = {});
     bool hasIndex() const { return m_index != nullptr; }
@@ -130,6 +130,29 @@ private:
     const DbfField& field(int index) const;
     char* editableField(int index);
     bool load(quint32 recordNumber, bool sequential);
+    [[noreturn]] void readFailed() const;
+    // Throws for a deletion flag that is neither live nor deleted: the table is damaged.
+    void checkFlag(char flag, quint32 recordNumber) const;
+    // The bytes of a record, checked, in m_scratch; the cursor does not move.
+    const char* recordAt(quint32 recordNumber);
+    // Moves to the record the index gave for `key` when it is live and holds that key; otherwise
+    // rebuilds the index, which disagrees with the table, and returns false.
+    bool goToIndexed(quint32 recordNumber, const char* key);
+    // Builds the index anew from the records: its file proved not to match them.
+    void indexDisagrees();
+    // What `read` gives from the index, read again from an index built anew when a part of the
+    // file failed its checksum.
+    template <typename Read> auto fromIndex(const Read& read)
+    {
+        try {
+            return read();
+        } catch (const DbfIndexDamaged&) {
+            indexDisagrees();
+            return read();
+        }
+    }
+    // Looks `key` up through `find`, and once more after a rebuild when the index disagrees.
+    bool findIndexed(const char* key, const std::function<std::optional<quint32>()>& find);
     bool findLive(quint32 from);
     void rebuildIndex(const QString& indexFileName);
     // The value the index carries for record bytes.
@@ -142,6 +165,7 @@ private:
     DbfHeader m_header;
     std::unique_ptr<DbfKeyExpression> m_expression;
     std::unique_ptr<DbfIndex> m_index;
+    QString m_indexFileName;
     int m_valueField = -1;
     QByteArray m_record;   // the current record, deletion flag first
     QByteArray m_original; // the record as it was when editing began

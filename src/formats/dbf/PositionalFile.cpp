@@ -1,5 +1,6 @@
 #include "formats/dbf/PositionalFile.h"
 
+#include "formats/dbf/MappedRegions.h"
 #include "system/wholefile/FileErrorText.h"
 
 #include <QFileInfo>
@@ -38,15 +39,20 @@ bool PositionalFile::open(const QString& fileName, bool writable, std::chrono::m
     }
     m_writable = writable;
 #ifdef Q_OS_UNIX
-    // Only the pages read through view() are brought in; a file that cannot be mapped is read
-    // with readAt() alone.
+    // Only the pages read through view() are brought in; a file that cannot be mapped, or whose
+    // map cannot be guarded against the file shrinking, is read with readAt() alone.
     const qint64 length = size();
     if (length > 0) {
         void* map = mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED, m_file.handle(), 0);
         if (map != MAP_FAILED) {
-            madvise(map, size_t(length), MADV_RANDOM);
-            m_map = static_cast<const char*>(map);
-            m_mapSize = length;
+            m_mapSlot = MappedRegions::add(static_cast<const char*>(map), length);
+            if (m_mapSlot < 0) {
+                munmap(map, size_t(length));
+            } else {
+                madvise(map, size_t(length), MADV_RANDOM);
+                m_map = static_cast<const char*>(map);
+                m_mapSize = length;
+            }
         }
     }
 #endif
@@ -100,9 +106,11 @@ QString PositionalFile::errorString() const
 void PositionalFile::close()
 {
 #ifdef Q_OS_UNIX
+    MappedRegions::remove(m_mapSlot);
     if (m_map)
         munmap(const_cast<char*>(m_map), size_t(m_mapSize));
 #endif
+    m_mapSlot = -1;
     m_map = nullptr;
     m_mapSize = 0;
     m_file.close();
@@ -123,11 +131,13 @@ FileStamp PositionalFile::stamp() const
     };
     if (fstat(m_file.handle(), &st) != 0)
         return {};
-    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec, quint64(st.st_ino)};
 #else
     QFileInfo info(m_file.fileName());
     info.setCaching(false);
-    return {info.size(), info.lastModified().toMSecsSinceEpoch() * 1000000};
+    return {info.size(), info.lastModified().toMSecsSinceEpoch() * 1000000,
+            info.metadataChangeTime().toMSecsSinceEpoch() * 1000000, 0};
 #endif
 }
 
@@ -152,6 +162,11 @@ bool PositionalFile::readAt(qint64 offset, char* data, qint64 length) const
 const char* PositionalFile::view(qint64 offset, qint64 length) const
 {
     return offset >= 0 && length >= 0 && offset + length <= m_mapSize ? m_map + offset : nullptr;
+}
+
+bool PositionalFile::mapIntact() const
+{
+    return !MappedRegions::faulted(m_mapSlot);
 }
 
 void PositionalFile::writeAt(qint64 offset, const char* data, qint64 length)

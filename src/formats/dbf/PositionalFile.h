@@ -4,11 +4,15 @@
 #include <QString>
 #include <chrono>
 
-// What tells a table file's state apart from an earlier one: size and modification time.
+// What tells a table file's state apart from an earlier one: size, modification time, and the
+// file's identity and change time, which no program can set back, so that contents changed under
+// the same size and modification time still count as a change.
 struct FileStamp
 {
     qint64 size = -1;
     qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    quint64 inode = 0;
 
     bool operator==(const FileStamp&) const = default;
 };
@@ -44,6 +48,9 @@ public:
     // open (later writes show in it), so that scattered reads need no system call; nullptr when
     // they lie past it or the file could not be mapped: readAt() then reads them.
     const char* view(qint64 offset, qint64 length) const;
+    // False once a read through view() has met the end of a file shortened by another program:
+    // what it read is zeros, not the file, and the map stays so until the file is closed.
+    bool mapIntact() const;
     // Writes all bytes; throws std::runtime_error when the system refuses.
     void writeAt(qint64 offset, const char* data, qint64 length);
 
@@ -55,4 +62,5 @@ private:
     bool m_writable = false;
     const char* m_map = nullptr;
     qint64 m_mapSize = 0;
+    int m_mapSlot = -1;
 };

@@ -1,5 +1,7 @@
 #include "FileBytes.h"
 #include "Level7Table.h"
+#include "formats/dbf/DbfIndexHeader.h"
+#include "formats/dbf/DbfStreamHash.h"
 #include "formats/dbf/DbfTable.h"
 #include "formats/dbf/DbfWriter.h"
 
@@ -12,6 +14,9 @@
 #include <QThread>
 #include <QtEndian>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +64,8 @@ private slots:
     void readsForeignFieldTypes();
     void badFilesFailAndStayUntouched_data();
     void badFilesFailAndStayUntouched();
+    void headerThatCannotBeReadFails_data();
+    void headerThatCannotBeReadFails();
     void bytesOfAnUnfinishedAppendAreNotDamage();
     void indexFollowsAppendEditAndDelete();
     void longIndexLogIsMergedAtOpen();
@@ -70,6 +77,12 @@ private slots:
     void indexRebuiltWhenMissingDamagedOrStale_data();
     void indexRebuiltWhenMissingDamagedOrStale();
     void level7TableIsReadAndCopiedToLevel4();
+    void fileShortenedUnderAReaderGivesAReadError_data();
+    void fileShortenedUnderAReaderGivesAReadError();
+    void indexThatDisagreesWithTheTableIsRebuilt();
+    void sparseTableOfZerosIsDamage();
+    void readerUsesAMatchingIndexFileAndNeverWritesIt_data();
+    void readerUsesAMatchingIndexFileAndNeverWritesIt();
 
 private:
     QString m_path;
@@ -216,36 +229,108 @@ void TestDbfTable::badFilesFailAndStayUntouched_data()
         return bytes;
     };
 
+    QBuffer three;
+    three.open(QIODevice::WriteOnly);
+    DbfWriter threeWriter(three, rateFields, 3);
+    for (const char* date : {"20070306", "20070307", "20070308"})
+        threeWriter.writeRecord(rateRecord("840", date, "26.1234").constData() + 1);
+    threeWriter.finish();
+    QByteArray manyFields = good.left(32) + QByteArray(256 * 32, 'A') + '\x0D';
+    qToLittleEndian<quint16>(quint16(manyFields.size()), manyFields.data() + 8);
+
+    // Each row reaches one check, named by its reason.
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("empty file") << QByteArray();
-    QTest::newRow("shorter than the fixed header") << good.left(20);
-    QTest::newRow("unknown version") << with(0, "\x30");
-    QTest::newRow("memo table") << with(0, "\x8B");
-    QTest::newRow("header longer than the file") << with(8, le16(5000));
-    QTest::newRow("header shorter than one field") << with(8, le16(40));
-    QTest::newRow("fields do not add up to the record") << with(10, le16(RecordLength - 1));
-    QTest::newRow("more records than the file holds") << with(4, le32(2));
-    QTest::newRow("absurd record count") << with(4, le32(0xFFFFFFFF));
-    QTest::newRow("no terminator") << with(HeaderLength - 1, " ");
-    QTest::newRow("zero-length field") << with(32 + 16, QByteArray(1, '\0'));
-    QTest::newRow("unknown field type") << with(32 + 11, "Q");
-    QTest::newRow("date of six characters") << with(64 + 16, "\x06");
-    QTest::newRow("two fields of one name") << with(64, QByteArray("VALUTAID\0\0\0", 11));
-    QTest::newRow("field without a name") << with(32, QByteArray(11, '\0'));
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("empty file") << QByteArray() << "файл короче заголовка";
+    QTest::newRow("shorter than the fixed header") << good.left(20) << "файл короче заголовка";
+    QTest::newRow("unknown version") << with(0, "\x30") << "неизвестная версия файла";
+    QTest::newRow("memo table") << with(0, "\x8B") << "неизвестная версия файла";
+    QTest::newRow("header shorter than one field") << with(8, le16(40)) << "заголовок слишком короток";
+    QTest::newRow("header longer than the file") << with(8, le16(5000)) << "заголовок длиннее файла";
+    QTest::newRow("record of one byte") << with(10, le16(1)) << "неверная длина записи";
+    QTest::newRow("no terminator") << with(8, le16(HeaderLength - 1)) << "нет конца описания полей";
+    QTest::newRow("descriptor past the header")
+        << with(HeaderLength - 1, " ") << "описание поля выходит за заголовок";
+    QTest::newRow("fields do not add up to the record")
+        << with(10, le16(RecordLength - 1)) << "длина записи не совпадает с полями";
+    QTest::newRow("more records than the file holds") << with(4, le32(2)) << "файл короче, чем обещает";
+    QTest::newRow("absurd record count") << with(4, le32(0xFFFFFFFF)) << "файл короче, чем обещает";
+    QTest::newRow("records past the count") << [&three] {
+        QByteArray bytes = three.data();
+        qToLittleEndian<quint32>(1, bytes.data() + 4);
+        return bytes;
+    }() << "в файле больше записей";
+    QTest::newRow("zero-filled record")
+        << with(HeaderLength, QByteArray(1, '\0')) << "не помечена ни как действующая, ни как удалённая";
+    QTest::newRow("no fields") << with(32, "\x0D") << "нет ни одного поля";
+    QTest::newRow("256 fields") << manyFields << "слишком много полей";
+    QTest::newRow("field without a name") << with(32, QByteArray(11, '\0')) << "неверное имя поля";
+    QTest::newRow("blank in a name") << with(32, QByteArray("VALUTA ID\0\0", 11)) << "неверное имя поля";
+    QTest::newRow("two fields of one name")
+        << with(64, QByteArray("VALUTAID\0\0\0", 11)) << "два поля с одним именем";
+    QTest::newRow("unknown field type") << with(32 + 11, "Q") << "неизвестный тип поля";
+    QTest::newRow("zero-length number")
+        << with(32 + 16, QByteArray(1, '\0')) << "неверная длина числового поля";
+    QTest::newRow("number of 33 places") << with(32 + 16, "\x21") << "неверная длина числового поля";
+    QTest::newRow("as many decimals as places")
+        << with(32 + 17, "\x12") << "неверное число знаков после запятой";
+    QTest::newRow("date of six characters") << with(64 + 16, "\x06") << "неверная длина поля даты";
+    QTest::newRow("text of no characters")
+        << with(32 + 11, QByteArray("C\0\0\0\0\0", 6)) << "неверная длина текстового поля";
+    QTest::newRow("logical of 18 characters") << with(32 + 11, "L") << "неверная длина логического поля";
 }
 
 void TestDbfTable::badFilesFailAndStayUntouched()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
     writeAll(m_path, bytes);
     DbfTable table;
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, table.open(m_path));
+    try {
+        table.open(m_path);
+        QFAIL("a bad file was opened");
+    } catch (const std::runtime_error& error) {
+        const QString message = QString::fromUtf8(error.what());
+        QVERIFY2(message.contains(reason) && message.contains("Valuta.DBF"), qPrintable(message));
+    }
     QVERIFY(!table.isActive());
     QVERIFY(!table.first());
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, table.append());
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, table.openIndex(m_indexPath, keyExpression));
     QCOMPARE(readAll(m_path), bytes);
     QVERIFY(!QFile::exists(m_indexPath));
+}
+
+void TestDbfTable::headerThatCannotBeReadFails_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QString>("reason");
+    QByteArray start(32, '\0');
+    start[0] = char(DbfHeader::Level4Version);
+    qToLittleEndian<quint16>(HeaderLength, start.data() + 8);
+    qToLittleEndian<quint16>(RecordLength, start.data() + 10);
+    // The size is that of the file when it was looked at; the device holds what is left to read.
+    QTest::newRow("device not open") << start << false << "файл не читается";
+    QTest::newRow("cut inside the fixed part") << start.left(20) << true << "начало файла не читается";
+    QTest::newRow("cut inside the descriptors")
+        << start + QByteArray(40, 'A') << true << "описание полей не читается";
+}
+
+void TestDbfTable::headerThatCannotBeReadFails()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, opened);
+    QFETCH(QString, reason);
+    QBuffer device(&bytes);
+    if (opened)
+        device.open(QIODevice::ReadOnly);
+    try {
+        DbfHeader::read(device, 4096);
+        QFAIL("a header was read");
+    } catch (const std::runtime_error& error) {
+        QVERIFY2(QString::fromUtf8(error.what()).contains(reason), error.what());
+    }
 }
 
 void TestDbfTable::bytesOfAnUnfinishedAppendAreNotDamage()
@@ -332,7 +417,7 @@ void TestDbfTable::longIndexLogIsMergedAtOpen()
     QVERIFY(table.locateKey(key(7, "20000101")));
     table.deleteRecord();
     table.close();
-    const qint64 header = 96;
+    const qint64 header = 112;
     const qint64 stride = 11 + 4 + 8; // key, record number, rate
     const qint64 logged = QFileInfo(m_indexPath).size();
     QCOMPARE(logged, header + (count + 1) * stride); // every append and the deletion, one entry each
@@ -341,7 +426,7 @@ void TestDbfTable::longIndexLogIsMergedAtOpen()
     table.openIndex(m_indexPath, keyExpression);
     QVERIFY(!table.indexRebuilt());
     // Merged: one group a currency, and a day slot and a rate for each live record.
-    QCOMPARE(QFileInfo(m_indexPath).size(), header + 100 * 32 + (count - 1) * (4 + 8));
+    QCOMPARE(QFileInfo(m_indexPath).size(), header + 100 * 40 + (count - 1) * (4 + 8));
     QVERIFY(!table.locateKey(key(7, "20000101")));
     for (int n = 0; n < count; ++n) {
         if (n == 7)
@@ -613,15 +698,56 @@ void TestDbfTable::largeIndexIsBuiltInKeyOrder()
 
 void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale_data()
 {
+    // Each row reaches one check of the index file; "resealed" rows keep every checksum right,
+    // so that only the check they name can refuse the file.
     QTest::addColumn<QString>("change");
     QTest::newRow("missing") << "missing";
-    QTest::newRow("byte flipped") << "flip";
+    QTest::newRow("byte of the body flipped") << "flipbody";
+    QTest::newRow("byte of the log flipped") << "fliplog";
+    QTest::newRow("header checksum") << "headersum";
     QTest::newRow("cut short") << "truncate";
+    QTest::newRow("bytes past the log") << "longer";
     QTest::newRow("table grown by another program") << "grow";
     QTest::newRow("record changed by another program") << "rewrite";
     QTest::newRow("made for another key") << "otherkey";
     QTest::newRow("file of the second form") << "secondform";
+    QTest::newRow("resealed as it was") << "asitwas";
+    QTest::newRow("left mid-update, resealed") << "updating";
+    QTest::newRow("flag of a later form, resealed") << "laterflag";
+    QTest::newRow("key of another length, resealed") << "keylength";
+    QTest::newRow("another record count, resealed") << "recordcount";
+    QTest::newRow("another change time of the table, resealed") << "changetime";
+    QTest::newRow("log names a record past the table, resealed") << "logrecord";
+    QTest::newRow("group of an unknown form, resealed") << "groupflags";
+    QTest::newRow("group key longer than the prefix, resealed") << "groupkey";
+    QTest::newRow("group past the year 9999, resealed") << "groupdays";
+    QTest::newRow("slot area larger than its groups, resealed") << "slots";
+    QTest::newRow("run out of order, resealed") << "runorder";
 }
+
+namespace {
+
+// The index file with `change` made to its header and the checksums of its body (its groups and
+// run) and log, as the changed header divides them, and of the header, made right again.
+QByteArray resealed(const QByteArray& index, const std::function<void(DbfIndexHeader&)>& change)
+{
+    DbfIndexHeader header = DbfIndexHeader::decode(index).value();
+    change(header);
+    constexpr qint64 stride = 11 + 4 + 8;
+    const qint64 groupsEnd = DbfIndexHeader::Size + qint64(header.groupCount) * 40;
+    const qint64 runAt = groupsEnd + qint64(header.valueCount) * 8 + qint64(header.slotCount) * 4;
+    const qint64 bodyEnd = runAt + qint64(header.runCount) * stride;
+    DbfStreamHash body;
+    body.add(index.constData() + DbfIndexHeader::Size, groupsEnd - DbfIndexHeader::Size);
+    body.add(index.constData() + runAt, bodyEnd - runAt);
+    DbfStreamHash log;
+    log.add(index.constData() + bodyEnd, index.size() - bodyEnd);
+    header.bodyHash = body.result();
+    header.logHash = log.result();
+    return header.encode() + index.mid(DbfIndexHeader::Size);
+}
+
+} // namespace
 
 namespace {
 
@@ -679,19 +805,79 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
     {
         DbfTable table;
         table.open(m_path);
-        table.openIndex(m_indexPath, keyExpression);
-        for (int day = 1; day <= 20; ++day)
+        for (int day = 1; day <= 19; ++day)
             appendRate(table, 840, QDate(2007, 3, day), day);
+        // Second records of two days, which go to the run beside the currency's group.
+        appendRate(table, 840, QDate(2007, 3, 18), 18.5);
+        appendRate(table, 840, QDate(2007, 3, 19), 19.5);
+        // Built from the records: 21 in the body; one more in the log after it.
+        table.openIndex(m_indexPath, keyExpression);
+        appendRate(table, 840, QDate(2007, 3, 20), 20);
     }
     QByteArray index = readAll(m_indexPath);
+    constexpr int groupAt = DbfIndexHeader::Size;
     QByteArray dbf = readAll(m_path);
     QThread::msleep(30); // past the file system's clock tick, as another program's write would be
     QString expression = keyExpression;
     if (change == "missing") {
         QVERIFY(QFile::remove(m_indexPath));
-    } else if (change == "flip") {
-        index[index.size() / 2] = char(index[index.size() / 2] ^ 0x01);
+    } else if (change == "flipbody") {
+        index[groupAt + 40 + 1] = char(index[groupAt + 40 + 1] ^ 0x01); // a rate's bits, past the group
         writeAll(m_indexPath, index);
+    } else if (change == "fliplog") {
+        index[index.size() - 1] = char(index[index.size() - 1] ^ 0x01);
+        writeAll(m_indexPath, index);
+    } else if (change == "headersum") {
+        index[DbfIndexHeader::Size - 1] = char(index[DbfIndexHeader::Size - 1] ^ 0x01);
+        writeAll(m_indexPath, index);
+    } else if (change == "asitwas") {
+        writeAll(m_indexPath, resealed(index, [](DbfIndexHeader&) {}));
+    } else if (change == "longer") {
+        writeAll(m_indexPath, index + QByteArray(5, '\0'));
+    } else if (change == "laterflag") {
+        // The flags after the magic and the key length; the header's checksum closes it.
+        QByteArray header = resealed(index, [](DbfIndexHeader&) {}).left(DbfIndexHeader::Size);
+        header[12] = char(header[12] | 2);
+        qToLittleEndian<quint64>(DbfIndexHeader::hash(header.constData(), DbfIndexHeader::Size - 8),
+                                 header.data() + DbfIndexHeader::Size - 8);
+        writeAll(m_indexPath, header + index.mid(DbfIndexHeader::Size));
+    } else if (change == "updating") {
+        writeAll(m_indexPath, resealed(index, [](DbfIndexHeader& header) { header.updating = true; }));
+    } else if (change == "keylength") {
+        writeAll(m_indexPath, resealed(index, [](DbfIndexHeader& header) { header.keyLength = 12; }));
+    } else if (change == "recordcount") {
+        writeAll(m_indexPath, resealed(index, [](DbfIndexHeader& header) { header.recordCount = 19; }));
+    } else if (change == "changetime") {
+        writeAll(m_indexPath,
+                 resealed(index, [](DbfIndexHeader& header) { header.tableStamp.changedNs ^= 1; }));
+    } else if (change == "logrecord") {
+        // The log's entry: key, record number, rate.
+        qToLittleEndian<quint32>(22, index.data() + index.size() - 12);
+        writeAll(m_indexPath, resealed(index, [](DbfIndexHeader&) {}));
+    } else if (change == "groupflags") {
+        qToLittleEndian<quint32>(2, index.data() + groupAt + 20);
+        writeAll(m_indexPath, resealed(index, [](DbfIndexHeader&) {}));
+    } else if (change == "groupkey") {
+        index[groupAt] = char(index[groupAt] | 1); // the key's lowest byte, past its three
+        writeAll(m_indexPath, resealed(index, [](DbfIndexHeader&) {}));
+    } else if (change == "slots" || change == "runorder") {
+        const DbfIndexHeader header = DbfIndexHeader::decode(index).value();
+        QCOMPARE(header.runCount, 2u);
+        const qint64 runAt = groupAt + qint64(header.groupCount) * 40 + qint64(header.valueCount) * 8 +
+                             qint64(header.slotCount) * 4;
+        constexpr int stride = 11 + 4 + 8;
+        if (change == "slots") {
+            index.insert(runAt, QByteArray(4, '\0'));
+            writeAll(m_indexPath, resealed(index, [](DbfIndexHeader& changed) { ++changed.slotCount; }));
+        } else {
+            const QByteArray first = index.mid(runAt, stride);
+            index.replace(runAt, stride, index.mid(runAt + stride, stride));
+            index.replace(runAt + stride, stride, first);
+            writeAll(m_indexPath, resealed(index, [](DbfIndexHeader&) {}));
+        }
+    } else if (change == "groupdays") {
+        qToLittleEndian<qint32>(qint32(QDate(9999, 12, 31).toJulianDay()) - 5, index.data() + groupAt + 8);
+        writeAll(m_indexPath, resealed(index, [](DbfIndexHeader&) {}));
     } else if (change == "truncate") {
         writeAll(m_indexPath, index.left(index.size() - 3));
     } else if (change == "secondform") {
@@ -699,7 +885,7 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
     } else if (change == "grow") {
         dbf.chop(1);
         dbf += rateRecord("978.000000000", "20070321", "34.000000000") + '\x1A';
-        qToLittleEndian<quint32>(21, dbf.data() + 4);
+        qToLittleEndian<quint32>(23, dbf.data() + 4);
         writeAll(m_path, dbf);
     } else if (change == "rewrite") {
         dbf.replace(HeaderLength + 1, 18, numberText("978.000000000"));
@@ -711,13 +897,15 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
     DbfTable table;
     table.open(m_path);
     table.openIndex(m_indexPath, expression);
-    QVERIFY(table.indexRebuilt());
+    // Refused as it is opened; a damaged group only when the group is first used.
+    QCOMPARE(table.indexRebuilt(), change != "asitwas" && change != "flipbody");
     if (change == "otherkey") {
         QVERIFY(table.locateKey("20070305840"));
         return;
     }
     for (int day = 2; day <= 20; ++day)
         QVERIFY(table.locateKey(key(840, QDate(2007, 3, day).toString("yyyyMMdd").toLatin1())));
+    QCOMPARE(table.indexRebuilt(), change != "asitwas");
     QCOMPARE(table.locateKey(key(978, change == "grow" ? "20070321" : "20070301")),
              change == "grow" || change == "rewrite");
     table.close();
@@ -763,6 +951,209 @@ void TestDbfTable::level7TableIsReadAndCopiedToLevel4()
     QBuffer refused;
     refused.open(QIODevice::WriteOnly);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, table.copyTo(refused));
+}
+
+void TestDbfTable::fileShortenedUnderAReaderGivesAReadError_data()
+{
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<QString>("shortened");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("reason");
+    // Whole pages past the new end: a read of them through a map would raise SIGBUS.
+    QTest::newRow("table emptied under a writer")
+        << true << "table" << qint64(0) << "Не удалось прочитать файл «Valuta.DBF»";
+    QTest::newRow("table emptied under a reader")
+        << false << "table" << qint64(0) << "Не удалось прочитать файл «Valuta.DBF»";
+    QTest::newRow("older copy over the table")
+        << true << "table" << qint64(HeaderLength + 10 * RecordLength + 1)
+        << "Не удалось прочитать файл «Valuta.DBF»";
+    QTest::newRow("index emptied under a writer")
+        << true << "index" << qint64(0) << "Не удалось прочитать индекс «VALUTA.CDX»";
+}
+
+void TestDbfTable::fileShortenedUnderAReaderGivesAReadError()
+{
+    QFETCH(bool, writable);
+    QFETCH(QString, shortened);
+    QFETCH(qint64, size);
+    QFETCH(QString, reason);
+    DbfTable::create(m_path, rateFields);
+    {
+        DbfTable table;
+        table.open(m_path);
+        table.openIndex(m_indexPath, keyExpression, "CURS");
+        for (int day = 0; day < 400; ++day)
+            appendRate(table, 840, QDate(2000, 1, 1).addDays(day), day + 1);
+    }
+    // Built anew, the index holds its entries in the mapped part of its file.
+    QVERIFY(QFile::remove(m_indexPath));
+    DbfTable table;
+    table.open(m_path, writable);
+    table.openIndex(m_indexPath, keyExpression, "CURS");
+    QVERIFY(table.locateDated("840", QDate(2000, 1, 1).addDays(300)));
+    QVERIFY(QFile::resize(shortened == "table" ? m_path : m_indexPath, size));
+    try {
+        table.locateDated("840", QDate(2000, 1, 1).addDays(350));
+        QFAIL("a record was read from a shortened file");
+    } catch (const std::runtime_error& error) {
+        QVERIFY2(QString::fromUtf8(error.what()).contains(reason), error.what());
+    }
+    table.close();
+    QCOMPARE(QFileInfo(shortened == "table" ? m_path : m_indexPath).size(), size);
+}
+
+void TestDbfTable::indexThatDisagreesWithTheTableIsRebuilt()
+{
+    DbfTable::create(m_path, rateFields);
+    {
+        DbfTable table;
+        table.open(m_path);
+        for (int day = 1; day <= 20; ++day)
+            appendRate(table, 840, QDate(2007, 3, day), day);
+    }
+    // An index file that agrees with the table's state but names the records the wrong way
+    // round, as one made for other contents of the same size and times would.
+    PositionalFile file;
+    QVERIFY(file.open(m_path, false));
+    const DbfTableState state{20, file.stamp()};
+    file.close();
+    DbfIndex forged(11, keyExpression.toUtf8() + '|', true);
+    forged.build(
+        m_indexPath,
+        [](const auto& add) {
+            DbfIndex entries(11, {}, true);
+            for (quint32 day = 1; day <= 20; ++day)
+                add(entries.entry(key(840, QDate(2007, 3, int(day)).toString("yyyyMMdd").toLatin1()),
+                                  20 - day, day));
+        },
+        state);
+    QVERIFY(forged.warning().isEmpty());
+    forged.close();
+
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    QVERIFY(!table.indexRebuilt());
+    QVERIFY(table.locateKey(key(840, "20070305")));
+    QVERIFY(table.indexRebuilt());
+    QCOMPARE(table.recordNumber(), 4u);
+    for (int day = 1; day <= 20; ++day) {
+        QVERIFY(table.locateDated("840", QDate(2007, 3, day)));
+        QCOMPARE(table.asFloat(2), double(day));
+    }
+    table.close();
+    // The index written anew is used as it is at the next open.
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression);
+    QVERIFY(!table.indexRebuilt());
+}
+
+namespace {
+
+qint64 peakMemoryKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+// A file extended to 2 GB without being written, whose header counts every record it could
+// hold: zeros are no records, and opening stops at the first of them.
+void TestDbfTable::sparseTableOfZerosIsDamage()
+{
+    DbfTable::create(m_path, rateFields);
+    {
+        DbfTable table;
+        table.open(m_path);
+        appendRate(table, 840, QDate(2007, 3, 6), 26.1);
+    }
+    constexpr quint32 claimed = 47700000;
+    QFile file(m_path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(HeaderLength + qint64(claimed) * RecordLength));
+    QVERIFY(file.seek(4));
+    char count[4];
+    qToLittleEndian<quint32>(claimed, count);
+    QCOMPARE(file.write(count, 4), 4);
+    file.close();
+    struct stat st
+    {
+    };
+    QCOMPARE(stat(QFile::encodeName(m_path).constData(), &st), 0);
+    QVERIFY2(qint64(st.st_blocks) * 512 < 1024 * 1024, "the file system made the file whole");
+    const auto start = [this] {
+        QFile table(m_path);
+        return table.open(QIODevice::ReadOnly) ? table.read(4096) : QByteArray();
+    };
+    const QByteArray before = start();
+    const QDateTime modified = QFileInfo(m_path).lastModified();
+
+    const qint64 memoryBefore = peakMemoryKb();
+    for (const bool writable : {true, false}) {
+        DbfTable table;
+        table.open(m_path, writable);
+        try {
+            table.openIndex(m_indexPath, keyExpression, "CURS");
+            QFAIL("a table of zeros was indexed");
+        } catch (const std::runtime_error& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains("запись 2 не помечена"), error.what());
+        }
+    }
+    QVERIFY2(peakMemoryKb() - memoryBefore < 64 * 1024,
+             qPrintable(QString::number(peakMemoryKb() - memoryBefore)));
+    QCOMPARE(start(), before);
+    QCOMPARE(QFileInfo(m_path).lastModified(), modified);
+    QVERIFY(!QFile::exists(m_indexPath));
+}
+
+void TestDbfTable::readerUsesAMatchingIndexFileAndNeverWritesIt_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("used");
+    QTest::newRow("as the writer left it") << "clean" << true;
+    QTest::newRow("long log, which a writer would merge") << "longlog" << true;
+    QTest::newRow("a writer's change under way") << "updating" << false;
+    QTest::newRow("table changed since") << "stale" << false;
+}
+
+void TestDbfTable::readerUsesAMatchingIndexFileAndNeverWritesIt()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, used);
+    DbfTable::create(m_path, rateFields);
+    const int days = state == "longlog" ? 1500 : 20;
+    {
+        DbfTable writer;
+        writer.open(m_path);
+        writer.openIndex(m_indexPath, keyExpression, "CURS");
+        for (int day = 0; day < days; ++day)
+            appendRate(writer, 840, QDate(2000, 1, 1).addDays(day), day + 1);
+    }
+    if (state == "updating") {
+        writeAll(m_indexPath,
+                 resealed(readAll(m_indexPath), [](DbfIndexHeader& header) { header.updating = true; }));
+    } else if (state == "stale") {
+        QByteArray dbf = readAll(m_path);
+        dbf.replace(HeaderLength + 1, 18, numberText("978.000000000"));
+        writeAll(m_path, dbf);
+    }
+    const QByteArray index = readAll(m_indexPath);
+    DbfTable reader;
+    reader.open(m_path, false);
+    reader.openIndex(m_indexPath, keyExpression, "CURS");
+    QCOMPARE(reader.indexRebuilt(), !used);
+    for (int day = state == "stale" ? 1 : 0; day < days; day += 7) {
+        QVERIFY(reader.locateDated("840", QDate(2000, 1, 1).addDays(day)));
+        QCOMPARE(reader.asFloat(2), double(day + 1));
+    }
+    QCOMPARE(reader.locateDated("978", QDate(2000, 1, 1)), state == "stale");
+    double sum = 0;
+    reader.forEachDatedValue("840", [&sum](quint32, QDate, double value) { sum += value; });
+    QCOMPARE(sum, double(days) * (days + 1) / 2 - (state == "stale" ? 1 : 0));
+    reader.close();
+    QCOMPARE(readAll(m_indexPath), index);
 }
 
 QTEST_GUILESS_MAIN(TestDbfTable)
