@@ -1,5 +1,6 @@
 # The warnings every build gives, beyond -Wall -Wextra: the ones the code is free of, so that a new
-# one fails the build with warnings as errors (KOVRIDA_WERROR) instead of passing unseen.
+# one fails the build with warnings as errors (KOVRIDA_WERROR) instead of passing unseen. Not
+# clang's -Wunused-member-function: Q_OBJECT in a class of an anonymous namespace always trips it.
 add_compile_options(-Wall -Wextra)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_compile_options(
@@ -14,7 +15,7 @@ elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         -Wpedantic -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Wcast-qual -Woverloaded-virtual
         -Wsuggest-override -Winconsistent-missing-destructor-override -Wformat=2 -Wformat-pedantic
         -Wimplicit-fallthrough -Wextra-semi -Wundef -Wzero-as-null-pointer-constant -Wunused-macros
-        -Wunused-template -Wunused-member-function -Wunused-exception-parameter -Wmismatched-tags -Wcomma
+        -Wunused-template -Wunused-exception-parameter -Wmismatched-tags -Wcomma
         -Wunreachable-code-aggressive -Wfor-loop-analysis -Wmove -Wself-assign -Wconditional-uninitialized
         -Wheader-hygiene -Wmissing-variable-declarations -Wimplicit-int-conversion -Wfloat-conversion
         -Wstring-conversion -Wcast-function-type -Wredundant-parens -Wreserved-identifier
