@@ -29,9 +29,10 @@ QList<QStringView> fieldsOf(QStringView line, QStringList& unquoted)
     bool anyQuote = false;
     QChar separator = u',';
     for (const QChar c : line) {
-        if (c == u'"')
-            quoted = !quoted, anyQuote = true;
-        else if (c == u';' && !quoted)
+        if (c == u'"') {
+            quoted = !quoted;
+            anyQuote = true;
+        } else if (c == u';' && !quoted)
             separator = u';';
     }
     if (!anyQuote)

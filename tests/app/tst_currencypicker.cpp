@@ -7,6 +7,7 @@
 #include "board/CurrencyPicker.h"
 #include "catalogue/ServiceListFile.h"
 #include "system/clock/Clock.h"
+#include "ticker/RunnerForm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -146,8 +147,11 @@ void TestCurrencyPicker::searchFinds()
     QStringList everyLine;
     ModalAnswers::whenModal<CurrencyPicker>([&](CurrencyPicker* picker) {
         QVERIFY(QTest::qWaitForWindowActive(picker));
+        // The picker opens with the keyboard in its search field, however slow the machine.
+        auto* search = namedChild<QLineEdit>(*picker, "edSearch");
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(search));
         everyLine = shownLines(*picker);
-        type(QApplication::focusWidget(), typed);
+        type(search, typed);
         lines = shownLines(*picker);
         QTest::keyClick(picker, Qt::Key_Escape);
     });
@@ -166,11 +170,16 @@ void TestCurrencyPicker::checkBoxesWatchSeveral()
     // Today's rates first, and with them the ticker.
     QTest::mouseClick(namedChild<QPushButton>(*m_window, "btOk"), Qt::LeftButton);
     QVERIFY(m_window->runner());
+    // The ticker is on screen before the picker opens, so that its first showing cannot take
+    // the keyboard from the picker on a slow machine.
+    QVERIFY(QTest::qWaitForWindowExposed(m_window->runner()));
+    QCoreApplication::processEvents();
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     ModalAnswers::whenModal<CurrencyPicker>([](CurrencyPicker* picker) {
         QVERIFY(QTest::qWaitForWindowActive(picker));
         auto* search = namedChild<QLineEdit>(*picker, "edSearch");
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(search));
         auto* list = namedChild<QListWidget>(*picker, "lbValuta");
         for (const char* code : {"chf", "cny", "usd"}) {
             QTest::mouseClick(search, Qt::LeftButton);
