@@ -316,8 +316,8 @@ void TestBusyWindow::chartDownloadCancels()
             return;
         QElapsedTimer sinceCancel;
         during(700, [&, diag] {
-            shown = diag->paProgress->isVisible();
-            what = diag->paProgress->laWhat->text();
+            shown = namedChild<DownloadProgress>(*diag, "paProgress")->isVisible();
+            what = namedChild<DownloadProgress>(*diag, "paProgress")->laWhat->text();
             // The message of a chart without data comes once the cancelled download is over.
             auto* answer = new QTimer(diag);
             connect(answer, &QTimer::timeout, [&, answer] {
@@ -332,13 +332,13 @@ void TestBusyWindow::chartDownloadCancels()
             if (closeWindow)
                 diag->close(); // as the title bar's close button does
             else
-                QTest::mouseClick(diag->paProgress->btCancel, Qt::LeftButton);
+                QTest::mouseClick(namedChild<DownloadProgress>(*diag, "paProgress")->btCancel, Qt::LeftButton);
         });
-        QTest::mouseClick(diag->Button2, Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(*diag, "Button2"), Qt::LeftButton);
         cancelMs = sinceCancel.elapsed();
-        chartShown = diag->chRate->isVisible();
+        chartShown = namedChild<QWidget>(*diag, "chRate")->isVisible();
         if (diag->isVisible())
-            diag->Button1->click();
+            namedChild<QPushButton>(*diag, "Button1")->click();
     });
     QTest::mouseClick(row->chartButton, Qt::LeftButton);
     QVERIFY(shown);
