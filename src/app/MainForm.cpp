@@ -338,9 +338,7 @@ void TfmMain::FormCreate()
     }
     UpdateValutaCaption();
 
-    ConverterPage::selectValuta(calculator->cbFrom, settings.fromValuta);
-    calculator->cbFromClick();
-    ConverterPage::selectValuta(calculator->cbInto, settings.intoValuta);
+    calculator->setValutas(settings.fromValuta, settings.intoValuta);
 
     tray->watchWindow();
     const bool online = FindCmdLineSwitch(m_arguments, QStringLiteral("g"));
@@ -378,8 +376,8 @@ void TfmMain::FormDestroy()
     settings.height = height();
     settings.maximize = isMaximized();
     settings.delta = calculator->markup();
-    settings.fromValuta = ConverterPage::selectedValuta(calculator->cbFrom);
-    settings.intoValuta = ConverterPage::selectedValuta(calculator->cbInto);
+    settings.fromValuta = calculator->fromValuta();
+    settings.intoValuta = calculator->intoValuta();
     settings.summaDecimals = calculator->summaDecimals();
     settings.notify = pmValuta->miNotify->isChecked();
     settings.showTomorrow = pmValuta->miTomorrow->isChecked();

@@ -148,10 +148,10 @@ void TestMainForm::firstStart()
     QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miAutoUpdate->isChecked());
     QVERIFY(namedChild<QTimer>(*window, "tmUpdate")->isActive());
     QCOMPARE(namedChild<DateEdit>(*window, "edDate")->date(), today);
-    QCOMPARE(ConverterPage::selectedValuta(window->findChild<ConverterPage*>()->cbFrom), 0);
-    QCOMPARE(ConverterPage::selectedValuta(window->findChild<ConverterPage*>()->cbInto), 1);
+    QCOMPARE(window->findChild<ConverterPage*>()->fromValuta(), 0);
+    QCOMPARE(window->findChild<ConverterPage*>()->intoValuta(), 1);
     QCOMPARE(window->findChild<ConverterPage*>()->summaDecimals(), 4);
-    QVERIFY(!window->findChild<ConverterPage*>()->cbDelta->isChecked());
+    QVERIFY(!namedChild<QCheckBox>(*window, "cbDelta")->isChecked());
     QCOMPARE(namedChild<QComboBox>(*window, "cbValuta")->count(), 135);
     QCOMPARE(namedChild<QComboBox>(*window, "cbValuta")->currentText(),
              QStringLiteral("Австралийский доллар"));
@@ -552,16 +552,14 @@ void TestMainForm::settingsSurviveRestart()
         QTest::mouseClick(row->upButton, Qt::LeftButton);
         namedChild<PickMenu>(*window, "pmValuta")->miRunner->setChecked(false);
         window->resize(600, 400);
-        ConverterPage::selectValuta(window->findChild<ConverterPage*>()->cbFrom, 31);
-        window->findChild<ConverterPage*>()->cbFromClick();
-        ConverterPage::selectValuta(window->findChild<ConverterPage*>()->cbInto, 32);
+        window->findChild<ConverterPage*>()->setValutas(31, 32);
     }
     auto window = makeWindow();
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{1, 5, 32, 31}));
     QVERIFY(!namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
     QCOMPARE(window->size(), QSize(600, 400));
-    QCOMPARE(ConverterPage::selectedValuta(window->findChild<ConverterPage*>()->cbFrom), 31);
-    QCOMPARE(ConverterPage::selectedValuta(window->findChild<ConverterPage*>()->cbInto), 32);
+    QCOMPARE(window->findChild<ConverterPage*>()->fromValuta(), 31);
+    QCOMPARE(window->findChild<ConverterPage*>()->intoValuta(), 32);
     QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("&Валюты (4 из 135)"));
 }
 
