@@ -181,10 +181,12 @@ bool ConverterPage::isActiveControl(const QWidget* control) const
     return window()->focusWidget() == control;
 }
 
-void ConverterPage::Recalculate(QDate date)
+LookupResult ConverterPage::Recalculate(QDate date)
 {
     const ConversionResult result = m_converter.convert(
         m_sumEdit->value(), selectedValuta(m_fromList), selectedValuta(m_intoList), date, m_resultEdit->decimalPlaces());
+    if (!result.lookup.isOk())
+        return result.lookup;
     m_resultEdit->setValue(result.value);
     for (CurrencyEdit* edit : {m_resultEdit, m_totalEdit}) {
         edit->setToolTip(result.hint);
@@ -195,6 +197,7 @@ void ConverterPage::Recalculate(QDate date)
         m_totalEdit->setValue(0.0);
     else if (m_markupCheck->isChecked())
         updateTotal();
+    return result.lookup;
 }
 
 int ConverterPage::fromValuta() const

@@ -25,7 +25,8 @@ public:
 
     // Converts the sum at the rates of `date` into the result fields. Errors of a download
     // leave the fields as they were and pass through.
-    void Recalculate(QDate date);
+    // The conversion's error, when one ended it; the fields then stay as they were.
+    LookupResult Recalculate(QDate date);
 
     // The source and target currencies (catalogue indexes). Setting them refills the target
     // list for the source; a currency not listed selects the first item. Converts nothing.
