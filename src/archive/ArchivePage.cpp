@@ -97,12 +97,15 @@ ArchivePage::ArchivePage(ArchiveTable& archive, ValutaSlots& valuta, SaveDialog&
 
 void ArchivePage::buildActions()
 {
-    m_copyAction = action("acCopy", "Копировать", ArchiveIcons::copy(), QKeySequence(Qt::CTRL | Qt::Key_C), this);
+    m_copyAction =
+        action("acCopy", "Копировать", ArchiveIcons::copy(), QKeySequence(Qt::CTRL | Qt::Key_C), this);
     m_selectAllAction = action("acSelectAll", "Выделить все", ArchiveIcons::selectAll(),
-                         QKeySequence(Qt::CTRL | Qt::Key_A), this);
-    m_editAction = action("acEdit", "Изменить", ArchiveIcons::edit(), QKeySequence(Qt::CTRL | Qt::Key_E), this);
+                               QKeySequence(Qt::CTRL | Qt::Key_A), this);
+    m_editAction =
+        action("acEdit", "Изменить", ArchiveIcons::edit(), QKeySequence(Qt::CTRL | Qt::Key_E), this);
     m_editAction->setCheckable(true);
-    m_deleteAction = action("acDel", "Удалить", ArchiveIcons::remove(), QKeySequence(Qt::CTRL | Qt::Key_Delete), this);
+    m_deleteAction =
+        action("acDel", "Удалить", ArchiveIcons::remove(), QKeySequence(Qt::CTRL | Qt::Key_Delete), this);
     connect(m_copyAction, &QAction::triggered, this, &ArchivePage::acCopyExecute);
     connect(m_selectAllAction, &QAction::triggered, this, &ArchivePage::acSelectAllExecute);
     // Edit mode follows the check mark however it changed: a click, the shortcut, a screen
@@ -285,7 +288,7 @@ void ArchivePage::cbValutaClick()
         // The cursor starts on the last record read and stays on it through the sort.
         m_grid->setCurrentRow(m_list->rowCount() - 1);
         m_list->sort(m_list->fieldIndex(m_sortField),
-                        m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+                     m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
         locateDate(m_shownDate ? m_shownDate() : QDate());
     });
     UpdateArchiveStatus();
@@ -496,8 +499,7 @@ void ArchivePage::exportToFile()
     if (!m_list->isActive())
         throw std::runtime_error("Список курсов не загружен: выберите валюту.");
     const BusyCursor wait;
-    saveTableToFile(fileName, format,
-                    m_grid->exportTable(m_grid->allRows(), valutaName(m_valutaIndex)));
+    saveTableToFile(fileName, format, m_grid->exportTable(m_grid->allRows(), valutaName(m_valutaIndex)));
 }
 
 QString ArchivePage::proposedFileName() const

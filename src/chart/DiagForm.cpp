@@ -236,7 +236,8 @@ void TfmDiag::requestChart(bool startAtFirstQuotation)
     case RateHistory::PeriodProblem::None:
         break;
     }
-    const int reference = m_referenceCombo->currentIndex() >= 0 ? m_referenceCombo->currentData().toInt() : RoubleIndex;
+    const int reference =
+        m_referenceCombo->currentIndex() >= 0 ? m_referenceCombo->currentData().toInt() : RoubleIndex;
     const QDate first = m_startDateEdit->date();
     const QDate last = m_endDateEdit->date();
 
@@ -268,8 +269,8 @@ void TfmDiag::requestChart(bool startAtFirstQuotation)
     // A currency quoted since later than the service's first day starts where its rates start.
     if (startAtFirstQuotation)
         m_startDateEdit->setDate(points.constFirst().date);
-    m_chart->setData(points, ChartData::title(windowTitle(), m_referenceCombo->currentText(), m_startDateEdit->text(),
-                                             m_endDateEdit->text()));
+    m_chart->setData(points, ChartData::title(windowTitle(), m_referenceCombo->currentText(),
+                                              m_startDateEdit->text(), m_endDateEdit->text()));
     m_chart->show();
     m_printButton->setEnabled(true);
     m_saveButton->setEnabled(true);

@@ -46,7 +46,8 @@ TfmDiagSave::TfmDiagSave(QWidget* parent) : QDialog(parent)
     m_saveToBox->setObjectName(QStringLiteral("rgSaveTo"));
     m_saveToButtons = new QButtonGroup(m_saveToBox);
     auto* saveToLayout = new QVBoxLayout(m_saveToBox);
-    saveToLayout->addWidget(addRadio(m_saveToBox, m_saveToButtons, QStringLiteral("В буфер обмена"), ToClipboard));
+    saveToLayout->addWidget(
+        addRadio(m_saveToBox, m_saveToButtons, QStringLiteral("В буфер обмена"), ToClipboard));
     saveToLayout->addWidget(addRadio(m_saveToBox, m_saveToButtons, QStringLiteral("В файл"), ToFile));
     m_saveToButtons->button(ToClipboard)->setChecked(true);
 

@@ -108,12 +108,12 @@ void ConverterPage::buildLayout()
 
     m_intoList = valutaList("cbInto", QStringLiteral("Валюта результата"), this);
     m_resultEdit = numberEdit("edInto", QStringLiteral("Сумма в валюте результата"),
-                        CurrencyConverter::InitialFormat, this);
+                              CurrencyConverter::InitialFormat, this);
     m_resultEdit->setReadOnly(true);
-    m_moreDecimalsButton = decimalsButton("sbUp", Qt::UpArrow, QStringLiteral("Увеличить количество знаков\nпосле запятой"),
-                          this);
-    m_fewerDecimalsButton = decimalsButton("sbDown", Qt::DownArrow,
-                            QStringLiteral("Уменьшить количество знаков\nпосле запятой"), this);
+    m_moreDecimalsButton = decimalsButton("sbUp", Qt::UpArrow,
+                                          QStringLiteral("Увеличить количество знаков\nпосле запятой"), this);
+    m_fewerDecimalsButton = decimalsButton(
+        "sbDown", Qt::DownArrow, QStringLiteral("Уменьшить количество знаков\nпосле запятой"), this);
 
     m_markupCheck = new QCheckBox(QStringLiteral("Наценка"), this);
     m_markupCheck->setObjectName(QStringLiteral("cbDelta"));
@@ -183,8 +183,9 @@ bool ConverterPage::isActiveControl(const QWidget* control) const
 
 LookupResult ConverterPage::Recalculate(QDate date)
 {
-    const ConversionResult result = m_converter.convert(
-        m_sumEdit->value(), selectedValuta(m_fromList), selectedValuta(m_intoList), date, m_resultEdit->decimalPlaces());
+    const ConversionResult result =
+        m_converter.convert(m_sumEdit->value(), selectedValuta(m_fromList), selectedValuta(m_intoList), date,
+                            m_resultEdit->decimalPlaces());
     if (!result.lookup.isOk())
         return result.lookup;
     m_resultEdit->setValue(result.value);
@@ -251,8 +252,8 @@ void ConverterPage::sumChanged()
 
 void ConverterPage::updateTotal()
 {
-    m_totalEdit->setValue(
-        CurrencyConverter::withMarkup(m_resultEdit->value(), m_markupEdit->value(), m_totalEdit->decimalPlaces()));
+    m_totalEdit->setValue(CurrencyConverter::withMarkup(m_resultEdit->value(), m_markupEdit->value(),
+                                                        m_totalEdit->decimalPlaces()));
 }
 
 void ConverterPage::markupToggled()

@@ -120,11 +120,16 @@ void TfmRunner::buildMenu()
     m_transparencyMenu = m_menu->addMenu(QStringLiteral("Прозрачность"));
     m_transparencyMenu->setObjectName(QStringLiteral("miAlphaBlend"));
     m_alphaGroup = new QActionGroup(this);
-    m_transparency0Item = radioItem(m_transparencyMenu, m_alphaGroup, QStringLiteral("(нет)"), "miAlphaBlend0", 0);
-    m_transparency20Item = radioItem(m_transparencyMenu, m_alphaGroup, QStringLiteral("20%"), "miAlphaBlend20", 1);
-    m_transparency40Item = radioItem(m_transparencyMenu, m_alphaGroup, QStringLiteral("40%"), "miAlphaBlend40", 2);
-    m_transparency60Item = radioItem(m_transparencyMenu, m_alphaGroup, QStringLiteral("60%"), "miAlphaBlend60", 3);
-    m_transparency80Item = radioItem(m_transparencyMenu, m_alphaGroup, QStringLiteral("80%"), "miAlphaBlend80", 4);
+    m_transparency0Item =
+        radioItem(m_transparencyMenu, m_alphaGroup, QStringLiteral("(нет)"), "miAlphaBlend0", 0);
+    m_transparency20Item =
+        radioItem(m_transparencyMenu, m_alphaGroup, QStringLiteral("20%"), "miAlphaBlend20", 1);
+    m_transparency40Item =
+        radioItem(m_transparencyMenu, m_alphaGroup, QStringLiteral("40%"), "miAlphaBlend40", 2);
+    m_transparency60Item =
+        radioItem(m_transparencyMenu, m_alphaGroup, QStringLiteral("60%"), "miAlphaBlend60", 3);
+    m_transparency80Item =
+        radioItem(m_transparencyMenu, m_alphaGroup, QStringLiteral("80%"), "miAlphaBlend80", 4);
     m_transparency100Item =
         radioItem(m_transparencyMenu, m_alphaGroup, QStringLiteral("Убрать фон"), "miAlphaBlend100", 5);
     m_transparency0Item->setChecked(true);
@@ -346,8 +351,8 @@ void TfmRunner::mousePressEvent(QMouseEvent* event)
 void TfmRunner::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_dragging) {
-        const QPoint target =
-            pos() + QPoint(qRound(event->position().x()) - m_pressX, qRound(event->position().y()) - m_pressY);
+        const QPoint target = pos() + QPoint(qRound(event->position().x()) - m_pressX,
+                                             qRound(event->position().y()) - m_pressY);
         const QScreen* screen = QGuiApplication::primaryScreen();
         move(screen ? RunnerGeometry::snapToWorkArea(target, size(), screen->availableGeometry()) : target);
     }
@@ -487,7 +492,7 @@ void TfmRunner::contextMenuEvent(QContextMenuEvent* event)
 {
     // From the keyboard the menu opens under the strip, which it would otherwise cover.
     m_menu->popup(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
-                                                                : mapToGlobal(QPoint(0, height())));
+                                                              : mapToGlobal(QPoint(0, height())));
 }
 
 void TfmRunner::fontClicked()

@@ -7,9 +7,9 @@
 #include "chart/DiagForm.h"
 #include "chart/RateChartView.h"
 #include "system/clock/Clock.h"
+#include "ticker/RunnerForm.h"
 #include "widgets/LinkLabel.h"
 #include "widgets/PageTabBar.h"
-#include "ticker/RunnerForm.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

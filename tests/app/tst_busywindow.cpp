@@ -258,7 +258,8 @@ void TestBusyWindow::nothingElseStartsMeanwhile()
         QTest::keyClick(namedChild<QTabWidget>(*window, "pc"), Qt::Key_PageDown, Qt::ControlModifier);
         QTest::keyClick(namedChild<DateEdit>(*window, "edDate"), Qt::Key_Home);
         QTest::keyClicks(namedChild<DateEdit>(*window, "edDate"), QStringLiteral("01"));
-        window->tmUpdateTimer(); // the hour strikes
+        // The hour strikes.
+        QVERIFY(QMetaObject::invokeMethod(namedChild<QTimer>(*window, "tmUpdate"), "timeout"));
         // Input reaches its receivers at once; what it or the hour posted runs here.
         QCoreApplication::processEvents();
         requestsMeanwhile = int(service.requests().size());
@@ -332,7 +333,8 @@ void TestBusyWindow::chartDownloadCancels()
             if (closeWindow)
                 diag->close(); // as the title bar's close button does
             else
-                QTest::mouseClick(namedChild<DownloadProgress>(*diag, "paProgress")->btCancel, Qt::LeftButton);
+                QTest::mouseClick(namedChild<DownloadProgress>(*diag, "paProgress")->btCancel,
+                                  Qt::LeftButton);
         });
         QTest::mouseClick(namedChild<QPushButton>(*diag, "Button2"), Qt::LeftButton);
         cancelMs = sinceCancel.elapsed();

@@ -1,8 +1,8 @@
+#include "MainWindowParts.h"
+#include "NamedChild.h"
 #include "app/MainForm.h"
 #include "board/BoardRow.h"
 #include "chart/DiagForm.h"
-#include "MainWindowParts.h"
-#include "NamedChild.h"
 #include "system/clock/Clock.h"
 #include "widgets/DateEdit.h"
 

@@ -608,7 +608,7 @@ void TestMainForm::archivePageFollowsTheArchive()
 void TestMainForm::actionButtonSavesArchive()
 {
     auto window = makeWindow({QStringLiteral("/g")});
-    window->sbClick(31);
+    QTest::mouseClick(boardRow(*window, 31)->archiveButton, Qt::LeftButton);
     namedChild<DateEdit>(*window, "edDate")->setDate(QDate());
     ModalAnswers::FileDialogSeen seen;
     ModalAnswers::answerFileDialog(1, m_sandbox->filePath(QStringLiteral("kurs")), &seen);

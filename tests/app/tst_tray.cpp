@@ -385,7 +385,7 @@ void TestTray::hourlyUpdateKeepsUserDate()
     QVERIFY(namedChild<QTimer>(*window, "tmUpdate")->isActive());
     m_service->resetRequests();
 
-    window->tmUpdateTimer();
+    QVERIFY(QMetaObject::invokeMethod(namedChild<QTimer>(*window, "tmUpdate"), "timeout"));
     // Today's rate is fetched and archived, the board stays on the user's date.
     QVERIFY(m_service->requests().join(u'\n').contains(QStringLiteral("15/03/2024")));
     QCOMPARE(dollar->value(), 28.5);
@@ -399,7 +399,7 @@ void TestTray::hourlyUpdateKeepsUserDate()
 
     // With the board on today the hourly refresh shows what it fetched.
     namedChild<DateEdit>(*window, "edDate")->setDate(today);
-    window->tmUpdateTimer();
+    QVERIFY(QMetaObject::invokeMethod(namedChild<QTimer>(*window, "tmUpdate"), "timeout"));
     QCOMPARE(dollar->value(), 28.6123);
 }
 
@@ -407,7 +407,7 @@ void TestTray::hourlyUpdateWithoutRatesGoesOn()
 {
     qputenv("KOVRIDA_RATES_URL", "http://127.0.0.1:9");
     auto window = makeWindow();
-    window->tmUpdateTimer();
+    QVERIFY(QMetaObject::invokeMethod(namedChild<QTimer>(*window, "tmUpdate"), "timeout"));
     QCOMPARE(rateEdit(*window, 31)->text(), QStringLiteral("(не получен)"));
     QVERIFY(namedChild<QTimer>(*window, "tmUpdate")->isActive());
 }

@@ -1,7 +1,7 @@
-#include "archive/ArchiveImport.h"
 #include "ArchivePageFixture.h"
 #include "ModalAnswers.h"
 #include "NamedChild.h"
+#include "archive/ArchiveImport.h"
 #include "widgets/MemoryTableModel.h"
 
 #include <QAction>

@@ -876,8 +876,8 @@ void TestDiagForm::picturesForOtherDesktops()
     QCOMPARE(offeredFilter, QStringLiteral("Файлы %1 (*.%2)").arg(extension.toUpper(), extension));
     const QString name = QStringLiteral("chart.") + extension;
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
-    const QString failure =
-        checkPicture(PictureFormat(format), readAll(dir.filePath(name)), child<RateChartView>("chRate")->size());
+    const QString failure = checkPicture(PictureFormat(format), readAll(dir.filePath(name)),
+                                         child<RateChartView>("chRate")->size());
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
@@ -899,7 +899,8 @@ void TestDiagForm::clipboardGetsOtherDesktopsFormats()
     // The bitmap comes too, for programs that take none of these.
     QVERIFY(data->hasImage());
     QCOMPARE(qvariant_cast<QImage>(data->imageData()).size(), child<RateChartView>("chRate")->size());
-    const QString failure = checkPicture(PictureFormat(format), data->data(type), child<RateChartView>("chRate")->size());
+    const QString failure =
+        checkPicture(PictureFormat(format), data->data(type), child<RateChartView>("chRate")->size());
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 

@@ -137,7 +137,8 @@ void TestConverterPage::makeWindow()
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     // The calculator's page tab, clicked as the user opens the page.
     auto* tabs = namedChild<PageTabBar>(*m_window, "pcTabs");
-    const int tab = namedChild<QTabWidget>(*m_window, "pc")->indexOf(namedChild<QWidget>(*m_window, "tsCalc"));
+    const int tab =
+        namedChild<QTabWidget>(*m_window, "pc")->indexOf(namedChild<QWidget>(*m_window, "tsCalc"));
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
     QCOMPARE(namedChild<QTabWidget>(*m_window, "pc")->currentIndex(), tab);
     m_service->resetRequests();
@@ -340,7 +341,8 @@ void TestConverterPage::pickThroughAccessibilityConverts()
     QCOMPARE(activated.count(), 1);
     QCOMPARE(activated.first().first().toInt(), combo->findData(eur));
     QCOMPARE(control<CurrencyEdit>("edInto")->toolTip(), QStringLiteral("Сумма на 15.03.2024"));
-    QVERIFY2(std::abs(control<CurrencyEdit>("edInto")->value() - converted) < 1e-4, qPrintable(control<CurrencyEdit>("edInto")->text()));
+    QVERIFY2(std::abs(control<CurrencyEdit>("edInto")->value() - converted) < 1e-4,
+             qPrintable(control<CurrencyEdit>("edInto")->text()));
     // Moving through the open list (the pointer over it, the cursor keys) marks an item without
     // picking it.
     combo->showPopup();
@@ -395,7 +397,8 @@ void TestConverterPage::userChangeWithoutDate()
     m_service->resetRequests();
     namedChild<DateEdit>(*m_window, "edDate")->setDate(QDate());
     control<CurrencyEdit>("edFrom")->setFocus();
-    const QString message = messageOf([this] { QTest::keyClick(control<CurrencyEdit>("edFrom"), Qt::Key_5); });
+    const QString message =
+        messageOf([this] { QTest::keyClick(control<CurrencyEdit>("edFrom"), Qt::Key_5); });
     QCOMPARE(message, QStringLiteral("Не введена дата"));
     QCOMPARE(m_window->focusWidget(), namedChild<DateEdit>(*m_window, "edDate"));
     QCOMPARE(control<CurrencyEdit>("edFrom")->value(), 5.0);
@@ -446,8 +449,10 @@ void TestConverterPage::refusedCredentialsKeepTheResult()
 
 void TestConverterPage::decimalsButtons()
 {
-    QCOMPARE(control<QToolButton>("sbUp")->toolTip(), QStringLiteral("Увеличить количество знаков\nпосле запятой"));
-    QCOMPARE(control<QToolButton>("sbDown")->toolTip(), QStringLiteral("Уменьшить количество знаков\nпосле запятой"));
+    QCOMPARE(control<QToolButton>("sbUp")->toolTip(),
+             QStringLiteral("Увеличить количество знаков\nпосле запятой"));
+    QCOMPARE(control<QToolButton>("sbDown")->toolTip(),
+             QStringLiteral("Уменьшить количество знаков\nпосле запятой"));
     page()->setValutas(eur, RoubleIndex);
     namedChild<QPushButton>(*m_window, "btOk")->click();
     QCOMPARE(control<CurrencyEdit>("edInto")->text(), QStringLiteral("27,1234"));
@@ -471,7 +476,8 @@ void TestConverterPage::decimalsButtons()
     // One place more converts again from the rates, not from the rounded 27.
     QTest::mouseClick(control<QToolButton>("sbUp"), Qt::LeftButton);
     QCOMPARE(control<CurrencyEdit>("edInto")->text(), QStringLiteral("27,10"));
-    QCOMPARE(control<CurrencyEdit>("edInto")->decimalPlaces(), control<CurrencyEdit>("edSumma")->decimalPlaces());
+    QCOMPARE(control<CurrencyEdit>("edInto")->decimalPlaces(),
+             control<CurrencyEdit>("edSumma")->decimalPlaces());
 }
 
 void TestConverterPage::markupFields()
@@ -549,7 +555,8 @@ void TestConverterPage::largeSumsShownWhole()
     QCOMPARE(control<CurrencyEdit>("edInto")->text(), into_shown.replace(u' ', QChar::Nbsp));
     QCOMPARE(control<CurrencyEdit>("edSumma")->text(), summa_shown.replace(u' ', QChar::Nbsp));
     QTest::qWait(0);
-    for (CurrencyEdit* field : {control<CurrencyEdit>("edFrom"), control<CurrencyEdit>("edInto"), control<CurrencyEdit>("edDelta"), control<CurrencyEdit>("edSumma")}) {
+    for (CurrencyEdit* field : {control<CurrencyEdit>("edFrom"), control<CurrencyEdit>("edInto"),
+                                control<CurrencyEdit>("edDelta"), control<CurrencyEdit>("edSumma")}) {
         QVERIFY2(field->fontMetrics().horizontalAdvance(field->text()) <= lineEditRoom(*field),
                  qPrintable(field->objectName() + u' ' + field->text()));
         const QRect onWindow(field->mapTo(m_window.get(), QPoint()), field->size());
