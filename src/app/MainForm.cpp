@@ -584,7 +584,7 @@ void TfmMain::pcChange()
 void TfmMain::btOkClick()
 {
     if (m_pages->currentWidget() == m_infoTab) {
-        m_info->laURLClick();
+        m_info->openWebPage();
         return;
     }
     if (m_pages->currentWidget() == m_archiveTab) {
