@@ -248,7 +248,7 @@ void TfmMain::buildLayout()
     // While a download is waited for, input reaches only its indicators and the tray menu, whose
     // "Выход" ends the download under way and the program.
     auto* inputGate = new InputGate(m_client.transfers(), this);
-    inputGate->allowInput(m_tray->pmTray);
+    inputGate->allowInput(m_tray->menu());
 
     // One file dialog for every save, so that it offers the last file name chosen.
 
@@ -272,8 +272,8 @@ void TfmMain::buildLayout()
     connect(m_currencyMenu->miAutoUpdate, &QAction::triggered, this, &TfmMain::miAutoUpdateClick);
     connect(m_currencyMenu->miAutoRun, &QAction::triggered, this, &TfmMain::miAutoRunClick);
     connect(m_currencyMenu->miAlerts, &QAction::triggered, this, &TfmMain::rateAlertsClicked);
-    connect(m_tray->miExit, &QAction::triggered, this, &TfmMain::exitClicked);
-    connect(m_tray->miTrayRefresh, &QAction::triggered, this, &TfmMain::refreshShownDate);
+    connect(m_tray->exitItem(), &QAction::triggered, this, &TfmMain::exitClicked);
+    connect(m_tray->refreshItem(), &QAction::triggered, this, &TfmMain::refreshShownDate);
     connect(&m_notifier, &DesktopNotifier::clicked, this, [this](const QString& key, const QString& token) {
         showDay(QDate::fromString(key, Qt::ISODate), token);
     });
@@ -563,7 +563,7 @@ void TfmMain::updateTrayTip()
     }
     if (!m_statusLine->text().isEmpty())
         lines.append(m_statusLine->text());
-    m_tray->TrayIcon->setToolTip(lines.join(u'\n'));
+    m_tray->setToolTip(lines.join(u'\n'));
 }
 
 void TfmMain::UpdateValutaCaption()

@@ -367,7 +367,7 @@ void TestBusyWindow::exitDuringDownloadKeepsSettingsAndRecords()
     {
         auto window = makeWindow();
         window->resize(600, 400);
-        QMenu* trayMenu = window->findChild<TrayController*>()->pmTray;
+        QMenu* trayMenu = namedChild<QMenu>(*window, "pmTray");
         QElapsedTimer sinceExit;
         during(700, [&] {
             trayMenu->popup(QPoint(10, 10));
@@ -375,7 +375,7 @@ void TestBusyWindow::exitDuringDownloadKeepsSettingsAndRecords()
             sinceExit.start();
             QTest::mouseClick(
                 trayMenu, Qt::LeftButton, {},
-                trayMenu->actionGeometry(window->findChild<TrayController*>()->miExit).center());
+                trayMenu->actionGeometry(namedChild<QAction>(*window, "miExit")).center());
         });
         QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
         QVERIFY(sinceExit.isValid());

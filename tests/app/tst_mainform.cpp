@@ -433,7 +433,7 @@ void TestMainForm::statusLineTellsWhatTheRefreshFound()
 
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     QCOMPARE(status->text(), QStringLiteral("Курсы ЦБ РФ на 15.03.2024"));
-    QVERIFY(window->findChild<TrayController*>()->TrayIcon->toolTip().endsWith(
+    QVERIFY(namedChild<QSystemTrayIcon>(*window, "TrayIcon")->toolTip().endsWith(
         QStringLiteral("\nКурсы ЦБ РФ на 15.03.2024")));
 
     namedChild<DateEdit>(*window, "edDate")->setFocus();
@@ -451,7 +451,7 @@ void TestMainForm::statusLineTellsWhatTheRefreshFound()
     QCOMPARE(
         status->text(),
         QStringLiteral("Курсы на 05.03.2024 не получены: нет ответа от сервера 127.0.0.1:9: нет соединения"));
-    QVERIFY(window->findChild<TrayController*>()->TrayIcon->toolTip().contains(status->text()));
+    QVERIFY(namedChild<QSystemTrayIcon>(*window, "TrayIcon")->toolTip().contains(status->text()));
 }
 
 void TestMainForm::statusLineNamesTheLineFault_data()
@@ -496,7 +496,7 @@ void TestMainForm::statusLineTellsArchiveNotUsable()
     auto* archive = window->findChild<QLabel*>("lbArchiveStatus");
     QVERIFY(archive->isVisible());
     QVERIFY2(archive->text().startsWith(QStringLiteral("Архив: ")), qPrintable(archive->text()));
-    QVERIFY(window->findChild<TrayController*>()->TrayIcon->toolTip().contains(archive->text()));
+    QVERIFY(namedChild<QSystemTrayIcon>(*window, "TrayIcon")->toolTip().contains(archive->text()));
     // The file stays as it was.
     QVERIFY(table.open(QIODevice::ReadOnly));
     QCOMPARE(table.readAll(), QByteArray("not a table"));
@@ -524,7 +524,7 @@ void TestMainForm::statusLineFollowsTheHourlySwitch()
     clickHourlySwitch();
     QVERIFY(!pmValuta->miAutoUpdate->isChecked());
     QCOMPARE(status->text(), found);
-    QVERIFY(window->findChild<TrayController*>()->TrayIcon->toolTip().endsWith(u'\n' + found));
+    QVERIFY(namedChild<QSystemTrayIcon>(*window, "TrayIcon")->toolTip().endsWith(u'\n' + found));
 
     clickHourlySwitch();
     QVERIFY(pmValuta->miAutoUpdate->isChecked());

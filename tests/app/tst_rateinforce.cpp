@@ -191,7 +191,7 @@ void TestRateInForce::throughTheNewYearHolidays()
     QVERIFY2(status(*window).startsWith(QStringLiteral(
                  "Курсы ЦБ РФ на 31.12.2026 — последние в архиве; на 11.01.2027 сервис не запрашивался")),
              qPrintable(status(*window)));
-    QVERIFY(window->findChild<TrayController*>()->TrayIcon->toolTip().contains(status(*window)));
+    QVERIFY(namedChild<QSystemTrayIcon>(*window, "TrayIcon")->toolTip().contains(status(*window)));
     QVERIFY(window->runner());
     QVERIFY(tickerPieces(*window->runner())
                 .contains(valutaName(dollar) + u' ' + FormatFloat(QStringLiteral(",0.00######"), december)));
