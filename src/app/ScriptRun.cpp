@@ -301,8 +301,8 @@ int ScriptRun::import()
     try {
         import.apply(m_archive, index, m_options.replace());
     } catch (const std::exception& error) {
-        report(QStringLiteral("курсы из «%1» записаны не все: %2")
-                   .arg(shownFile, QString::fromUtf8(error.what())));
+        report(
+            QStringLiteral("курсы из «%1» не записаны: %2").arg(shownFile, QString::fromUtf8(error.what())));
         return ScriptOptions::NoRate;
     }
     int exitCode = ScriptOptions::Done;
