@@ -197,14 +197,14 @@ void TestBusyWindow::windowAnswersAndCancels()
     during(200, [&] { hiddenAtFirst = indicator->isHidden(); });
     during(1600, [&] {
         shown = indicator->isVisible();
-        what = indicator->laWhat->text();
-        bytesShown = indicator->laBytes->text();
-        names = QStringList{accessibleName(indicator), accessibleName(indicator->pbBusy),
-                            accessibleName(indicator->btCancel)};
+        what = namedChild<QLabel>(*indicator, "laWhat")->text();
+        bytesShown = namedChild<QLabel>(*indicator, "laBytes")->text();
+        names = QStringList{accessibleName(indicator), accessibleName(namedChild<QProgressBar>(*indicator, "pbBusy")),
+                            accessibleName(namedChild<QPushButton>(*indicator, "btCancelDownload"))};
         paints = painted.count();
         latency.stop();
         sinceCancel.start();
-        QTest::mouseClick(indicator->btCancel, Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(*indicator, "btCancelDownload"), Qt::LeftButton);
     });
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     const qint64 cancelMs = sinceCancel.elapsed();
@@ -266,7 +266,7 @@ void TestBusyWindow::nothingElseStartsMeanwhile()
         clicksMeanwhile = int(clicks.size());
         pageMeanwhile = namedChild<QTabWidget>(*window, "pc")->currentWidget();
         textMeanwhile = namedChild<DateEdit>(*window, "edDate")->text();
-        QTest::mouseClick(namedChild<DownloadProgress>(*window, "paProgress")->btCancel, Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(*namedChild<DownloadProgress>(*window, "paProgress"), "btCancelDownload"), Qt::LeftButton);
     });
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     QCOMPARE(requestsMeanwhile, 1);
@@ -318,7 +318,7 @@ void TestBusyWindow::chartDownloadCancels()
         QElapsedTimer sinceCancel;
         during(700, [&, diag] {
             shown = namedChild<DownloadProgress>(*diag, "paProgress")->isVisible();
-            what = namedChild<DownloadProgress>(*diag, "paProgress")->laWhat->text();
+            what = namedChild<QLabel>(*namedChild<DownloadProgress>(*diag, "paProgress"), "laWhat")->text();
             // The message of a chart without data comes once the cancelled download is over.
             auto* answer = new QTimer(diag);
             connect(answer, &QTimer::timeout, [&, answer] {
@@ -333,7 +333,7 @@ void TestBusyWindow::chartDownloadCancels()
             if (closeWindow)
                 diag->close(); // as the title bar's close button does
             else
-                QTest::mouseClick(namedChild<DownloadProgress>(*diag, "paProgress")->btCancel,
+                QTest::mouseClick(namedChild<QPushButton>(*namedChild<DownloadProgress>(*diag, "paProgress"), "btCancelDownload"),
                                   Qt::LeftButton);
         });
         QTest::mouseClick(namedChild<QPushButton>(*diag, "Button2"), Qt::LeftButton);

@@ -445,9 +445,9 @@ void TestRunnerForm::fontDialogCancelUndoesApply()
         auto* dialog = qobject_cast<RunnerFontDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         QCOMPARE(dialog->colour(), QColor(0, 0, 0)); // the dialog's colour is the background
-        dialog->edFontSize->setValue(20);
+        namedChild<QSpinBox>(*dialog, "edFontSize")->setValue(20);
         dialog->setColour(QColor(255, 0, 0));
-        dialog->btApply->click();
+        namedChild<QPushButton>(*dialog, "btApply")->click();
         QCOMPARE(window->background(), QColor(255, 0, 0));
         QVERIFY(window->height() > heightBefore);
         // While the dialog is open the ticker does not stay on top of it.
@@ -471,7 +471,7 @@ void TestRunnerForm::fontDialogOk()
         auto* dialog = qobject_cast<RunnerFontDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         dialog->setColour(QColor(0, 0, 255));
-        dialog->edFontSize->setValue(16);
+        namedChild<QSpinBox>(*dialog, "edFontSize")->setValue(16);
         dialog->accept();
     });
     namedChild<QAction>(*window, "N4")->trigger();
