@@ -244,7 +244,7 @@ void TfmMain::buildLayout()
     m_hourlyTimer = new QTimer(this);
     m_hourlyTimer->setObjectName(QStringLiteral("tmUpdate"));
     m_hourlyTimer->setInterval(HourMs);
-    m_tray = new TrayController(this, m_currencyMenu->miRunner);
+    m_tray = new TrayController(this, m_currencyMenu->runnerItem());
     // While a download is waited for, input reaches only its indicators and the tray menu, whose
     // "Выход" ends the download under way and the program.
     auto* inputGate = new InputGate(m_client.transfers(), this);
@@ -268,10 +268,10 @@ void TfmMain::buildLayout()
     connect(m_dateEdit, &QLineEdit::textChanged, this, &TfmMain::edDateChange);
     connect(&m_lookup, &RateLookup::rateStored, m_archivePage, &ArchivePage::rateStored);
     connect(m_archivePage, &ArchivePage::watchedRatesChanged, this, &TfmMain::BuildRunnerText);
-    connect(m_currencyMenu->miRunner, &QAction::triggered, this, &TfmMain::miRunnerClick);
-    connect(m_currencyMenu->miAutoUpdate, &QAction::triggered, this, &TfmMain::miAutoUpdateClick);
-    connect(m_currencyMenu->miAutoRun, &QAction::triggered, this, &TfmMain::miAutoRunClick);
-    connect(m_currencyMenu->miAlerts, &QAction::triggered, this, &TfmMain::rateAlertsClicked);
+    connect(m_currencyMenu->runnerItem(), &QAction::triggered, this, &TfmMain::miRunnerClick);
+    connect(m_currencyMenu->autoUpdateItem(), &QAction::triggered, this, &TfmMain::miAutoUpdateClick);
+    connect(m_currencyMenu->autoRunItem(), &QAction::triggered, this, &TfmMain::miAutoRunClick);
+    connect(m_currencyMenu->alertsItem(), &QAction::triggered, this, &TfmMain::rateAlertsClicked);
     connect(m_tray->exitItem(), &QAction::triggered, this, &TfmMain::exitClicked);
     connect(m_tray->refreshItem(), &QAction::triggered, this, &TfmMain::refreshShownDate);
     connect(&m_notifier, &DesktopNotifier::clicked, this, [this](const QString& key, const QString& token) {
@@ -310,16 +310,16 @@ void TfmMain::FormCreate()
     m_registry = std::make_unique<Registry>();
     m_dateEdit->setDate(Clock::today());
     const std::optional<QString> autoStartCommand = AutoStart().read();
-    m_currencyMenu->miAutoRun->setChecked(
+    m_currencyMenu->autoRunItem()->setChecked(
         autoStartCommand &&
         AutoStart::startsWithProgram(*autoStartCommand, QCoreApplication::applicationFilePath()));
 
     MainSettings settings;
     settings.load(*m_registry, m_valuta);
-    m_currencyMenu->miRunner->setChecked(settings.viewRunner);
-    m_currencyMenu->miAutoUpdate->setChecked(settings.autoUpdate);
-    m_currencyMenu->miNotify->setChecked(settings.notify);
-    m_currencyMenu->miTomorrow->setChecked(settings.showTomorrow);
+    m_currencyMenu->runnerItem()->setChecked(settings.viewRunner);
+    m_currencyMenu->autoUpdateItem()->setChecked(settings.autoUpdate);
+    m_currencyMenu->notifyItem()->setChecked(settings.notify);
+    m_currencyMenu->tomorrowItem()->setChecked(settings.showTomorrow);
     m_notice.setLastDate(settings.notifiedDate);
     m_alerts.setText(settings.rateAlerts);
     resize(qMax(settings.width, minimumWidth()), qMax(settings.height, minimumHeight()));
@@ -364,7 +364,7 @@ void TfmMain::FormCreate()
         for (const QString& notice : m_refresh.lastRefresh().notices)
             m_report.notice(notice);
     }
-    if (m_currencyMenu->miAutoUpdate->isChecked()) {
+    if (m_currencyMenu->autoUpdateItem()->isChecked()) {
         m_hourlyTimer->start();
         showRefreshStatus(); // with the time of the next attempt
     }
@@ -374,8 +374,8 @@ void TfmMain::FormCreate()
 void TfmMain::FormDestroy()
 {
     MainSettings settings;
-    settings.viewRunner = m_currencyMenu->miRunner->isChecked();
-    settings.autoUpdate = m_currencyMenu->miAutoUpdate->isChecked();
+    settings.viewRunner = m_currencyMenu->runnerItem()->isChecked();
+    settings.autoUpdate = m_currencyMenu->autoUpdateItem()->isChecked();
     settings.width = width();
     settings.height = height();
     settings.maximize = isMaximized();
@@ -383,8 +383,8 @@ void TfmMain::FormDestroy()
     settings.fromValuta = m_calculator->fromValuta();
     settings.intoValuta = m_calculator->intoValuta();
     settings.summaDecimals = m_calculator->summaDecimals();
-    settings.notify = m_currencyMenu->miNotify->isChecked();
-    settings.showTomorrow = m_currencyMenu->miTomorrow->isChecked();
+    settings.notify = m_currencyMenu->notifyItem()->isChecked();
+    settings.showTomorrow = m_currencyMenu->tomorrowItem()->isChecked();
     settings.notifiedDate = m_notice.lastDate();
     settings.rateAlerts = m_alerts.toText();
     settings.save(*m_registry, m_valuta);
@@ -429,7 +429,7 @@ LookupResult TfmMain::RefreshRates(bool online, bool display, QDate date)
     // tomorrow's: then it goes on asking until they come (or the day ends and a new today begins).
     if (!refreshed.found())
         return refreshed;
-    if (!m_currencyMenu->miTomorrow->isChecked() || KovridaApplication::isSilent()) {
+    if (!m_currencyMenu->tomorrowItem()->isChecked() || KovridaApplication::isSilent()) {
         m_hourlyTimer->stop();
         return refreshed;
     }
@@ -480,7 +480,7 @@ void TfmMain::notifyNewRates()
     // The rate rules are a switch of their own: a user who set one wants to hear of it.
     for (const RateAlerts::Message& message : m_alerts.take(m_refresh.lastRefresh(), Clock::today()))
         m_notifier.notify(message.summary, message.body);
-    if (!m_currencyMenu->miNotify->isChecked())
+    if (!m_currencyMenu->notifyItem()->isChecked())
         return;
     if (const std::optional<NewRatesNotice::Message> message =
             m_notice.take(m_refresh.lastRefresh(), Clock::today()))
@@ -627,7 +627,7 @@ void TfmMain::MenuItemClick(int index)
 
 void TfmMain::BuildRunnerText()
 {
-    if (!m_currencyMenu->miRunner->isChecked())
+    if (!m_currencyMenu->runnerItem()->isChecked())
         return;
     bool hasText = false;
     if (!ErrorBox::guard([&] { hasText = m_runnerLine.BuildRunnerText(); }))
@@ -636,14 +636,14 @@ void TfmMain::BuildRunnerText()
         delete m_runner;
     else if (!m_runner) {
         m_runner = new TfmRunner(m_runnerLine, *m_registry, QString::fromLatin1(MainSettings::Key),
-                                 m_currencyMenu->miRunner);
+                                 m_currencyMenu->runnerItem());
         m_currencyMenu->offerRunnerMenu(m_runner->menu());
     }
 }
 
 void TfmMain::miRunnerClick()
 {
-    if (m_currencyMenu->miRunner->isChecked())
+    if (m_currencyMenu->runnerItem()->isChecked())
         BuildRunnerText();
     else
         delete m_runner;
@@ -760,8 +760,8 @@ void TfmMain::runAction(const QString& action, const QString& token)
             showFailure(RefreshRates(true, true, Clock::today()));
         });
     } else if (action == RunnerAction) {
-        if (!m_currencyMenu->miRunner->isChecked())
-            m_currencyMenu->miRunner->trigger();
+        if (!m_currencyMenu->runnerItem()->isChecked())
+            m_currencyMenu->runnerItem()->trigger();
     }
 }
 
@@ -780,7 +780,7 @@ void TfmMain::showDay(QDate date, const QString& token)
 void TfmMain::miAutoUpdateClick()
 {
     // Switching on starts a new hour.
-    if (m_currencyMenu->miAutoUpdate->isChecked())
+    if (m_currencyMenu->autoUpdateItem()->isChecked())
         m_hourlyTimer->start();
     else
         m_hourlyTimer->stop();
@@ -794,7 +794,7 @@ void TfmMain::miAutoRunClick()
     // A failure is not reported: the check mark keeps its new state, and the next start derives
     // it from the entry again.
     const AutoStart entry;
-    if (m_currencyMenu->miAutoRun->isChecked())
+    if (m_currencyMenu->autoRunItem()->isChecked())
         entry.write(QCoreApplication::applicationFilePath());
     else
         entry.remove();

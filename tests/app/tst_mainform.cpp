@@ -144,8 +144,8 @@ void TestMainForm::firstStart()
     QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("&Валюты (3 из 135)"));
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{5, 31, 32}));
     QVERIFY(!boardRow(*window, 1)->isVisible());
-    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
-    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miAutoUpdate->isChecked());
+    QVERIFY(namedChild<QAction>(*window, "miRunner")->isChecked());
+    QVERIFY(namedChild<QAction>(*window, "miAutoUpdate")->isChecked());
     QVERIFY(namedChild<QTimer>(*window, "tmUpdate")->isActive());
     QCOMPARE(namedChild<DateEdit>(*window, "edDate")->date(), today);
     QCOMPARE(window->findChild<ConverterPage*>()->fromValuta(), 0);
@@ -198,7 +198,7 @@ void TestMainForm::refreshShowsRisesAndFalls()
     QCOMPARE(pound->toolTip(), QStringLiteral("Курс на 15.03.2024"));
     // A refresh for today that found rates ends the hourly update.
     QVERIFY(!namedChild<QTimer>(*window, "tmUpdate")->isActive());
-    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miAutoUpdate->isChecked());
+    QVERIFY(namedChild<QAction>(*window, "miAutoUpdate")->isChecked());
 }
 
 void TestMainForm::changeColoursReadInEveryTheme_data()
@@ -516,18 +516,18 @@ void TestMainForm::statusLineFollowsTheHourlySwitch()
         QTest::mouseClick(namedChild<QPushButton>(*window, "btValuta"), Qt::LeftButton);
         QTRY_VERIFY(pmValuta->isVisible());
         QTest::mouseClick(pmValuta, Qt::LeftButton, {},
-                          pmValuta->actionGeometry(pmValuta->miAutoUpdate).center());
+                          pmValuta->actionGeometry(namedChild<QAction>(*pmValuta, "miAutoUpdate")).center());
         QTRY_VERIFY(!pmValuta->isVisible());
     };
     QVERIFY(status->text().startsWith(found + QStringLiteral(". Следующая попытка в ")));
 
     clickHourlySwitch();
-    QVERIFY(!pmValuta->miAutoUpdate->isChecked());
+    QVERIFY(!namedChild<QAction>(*pmValuta, "miAutoUpdate")->isChecked());
     QCOMPARE(status->text(), found);
     QVERIFY(namedChild<QSystemTrayIcon>(*window, "TrayIcon")->toolTip().endsWith(u'\n' + found));
 
     clickHourlySwitch();
-    QVERIFY(pmValuta->miAutoUpdate->isChecked());
+    QVERIFY(namedChild<QAction>(*pmValuta, "miAutoUpdate")->isChecked());
     QCOMPARE(status->text(),
              found + QStringLiteral(". Следующая попытка в %1")
                          .arg(QTime::currentTime().addMSecs(tmUpdate->remainingTime()).toString("HH:mm")));
@@ -550,13 +550,13 @@ void TestMainForm::settingsSurviveRestart()
         valutaItem(*window, 1)->trigger();
         auto* row = boardRow(*window, 32);
         QTest::mouseClick(row->upButton, Qt::LeftButton);
-        namedChild<PickMenu>(*window, "pmValuta")->miRunner->setChecked(false);
+        namedChild<QAction>(*window, "miRunner")->setChecked(false);
         window->resize(600, 400);
         window->findChild<ConverterPage*>()->setValutas(31, 32);
     }
     auto window = makeWindow();
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{1, 5, 32, 31}));
-    QVERIFY(!namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
+    QVERIFY(!namedChild<QAction>(*window, "miRunner")->isChecked());
     QCOMPARE(window->size(), QSize(600, 400));
     QCOMPARE(window->findChild<ConverterPage*>()->fromValuta(), 31);
     QCOMPARE(window->findChild<ConverterPage*>()->intoValuta(), 32);

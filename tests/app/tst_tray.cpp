@@ -269,7 +269,7 @@ void TestTray::trayMenu()
 void TestTray::trayTickerItemMirrorsAndToggles()
 {
     auto window = makeWindow({"/m"});
-    QAction* miRunner = namedChild<PickMenu>(*window, "pmValuta")->miRunner;
+    QAction* miRunner = namedChild<QAction>(*window, "miRunner");
     QAction* miTrayRunner = namedChild<QAction>(*window, "miTrayRunner");
     QSignalSpy runnerClicks(miRunner, &QAction::triggered);
     for (const bool on : {false, true}) {
@@ -352,7 +352,7 @@ void TestTray::programEndsOnlyByClosing()
 void TestTray::hourlyUpdateSwitch()
 {
     auto window = makeWindow();
-    QAction* miAutoUpdate = namedChild<PickMenu>(*window, "pmValuta")->miAutoUpdate;
+    QAction* miAutoUpdate = namedChild<QAction>(*window, "miAutoUpdate");
     QTimer* tmUpdate = namedChild<QTimer>(*window, "tmUpdate");
     QCOMPARE(tmUpdate->interval(), HourMs);
     QVERIFY(tmUpdate->isActive());
@@ -417,7 +417,7 @@ void TestTray::autoStartWrittenAndDeleted()
     const QString program = QCoreApplication::applicationFilePath();
     {
         auto window = makeWindow();
-        QAction* miAutoRun = namedChild<PickMenu>(*window, "pmValuta")->miAutoRun;
+        QAction* miAutoRun = namedChild<QAction>(*window, "miAutoRun");
         // Said as a Linux desktop says it.
         QCOMPARE(miAutoRun->text(), QStringLiteral("Запускать при входе в систему"));
         QVERIFY(!miAutoRun->isChecked());
@@ -428,14 +428,14 @@ void TestTray::autoStartWrittenAndDeleted()
     }
     {
         auto window = makeWindow();
-        QAction* miAutoRun = namedChild<PickMenu>(*window, "pmValuta")->miAutoRun;
+        QAction* miAutoRun = namedChild<QAction>(*window, "miAutoRun");
         QVERIFY(miAutoRun->isChecked());
         miAutoRun->trigger();
         QVERIFY(!miAutoRun->isChecked());
         QVERIFY(!QFile::exists(autoStartFile()));
     }
     auto window = makeWindow();
-    QVERIFY(!namedChild<PickMenu>(*window, "pmValuta")->miAutoRun->isChecked());
+    QVERIFY(!namedChild<QAction>(*window, "miAutoRun")->isChecked());
 }
 
 void TestTray::autoStartReadAtStart_data()
@@ -456,7 +456,7 @@ void TestTray::autoStartReadAtStart()
     QFETCH(bool, checked);
     QVERIFY(AutoStart(autoStartFile()).write(command));
     auto window = makeWindow();
-    QCOMPARE(namedChild<PickMenu>(*window, "pmValuta")->miAutoRun->isChecked(), checked);
+    QCOMPARE(namedChild<QAction>(*window, "miAutoRun")->isChecked(), checked);
 }
 
 void TestTray::autoStartFailureSwallowed_data()
@@ -472,7 +472,7 @@ void TestTray::autoStartFailureSwallowed()
     // A folder in the entry's place: it can be neither written nor deleted as a file, even by root.
     QVERIFY(QDir().mkpath(autoStartFile() + QStringLiteral("/blocked")));
     auto window = makeWindow();
-    QAction* miAutoRun = namedChild<PickMenu>(*window, "pmValuta")->miAutoRun;
+    QAction* miAutoRun = namedChild<QAction>(*window, "miAutoRun");
     miAutoRun->setChecked(!switchOn);
     miAutoRun->trigger();
     QCOMPARE(miAutoRun->isChecked(), switchOn);
