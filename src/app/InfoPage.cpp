@@ -55,10 +55,10 @@ InfoPage::InfoPage(const QString& windowCaption, QWidget* parent) : QFrame(paren
     messenger->setStyleSheet(QStringLiteral("color: blue;"));
     messenger->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    m_mailLink = linkLabel(QString::fromUtf8(Contacts::Email), QStringLiteral("Написать письмо разработчикам"), "Label5",
-                       this);
-    m_webLink = linkLabel(QString::fromUtf8(Contacts::WebAddress), QStringLiteral("Посетить домашнюю страницу"), "laURL",
-                      this);
+    m_mailLink = linkLabel(QString::fromUtf8(Contacts::Email),
+                           QStringLiteral("Написать письмо разработчикам"), "Label5", this);
+    m_webLink = linkLabel(QString::fromUtf8(Contacts::WebAddress),
+                          QStringLiteral("Посетить домашнюю страницу"), "laURL", this);
     connect(m_mailLink, &LinkLabel::activated, this, &InfoPage::openMail);
     connect(m_webLink, &LinkLabel::activated, this, &InfoPage::openWebPage);
 

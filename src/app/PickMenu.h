@@ -39,7 +39,7 @@ private:
     QAction* m_autoRunItem;
     QAction* m_notifyItem;
     QAction* m_tomorrowItem; // tomorrow's rates, once the bank has set them, move the board on to them
-    QAction* m_alertsItem; // "Уведомления о курсе…": the rate rules dialog
+    QAction* m_alertsItem;   // "Уведомления о курсе…": the rate rules dialog
     QAction* m_afterRunner;
     std::vector<QAction*> m_valutaItems;
 };

@@ -3,6 +3,7 @@
 #include "archive/ArchiveIcons.h"
 #include "archive/ArchiveImport.h"
 #include "archive/ArchiveTable.h"
+#include "archive/GridExport.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/ValutaSlots.h"
 #include "system/clock/Clock.h"
@@ -470,7 +471,7 @@ void ArchivePage::acCopyExecute()
         const BusyCursor wait;
         if (m_grid->selectedRows().isEmpty())
             m_grid->addRowToSelection(m_grid->currentRow());
-        m_grid->copyRowsToClipboard(m_grid->selectedRows());
+        GridExport::copyToClipboard(*m_list, m_grid->selectedRows());
     });
 }
 
@@ -499,7 +500,8 @@ void ArchivePage::exportToFile()
     if (!m_list->isActive())
         throw std::runtime_error("Список курсов не загружен: выберите валюту.");
     const BusyCursor wait;
-    saveTableToFile(fileName, format, m_grid->exportTable(m_grid->allRows(), valutaName(m_valutaIndex)));
+    saveTableToFile(fileName, format,
+                    GridExport::table(*m_list, m_grid->allRows(), valutaName(m_valutaIndex)));
 }
 
 QString ArchivePage::proposedFileName() const

@@ -199,7 +199,8 @@ void TestBusyWindow::windowAnswersAndCancels()
         shown = indicator->isVisible();
         what = namedChild<QLabel>(*indicator, "laWhat")->text();
         bytesShown = namedChild<QLabel>(*indicator, "laBytes")->text();
-        names = QStringList{accessibleName(indicator), accessibleName(namedChild<QProgressBar>(*indicator, "pbBusy")),
+        names = QStringList{accessibleName(indicator),
+                            accessibleName(namedChild<QProgressBar>(*indicator, "pbBusy")),
                             accessibleName(namedChild<QPushButton>(*indicator, "btCancelDownload"))};
         paints = painted.count();
         latency.stop();
@@ -266,7 +267,9 @@ void TestBusyWindow::nothingElseStartsMeanwhile()
         clicksMeanwhile = int(clicks.size());
         pageMeanwhile = namedChild<QTabWidget>(*window, "pc")->currentWidget();
         textMeanwhile = namedChild<DateEdit>(*window, "edDate")->text();
-        QTest::mouseClick(namedChild<QPushButton>(*namedChild<DownloadProgress>(*window, "paProgress"), "btCancelDownload"), Qt::LeftButton);
+        QTest::mouseClick(
+            namedChild<QPushButton>(*namedChild<DownloadProgress>(*window, "paProgress"), "btCancelDownload"),
+            Qt::LeftButton);
     });
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     QCOMPARE(requestsMeanwhile, 1);
@@ -333,7 +336,8 @@ void TestBusyWindow::chartDownloadCancels()
             if (closeWindow)
                 diag->close(); // as the title bar's close button does
             else
-                QTest::mouseClick(namedChild<QPushButton>(*namedChild<DownloadProgress>(*diag, "paProgress"), "btCancelDownload"),
+                QTest::mouseClick(namedChild<QPushButton>(*namedChild<DownloadProgress>(*diag, "paProgress"),
+                                                          "btCancelDownload"),
                                   Qt::LeftButton);
         });
         QTest::mouseClick(namedChild<QPushButton>(*diag, "Button2"), Qt::LeftButton);
@@ -373,9 +377,8 @@ void TestBusyWindow::exitDuringDownloadKeepsSettingsAndRecords()
             trayMenu->popup(QPoint(10, 10));
             QVERIFY(QTest::qWaitForWindowExposed(trayMenu));
             sinceExit.start();
-            QTest::mouseClick(
-                trayMenu, Qt::LeftButton, {},
-                trayMenu->actionGeometry(namedChild<QAction>(*window, "miExit")).center());
+            QTest::mouseClick(trayMenu, Qt::LeftButton, {},
+                              trayMenu->actionGeometry(namedChild<QAction>(*window, "miExit")).center());
         });
         QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
         QVERIFY(sinceExit.isValid());

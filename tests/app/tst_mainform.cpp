@@ -433,8 +433,9 @@ void TestMainForm::statusLineTellsWhatTheRefreshFound()
 
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     QCOMPARE(status->text(), QStringLiteral("Курсы ЦБ РФ на 15.03.2024"));
-    QVERIFY(namedChild<QSystemTrayIcon>(*window, "TrayIcon")->toolTip().endsWith(
-        QStringLiteral("\nКурсы ЦБ РФ на 15.03.2024")));
+    QVERIFY(namedChild<QSystemTrayIcon>(*window, "TrayIcon")
+                ->toolTip()
+                .endsWith(QStringLiteral("\nКурсы ЦБ РФ на 15.03.2024")));
 
     namedChild<DateEdit>(*window, "edDate")->setFocus();
     namedChild<DateEdit>(*window, "edDate")->selectAll();

@@ -335,7 +335,8 @@ void TestProxyKeyring::keyringWaitKeepsWindowAlive()
     QTimer::singleShot(1500, [&] {
         shown = indicator->isVisible();
         what = namedChild<QLabel>(*indicator, "laWhat")->text();
-        QAccessibleInterface* cancel = QAccessible::queryAccessibleInterface(namedChild<QPushButton>(*indicator, "btCancelDownload"));
+        QAccessibleInterface* cancel =
+            QAccessible::queryAccessibleInterface(namedChild<QPushButton>(*indicator, "btCancelDownload"));
         cancelName = cancel ? cancel->text(QAccessible::Name) : QString();
         // Other input waits, as during a download: the date cannot be changed meanwhile.
         auto* date = namedChild<QLineEdit>(*window, "edDate");

@@ -1,3 +1,4 @@
+#include "FakeTime.h"
 #include "RatesService.h"
 #include "TestCertificate.h"
 #include "TestPaths.h"
@@ -586,6 +587,7 @@ void TestScriptRun::todayAndTomorrow_data()
 
 void TestScriptRun::todayAndTomorrow()
 {
+    KOVRIDA_NEEDS_FAKETIME();
     QFETCH(bool, published);
     QFETCH(QString, date);
     QFETCH(int, exitCode);

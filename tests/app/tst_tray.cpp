@@ -257,7 +257,8 @@ void TestTray::trayMenu()
         items.append(item->isSeparator() ? QStringLiteral("-") : item->objectName() + u'=' + item->text());
     QCOMPARE(items, (QStringList{"miMainWindow=Основное окно", "miTrayRefresh=Получить курсы",
                                  "miTrayRunner=Бегущая строка", "-", "miExit=Выход"}));
-    QCOMPARE(namedChild<QMenu>(*window, "pmTray")->defaultAction(), namedChild<QAction>(*window, "miMainWindow"));
+    QCOMPARE(namedChild<QMenu>(*window, "pmTray")->defaultAction(),
+             namedChild<QAction>(*window, "miMainWindow"));
     QVERIFY(namedChild<QAction>(*window, "miMainWindow")->font().bold());
     QVERIFY(namedChild<QAction>(*window, "miTrayRunner")->isCheckable());
     const QIcon icon = trayIcon->icon();

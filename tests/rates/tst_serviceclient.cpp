@@ -65,7 +65,8 @@ private:
         auto* save = namedChild<QCheckBox>(*dialog, "cbSavePassword");
         if (save->isChecked() != next.save)
             QTest::mouseClick(save, Qt::LeftButton);
-        QTest::mouseClick(namedChild<QPushButton>(*dialog, next.accept ? "btOk" : "btCancel"), Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(*dialog, next.accept ? "btOk" : "btCancel"),
+                          Qt::LeftButton);
     }
 };
 
