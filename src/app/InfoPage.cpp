@@ -55,21 +55,21 @@ InfoPage::InfoPage(const QString& windowCaption, QWidget* parent) : QFrame(paren
     messenger->setStyleSheet(QStringLiteral("color: blue;"));
     messenger->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    Label5 = linkLabel(QString::fromUtf8(Contacts::Email), QStringLiteral("Написать письмо разработчикам"), "Label5",
-                       this);
-    laURL = linkLabel(QString::fromUtf8(Contacts::WebAddress), QStringLiteral("Посетить домашнюю страницу"), "laURL",
-                      this);
-    connect(Label5, &LinkLabel::activated, this, &InfoPage::Label5Click);
-    connect(laURL, &LinkLabel::activated, this, &InfoPage::laURLClick);
+    m_mailLink = linkLabel(QString::fromUtf8(Contacts::Email),
+                           QStringLiteral("Написать письмо разработчикам"), "Label5", this);
+    m_webLink = linkLabel(QString::fromUtf8(Contacts::WebAddress),
+                          QStringLiteral("Посетить домашнюю страницу"), "laURL", this);
+    connect(m_mailLink, &LinkLabel::activated, this, &InfoPage::openMail);
+    connect(m_webLink, &LinkLabel::activated, this, &InfoPage::openWebPage);
 
     auto* contacts = new QGridLayout;
     contacts->setHorizontalSpacing(2);
     contacts->addWidget(captionLabel("ICQ:", "Label8", this), 0, 0);
     contacts->addWidget(messenger, 0, 1);
     contacts->addWidget(captionLabel("E-mail:", "Label4", this), 1, 0);
-    contacts->addWidget(Label5, 1, 1);
+    contacts->addWidget(m_mailLink, 1, 1);
     contacts->addWidget(captionLabel("WWW:", "Label10", this), 2, 0);
-    contacts->addWidget(laURL, 2, 1);
+    contacts->addWidget(m_webLink, 2, 1);
     contacts->setColumnStretch(2, 1);
     contacts->setColumnMinimumWidth(0, 70);
 
@@ -85,15 +85,15 @@ InfoPage::InfoPage(const QString& windowCaption, QWidget* parent) : QFrame(paren
 
 QString InfoPage::mailLink() const
 {
-    return QStringLiteral("mailto:%1?subject=\"Программа %2\"").arg(Label5->text(), m_windowCaption);
+    return QStringLiteral("mailto:%1?subject=\"Программа %2\"").arg(m_mailLink->text(), m_windowCaption);
 }
 
-void InfoPage::Label5Click()
+void InfoPage::openMail()
 {
     QDesktopServices::openUrl(QUrl(mailLink()));
 }
 
-void InfoPage::laURLClick()
+void InfoPage::openWebPage()
 {
-    QDesktopServices::openUrl(QUrl(laURL->text()));
+    QDesktopServices::openUrl(QUrl(m_webLink->text()));
 }

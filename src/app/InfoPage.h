@@ -13,15 +13,16 @@ public:
     // `windowCaption` goes into the subject of the e-mail link.
     InfoPage(const QString& windowCaption, QWidget* parent);
 
-    LinkLabel* Label5; // e-mail link
-    LinkLabel* laURL;  // web link
-
-    void Label5Click();
-    void laURLClick();
+    // Opens the web link in the browser.
+    void openWebPage();
 
     // The text handed to the mail program: address and subject.
     QString mailLink() const;
 
 private:
+    void openMail();
+
+    LinkLabel* m_mailLink;
+    LinkLabel* m_webLink;
     QString m_windowCaption;
 };

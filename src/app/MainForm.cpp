@@ -120,22 +120,22 @@ QString ratesTopic(QDate date)
 } // namespace
 
 TfmMain::TfmMain(const QStringList& arguments, const QString& archiveFolder, QWidget* parent)
-    : QWidget(parent), Valuta(slotsOfListedCatalogue()),
-      client(
+    : QWidget(parent), m_valuta(slotsOfListedCatalogue()),
+      m_client(
           [this](ServiceClient::Credentials& credentials) {
               return !KovridaApplication::isSilent() && TfmPassword::ask(credentials, this);
           },
           [] { return std::make_shared<BusyCursor>(); }),
-      lookup(taValuta, client), currencyList(client),
-      refresh(
-          lookup, Valuta,
+      m_lookup(m_archive, m_client), m_currencyList(m_client),
+      m_refresh(
+          m_lookup, m_valuta,
           [this](int index, const RatePresentation& presentation) { showPresentation(index, presentation); }),
-      runnerLine(lookup.archiveRates(), Valuta), m_arguments(arguments), m_archiveFolder(archiveFolder),
-      m_notice(lookup.archiveRates(), Valuta), m_alerts(lookup.archiveRates()),
+      m_runnerLine(m_lookup.archiveRates(), m_valuta), m_arguments(arguments), m_archiveFolder(archiveFolder),
+      m_notice(m_lookup.archiveRates(), m_valuta), m_alerts(m_lookup.archiveRates()),
       m_notifier(QStringLiteral("Kovrida"), QStringLiteral("kovrida"), QStringLiteral("kovrida"))
 {
     // The proxy credentials the user chose to keep live in the desktop's keyring.
-    client.setCredentialStore(std::make_unique<CredentialStore>(QStringLiteral("Kovrida")));
+    m_client.setCredentialStore(std::make_unique<CredentialStore>(QStringLiteral("Kovrida")));
     buildLayout();
     FormCreate();
 }
@@ -153,38 +153,39 @@ void TfmMain::buildLayout()
     // Minimised, Qt would name the window by its empty icon text.
     setAccessibleName(windowTitle());
 
-    pc = new QTabWidget(this);
-    pc->setObjectName(QStringLiteral("pc"));
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("pc"));
 
-    tsCurs = new QWidget;
-    tsCurs->setObjectName(QStringLiteral("tsCurs"));
-    board = new RatesBoard(Valuta, tsCurs);
-    auto* cursLayout = new QVBoxLayout(tsCurs);
+    m_boardTab = new QWidget;
+    m_boardTab->setObjectName(QStringLiteral("tsCurs"));
+    m_board = new RatesBoard(m_valuta, m_boardTab);
+    auto* cursLayout = new QVBoxLayout(m_boardTab);
     cursLayout->setContentsMargins(0, 0, 0, 0);
-    cursLayout->addWidget(board);
+    cursLayout->addWidget(m_board);
 
-    calculator = new ConverterPage(lookup, nullptr);
-    tsCalc = calculator;
-    tsCalc->setObjectName(QStringLiteral("tsCalc"));
+    m_calculator = new ConverterPage(m_lookup, nullptr);
+    m_calculatorTab = m_calculator;
+    m_calculatorTab->setObjectName(QStringLiteral("tsCalc"));
 
-    SaveDialog1 = new SaveDialog(this);
-    archivePage = new ArchivePage(taValuta, Valuta, *SaveDialog1, [this] { return edDate->date(); });
-    tsArchive = archivePage;
-    cbValuta = archivePage->valutaBox();
+    m_saveDialog = new SaveDialog(this);
+    m_archivePage =
+        new ArchivePage(m_archive, m_valuta, *m_saveDialog, [this] { return m_dateEdit->date(); });
+    m_archiveTab = m_archivePage;
+    m_archiveValutaList = m_archivePage->valutaBox();
     // The archive commands answer their shortcuts on every page.
-    addActions(archivePage->shortcutActions());
+    addActions(m_archivePage->shortcutActions());
 
-    info = new InfoPage(QString::fromUtf8(Caption), nullptr);
-    tsInfo = info;
-    tsInfo->setObjectName(QStringLiteral("tsInfo"));
+    m_info = new InfoPage(QString::fromUtf8(Caption), nullptr);
+    m_infoTab = m_info;
+    m_infoTab->setObjectName(QStringLiteral("tsInfo"));
 
-    pc->addTab(tsCurs, QStringLiteral("&Валюты"));
-    pc->addTab(tsCalc, QStringLiteral("&Калькулятор"));
-    pc->addTab(tsArchive, QStringLiteral("&Архив"));
-    pc->addTab(tsInfo, QStringLiteral("&Инфо"));
+    m_pages->addTab(m_boardTab, QStringLiteral("&Валюты"));
+    m_pages->addTab(m_calculatorTab, QStringLiteral("&Калькулятор"));
+    m_pages->addTab(m_archiveTab, QStringLiteral("&Архив"));
+    m_pages->addTab(m_infoTab, QStringLiteral("&Инфо"));
 
     // Tabs that do not fit the width wrap into further rows, so that every caption stays whole.
-    m_pageTabs = new PageTabBar(pc, this);
+    m_pageTabs = new PageTabBar(m_pages, this);
     m_pageTabs->setObjectName(QStringLiteral("pcTabs"));
     m_pageTabs->setAccessibleName(QStringLiteral("Страницы"));
     // The window opens with the page tabs in focus, the first stop of its keyboard order.
@@ -194,28 +195,29 @@ void TfmMain::buildLayout()
     paOne->setObjectName(QStringLiteral("paOne"));
     // As wide as its widest caption needs, never below the 106 pixels of the design.
     paOne->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    edDate = new DateEdit(paOne);
-    edDate->setObjectName(QStringLiteral("edDate"));
-    edDate->setAccessibleName(QStringLiteral("Дата курсов"));
-    edDate->setMinimumWidth(102);
-    btOk = columnButton(ActionCaptions[0], "btOk", paOne);
-    btOk->setDefault(true);
-    btValuta = columnButton("&Настройка", "btValuta", paOne);
-    Button1 = columnButton("Св&ернуть", "Button1", paOne);
-    Button2 = columnButton("Вы&ход", "Button2", paOne);
+    m_dateEdit = new DateEdit(paOne);
+    m_dateEdit->setObjectName(QStringLiteral("edDate"));
+    m_dateEdit->setAccessibleName(QStringLiteral("Дата курсов"));
+    m_dateEdit->setMinimumWidth(102);
+    m_actionButton = columnButton(ActionCaptions[0], "btOk", paOne);
+    m_actionButton->setDefault(true);
+    m_currenciesButton = columnButton("&Настройка", "btValuta", paOne);
+    m_minimiseButton = columnButton("Св&ернуть", "Button1", paOne);
+    m_exitButton = columnButton("Вы&ход", "Button2", paOne);
     auto* column = new QVBoxLayout(paOne);
     column->setContentsMargins(2, 2, 2, 2);
     column->setSpacing(1);
-    for (QWidget* control : std::initializer_list<QWidget*>{edDate, btOk, btValuta, Button1, Button2})
+    for (QWidget* control : std::initializer_list<QWidget*>{m_dateEdit, m_actionButton, m_currenciesButton,
+                                                            m_minimiseButton, m_exitButton})
         column->addWidget(control);
     column->addStretch();
-    setTabOrder(edDate, btOk);
-    setTabOrder(btOk, btValuta);
-    setTabOrder(btValuta, Button1);
-    setTabOrder(Button1, Button2);
+    setTabOrder(m_dateEdit, m_actionButton);
+    setTabOrder(m_actionButton, m_currenciesButton);
+    setTabOrder(m_currenciesButton, m_minimiseButton);
+    setTabOrder(m_minimiseButton, m_exitButton);
 
     // A download's progress shows along the bottom, under the pages and the button column.
-    paProgress = new DownloadProgress(client.transfers(), this);
+    m_progress = new DownloadProgress(m_client.transfers(), this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -226,52 +228,52 @@ void TfmMain::buildLayout()
     auto* pages = new QVBoxLayout;
     pages->setSpacing(0);
     pages->addWidget(m_pageTabs);
-    pages->addWidget(pc, 1);
+    pages->addWidget(m_pages, 1);
     body->addLayout(pages, 1);
     body->addWidget(paOne);
     layout->addLayout(body, 1);
-    layout->addWidget(paProgress);
-    sbStatus = new StatusLine(this);
-    layout->addWidget(sbStatus);
+    layout->addWidget(m_progress);
+    m_statusLine = new StatusLine(this);
+    layout->addWidget(m_statusLine);
     // The first size keeps the pages as they were and adds the status line below them.
     setMinimumSize(MinimumWidth, MinimumHeight);
     fitStatusLine();
-    connect(sbStatus, &StatusLine::changed, this, &TfmMain::fitStatusLine);
+    connect(m_statusLine, &StatusLine::changed, this, &TfmMain::fitStatusLine);
 
-    pmValuta = new PickMenu(this);
-    tmUpdate = new QTimer(this);
-    tmUpdate->setObjectName(QStringLiteral("tmUpdate"));
-    tmUpdate->setInterval(HourMs);
-    tray = new TrayController(this, pmValuta->miRunner);
+    m_currencyMenu = new PickMenu(this);
+    m_hourlyTimer = new QTimer(this);
+    m_hourlyTimer->setObjectName(QStringLiteral("tmUpdate"));
+    m_hourlyTimer->setInterval(HourMs);
+    m_tray = new TrayController(this, m_currencyMenu->runnerItem());
     // While a download is waited for, input reaches only its indicators and the tray menu, whose
     // "Выход" ends the download under way and the program.
-    auto* inputGate = new InputGate(client.transfers(), this);
-    inputGate->allowInput(tray->pmTray);
+    auto* inputGate = new InputGate(m_client.transfers(), this);
+    inputGate->allowInput(m_tray->menu());
 
     // One file dialog for every save, so that it offers the last file name chosen.
 
-    connect(pc, &QTabWidget::currentChanged, this, &TfmMain::pcChange);
-    connect(btOk, &QPushButton::clicked, this, &TfmMain::btOkClick);
-    connect(btValuta, &QPushButton::clicked, this, &TfmMain::btValutaClick);
-    connect(Button1, &QPushButton::clicked, this, &TfmMain::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TfmMain::Button2Click);
-    connect(pmValuta, &PickMenu::valutaToggled, this, &TfmMain::MenuItemClick);
-    connect(board, &RatesBoard::archiveClicked, this, &TfmMain::sbClick);
-    connect(board, &RatesBoard::chartClicked, this, &TfmMain::sb1Click);
-    connect(board, &RatesBoard::closeClicked, this, &TfmMain::sb2Click);
-    connect(board, &RatesBoard::pickerRequested, this, &TfmMain::pickCurrencies);
-    connect(edDate, &DateEdit::acceptDate, this, &TfmMain::edDateAcceptDate);
-    connect(calculator, &ConverterPage::actionRequested, this, &TfmMain::btOkClick);
-    connect(tmUpdate, &QTimer::timeout, this, &TfmMain::tmUpdateTimer);
-    connect(edDate, &QLineEdit::textChanged, this, &TfmMain::edDateChange);
-    connect(&lookup, &RateLookup::rateStored, archivePage, &ArchivePage::rateStored);
-    connect(archivePage, &ArchivePage::watchedRatesChanged, this, &TfmMain::BuildRunnerText);
-    connect(pmValuta->miRunner, &QAction::triggered, this, &TfmMain::miRunnerClick);
-    connect(pmValuta->miAutoUpdate, &QAction::triggered, this, &TfmMain::miAutoUpdateClick);
-    connect(pmValuta->miAutoRun, &QAction::triggered, this, &TfmMain::miAutoRunClick);
-    connect(pmValuta->miAlerts, &QAction::triggered, this, &TfmMain::rateAlertsClicked);
-    connect(tray->miExit, &QAction::triggered, this, &TfmMain::Button2Click);
-    connect(tray->miTrayRefresh, &QAction::triggered, this, &TfmMain::refreshShownDate);
+    connect(m_pages, &QTabWidget::currentChanged, this, &TfmMain::pcChange);
+    connect(m_actionButton, &QPushButton::clicked, this, &TfmMain::btOkClick);
+    connect(m_currenciesButton, &QPushButton::clicked, this, &TfmMain::btValutaClick);
+    connect(m_minimiseButton, &QPushButton::clicked, this, &TfmMain::minimiseClicked);
+    connect(m_exitButton, &QPushButton::clicked, this, &TfmMain::exitClicked);
+    connect(m_currencyMenu, &PickMenu::valutaToggled, this, &TfmMain::MenuItemClick);
+    connect(m_board, &RatesBoard::archiveClicked, this, &TfmMain::archiveClicked);
+    connect(m_board, &RatesBoard::chartClicked, this, &TfmMain::chartClicked);
+    connect(m_board, &RatesBoard::closeClicked, this, &TfmMain::rowCloseClicked);
+    connect(m_board, &RatesBoard::pickerRequested, this, &TfmMain::pickCurrencies);
+    connect(m_dateEdit, &DateEdit::acceptDate, this, &TfmMain::edDateAcceptDate);
+    connect(m_calculator, &ConverterPage::actionRequested, this, &TfmMain::btOkClick);
+    connect(m_hourlyTimer, &QTimer::timeout, this, &TfmMain::tmUpdateTimer);
+    connect(m_dateEdit, &QLineEdit::textChanged, this, &TfmMain::edDateChange);
+    connect(&m_lookup, &RateLookup::rateStored, m_archivePage, &ArchivePage::rateStored);
+    connect(m_archivePage, &ArchivePage::watchedRatesChanged, this, &TfmMain::BuildRunnerText);
+    connect(m_currencyMenu->runnerItem(), &QAction::triggered, this, &TfmMain::miRunnerClick);
+    connect(m_currencyMenu->autoUpdateItem(), &QAction::triggered, this, &TfmMain::miAutoUpdateClick);
+    connect(m_currencyMenu->autoRunItem(), &QAction::triggered, this, &TfmMain::miAutoRunClick);
+    connect(m_currencyMenu->alertsItem(), &QAction::triggered, this, &TfmMain::rateAlertsClicked);
+    connect(m_tray->exitItem(), &QAction::triggered, this, &TfmMain::exitClicked);
+    connect(m_tray->refreshItem(), &QAction::triggered, this, &TfmMain::refreshShownDate);
     connect(&m_notifier, &DesktopNotifier::clicked, this, [this](const QString& key, const QString& token) {
         showDay(QDate::fromString(key, Qt::ISODate), token);
     });
@@ -284,40 +286,40 @@ void TfmMain::buildLayout()
     auto* quitKey = new QAction(this);
     quitKey->setObjectName(QStringLiteral("acQuit"));
     quitKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(quitKey, &QAction::triggered, this, &TfmMain::Button2Click);
+    connect(quitKey, &QAction::triggered, this, &TfmMain::exitClicked);
     addActions({refreshKey, quitKey});
 }
 
 void TfmMain::FormCreate()
 {
     updateTrayTip();
-    connect(sbStatus, &StatusLine::changed, this, &TfmMain::updateTrayTip);
-    board->hideRow(1);
-    if (!taValuta.open(m_archiveFolder,
-                       KovridaApplication::isSilent() ? SilentArchiveWait : WindowArchiveWait))
-        m_report.archiveNotUsable(taValuta.errorString());
+    connect(m_statusLine, &StatusLine::changed, this, &TfmMain::updateTrayTip);
+    m_board->hideRow(1);
+    if (!m_archive.open(m_archiveFolder,
+                        KovridaApplication::isSilent() ? SilentArchiveWait : WindowArchiveWait))
+        m_report.archiveNotUsable(m_archive.errorString());
     showArchiveStatus();
-    if (!taValuta.conversionError().isEmpty()) {
-        m_report.archiveNotConverted(taValuta.conversionError());
+    if (!m_archive.conversionError().isEmpty()) {
+        m_report.archiveNotConverted(m_archive.conversionError());
         // A silent run says it once, in its report.
         if (!KovridaApplication::isSilent())
-            KovridaApplication::showError(taValuta.conversionError());
+            KovridaApplication::showError(m_archive.conversionError());
     }
-    cbValuta->setCurrentIndex(0);
+    m_archiveValutaList->setCurrentIndex(0);
 
     m_registry = std::make_unique<Registry>();
-    edDate->setDate(Clock::today());
+    m_dateEdit->setDate(Clock::today());
     const std::optional<QString> autoStartCommand = AutoStart().read();
-    pmValuta->miAutoRun->setChecked(
+    m_currencyMenu->autoRunItem()->setChecked(
         autoStartCommand &&
         AutoStart::startsWithProgram(*autoStartCommand, QCoreApplication::applicationFilePath()));
 
     MainSettings settings;
-    settings.load(*m_registry, Valuta);
-    pmValuta->miRunner->setChecked(settings.viewRunner);
-    pmValuta->miAutoUpdate->setChecked(settings.autoUpdate);
-    pmValuta->miNotify->setChecked(settings.notify);
-    pmValuta->miTomorrow->setChecked(settings.showTomorrow);
+    settings.load(*m_registry, m_valuta);
+    m_currencyMenu->runnerItem()->setChecked(settings.viewRunner);
+    m_currencyMenu->autoUpdateItem()->setChecked(settings.autoUpdate);
+    m_currencyMenu->notifyItem()->setChecked(settings.notify);
+    m_currencyMenu->tomorrowItem()->setChecked(settings.showTomorrow);
     m_notice.setLastDate(settings.notifiedDate);
     m_alerts.setText(settings.rateAlerts);
     resize(qMax(settings.width, minimumWidth()), qMax(settings.height, minimumHeight()));
@@ -327,28 +329,26 @@ void TfmMain::FormCreate()
     // window (the silent run) saves it as it was read.
     if (settings.maximize)
         setWindowState(windowState() | Qt::WindowMaximized);
-    calculator->setMarkup(settings.delta);
-    calculator->setSummaDecimals(settings.summaDecimals);
+    m_calculator->setMarkup(settings.delta);
+    m_calculator->setSummaDecimals(settings.summaDecimals);
 
-    currencyList.load(ServiceListFile::defaultFileName());
+    m_currencyList.load(ServiceListFile::defaultFileName());
     // The first round of a day that asks the service for a single currency renews its list
     // first; a round that the archive and the day's daily document serve asks nothing more.
-    lookup.setBeforeFirstRequest([this] { return currencyList.refreshIfStale(Clock::today()); });
-    Valuta.repairOrder();
-    for (int position = 1; position < Valuta.count(); ++position) {
-        const int index = Valuta.ValutaByOrder(position);
-        if (index != 0 && Valuta[index].Visible) {
-            pmValuta->valutaItem(index)->setChecked(true);
-            board->AddValutaRow(index);
+    m_lookup.setBeforeFirstRequest([this] { return m_currencyList.refreshIfStale(Clock::today()); });
+    m_valuta.repairOrder();
+    for (int position = 1; position < m_valuta.count(); ++position) {
+        const int index = m_valuta.ValutaByOrder(position);
+        if (index != 0 && m_valuta[index].Visible) {
+            m_currencyMenu->valutaItem(index)->setChecked(true);
+            m_board->AddValutaRow(index);
         }
     }
     UpdateValutaCaption();
 
-    ConverterPage::selectValuta(calculator->cbFrom, settings.fromValuta);
-    calculator->cbFromClick();
-    ConverterPage::selectValuta(calculator->cbInto, settings.intoValuta);
+    m_calculator->setValutas(settings.fromValuta, settings.intoValuta);
 
-    tray->watchWindow();
+    m_tray->watchWindow();
     const bool online = FindCmdLineSwitch(m_arguments, QStringLiteral("g"));
     const LookupResult refreshed = RefreshRates(online, true, Clock::today());
     if (online)
@@ -361,11 +361,11 @@ void TfmMain::FormCreate()
         return;
     }
     if (KovridaApplication::isSilent()) {
-        for (const QString& notice : refresh.lastRefresh().notices)
+        for (const QString& notice : m_refresh.lastRefresh().notices)
             m_report.notice(notice);
     }
-    if (pmValuta->miAutoUpdate->isChecked()) {
-        tmUpdate->start();
+    if (m_currencyMenu->autoUpdateItem()->isChecked()) {
+        m_hourlyTimer->start();
         showRefreshStatus(); // with the time of the next attempt
     }
     m_startMinimized = FindCmdLineSwitch(m_arguments, QStringLiteral("m"));
@@ -374,46 +374,46 @@ void TfmMain::FormCreate()
 void TfmMain::FormDestroy()
 {
     MainSettings settings;
-    settings.viewRunner = pmValuta->miRunner->isChecked();
-    settings.autoUpdate = pmValuta->miAutoUpdate->isChecked();
+    settings.viewRunner = m_currencyMenu->runnerItem()->isChecked();
+    settings.autoUpdate = m_currencyMenu->autoUpdateItem()->isChecked();
     settings.width = width();
     settings.height = height();
     settings.maximize = isMaximized();
-    settings.delta = calculator->markup();
-    settings.fromValuta = ConverterPage::selectedValuta(calculator->cbFrom);
-    settings.intoValuta = ConverterPage::selectedValuta(calculator->cbInto);
-    settings.summaDecimals = calculator->summaDecimals();
-    settings.notify = pmValuta->miNotify->isChecked();
-    settings.showTomorrow = pmValuta->miTomorrow->isChecked();
+    settings.delta = m_calculator->markup();
+    settings.fromValuta = m_calculator->fromValuta();
+    settings.intoValuta = m_calculator->intoValuta();
+    settings.summaDecimals = m_calculator->summaDecimals();
+    settings.notify = m_currencyMenu->notifyItem()->isChecked();
+    settings.showTomorrow = m_currencyMenu->tomorrowItem()->isChecked();
     settings.notifiedDate = m_notice.lastDate();
     settings.rateAlerts = m_alerts.toText();
-    settings.save(*m_registry, Valuta);
-    delete fmRunner; // saves its own settings while the registry is still there
+    settings.save(*m_registry, m_valuta);
+    delete m_runner; // saves its own settings while the registry is still there
     m_registry.reset();
 }
 
 TfmRunner* TfmMain::runner() const
 {
-    return fmRunner;
+    return m_runner;
 }
 
 void TfmMain::showAsStarted()
 {
     if (m_startMinimized)
-        tray->minimize();
+        m_tray->minimize();
     else
         show();
 }
 
 LookupResult TfmMain::RefreshRates(bool online, bool display, QDate date)
 {
-    const DownloadWait::Topic topic(client.transfers(), ratesTopic(date));
-    const LookupResult refreshed = refresh.RefreshRates(online, display, date);
+    const DownloadWait::Topic topic(m_client.transfers(), ratesTopic(date));
+    const LookupResult refreshed = m_refresh.RefreshRates(online, display, date);
     if (!refreshed.isOk()) {
         // The caller's error box says what ended the refresh. When it went on from the archive,
         // the line and the ticker show what the archive holds; when the archive itself could not
         // be read, the line says so and the ticker, which reads it too, is left as it is.
-        const bool fromArchive = !refresh.lastRefresh().error.isEmpty();
+        const bool fromArchive = !m_refresh.lastRefresh().error.isEmpty();
         if (display || !fromArchive)
             showRefreshStatus();
         if (fromArchive)
@@ -429,26 +429,26 @@ LookupResult TfmMain::RefreshRates(bool online, bool display, QDate date)
     // tomorrow's: then it goes on asking until they come (or the day ends and a new today begins).
     if (!refreshed.found())
         return refreshed;
-    if (!pmValuta->miTomorrow->isChecked() || KovridaApplication::isSilent()) {
-        tmUpdate->stop();
+    if (!m_currencyMenu->tomorrowItem()->isChecked() || KovridaApplication::isSilent()) {
+        m_hourlyTimer->stop();
         return refreshed;
     }
     const LookupResult tomorrow = lookForTomorrow(display);
     if (tomorrow.found())
-        tmUpdate->stop();
+        m_hourlyTimer->stop();
     return tomorrow.isOk() ? refreshed : tomorrow;
 }
 
 LookupResult TfmMain::lookForTomorrow(bool boardShowsToday)
 {
     const QDate tomorrow = Clock::today().addDays(1);
-    const bool show = boardShowsToday || edDate->date() == tomorrow;
+    const bool show = boardShowsToday || m_dateEdit->date() == tomorrow;
     // Before the bank sets them, the service answers with today's, and the board stays as it is.
-    const LookupResult quoted = refresh.isQuotedOn(tomorrow);
+    const LookupResult quoted = m_refresh.isQuotedOn(tomorrow);
     if (!quoted.found())
         return quoted;
     if (show)
-        edDate->setDate(tomorrow);
+        m_dateEdit->setDate(tomorrow);
     // From the archive now, each with its change against today's, and told as news.
     const LookupResult refreshed = RefreshRates(true, show, tomorrow);
     return refreshed.isOk() ? LookupResult::ok() : refreshed;
@@ -456,19 +456,20 @@ LookupResult TfmMain::lookForTomorrow(bool boardShowsToday)
 
 QTime TfmMain::nextAttempt() const
 {
-    return tmUpdate->isActive() ? QTime::currentTime().addMSecs(tmUpdate->remainingTime()) : QTime();
+    return m_hourlyTimer->isActive() ? QTime::currentTime().addMSecs(m_hourlyTimer->remainingTime())
+                                     : QTime();
 }
 
 void TfmMain::showRefreshStatus()
 {
     showRatesStatus(
-        [summary = refresh.lastRefresh()](QTime next) { return refreshStatusText(summary, next); });
+        [summary = m_refresh.lastRefresh()](QTime next) { return refreshStatusText(summary, next); });
 }
 
 void TfmMain::showRatesStatus(std::function<QString(QTime)> status)
 {
     m_ratesStatus = std::move(status);
-    sbStatus->setRatesText(m_ratesStatus(nextAttempt()));
+    m_statusLine->setRatesText(m_ratesStatus(nextAttempt()));
 }
 
 void TfmMain::notifyNewRates()
@@ -477,12 +478,12 @@ void TfmMain::notifyNewRates()
     if (KovridaApplication::isSilent())
         return;
     // The rate rules are a switch of their own: a user who set one wants to hear of it.
-    for (const RateAlerts::Message& message : m_alerts.take(refresh.lastRefresh(), Clock::today()))
+    for (const RateAlerts::Message& message : m_alerts.take(m_refresh.lastRefresh(), Clock::today()))
         m_notifier.notify(message.summary, message.body);
-    if (!pmValuta->miNotify->isChecked())
+    if (!m_currencyMenu->notifyItem()->isChecked())
         return;
     if (const std::optional<NewRatesNotice::Message> message =
-            m_notice.take(refresh.lastRefresh(), Clock::today()))
+            m_notice.take(m_refresh.lastRefresh(), Clock::today()))
         // A click on it shows the board on the date told.
         m_notifier.notify(message->summary, message->body, m_notice.lastDate().toString(Qt::ISODate));
 }
@@ -498,7 +499,7 @@ void TfmMain::fitStatusLine()
     const int pagesHeight = m_body->hasHeightForWidth() ? m_body->minimumHeightForWidth(shownWidth)
                                                         : m_body->minimumSize().height();
     const int previous = minimumHeight();
-    const int least = qMax(MinimumHeight, pagesHeight) + sbStatus->heightAt(shownWidth);
+    const int least = qMax(MinimumHeight, pagesHeight) + m_statusLine->heightAt(shownWidth);
     if (leastWidth != minimumWidth())
         setMinimumWidth(leastWidth); // widens a window that is narrower
     if (least == previous)
@@ -512,24 +513,24 @@ void TfmMain::fitStatusLine()
 void TfmMain::showArchiveStatus()
 {
     QString problem;
-    if (!taValuta.isOpen())
-        problem = taValuta.errorString();
-    else if (!taValuta.conversionError().isEmpty())
-        problem = taValuta.conversionError();
+    if (!m_archive.isOpen())
+        problem = m_archive.errorString();
+    else if (!m_archive.conversionError().isEmpty())
+        problem = m_archive.conversionError();
     else
-        problem = taValuta.indexWarning();
-    sbStatus->setArchiveText(problem.isEmpty() ? QString() : QStringLiteral("Архив: ") + problem);
+        problem = m_archive.indexWarning();
+    m_statusLine->setArchiveText(problem.isEmpty() ? QString() : QStringLiteral("Архив: ") + problem);
 }
 
 LookupResult TfmMain::ShowCurs(int index, bool online, bool display, QDate date)
 {
-    const DownloadWait::Topic topic(client.transfers(), ratesTopic(date));
-    return refresh.ShowCurs(index, online, display, date);
+    const DownloadWait::Topic topic(m_client.transfers(), ratesTopic(date));
+    return m_refresh.ShowCurs(index, online, display, date);
 }
 
 void TfmMain::reportMissingRates()
 {
-    const RefreshSummary& summary = refresh.lastRefresh();
+    const RefreshSummary& summary = m_refresh.lastRefresh();
     for (const auto& [index, reason] : summary.missing) {
         m_report.rateNotFetched(
             QStringLiteral("Курс «%1» на %2 не получен: %3")
@@ -542,82 +543,83 @@ void TfmMain::showPresentation(int index, const RatePresentation& presentation)
 {
     QString hint = presentation.hint;
     hint.replace(u'\r', u'\n');
-    board->showPresentation(index, presentation.value, presentation.displayFormat,
-                            presentationColour(presentation.colour, QWidget::palette()), hint);
+    m_board->showPresentation(index, presentation.value, presentation.displayFormat,
+                              presentationColour(presentation.colour, QWidget::palette()), hint);
     updateTrayTip();
 }
 
 void TfmMain::updateTrayTip()
 {
     QStringList lines{windowTitle()};
-    for (int position = 1; position < Valuta.count(); ++position) {
-        const int index = Valuta.ValutaByOrder(position);
-        if (index == 0 || !Valuta[index].Visible)
+    for (int position = 1; position < m_valuta.count(); ++position) {
+        const int index = m_valuta.ValutaByOrder(position);
+        if (index == 0 || !m_valuta[index].Visible)
             continue;
         // The rate as the board shows it; a rate not obtained is the status line's to explain.
-        const BoardRow* row = board->row(index);
+        const BoardRow* row = m_board->row(index);
         const QString rate = row ? row->cursEdit->text() : QString();
         if (!rate.isEmpty() && rate != RatePresentation::NotObtainedFormat)
             lines.append(valutaName(index) + u' ' + rate);
     }
-    if (!sbStatus->text().isEmpty())
-        lines.append(sbStatus->text());
-    tray->TrayIcon->setToolTip(lines.join(u'\n'));
+    if (!m_statusLine->text().isEmpty())
+        lines.append(m_statusLine->text());
+    m_tray->setToolTip(lines.join(u'\n'));
 }
 
 void TfmMain::UpdateValutaCaption()
 {
-    pc->setTabText(pc->indexOf(tsCurs),
-                   QStringLiteral("&Валюты (%1 из %2)").arg(Valuta.visibleCount()).arg(Valuta.count() - 1));
+    m_pages->setTabText(
+        m_pages->indexOf(m_boardTab),
+        QStringLiteral("&Валюты (%1 из %2)").arg(m_valuta.visibleCount()).arg(m_valuta.count() - 1));
     m_pageTabs->refresh();
 }
 
 void TfmMain::pcChange()
 {
-    btOk->setText(QString::fromUtf8(ActionCaptions[pc->currentIndex()]));
-    if (pc->currentWidget() == tsArchive && !archivePage->isListOpen())
-        archivePage->cbValutaClick();
+    m_actionButton->setText(QString::fromUtf8(ActionCaptions[m_pages->currentIndex()]));
+    if (m_pages->currentWidget() == m_archiveTab && !m_archivePage->isListOpen())
+        m_archivePage->cbValutaClick();
 }
 
 void TfmMain::btOkClick()
 {
-    if (pc->currentWidget() == tsInfo) {
-        info->laURLClick();
+    if (m_pages->currentWidget() == m_infoTab) {
+        m_info->openWebPage();
         return;
     }
-    if (pc->currentWidget() == tsArchive) {
+    if (m_pages->currentWidget() == m_archiveTab) {
         ExportArchive();
         return;
     }
-    const QDate date = edDate->date();
+    const QDate date = m_dateEdit->date();
     if (!date.isValid()) {
         QMessageBox::critical(this, QString::fromUtf8(Caption), QStringLiteral("Не введена дата"));
-        edDate->setFocus();
+        m_dateEdit->setFocus();
         return;
     }
-    showFailure(pc->currentWidget() == tsCurs ? RefreshRates(true, true, date) : Recalculate(date));
+    showFailure(m_pages->currentWidget() == m_boardTab ? RefreshRates(true, true, date) : Recalculate(date));
 }
 
 LookupResult TfmMain::Recalculate(QDate date)
 {
-    const DownloadWait::Topic topic(client.transfers(), ratesTopic(date));
-    return calculator->Recalculate(date);
+    const DownloadWait::Topic topic(m_client.transfers(), ratesTopic(date));
+    return m_calculator->Recalculate(date);
 }
 
 void TfmMain::btValutaClick()
 {
-    pmValuta->popup(btValuta->mapToGlobal(QPoint(0, btValuta->height())));
+    m_currencyMenu->popup(m_currenciesButton->mapToGlobal(QPoint(0, m_currenciesButton->height())));
 }
 
 void TfmMain::MenuItemClick(int index)
 {
-    const bool visible = pmValuta->valutaItem(index)->isChecked();
-    Valuta[index].Visible = visible;
+    const bool visible = m_currencyMenu->valutaItem(index)->isChecked();
+    m_valuta[index].Visible = visible;
     if (visible) {
-        board->AddValutaRow(index);
-        showFailure(ShowCurs(index, true, true, edDate->date()));
+        m_board->AddValutaRow(index);
+        showFailure(ShowCurs(index, true, true, m_dateEdit->date()));
     } else {
-        board->hideRow(index);
+        m_board->hideRow(index);
     }
     UpdateValutaCaption();
     BuildRunnerText();
@@ -625,54 +627,54 @@ void TfmMain::MenuItemClick(int index)
 
 void TfmMain::BuildRunnerText()
 {
-    if (!pmValuta->miRunner->isChecked())
+    if (!m_currencyMenu->runnerItem()->isChecked())
         return;
     bool hasText = false;
-    if (!ErrorBox::guard([&] { hasText = runnerLine.BuildRunnerText(); }))
+    if (!ErrorBox::guard([&] { hasText = m_runnerLine.BuildRunnerText(); }))
         return;
     if (!hasText)
-        delete fmRunner;
-    else if (!fmRunner) {
-        fmRunner = new TfmRunner(runnerLine, *m_registry, QString::fromLatin1(MainSettings::Key),
-                                 pmValuta->miRunner);
-        pmValuta->offerRunnerMenu(fmRunner->menu());
+        delete m_runner;
+    else if (!m_runner) {
+        m_runner = new TfmRunner(m_runnerLine, *m_registry, QString::fromLatin1(MainSettings::Key),
+                                 m_currencyMenu->runnerItem());
+        m_currencyMenu->offerRunnerMenu(m_runner->menu());
     }
 }
 
 void TfmMain::miRunnerClick()
 {
-    if (pmValuta->miRunner->isChecked())
+    if (m_currencyMenu->runnerItem()->isChecked())
         BuildRunnerText();
     else
-        delete fmRunner;
+        delete m_runner;
 }
 
-void TfmMain::sbClick(int index)
+void TfmMain::archiveClicked(int index)
 {
-    cbValuta->setCurrentIndex(index - 1);
-    archivePage->cbValutaClick();
-    pc->setCurrentWidget(tsArchive);
+    m_archiveValutaList->setCurrentIndex(index - 1);
+    m_archivePage->cbValutaClick();
+    m_pages->setCurrentWidget(m_archiveTab);
     pcChange();
 }
 
-void TfmMain::sb1Click(int index, const QString& hint)
+void TfmMain::chartClicked(int index, const QString& hint)
 {
-    TfmDiag diag(index, lookup, client, *SaveDialog1);
+    TfmDiag diag(index, m_lookup, m_client, *m_saveDialog);
     diag.setWindowTitle(hint);
     diag.exec();
 }
 
-void TfmMain::sb2Click(int index)
+void TfmMain::rowCloseClicked(int index)
 {
-    pmValuta->valutaItem(index)->trigger();
+    m_currencyMenu->valutaItem(index)->trigger();
 }
 
 void TfmMain::pickCurrencies()
 {
-    CurrencyPicker picker(Valuta, this);
+    CurrencyPicker picker(m_valuta, this);
     // A box of the picker does what the currency's item of the pick menu does.
     connect(&picker, &CurrencyPicker::valutaToggled, this,
-            [this](int index) { pmValuta->valutaItem(index)->trigger(); });
+            [this](int index) { m_currencyMenu->valutaItem(index)->trigger(); });
     picker.exec();
 }
 
@@ -680,48 +682,48 @@ void TfmMain::edDateAcceptDate(QDate date)
 {
     if (!date.isValid())
         return;
-    if (pc->currentWidget() == tsCurs)
+    if (m_pages->currentWidget() == m_boardTab)
         showFailure(RefreshRates(true, true, date));
-    else if (pc->currentWidget() == tsCalc)
+    else if (m_pages->currentWidget() == m_calculatorTab)
         showFailure(Recalculate(date));
 }
 
 void TfmMain::edDateChange()
 {
-    if (pc->currentWidget() == tsArchive)
-        archivePage->locateDate(edDate->date());
+    if (m_pages->currentWidget() == m_archiveTab)
+        m_archivePage->locateDate(m_dateEdit->date());
 }
 
 void TfmMain::ExportArchive()
 {
-    archivePage->ExportArchive();
+    m_archivePage->ExportArchive();
 }
 
 void TfmMain::tmUpdateTimer()
 {
     // An hour that strikes during another download waits for it to end.
-    client.transfers().whenIdle(this, [this] {
+    m_client.transfers().whenIdle(this, [this] {
         const QDate today = Clock::today();
-        showFailure(RefreshRates(true, edDate->date() == today, today));
+        showFailure(RefreshRates(true, m_dateEdit->date() == today, today));
     });
 }
 
-void TfmMain::Button1Click()
+void TfmMain::minimiseClicked()
 {
     showMinimized();
 }
 
-void TfmMain::Button2Click()
+void TfmMain::exitClicked()
 {
     close();
 }
 
 void TfmMain::refreshShownDate()
 {
-    const QDate date = edDate->date();
+    const QDate date = m_dateEdit->date();
     if (!date.isValid()) {
         QMessageBox::critical(this, QString::fromUtf8(Caption), QStringLiteral("Не введена дата"));
-        edDate->setFocus();
+        m_dateEdit->setFocus();
         return;
     }
     whenFree([this, date] { showFailure(RefreshRates(true, true, date)); });
@@ -731,7 +733,7 @@ void TfmMain::whenFree(std::function<void()> work)
 {
     // After a download under way; while a dialog of the program is open it has the user's
     // attention, and what was asked from outside is dropped.
-    client.transfers().whenIdle(this, [work = std::move(work)] {
+    m_client.transfers().whenIdle(this, [work = std::move(work)] {
         if (!QApplication::activeModalWidget())
             work();
     });
@@ -741,7 +743,7 @@ void TfmMain::bringForward(const QString& token)
 {
     WindowForward::prepare(windowHandle(), token);
     // An open dialog comes forward with its window.
-    tray->AppRestore();
+    m_tray->AppRestore();
     if (QWidget* dialog = QApplication::activeModalWidget()) {
         dialog->raise();
         dialog->activateWindow();
@@ -753,13 +755,13 @@ void TfmMain::runAction(const QString& action, const QString& token)
     if (action == RefreshAction) {
         bringForward(token);
         whenFree([this] {
-            pc->setCurrentWidget(tsCurs);
-            edDate->setDate(Clock::today());
+            m_pages->setCurrentWidget(m_boardTab);
+            m_dateEdit->setDate(Clock::today());
             showFailure(RefreshRates(true, true, Clock::today()));
         });
     } else if (action == RunnerAction) {
-        if (!pmValuta->miRunner->isChecked())
-            pmValuta->miRunner->trigger();
+        if (!m_currencyMenu->runnerItem()->isChecked())
+            m_currencyMenu->runnerItem()->trigger();
     }
 }
 
@@ -769,8 +771,8 @@ void TfmMain::showDay(QDate date, const QString& token)
     if (!date.isValid())
         return;
     whenFree([this, date] {
-        pc->setCurrentWidget(tsCurs);
-        edDate->setDate(date);
+        m_pages->setCurrentWidget(m_boardTab);
+        m_dateEdit->setDate(date);
         showFailure(RefreshRates(true, true, date));
     });
 }
@@ -778,13 +780,13 @@ void TfmMain::showDay(QDate date, const QString& token)
 void TfmMain::miAutoUpdateClick()
 {
     // Switching on starts a new hour.
-    if (pmValuta->miAutoUpdate->isChecked())
-        tmUpdate->start();
+    if (m_currencyMenu->autoUpdateItem()->isChecked())
+        m_hourlyTimer->start();
     else
-        tmUpdate->stop();
+        m_hourlyTimer->stop();
     // The status line says when the next attempt is due, or no longer.
     if (m_ratesStatus)
-        sbStatus->setRatesText(m_ratesStatus(nextAttempt()));
+        m_statusLine->setRatesText(m_ratesStatus(nextAttempt()));
 }
 
 void TfmMain::miAutoRunClick()
@@ -792,7 +794,7 @@ void TfmMain::miAutoRunClick()
     // A failure is not reported: the check mark keeps its new state, and the next start derives
     // it from the entry again.
     const AutoStart entry;
-    if (pmValuta->miAutoRun->isChecked())
+    if (m_currencyMenu->autoRunItem()->isChecked())
         entry.write(QCoreApplication::applicationFilePath());
     else
         entry.remove();
@@ -801,9 +803,9 @@ void TfmMain::miAutoRunClick()
 void TfmMain::rateAlertsClicked()
 {
     QList<int> watched;
-    for (int position = 1; position < Valuta.count(); ++position) {
-        const int index = Valuta.ValutaByOrder(position);
-        if (index != 0 && Valuta[index].Visible)
+    for (int position = 1; position < m_valuta.count(); ++position) {
+        const int index = m_valuta.ValutaByOrder(position);
+        if (index != 0 && m_valuta[index].Visible)
             watched.append(index);
     }
     QList<RateAlert> rules = m_alerts.rules();
@@ -814,7 +816,7 @@ void TfmMain::rateAlertsClicked()
 void TfmMain::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        Button1->click();
+        m_minimiseButton->click();
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -824,7 +826,7 @@ void TfmMain::keyPressEvent(QKeyEvent* event)
         if (qobject_cast<QPushButton*>(focused) || qobject_cast<QToolButton*>(focused))
             static_cast<QAbstractButton*>(focused)->click();
         else
-            btOk->click();
+            m_actionButton->click();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -851,7 +853,7 @@ void TfmMain::closeEvent(QCloseEvent* event)
     // The window may sit hidden in the notification area, so the program does not end with its
     // last visible window (see TrayController::watchWindow) but when this window closes. A
     // download under way ends as a failed one; the settings are saved when the window goes.
-    client.transfers().cancel();
+    m_client.transfers().cancel();
     QWidget::closeEvent(event);
     QCoreApplication::quit();
 }

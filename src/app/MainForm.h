@@ -83,21 +83,21 @@ public:
     // when a watched currency has a rate or destroys it when none has.
     void BuildRunnerText();
 
-public slots:
+private:
     void btOkClick();
     void pcChange();
     void btValutaClick();
     void MenuItemClick(int index);
-    void sbClick(int index);
-    void sb1Click(int index, const QString& hint);
-    void sb2Click(int index);
+    void archiveClicked(int index);
+    void chartClicked(int index, const QString& hint);
+    void rowCloseClicked(int index);
     // Opens the currency picker over the window.
     void pickCurrencies();
     void edDateAcceptDate(QDate date);
     void edDateChange();
     void tmUpdateTimer();
-    void Button1Click();
-    void Button2Click();
+    void minimiseClicked();
+    void exitClicked();
     // F5 and the tray's "Получить курсы": the board's rates of the date shown, on any page.
     void refreshShownDate();
     // The ticker switch `miRunner` has been toggled (its trigger() does it).
@@ -113,38 +113,38 @@ protected:
 
 private:
     // Declared in the order they are made: each of them refers to the ones before it.
-    ValutaSlots Valuta;
-    ServiceClient client;
-    ArchiveTable taValuta;
-    RateLookup lookup;
-    ServiceCurrencyList currencyList; // the service's own list, kept beside the settings
-    RatesRefresh refresh;
-    RunnerLine runnerLine; // the ticker's RunnerText, RunnerChange and RunnerTrend
+    ValutaSlots m_valuta;
+    ServiceClient m_client;
+    ArchiveTable m_archive;
+    RateLookup m_lookup;
+    ServiceCurrencyList m_currencyList; // the service's own list, kept beside the settings
+    RatesRefresh m_refresh;
+    RunnerLine m_runnerLine; // the ticker's RunnerText, RunnerChange and RunnerTrend
 
-    TrayController* tray;         // TrayIcon, pmTray and the way to the notification area and back
-    QPointer<TfmRunner> fmRunner; // the ticker window while there is one
-    QTabWidget* pc;
-    QWidget* tsCurs;
-    QWidget* tsCalc;
-    QWidget* tsArchive;
-    QWidget* tsInfo;
-    DateEdit* edDate;
-    QPushButton* btOk;
-    QPushButton* btValuta;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    PickMenu* pmValuta;
-    QTimer* tmUpdate;
-    RatesBoard* board;
-    ConverterPage* calculator;
-    InfoPage* info;
-    ArchivePage* archivePage;
-    QComboBox* cbValuta;
+    TrayController* m_tray;       // TrayIcon, pmTray and the way to the notification area and back
+    QPointer<TfmRunner> m_runner; // the ticker window while there is one
+    QTabWidget* m_pages;
+    QWidget* m_boardTab;
+    QWidget* m_calculatorTab;
+    QWidget* m_archiveTab;
+    QWidget* m_infoTab;
+    DateEdit* m_dateEdit;
+    QPushButton* m_actionButton;
+    QPushButton* m_currenciesButton;
+    QPushButton* m_minimiseButton;
+    QPushButton* m_exitButton;
+    PickMenu* m_currencyMenu;
+    QTimer* m_hourlyTimer;
+    RatesBoard* m_board;
+    ConverterPage* m_calculator;
+    InfoPage* m_info;
+    ArchivePage* m_archivePage;
+    QComboBox* m_archiveValutaList;
     // A download under way, with its cancel.
-    DownloadProgress* paProgress;
+    DownloadProgress* m_progress;
     // What the last refresh found out and the archive's state; the tray icon's tooltip too.
-    StatusLine* sbStatus;
-    SaveDialog* SaveDialog1; // shared by the archive export and the chart pictures
+    StatusLine* m_statusLine;
+    SaveDialog* m_saveDialog; // shared by the archive export and the chart pictures
 
     void buildLayout();
     void FormCreate();

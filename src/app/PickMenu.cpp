@@ -22,14 +22,14 @@ QAction* checkItem(QMenu* menu, const QString& text, const char* name, bool chec
 PickMenu::PickMenu(QWidget* parent) : QMenu(parent), m_valutaItems(std::size_t(valutaCount()))
 {
     setObjectName(QStringLiteral("pmValuta"));
-    miRunner = checkItem(this, QStringLiteral("Бегущая строка"), "miRunner", true);
+    m_runnerItem = checkItem(this, QStringLiteral("Бегущая строка"), "miRunner", true);
     m_afterRunner = addSeparator();
-    miAutoUpdate = checkItem(this, QStringLiteral("Обновление курсов каждый час"), "miAutoUpdate", true);
-    miAutoRun = checkItem(this, QStringLiteral("Запускать при входе в систему"), "miAutoRun", false);
-    miNotify = checkItem(this, QStringLiteral("Уведомлять о новых курсах"), "miNotify", false);
-    miTomorrow = checkItem(this, QStringLiteral("Показывать курсы на завтра"), "miTomorrow", false);
-    miAlerts = addAction(QStringLiteral("Уведомления о курсе…"));
-    miAlerts->setObjectName(QStringLiteral("miAlerts"));
+    m_autoUpdateItem = checkItem(this, QStringLiteral("Обновление курсов каждый час"), "miAutoUpdate", true);
+    m_autoRunItem = checkItem(this, QStringLiteral("Запускать при входе в систему"), "miAutoRun", false);
+    m_notifyItem = checkItem(this, QStringLiteral("Уведомлять о новых курсах"), "miNotify", false);
+    m_tomorrowItem = checkItem(this, QStringLiteral("Показывать курсы на завтра"), "miTomorrow", false);
+    m_alertsItem = addAction(QStringLiteral("Уведомления о курсе…"));
+    m_alertsItem->setObjectName(QStringLiteral("miAlerts"));
     addSeparator();
 
     // Rows that share a name (a currency and its later form) both show their letter codes.

@@ -13,12 +13,14 @@ class PickMenu : public QMenu
 public:
     PickMenu(QWidget* parent);
 
-    QAction* miRunner;
-    QAction* miAutoUpdate;
-    QAction* miAutoRun;
-    QAction* miNotify;
-    QAction* miTomorrow; // tomorrow's rates, once the bank has set them, move the board on to them
-    QAction* miAlerts; // "Уведомления о курсе…": the rate rules dialog
+    // The switches of the menu: the ticker, the hourly update, the start with the session, the
+    // desktop notifications, tomorrow's rates and the rate rules dialog.
+    QAction* runnerItem() const { return m_runnerItem; }
+    QAction* autoUpdateItem() const { return m_autoUpdateItem; }
+    QAction* autoRunItem() const { return m_autoRunItem; }
+    QAction* notifyItem() const { return m_notifyItem; }
+    QAction* tomorrowItem() const { return m_tomorrowItem; }
+    QAction* alertsItem() const { return m_alertsItem; }
 
     // Offers the ticker's own menu as a submenu under the ticker switch, so that its settings are
     // reached from the keyboard; it leaves this menu when the ticker window goes.
@@ -32,6 +34,12 @@ signals:
     void valutaToggled(int index);
 
 private:
+    QAction* m_runnerItem;
+    QAction* m_autoUpdateItem;
+    QAction* m_autoRunItem;
+    QAction* m_notifyItem;
+    QAction* m_tomorrowItem; // tomorrow's rates, once the bank has set them, move the board on to them
+    QAction* m_alertsItem;   // "Уведомления о курсе…": the rate rules dialog
     QAction* m_afterRunner;
     std::vector<QAction*> m_valutaItems;
 };

@@ -33,39 +33,44 @@ TrayController::TrayController(QWidget* window, QAction* miRunner)
     : QObject(window), m_window(window), m_miRunner(miRunner)
 {
     setObjectName(QStringLiteral("tray"));
-    pmTray = new QMenu(window);
-    pmTray->setObjectName(QStringLiteral("pmTray"));
-    miMainWindow = pmTray->addAction(QStringLiteral("Основное окно"));
-    miMainWindow->setObjectName(QStringLiteral("miMainWindow"));
-    QFont bold = miMainWindow->font();
+    m_menu = new QMenu(window);
+    m_menu->setObjectName(QStringLiteral("pmTray"));
+    m_mainWindowItem = m_menu->addAction(QStringLiteral("Основное окно"));
+    m_mainWindowItem->setObjectName(QStringLiteral("miMainWindow"));
+    QFont bold = m_mainWindowItem->font();
     bold.setBold(true);
-    miMainWindow->setFont(bold);
-    pmTray->setDefaultAction(miMainWindow);
-    miTrayRefresh = pmTray->addAction(QStringLiteral("Получить курсы"));
-    miTrayRefresh->setObjectName(QStringLiteral("miTrayRefresh"));
-    miTrayRunner = pmTray->addAction(QStringLiteral("Бегущая строка"));
-    miTrayRunner->setObjectName(QStringLiteral("miTrayRunner"));
-    miTrayRunner->setCheckable(true);
-    pmTray->addSeparator()->setObjectName(QStringLiteral("N12"));
-    miExit = pmTray->addAction(QStringLiteral("Выход"));
-    miExit->setObjectName(QStringLiteral("miExit"));
+    m_mainWindowItem->setFont(bold);
+    m_menu->setDefaultAction(m_mainWindowItem);
+    m_refreshItem = m_menu->addAction(QStringLiteral("Получить курсы"));
+    m_refreshItem->setObjectName(QStringLiteral("miTrayRefresh"));
+    m_runnerItem = m_menu->addAction(QStringLiteral("Бегущая строка"));
+    m_runnerItem->setObjectName(QStringLiteral("miTrayRunner"));
+    m_runnerItem->setCheckable(true);
+    m_menu->addSeparator()->setObjectName(QStringLiteral("N12"));
+    m_exitItem = m_menu->addAction(QStringLiteral("Выход"));
+    m_exitItem->setObjectName(QStringLiteral("miExit"));
 
     // The program's icon that the desktop start has set already; a run without one (the silent
     // run) reads it only if the icon ever goes to the tray.
-    TrayIcon = new QSystemTrayIcon(QApplication::windowIcon(), this);
-    TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
-    TrayIcon->setContextMenu(pmTray);
+    m_icon = new QSystemTrayIcon(QApplication::windowIcon(), this);
+    m_icon->setObjectName(QStringLiteral("TrayIcon"));
+    m_icon->setContextMenu(m_menu);
 
-    connect(pmTray, &QMenu::aboutToShow, this, &TrayController::pmTrayPopup);
-    connect(miMainWindow, &QAction::triggered, this, &TrayController::miMainWindowClick);
+    connect(m_menu, &QMenu::aboutToShow, this, &TrayController::menuAboutToShow);
+    connect(m_mainWindowItem, &QAction::triggered, this, &TrayController::mainWindowClicked);
     // The ticker's own switch does the work, so both menus toggle the same ticker.
-    connect(miTrayRunner, &QAction::triggered, m_miRunner, &QAction::trigger);
-    connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    connect(m_runnerItem, &QAction::triggered, m_miRunner, &QAction::trigger);
+    connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
-            TrayIconClick();
-        else if (reason == QSystemTrayIcon::DoubleClick && pmTray->defaultAction()->isEnabled())
-            pmTray->defaultAction()->trigger();
+            iconClicked();
+        else if (reason == QSystemTrayIcon::DoubleClick && m_menu->defaultAction()->isEnabled())
+            m_menu->defaultAction()->trigger();
     });
+}
+
+void TrayController::setToolTip(const QString& tip)
+{
+    m_icon->setToolTip(tip);
 }
 
 void TrayController::watchWindow()
@@ -104,31 +109,31 @@ bool TrayController::eventFilter(QObject* watched, QEvent* event)
 void TrayController::AppMinimize()
 {
     m_window->hide();
-    if (TrayIcon->icon().isNull())
-        TrayIcon->setIcon(programIcon());
-    TrayIcon->show();
+    if (m_icon->icon().isNull())
+        m_icon->setIcon(programIcon());
+    m_icon->show();
 }
 
 void TrayController::AppRestore()
 {
-    TrayIcon->hide();
+    m_icon->hide();
     m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
 }
 
-void TrayController::TrayIconClick()
+void TrayController::iconClicked()
 {
     AppRestore();
 }
 
-void TrayController::miMainWindowClick()
+void TrayController::mainWindowClicked()
 {
     AppRestore();
 }
 
-void TrayController::pmTrayPopup()
+void TrayController::menuAboutToShow()
 {
-    miTrayRunner->setChecked(m_miRunner->isChecked());
+    m_runnerItem->setChecked(m_miRunner->isChecked());
 }

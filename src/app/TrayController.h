@@ -28,12 +28,12 @@ public:
     // `window` is the main window; `miRunner` the ticker switch that `miTrayRunner` mirrors.
     TrayController(QWidget* window, QAction* miRunner);
 
-    QSystemTrayIcon* TrayIcon;
-    QMenu* pmTray;
-    QAction* miMainWindow;
-    QAction* miTrayRefresh; // "Получить курсы": the board's rates of the date shown
-    QAction* miTrayRunner;
-    QAction* miExit;
+    // The icon's menu, with "Выход" and "Получить курсы" for the main window to answer.
+    QMenu* menu() const { return m_menu; }
+    QAction* exitItem() const { return m_exitItem; }
+    QAction* refreshItem() const { return m_refreshItem; }
+    // What the icon's tooltip says.
+    void setToolTip(const QString& tip);
 
     // Routes the window's minimising to AppMinimize from now on. The program no longer ends with
     // its last visible window: the main window ends it when it closes.
@@ -42,17 +42,23 @@ public:
     // (the start with "/m") goes straight into the notification area.
     void minimize();
 
-public slots:
     void AppMinimize();
     void AppRestore();
-    void TrayIconClick();
-    void miMainWindowClick();
-    void pmTrayPopup();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void iconClicked();
+    void mainWindowClicked();
+    void menuAboutToShow();
+
+    QSystemTrayIcon* m_icon;
+    QMenu* m_menu;
+    QAction* m_mainWindowItem;
+    QAction* m_refreshItem; // "Получить курсы": the board's rates of the date shown
+    QAction* m_runnerItem;
+    QAction* m_exitItem;
     QWidget* m_window;
     QAction* m_miRunner;
 };

@@ -77,167 +77,170 @@ QAction* action(const char* name, const char* caption, const QIcon& icon, const 
 
 ArchivePage::ArchivePage(ArchiveTable& archive, ValutaSlots& valuta, SaveDialog& saveDialog,
                          std::function<QDate()> shownDate, QWidget* parent)
-    : QWidget(parent), SortField(QStringLiteral("CursDate")), m_archive(archive), m_slots(valuta),
+    : QWidget(parent), m_sortField(QStringLiteral("CursDate")), m_archive(archive), m_slots(valuta),
       m_saveDialog(saveDialog), m_shownDate(std::move(shownDate))
 {
     setObjectName(QStringLiteral("tsArchive"));
-    taArchive = new MemoryTableModel(archiveFields(), this);
-    taArchive->setObjectName(QStringLiteral("taArchive"));
-    taArchive->setPostHandler([this](int row) { taArchiveAfterPost(row); });
-    taArchive->setDeleteHandler([this](int row) { taArchiveBeforeDelete(row); });
-    tmSearch = new QTimer(this);
-    tmSearch->setObjectName(QStringLiteral("tmSearch"));
-    tmSearch->setInterval(SearchMs);
-    connect(tmSearch, &QTimer::timeout, this, &ArchivePage::tmSearchTimer);
+    m_list = new MemoryTableModel(archiveFields(), this);
+    m_list->setObjectName(QStringLiteral("taArchive"));
+    m_list->setPostHandler([this](int row) { taArchiveAfterPost(row); });
+    m_list->setDeleteHandler([this](int row) { taArchiveBeforeDelete(row); });
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setObjectName(QStringLiteral("tmSearch"));
+    m_searchTimer->setInterval(SearchMs);
+    connect(m_searchTimer, &QTimer::timeout, this, &ArchivePage::tmSearchTimer);
     buildActions();
     buildLayout();
     for (int index = 1; index < valutaCount(); ++index)
-        cbValuta->addItem(valutaName(index), index);
-    cbValuta->setCurrentIndex(0);
+        m_valutaList->addItem(valutaName(index), index);
+    m_valutaList->setCurrentIndex(0);
 }
 
 void ArchivePage::buildActions()
 {
-    acCopy = action("acCopy", "Копировать", ArchiveIcons::copy(), QKeySequence(Qt::CTRL | Qt::Key_C), this);
-    acSelectAll = action("acSelectAll", "Выделить все", ArchiveIcons::selectAll(),
-                         QKeySequence(Qt::CTRL | Qt::Key_A), this);
-    acEdit = action("acEdit", "Изменить", ArchiveIcons::edit(), QKeySequence(Qt::CTRL | Qt::Key_E), this);
-    acEdit->setCheckable(true);
-    acDel = action("acDel", "Удалить", ArchiveIcons::remove(), QKeySequence(Qt::CTRL | Qt::Key_Delete), this);
-    connect(acCopy, &QAction::triggered, this, &ArchivePage::acCopyExecute);
-    connect(acSelectAll, &QAction::triggered, this, &ArchivePage::acSelectAllExecute);
+    m_copyAction =
+        action("acCopy", "Копировать", ArchiveIcons::copy(), QKeySequence(Qt::CTRL | Qt::Key_C), this);
+    m_selectAllAction = action("acSelectAll", "Выделить все", ArchiveIcons::selectAll(),
+                               QKeySequence(Qt::CTRL | Qt::Key_A), this);
+    m_editAction =
+        action("acEdit", "Изменить", ArchiveIcons::edit(), QKeySequence(Qt::CTRL | Qt::Key_E), this);
+    m_editAction->setCheckable(true);
+    m_deleteAction =
+        action("acDel", "Удалить", ArchiveIcons::remove(), QKeySequence(Qt::CTRL | Qt::Key_Delete), this);
+    connect(m_copyAction, &QAction::triggered, this, &ArchivePage::acCopyExecute);
+    connect(m_selectAllAction, &QAction::triggered, this, &ArchivePage::acSelectAllExecute);
     // Edit mode follows the check mark however it changed: a click, the shortcut, a screen
     // reader's toggle of the tool button.
-    connect(acEdit, &QAction::toggled, this, &ArchivePage::setEditMode);
-    connect(acDel, &QAction::triggered, this, &ArchivePage::acDelExecute);
-    acImport = new QAction(QStringLiteral("Импорт…"), this);
-    acImport->setObjectName(QStringLiteral("acImport"));
-    connect(acImport, &QAction::triggered, this, &ArchivePage::acImportExecute);
+    connect(m_editAction, &QAction::toggled, this, &ArchivePage::setEditMode);
+    connect(m_deleteAction, &QAction::triggered, this, &ArchivePage::acDelExecute);
+    m_importAction = new QAction(QStringLiteral("Импорт…"), this);
+    m_importAction->setObjectName(QStringLiteral("acImport"));
+    connect(m_importAction, &QAction::triggered, this, &ArchivePage::acImportExecute);
 
-    pmArchive = new QMenu(this);
-    pmArchive->setObjectName(QStringLiteral("pmArchive"));
-    pmArchive->addAction(acCopy);
-    pmArchive->addAction(acSelectAll);
-    pmArchive->addSeparator();
-    pmArchive->addAction(acEdit);
-    pmArchive->addSeparator();
-    pmArchive->addAction(acDel);
-    pmArchive->addSeparator();
-    pmArchive->addAction(acImport);
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("pmArchive"));
+    m_menu->addAction(m_copyAction);
+    m_menu->addAction(m_selectAllAction);
+    m_menu->addSeparator();
+    m_menu->addAction(m_editAction);
+    m_menu->addSeparator();
+    m_menu->addAction(m_deleteAction);
+    m_menu->addSeparator();
+    m_menu->addAction(m_importAction);
 }
 
 void ArchivePage::buildLayout()
 {
-    auto* Panel3Frame = new QFrame(this);
-    Panel3Frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    Panel3 = Panel3Frame;
-    Panel3->setObjectName(QStringLiteral("Panel3"));
+    auto* gridFrame = new QFrame(this);
+    gridFrame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    m_gridPanel = gridFrame;
+    m_gridPanel->setObjectName(QStringLiteral("Panel3"));
     auto* pageLayout = new QVBoxLayout(this);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->addWidget(Panel3);
+    pageLayout->addWidget(m_gridPanel);
 
-    Panel4 = new QWidget(Panel3);
-    Panel4->setObjectName(QStringLiteral("Panel4"));
+    m_currencyPanel = new QWidget(m_gridPanel);
+    m_currencyPanel->setObjectName(QStringLiteral("Panel4"));
     // 25 pixels at the design's font, and as tall as the currency list needs in a larger one.
-    Panel4->setMinimumHeight(25);
-    Panel4->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    Label11 = new QLabel(QStringLiteral("Валюта:"), Panel4);
-    Label11->setObjectName(QStringLiteral("Label11"));
-    cbValuta = new QComboBox(Panel4);
-    cbValuta->setObjectName(QStringLiteral("cbValuta"));
-    cbValuta->setEditable(false);
-    cbValuta->setMinimumWidth(150);
-    acceptAccessiblePicks(*cbValuta);
-    Label11->setBuddy(cbValuta);
-    auto* header = new QHBoxLayout(Panel4);
+    m_currencyPanel->setMinimumHeight(25);
+    m_currencyPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_currencyLabel = new QLabel(QStringLiteral("Валюта:"), m_currencyPanel);
+    m_currencyLabel->setObjectName(QStringLiteral("Label11"));
+    m_valutaList = new QComboBox(m_currencyPanel);
+    m_valutaList->setObjectName(QStringLiteral("cbValuta"));
+    m_valutaList->setEditable(false);
+    m_valutaList->setMinimumWidth(150);
+    acceptAccessiblePicks(*m_valutaList);
+    m_currencyLabel->setBuddy(m_valutaList);
+    auto* header = new QHBoxLayout(m_currencyPanel);
     header->setContentsMargins(4, 0, 4, 0);
-    header->addWidget(Label11);
-    header->addWidget(cbValuta, 1);
-    connect(cbValuta, &QComboBox::activated, this, &ArchivePage::cbValutaClick);
+    header->addWidget(m_currencyLabel);
+    header->addWidget(m_valutaList, 1);
+    connect(m_valutaList, &QComboBox::activated, this, &ArchivePage::cbValutaClick);
 
-    ToolBar1 = new QToolBar(Panel3);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setOrientation(Qt::Vertical);
-    ToolBar1->setIconSize(QSize(16, 16));
-    ToolBar1->setFixedWidth(24);
-    ToolBar1->setStyleSheet(QStringLiteral("QToolBar { border: 0px; padding: 0px; spacing: 1px; }"));
-    ToolBar1->addAction(acCopy);
-    ToolBar1->addAction(acSelectAll);
-    ToolBar1->addSeparator();
-    ToolBar1->addAction(acEdit);
+    m_toolBar = new QToolBar(m_gridPanel);
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar->setOrientation(Qt::Vertical);
+    m_toolBar->setIconSize(QSize(16, 16));
+    m_toolBar->setFixedWidth(24);
+    m_toolBar->setStyleSheet(QStringLiteral("QToolBar { border: 0px; padding: 0px; spacing: 1px; }"));
+    m_toolBar->addAction(m_copyAction);
+    m_toolBar->addAction(m_selectAllAction);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(m_editAction);
     // A tool button toggled by itself (through the accessibility interface) does not pass the
     // change on to its action; here it does.
-    if (auto* editButton = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(acEdit)))
-        connect(editButton, &QToolButton::toggled, acEdit, &QAction::setChecked);
-    ToolBar1->addSeparator();
-    ToolBar1->addAction(acDel);
-    ToolBar1->addSeparator();
-    ToolButton8 = new QToolButton(ToolBar1);
-    ToolButton8->setObjectName(QStringLiteral("ToolButton8"));
-    ToolButton8->setIcon(ArchiveIcons::save());
-    ToolButton8->setToolTip(QStringLiteral("Сохранить"));
-    ToolButton8->setAccessibleName(QStringLiteral("Сохранить"));
-    ToolButton8->setAutoRaise(true);
-    ToolBar1->addWidget(ToolButton8);
-    connect(ToolButton8, &QToolButton::clicked, this, &ArchivePage::ToolButton8Click);
+    if (auto* editButton = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(m_editAction)))
+        connect(editButton, &QToolButton::toggled, m_editAction, &QAction::setChecked);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(m_deleteAction);
+    m_toolBar->addSeparator();
+    m_saveButton = new QToolButton(m_toolBar);
+    m_saveButton->setObjectName(QStringLiteral("ToolButton8"));
+    m_saveButton->setIcon(ArchiveIcons::save());
+    m_saveButton->setToolTip(QStringLiteral("Сохранить"));
+    m_saveButton->setAccessibleName(QStringLiteral("Сохранить"));
+    m_saveButton->setAutoRaise(true);
+    m_toolBar->addWidget(m_saveButton);
+    connect(m_saveButton, &QToolButton::clicked, this, &ArchivePage::ExportArchive);
 
-    dbArchive = new DataGrid(Panel3);
-    dbArchive->setObjectName(QStringLiteral("dbArchive"));
-    dbArchive->setAccessibleName(QStringLiteral("Архив курсов"));
-    dbArchive->setModel(taArchive);
+    m_grid = new DataGrid(m_gridPanel);
+    m_grid->setObjectName(QStringLiteral("dbArchive"));
+    m_grid->setAccessibleName(QStringLiteral("Архив курсов"));
+    m_grid->setModel(m_list);
     // The nominal widths, widened where the font needs more for a whole date or rate.
     const auto fitting = [this](int nominal, const QString& sample) {
-        return std::max(nominal, dbArchive->fontMetrics().horizontalAdvance(sample) + 12);
+        return std::max(nominal, m_grid->fontMetrics().horizontalAdvance(sample) + 12);
     };
-    dbArchive->setColumnWidth(DateField, fitting(74, QStringLiteral("00.00.0000")));
-    dbArchive->setColumnWidth(CursField, fitting(113, QStringLiteral("000,00000000 р.")));
-    dbArchive->setSortMarker(DateField, Qt::AscendingOrder);
-    dbArchive->setContextMenuPolicy(Qt::CustomContextMenu);
-    dbArchive->setKeyPressHandler([this](QChar key) { return dbArchiveKeyPress(key); });
-    connect(dbArchive, &DataGrid::titleClicked, this, &ArchivePage::dbArchiveTitleBtnClick);
-    connect(dbArchive, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { pmArchive->popup(dbArchive->viewport()->mapToGlobal(pos)); });
+    m_grid->setColumnWidth(DateField, fitting(74, QStringLiteral("00.00.0000")));
+    m_grid->setColumnWidth(CursField, fitting(113, QStringLiteral("000,00000000 р.")));
+    m_grid->setSortMarker(DateField, Qt::AscendingOrder);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_grid->setKeyPressHandler([this](QChar key) { return dbArchiveKeyPress(key); });
+    connect(m_grid, &DataGrid::titleClicked, this, &ArchivePage::dbArchiveTitleBtnClick);
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_menu->popup(m_grid->viewport()->mapToGlobal(pos)); });
 
-    sbArchive = new QStatusBar(Panel3);
-    sbArchive->setObjectName(QStringLiteral("sbArchive"));
-    sbArchive->setSizeGripEnabled(false);
+    m_statusBar = new QStatusBar(m_gridPanel);
+    m_statusBar->setObjectName(QStringLiteral("sbArchive"));
+    m_statusBar->setSizeGripEnabled(false);
     for (int panel = 0; panel < 2; ++panel) {
-        m_panels[panel] = new QLabel(sbArchive);
+        m_panels[panel] = new QLabel(m_statusBar);
         m_panels[panel]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     }
     m_panels[0]->setFixedWidth(150);
     m_panels[1]->setMinimumWidth(50);
-    sbArchive->addWidget(m_panels[0]);
-    sbArchive->addWidget(m_panels[1], 1);
+    m_statusBar->addWidget(m_panels[0]);
+    m_statusBar->addWidget(m_panels[1], 1);
 
     auto* middle = new QHBoxLayout;
     middle->setContentsMargins(0, 0, 0, 0);
     middle->setSpacing(0);
-    middle->addWidget(ToolBar1);
-    middle->addWidget(dbArchive, 1);
-    auto* panelLayout = new QVBoxLayout(Panel3);
+    middle->addWidget(m_toolBar);
+    middle->addWidget(m_grid, 1);
+    auto* panelLayout = new QVBoxLayout(m_gridPanel);
     panelLayout->setContentsMargins(1, 1, 1, 1);
     panelLayout->setSpacing(0);
-    panelLayout->addWidget(Panel4);
+    panelLayout->addWidget(m_currencyPanel);
     panelLayout->addLayout(middle, 1);
-    panelLayout->addWidget(sbArchive);
+    panelLayout->addWidget(m_statusBar);
     // The tool buttons are reached by Tab between the currency list and the grid, as they stand;
     // a click leaves the focus where it was.
-    QWidget* previous = cbValuta;
-    for (QAction* toolAction : {acCopy, acSelectAll, acEdit, acDel}) {
-        QWidget* button = ToolBar1->widgetForAction(toolAction);
+    QWidget* previous = m_valutaList;
+    for (QAction* toolAction : {m_copyAction, m_selectAllAction, m_editAction, m_deleteAction}) {
+        QWidget* button = m_toolBar->widgetForAction(toolAction);
         button->setFocusPolicy(Qt::TabFocus);
         setTabOrder(previous, button);
         previous = button;
     }
-    ToolButton8->setFocusPolicy(Qt::TabFocus);
-    setTabOrder(previous, ToolButton8);
-    setTabOrder(ToolButton8, dbArchive);
+    m_saveButton->setFocusPolicy(Qt::TabFocus);
+    setTabOrder(previous, m_saveButton);
+    setTabOrder(m_saveButton, m_grid);
 }
 
 QList<QAction*> ArchivePage::shortcutActions() const
 {
-    return {acCopy, acSelectAll, acEdit, acDel};
+    return {m_copyAction, m_selectAllAction, m_editAction, m_deleteAction};
 }
 
 QString ArchivePage::panelText(int panel) const
@@ -252,7 +255,7 @@ void ArchivePage::setPanelText(int panel, const QString& text)
 
 bool ArchivePage::isListOpen() const
 {
-    return taArchive->isActive();
+    return m_list->isActive();
 }
 
 QString ArchivePage::taArchiveCursGetText(const QVariant& curs)
@@ -266,27 +269,27 @@ void ArchivePage::cbValutaClick()
 {
     if (!m_archive.isOpen())
         return;
-    if (acEdit->isChecked())
+    if (m_editAction->isChecked())
         acEditExecute();
-    const int index = cbValuta->currentData().toInt();
+    const int index = m_valutaList->currentData().toInt();
     // An archive that cannot be read ends the load with its message; the rows read so far show.
     ErrorBox::guard([&] {
         const BusyCursor wait;
         m_valutaIndex = index;
-        taArchive->beginLoad();
+        m_list->beginLoad();
         try {
             m_archive.forEachRecordOf(index, [this](QDate cursDate, double curs) {
-                taArchive->appendRow({cursDate, roundedCurs(curs)});
+                m_list->appendRow({cursDate, roundedCurs(curs)});
             });
         } catch (...) {
-            taArchive->endLoad();
+            m_list->endLoad();
             throw;
         }
-        taArchive->endLoad();
+        m_list->endLoad();
         // The cursor starts on the last record read and stays on it through the sort.
-        dbArchive->setCurrentRow(taArchive->rowCount() - 1);
-        taArchive->sort(taArchive->fieldIndex(SortField),
-                        SortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        m_grid->setCurrentRow(m_list->rowCount() - 1);
+        m_list->sort(m_list->fieldIndex(m_sortField),
+                     m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
         locateDate(m_shownDate ? m_shownDate() : QDate());
     });
     UpdateArchiveStatus();
@@ -294,55 +297,55 @@ void ArchivePage::cbValutaClick()
 
 void ArchivePage::UpdateArchiveStatus()
 {
-    const int count = taArchive->rowCount();
-    acDel->setEnabled(count > 0);
-    acEdit->setEnabled(count > 0);
-    acCopy->setEnabled(count > 0);
+    const int count = m_list->rowCount();
+    m_deleteAction->setEnabled(count > 0);
+    m_editAction->setEnabled(count > 0);
+    m_copyAction->setEnabled(count > 0);
     setPanelText(1, QStringLiteral("Записей: %1").arg(count));
 }
 
 void ArchivePage::locateDate(QDate date)
 {
-    if (!taArchive->isActive() || !date.isValid())
+    if (!m_list->isActive() || !date.isValid())
         return;
-    const int row = taArchive->findRow(DateField, date);
+    const int row = m_list->findRow(DateField, date);
     if (row >= 0)
-        dbArchive->setCurrentRow(row);
+        m_grid->setCurrentRow(row);
 }
 
 void ArchivePage::dbArchiveTitleBtnClick(int column)
 {
-    if (column < 0 || column >= taArchive->columnCount())
+    if (column < 0 || column >= m_list->columnCount())
         return;
-    const QString field = taArchive->fields()[column].name;
+    const QString field = m_list->fields()[column].name;
     // A click on the column sorted upwards turns it round; any other click sorts upwards.
-    const bool descending = field == SortField && !SortDescending;
-    SortDescending = descending;
-    SortField = field;
+    const bool descending = field == m_sortField && !m_sortDescending;
+    m_sortDescending = descending;
+    m_sortField = field;
     const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
-    taArchive->sort(column, order);
-    dbArchive->setSortMarker(column, order);
+    m_list->sort(column, order);
+    m_grid->setSortMarker(column, order);
 }
 
 bool ArchivePage::dbArchiveKeyPress(QChar key)
 {
-    const int column = dbArchive->currentColumn();
-    if (acEdit->isChecked() && column == CursField)
+    const int column = m_grid->currentColumn();
+    if (m_editAction->isChecked() && column == CursField)
         return false;
     if (key == u'\t' || key == u'\r' || key == u'\n' || key == QChar(27))
         return false;
     if (key == u'\b')
-        SearchText.chop(1);
+        m_searchText.chop(1);
     else
-        SearchText.append(key);
-    if (SearchText.isEmpty()) {
+        m_searchText.append(key);
+    if (m_searchText.isEmpty()) {
         setPanelText(0, QString());
         return true;
     }
-    setPanelText(0, QStringLiteral("Поиск: ") + SearchText);
-    tmSearch->stop();
+    setPanelText(0, QStringLiteral("Поиск: ") + m_searchText);
+    m_searchTimer->stop();
     searchFor(column);
-    tmSearch->start();
+    m_searchTimer->start();
     return true;
 }
 
@@ -352,7 +355,7 @@ void ArchivePage::searchFor(int column)
     if (column == CursField) {
         const QLocale locale;
         const QString separator = locale.decimalPoint();
-        QString text = SearchText;
+        QString text = m_searchText;
         text.replace(separator == QStringLiteral(".") ? u',' : u'.', separator);
         bool ok = false;
         const double value = locale.toDouble(text, &ok);
@@ -363,7 +366,7 @@ void ArchivePage::searchFor(int column)
         // The typed beginning completed by today's date: on 14.12.2026 "1" means 14.12.2026 and
         // "15.0" means 15.02.2026.
         const QString today = Clock::today().toString(QStringLiteral("dd.MM.yyyy"));
-        const QString text = SearchText + today.mid(SearchText.size());
+        const QString text = m_searchText + today.mid(m_searchText.size());
         bool dayOk = false, monthOk = false, yearOk = false;
         const QDate date(text.mid(6, 4).toInt(&yearOk), text.mid(3, 2).toInt(&monthOk),
                          text.mid(0, 2).toInt(&dayOk));
@@ -371,37 +374,37 @@ void ArchivePage::searchFor(int column)
             return;
         sought = date;
     }
-    const int row = taArchive->findRow(column, sought);
+    const int row = m_list->findRow(column, sought);
     if (row >= 0)
-        dbArchive->setCurrentRow(row);
+        m_grid->setCurrentRow(row);
 }
 
 void ArchivePage::tmSearchTimer()
 {
-    SearchText.clear();
-    tmSearch->stop();
+    m_searchText.clear();
+    m_searchTimer->stop();
     setPanelText(0, QString());
 }
 
 void ArchivePage::acEditExecute()
 {
-    acEdit->toggle();
+    m_editAction->toggle();
 }
 
 void ArchivePage::setEditMode(bool on)
 {
-    if (on == dbArchive->isEditing())
+    if (on == m_grid->isEditing())
         return;
     // A rate being typed is posted, and so written through, before the grid turns read-only.
-    if (!on && taArchive->isActive())
-        dbArchive->submitEdit();
-    dbArchive->setEditing(on);
+    if (!on && m_list->isActive())
+        m_grid->submitEdit();
+    m_grid->setEditing(on);
 }
 
 void ArchivePage::taArchiveAfterPost(int row)
 {
-    const QDate cursDate = taArchive->value(row, DateField).toDate();
-    const double curs = taArchive->value(row, CursField).toDouble();
+    const QDate cursDate = m_list->value(row, DateField).toDate();
+    const double curs = m_list->value(row, CursField).toDouble();
     const int index = m_valutaIndex;
     if (m_archive.LocateCurs(index, cursDate)) {
         const ArchiveTable::StoreResult result =
@@ -418,7 +421,7 @@ void ArchivePage::taArchiveAfterPost(int row)
 
 void ArchivePage::taArchiveBeforeDelete(int row)
 {
-    const QDate cursDate = taArchive->value(row, DateField).toDate();
+    const QDate cursDate = m_list->value(row, DateField).toDate();
     const int index = m_valutaIndex;
     TValutaSlot& slot = m_slots[index];
     if (slot.TodayCursDate == cursDate)
@@ -429,11 +432,11 @@ void ArchivePage::taArchiveBeforeDelete(int row)
 
 void ArchivePage::acDelExecute()
 {
-    if (!taArchive->isActive())
+    if (!m_list->isActive())
         return;
-    if (dbArchive->selectedRows().isEmpty())
-        dbArchive->addRowToSelection(dbArchive->currentRow());
-    const QList<int> rows = dbArchive->selectedRows();
+    if (m_grid->selectedRows().isEmpty())
+        m_grid->addRowToSelection(m_grid->currentRow());
+    const QList<int> rows = m_grid->selectedRows();
     if (rows.isEmpty())
         return;
     const QString question =
@@ -449,26 +452,26 @@ void ArchivePage::acDelExecute()
     // What was deleted before a failure stays deleted and is shown so; the failure is reported.
     ErrorBox::guard([&] {
         const BusyCursor wait;
-        taArchive->deleteRows(rows);
+        m_list->deleteRows(rows);
     });
     finish();
 }
 
 void ArchivePage::acSelectAllExecute()
 {
-    if (taArchive->isActive())
-        dbArchive->selectAll();
+    if (m_list->isActive())
+        m_grid->selectAll();
 }
 
 void ArchivePage::acCopyExecute()
 {
-    if (!taArchive->isActive())
+    if (!m_list->isActive())
         return;
     ErrorBox::guard([this] {
         const BusyCursor wait;
-        if (dbArchive->selectedRows().isEmpty())
-            dbArchive->addRowToSelection(dbArchive->currentRow());
-        GridExport::copyToClipboard(*taArchive, dbArchive->selectedRows());
+        if (m_grid->selectedRows().isEmpty())
+            m_grid->addRowToSelection(m_grid->currentRow());
+        GridExport::copyToClipboard(*m_list, m_grid->selectedRows());
     });
 }
 
@@ -481,7 +484,7 @@ void ArchivePage::exportToFile()
 {
     const QList<ExportFormat> formats = ExportFormats::all();
     m_saveDialog.setFilter(ExportFormats::dialogFilter());
-    if (taArchive->isActive())
+    if (m_list->isActive())
         m_saveDialog.setFileName(proposedFileName());
     if (!m_saveDialog.execute())
         return;
@@ -494,11 +497,11 @@ void ArchivePage::exportToFile()
         return;
     // The dialog proposes the completed name next time.
     m_saveDialog.setFileName(fileName);
-    if (!taArchive->isActive())
+    if (!m_list->isActive())
         throw std::runtime_error("Список курсов не загружен: выберите валюту.");
     const BusyCursor wait;
     saveTableToFile(fileName, format,
-                    GridExport::table(*taArchive, dbArchive->allRows(), valutaName(m_valutaIndex)));
+                    GridExport::table(*m_list, m_grid->allRows(), valutaName(m_valutaIndex)));
 }
 
 QString ArchivePage::proposedFileName() const
@@ -526,7 +529,7 @@ void ArchivePage::acImportExecute()
 
 void ArchivePage::importFromFile()
 {
-    const int index = cbValuta->currentData().toInt();
+    const int index = m_valutaList->currentData().toInt();
     if (!m_archive.isOpen() || index <= RoubleIndex)
         throw std::runtime_error("Архив курсов не открыт.");
     QFileDialog dialog(this, QStringLiteral("Импорт курсов: %1").arg(valutaName(index)));
@@ -576,13 +579,8 @@ void ArchivePage::importFromFile()
     QMessageBox::information(this, QStringLiteral("Импорт"), summary);
 }
 
-void ArchivePage::ToolButton8Click()
-{
-    ExportArchive();
-}
-
 void ArchivePage::rateStored(int index)
 {
-    if (taArchive->isActive() && index == m_valutaIndex)
-        taArchive->close();
+    if (m_list->isActive() && index == m_valutaIndex)
+        m_list->close();
 }

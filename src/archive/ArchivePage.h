@@ -36,12 +36,12 @@ public:
                 std::function<QDate()> shownDate, QWidget* parent = nullptr);
 
     // The currency box above the grid, which the main window points at a currency.
-    QComboBox* valutaBox() const { return cbValuta; }
+    QComboBox* valutaBox() const { return m_valutaList; }
     // The sort order the list keeps across reloads: the field name and its direction.
-    const QString& sortField() const { return SortField; }
-    bool isSortDescending() const { return SortDescending; }
+    const QString& sortField() const { return m_sortField; }
+    bool isSortDescending() const { return m_sortDescending; }
     // What has been typed for the search since the last pause.
-    const QString& searchText() const { return SearchText; }
+    const QString& searchText() const { return m_searchText; }
 
     // The four commands, whose shortcuts belong to the whole main window.
     QList<QAction*> shortcutActions() const;
@@ -54,23 +54,10 @@ public:
     // The rate text of the grid: "0.######## 'р.'"; empty for no rate.
     static QString taArchiveCursGetText(const QVariant& curs);
 
-public slots:
+    // Loads the list of the currency picked in the currency box.
     void cbValutaClick();
-    void UpdateArchiveStatus();
-    void dbArchiveTitleBtnClick(int column);
-    // Type-to-search; true when the key was taken.
-    bool dbArchiveKeyPress(QChar key);
-    void tmSearchTimer();
-    // Toggles edit mode (the check mark of acEdit).
-    void acEditExecute();
-    void acDelExecute();
-    void acSelectAllExecute();
-    void acCopyExecute();
     // Saves every row to a file; a failure is shown in the error box.
     void ExportArchive();
-    void ToolButton8Click();
-    // Reads the rates of the currency shown from a CSV file into the archive (menu "Импорт…").
-    void acImportExecute();
     // A rate of the currency with this catalogue index was stored: the list of that currency is
     // closed.
     void rateStored(int index);
@@ -82,29 +69,21 @@ signals:
     void watchedRatesChanged();
 
 private:
-    QWidget* Panel3;
-    QWidget* Panel4;
-    QLabel* Label11;
-    QComboBox* cbValuta;
-    QToolBar* ToolBar1;
-    QToolButton* ToolButton8;
-    DataGrid* dbArchive;
-    QStatusBar* sbArchive;
-    MemoryTableModel* taArchive;
-    QMenu* pmArchive;
-    QTimer* tmSearch;
-    QAction* acCopy;
-    QAction* acSelectAll;
-    QAction* acEdit;
-    QAction* acDel;
-    QAction* acImport;
-
-    QString SortField;
-    bool SortDescending = false;
-    QString SearchText;
+    void UpdateArchiveStatus();
+    void dbArchiveTitleBtnClick(int column);
+    // Type-to-search; true when the key was taken.
+    bool dbArchiveKeyPress(QChar key);
+    void tmSearchTimer();
+    // Toggles edit mode (the check mark of m_editAction).
+    void acEditExecute();
+    void acDelExecute();
+    void acSelectAllExecute();
+    void acCopyExecute();
+    // Reads the rates of the currency shown from a CSV file into the archive (menu "Импорт…").
+    void acImportExecute();
 
     void buildLayout();
-    // Edit mode on or off, as acEdit's check mark says.
+    // Edit mode on or off, as m_editAction's check mark says.
     void setEditMode(bool on);
     void exportToFile();
     // The name the save dialog proposes: the currency and the period of its rates.
@@ -116,6 +95,26 @@ private:
     void taArchiveBeforeDelete(int row);
     void setPanelText(int panel, const QString& text);
 
+    QWidget* m_gridPanel;
+    QWidget* m_currencyPanel;
+    QLabel* m_currencyLabel;
+    QComboBox* m_valutaList;
+    QToolBar* m_toolBar;
+    QToolButton* m_saveButton;
+    DataGrid* m_grid;
+    QStatusBar* m_statusBar;
+    MemoryTableModel* m_list;
+    QMenu* m_menu;
+    QTimer* m_searchTimer;
+    QAction* m_copyAction;
+    QAction* m_selectAllAction;
+    QAction* m_editAction;
+    QAction* m_deleteAction;
+    QAction* m_importAction;
+
+    QString m_sortField;
+    bool m_sortDescending = false;
+    QString m_searchText;
     ArchiveTable& m_archive;
     ValutaSlots& m_slots;
     SaveDialog& m_saveDialog;

@@ -77,10 +77,10 @@ QLabel* label(const QString& text, const char* name, QWidget* buddy, QWidget* pa
 
 } // namespace
 
-TfmDiag::TfmDiag(int valutaIndex, RateLookup& lookup, ServiceClient& client, SaveDialog& SaveDialog1,
+TfmDiag::TfmDiag(int valutaIndex, RateLookup& lookup, ServiceClient& client, SaveDialog& saveDialog,
                  QWidget* parent)
-    : QDialog(parent), ValutaIndex(valutaIndex), m_history(lookup, client), m_transfers(client.transfers()),
-      m_saveDialog(SaveDialog1), m_printer(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
+    : QDialog(parent), m_valutaIndex(valutaIndex), m_history(lookup, client), m_transfers(client.transfers()),
+      m_saveDialog(saveDialog), m_printer(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
 {
     buildLayout(client.transfers());
     fillValutaList();
@@ -93,84 +93,84 @@ void TfmDiag::buildLayout(DownloadWait& transfers)
     setObjectName(QStringLiteral("fmDiag"));
     setWindowTitle(QStringLiteral("Диаграмма"));
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel3 = new QWidget(Panel1);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    edStartDate = periodEdit("edStartDate", Panel3);
-    edEndDate = periodEdit("edEndDate", Panel3);
+    m_chartPanel = new QWidget(this);
+    m_chartPanel->setObjectName(QStringLiteral("Panel1"));
+    m_periodPanel = new QWidget(m_chartPanel);
+    m_periodPanel->setObjectName(QStringLiteral("Panel3"));
+    m_startDateEdit = periodEdit("edStartDate", m_periodPanel);
+    m_endDateEdit = periodEdit("edEndDate", m_periodPanel);
     auto* presets = new QHBoxLayout;
     presets->setSpacing(4);
     for (const PresetButton& button : PresetButtons)
-        presets->addWidget(presetButton(button.preset, button.name, Panel3));
+        presets->addWidget(presetButton(button.preset, button.name, m_periodPanel));
     presets->addStretch();
-    cbValuta = new QComboBox(Panel3);
-    cbValuta->setObjectName(QStringLiteral("cbValuta"));
-    cbValuta->setMinimumWidth(144);
-    cbValuta->setMaxVisibleItems(20);
-    acceptAccessiblePicks(*cbValuta);
-    Label4 = label(QStringLiteral("Период с:"), "Label4", edStartDate, Panel3);
-    Label5 = label(QStringLiteral("по"), "Label5", edEndDate, Panel3);
-    Label1 = label(QStringLiteral("По отношению к"), "Label1", cbValuta, Panel3);
-    Button2 = new QPushButton(QStringLiteral("Получить курсы"), Panel3);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setMinimumWidth(102);
-    Button2->setDefault(true);
-    connect(Button2, &QPushButton::clicked, this, &TfmDiag::Button2Click);
+    m_referenceCombo = new QComboBox(m_periodPanel);
+    m_referenceCombo->setObjectName(QStringLiteral("cbValuta"));
+    m_referenceCombo->setMinimumWidth(144);
+    m_referenceCombo->setMaxVisibleItems(20);
+    acceptAccessiblePicks(*m_referenceCombo);
+    m_startLabel = label(QStringLiteral("Период с:"), "Label4", m_startDateEdit, m_periodPanel);
+    m_endLabel = label(QStringLiteral("по"), "Label5", m_endDateEdit, m_periodPanel);
+    m_referenceLabel = label(QStringLiteral("По отношению к"), "Label1", m_referenceCombo, m_periodPanel);
+    m_getRatesButton = new QPushButton(QStringLiteral("Получить курсы"), m_periodPanel);
+    m_getRatesButton->setObjectName(QStringLiteral("Button2"));
+    m_getRatesButton->setMinimumWidth(102);
+    m_getRatesButton->setDefault(true);
+    connect(m_getRatesButton, &QPushButton::clicked, this, &TfmDiag::getRatesClicked);
 
     // The ready periods go under the period fields.
-    auto* periodLayout = new QGridLayout(Panel3);
+    auto* periodLayout = new QGridLayout(m_periodPanel);
     periodLayout->setContentsMargins(8, 4, 8, 4);
     periodLayout->setVerticalSpacing(4);
-    periodLayout->addWidget(Label4, 0, 0);
-    periodLayout->addWidget(edStartDate, 0, 1);
-    periodLayout->addWidget(Label5, 0, 2);
-    periodLayout->addWidget(edEndDate, 0, 3);
+    periodLayout->addWidget(m_startLabel, 0, 0);
+    periodLayout->addWidget(m_startDateEdit, 0, 1);
+    periodLayout->addWidget(m_endLabel, 0, 2);
+    periodLayout->addWidget(m_endDateEdit, 0, 3);
     periodLayout->setColumnMinimumWidth(4, 8);
-    periodLayout->addWidget(Label1, 0, 5);
-    periodLayout->addWidget(cbValuta, 0, 6);
+    periodLayout->addWidget(m_referenceLabel, 0, 5);
+    periodLayout->addWidget(m_referenceCombo, 0, 6);
     periodLayout->setColumnStretch(6, 1);
     periodLayout->setColumnMinimumWidth(7, 8);
-    periodLayout->addWidget(Button2, 0, 8);
+    periodLayout->addWidget(m_getRatesButton, 0, 8);
     periodLayout->addLayout(presets, 1, 1, 1, 6);
 
-    chRate = new RateChartView(Panel1);
-    QSizePolicy chartPolicy = chRate->sizePolicy();
+    m_chart = new RateChartView(m_chartPanel);
+    QSizePolicy chartPolicy = m_chart->sizePolicy();
     chartPolicy.setRetainSizeWhenHidden(true);
-    chRate->setSizePolicy(chartPolicy);
-    chRate->hide();
+    m_chart->setSizePolicy(chartPolicy);
+    m_chart->hide();
 
-    auto* chartLayout = new QVBoxLayout(Panel1);
+    auto* chartLayout = new QVBoxLayout(m_chartPanel);
     chartLayout->setContentsMargins(0, 0, 0, 0);
-    chartLayout->addWidget(Panel3);
-    chartLayout->addWidget(chRate, 1);
+    chartLayout->addWidget(m_periodPanel);
+    chartLayout->addWidget(m_chart, 1);
 
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    btPrint = bottomButton(QStringLiteral("Печать"), "btPrint", Panel2);
-    btPrint->setEnabled(false);
-    connect(btPrint, &QPushButton::clicked, this, &TfmDiag::btPrintClick);
-    btSave = bottomButton(QStringLiteral("Сохранить"), "btSave", Panel2);
-    btSave->setEnabled(false);
-    connect(btSave, &QPushButton::clicked, this, &TfmDiag::btSaveClick);
-    Button1 = bottomButton(QStringLiteral("ОК"), "Button1", Panel2);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    m_buttonPanel = new QWidget(this);
+    m_buttonPanel->setObjectName(QStringLiteral("Panel2"));
+    m_printButton = bottomButton(QStringLiteral("Печать"), "btPrint", m_buttonPanel);
+    m_printButton->setEnabled(false);
+    connect(m_printButton, &QPushButton::clicked, this, &TfmDiag::printClicked);
+    m_saveButton = bottomButton(QStringLiteral("Сохранить"), "btSave", m_buttonPanel);
+    m_saveButton->setEnabled(false);
+    connect(m_saveButton, &QPushButton::clicked, this, &TfmDiag::saveClicked);
+    m_okButton = bottomButton(QStringLiteral("ОК"), "Button1", m_buttonPanel);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    auto* buttonLayout = new QHBoxLayout(Panel2);
+    auto* buttonLayout = new QHBoxLayout(m_buttonPanel);
     buttonLayout->setContentsMargins(7, 7, 7, 7);
-    buttonLayout->addWidget(btPrint);
-    buttonLayout->addWidget(btSave);
+    buttonLayout->addWidget(m_printButton);
+    buttonLayout->addWidget(m_saveButton);
     buttonLayout->addStretch();
-    buttonLayout->addWidget(Button1);
+    buttonLayout->addWidget(m_okButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Panel1, 1);
-    layout->addWidget(Panel2);
+    layout->addWidget(m_chartPanel, 1);
+    layout->addWidget(m_buttonPanel);
     // The main window waits behind this modal window: the history's download shows here.
-    paProgress = new DownloadProgress(transfers, this);
-    layout->addWidget(paProgress);
+    m_progress = new DownloadProgress(transfers, this);
+    layout->addWidget(m_progress);
     // Closing the window ends the download it waits for.
     connect(this, &QDialog::finished, &transfers, &DownloadWait::cancel);
 
@@ -193,8 +193,8 @@ QToolButton* TfmDiag::presetButton(PeriodPreset preset, const char* name, QWidge
 void TfmDiag::presetClick(PeriodPreset preset)
 {
     const QDate today = Clock::today();
-    edStartDate->setDate(PeriodPresets::start(preset, today));
-    edEndDate->setDate(today);
+    m_startDateEdit->setDate(PeriodPresets::start(preset, today));
+    m_endDateEdit->setDate(today);
     requestChart(preset == PeriodPreset::All);
 }
 
@@ -203,10 +203,10 @@ void TfmDiag::presetClick(PeriodPreset preset)
 void TfmDiag::fillValutaList()
 {
     for (int index = 0; index < valutaCount(); ++index) {
-        if (index != ValutaIndex)
-            cbValuta->addItem(valutaName(index), index);
+        if (index != m_valutaIndex)
+            m_referenceCombo->addItem(valutaName(index), index);
     }
-    cbValuta->setCurrentIndex(0);
+    m_referenceCombo->setCurrentIndex(0);
 }
 
 QString TfmDiag::historyTopic(QDate first, QDate last) const
@@ -214,46 +214,47 @@ QString TfmDiag::historyTopic(QDate first, QDate last) const
     QString years = QString::number(first.year());
     if (last.year() != first.year())
         years += QStringLiteral("–%1").arg(last.year());
-    return QStringLiteral("История: %1, %2").arg(valutaName(ValutaIndex), years);
+    return QStringLiteral("История: %1, %2").arg(valutaName(m_valutaIndex), years);
 }
 
-void TfmDiag::Button2Click()
+void TfmDiag::getRatesClicked()
 {
     requestChart(false);
 }
 
 void TfmDiag::requestChart(bool startAtFirstQuotation)
 {
-    switch (RateHistory::checkPeriod(edStartDate->date(), edEndDate->date())) {
+    switch (RateHistory::checkPeriod(m_startDateEdit->date(), m_endDateEdit->date())) {
     case RateHistory::PeriodProblem::NoStartDate:
         QMessageBox::critical(this, MessageTitle, QString::fromUtf8(RateHistory::NoStartDateMessage));
-        edStartDate->setFocus();
+        m_startDateEdit->setFocus();
         return;
     case RateHistory::PeriodProblem::NoEndDate:
         QMessageBox::critical(this, MessageTitle, QString::fromUtf8(RateHistory::NoEndDateMessage));
-        edEndDate->setFocus();
+        m_endDateEdit->setFocus();
         return;
     case RateHistory::PeriodProblem::None:
         break;
     }
-    const int reference = cbValuta->currentIndex() >= 0 ? cbValuta->currentData().toInt() : RoubleIndex;
-    const QDate first = edStartDate->date();
-    const QDate last = edEndDate->date();
+    const int reference =
+        m_referenceCombo->currentIndex() >= 0 ? m_referenceCombo->currentData().toInt() : RoubleIndex;
+    const QDate first = m_startDateEdit->date();
+    const QDate last = m_endDateEdit->date();
 
     QList<ChartData::Point> points;
     LookupResult gathered = LookupResult::ok();
     {
         BusyCursor busy;
-        btPrint->setEnabled(false);
-        btSave->setEnabled(false);
-        chRate->hide();
-        chRate->clearData();
-        CursList.Clear();
+        m_printButton->setEnabled(false);
+        m_saveButton->setEnabled(false);
+        m_chart->hide();
+        m_chart->clearData();
+        m_cursList.Clear();
         const DownloadWait::Topic topic(m_transfers, historyTopic(first, last));
-        gathered = m_history.gather(ValutaIndex, reference, first, last, CursList);
-        points = ChartData::points(CursList, first, last);
+        gathered = m_history.gather(m_valutaIndex, reference, first, last, m_cursList);
+        points = ChartData::points(m_cursList, first, last);
     }
-    CursList.Clear();
+    m_cursList.Clear();
     // An error that ended the gathering is shown with its message; the chart stays hidden.
     if (!gathered.isOk()) {
         ErrorBox::show(gathered.message());
@@ -267,36 +268,36 @@ void TfmDiag::requestChart(bool startAtFirstQuotation)
     }
     // A currency quoted since later than the service's first day starts where its rates start.
     if (startAtFirstQuotation)
-        edStartDate->setDate(points.constFirst().date);
-    chRate->setData(points, ChartData::title(windowTitle(), cbValuta->currentText(), edStartDate->text(),
-                                             edEndDate->text()));
-    chRate->show();
-    btPrint->setEnabled(true);
-    btSave->setEnabled(true);
+        m_startDateEdit->setDate(points.constFirst().date);
+    m_chart->setData(points, ChartData::title(windowTitle(), m_referenceCombo->currentText(),
+                                              m_startDateEdit->text(), m_endDateEdit->text()));
+    m_chart->show();
+    m_printButton->setEnabled(true);
+    m_saveButton->setEnabled(true);
 }
 
-void TfmDiag::btPrintClick()
+void TfmDiag::printClicked()
 {
     // Landscape is proposed; the page setup may still choose otherwise.
     m_printer->setPageOrientation(QPageLayout::Landscape);
-    QPageSetupDialog PrinterSetupDialog(m_printer.get(), this);
-    PrinterSetupDialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
-    if (PrinterSetupDialog.exec() != QDialog::Accepted)
+    QPageSetupDialog pageSetupDialog(m_printer.get(), this);
+    pageSetupDialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
+    if (pageSetupDialog.exec() != QDialog::Accepted)
         return;
     // The user picks the printer, or a PDF file, here: the page setup alone leaves the default
     // printer, and there may be none.
-    QPrintDialog PrintDialog(m_printer.get(), this);
-    PrintDialog.setObjectName(QStringLiteral("PrintDialog"));
-    PrintDialog.setOption(QAbstractPrintDialog::PrintPageRange, false); // the chart is one page
-    if (PrintDialog.exec() != QDialog::Accepted)
+    QPrintDialog printDialog(m_printer.get(), this);
+    printDialog.setObjectName(QStringLiteral("PrintDialog"));
+    printDialog.setOption(QAbstractPrintDialog::PrintPageRange, false); // the chart is one page
+    if (printDialog.exec() != QDialog::Accepted)
         return;
     ErrorBox::guard([this] {
         BusyCursor busy;
-        ChartPicture::print(*chRate, *m_printer);
+        ChartPicture::print(*m_chart, *m_printer);
     });
 }
 
-void TfmDiag::btSaveClick()
+void TfmDiag::saveClicked()
 {
     PictureFormat format = PictureFormat::Bmp;
     bool toFile = false;
@@ -311,7 +312,7 @@ void TfmDiag::btSaveClick()
         if (toFile)
             saveToFile(format);
         else
-            QApplication::clipboard()->setMimeData(ChartPicture::mimeData(*chRate, format));
+            QApplication::clipboard()->setMimeData(ChartPicture::mimeData(*m_chart, format));
     });
 }
 
@@ -327,5 +328,5 @@ void TfmDiag::saveToFile(PictureFormat format)
     if (fileName.isEmpty())
         return;
     BusyCursor busy;
-    ChartPicture::saveToFile(*chRate, format, fileName);
+    ChartPicture::saveToFile(*m_chart, format, fileName);
 }

@@ -20,7 +20,7 @@ class QPushButton;
 class QToolButton;
 class RateChartView;
 
-// The chart window: the rate of one currency (`ValutaIndex`) over a period of days, expressed in
+// The chart window: the rate of one currency (`m_valutaIndex`) over a period of days, expressed in
 // a reference currency, with printing and saving as a picture. The main window makes it for the
 // currency of a board row, sets the caption and shows it modally.
 class TfmDiag : public QDialog
@@ -28,40 +28,19 @@ class TfmDiag : public QDialog
     Q_OBJECT
 
 public:
-    // `valutaIndex` is the charted currency. `SaveDialog1` is the main window's file dialog,
+    // `valutaIndex` is the charted currency. `saveDialog` is the main window's file dialog,
     // shared with the archive export so that it keeps the last file name chosen in either.
-    TfmDiag(int valutaIndex, RateLookup& lookup, ServiceClient& client, SaveDialog& SaveDialog1,
+    TfmDiag(int valutaIndex, RateLookup& lookup, ServiceClient& client, SaveDialog& saveDialog,
             QWidget* parent = nullptr);
     ~TfmDiag() override;
 
     // The printer the chart goes to, kept for the life of the window.
     QPrinter& printer() { return *m_printer; }
 
-    const int ValutaIndex;
-    TCursList CursList;
-
-    QWidget* Panel1;
-    QWidget* Panel3;
-    QLabel* Label4;
-    DateEdit* edStartDate;
-    QLabel* Label5;
-    DateEdit* edEndDate;
-    QLabel* Label1;
-    QComboBox* cbValuta;
-    QPushButton* Button2;
-    RateChartView* chRate;
-    QWidget* Panel2;
-    QPushButton* btPrint;
-    QPushButton* btSave;
-    QPushButton* Button1;
-    DownloadProgress* paProgress; // the history's download under way, with its cancel
-
-public slots:
-    void Button2Click();
-    void btPrintClick();
-    void btSaveClick();
-
 private:
+    void getRatesClicked();
+    void printClicked();
+    void saveClicked();
     void buildLayout(DownloadWait& transfers);
     QToolButton* presetButton(PeriodPreset preset, const char* name, QWidget* parent);
     void presetClick(PeriodPreset preset);
@@ -73,6 +52,23 @@ private:
     // What the progress indicator says while the history is fetched.
     QString historyTopic(QDate first, QDate last) const;
 
+    const int m_valutaIndex;
+    TCursList m_cursList;
+    QWidget* m_chartPanel;
+    QWidget* m_periodPanel;
+    QLabel* m_startLabel;
+    DateEdit* m_startDateEdit;
+    QLabel* m_endLabel;
+    DateEdit* m_endDateEdit;
+    QLabel* m_referenceLabel;
+    QComboBox* m_referenceCombo;
+    QPushButton* m_getRatesButton;
+    RateChartView* m_chart;
+    QWidget* m_buttonPanel;
+    QPushButton* m_printButton;
+    QPushButton* m_saveButton;
+    QPushButton* m_okButton;
+    DownloadProgress* m_progress; // the history's download under way, with its cancel
     RateHistory m_history;
     DownloadWait& m_transfers;
     SaveDialog& m_saveDialog;

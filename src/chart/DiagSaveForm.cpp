@@ -28,43 +28,44 @@ TfmDiagSave::TfmDiagSave(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("fmDiagSave"));
     setWindowTitle(QStringLiteral("Сохраниние диаграммы"));
 
-    rgFormat = new QGroupBox(QStringLiteral("Формат"), this);
-    rgFormat->setObjectName(QStringLiteral("rgFormat"));
-    formatButtons = new QButtonGroup(rgFormat);
+    m_formatBox = new QGroupBox(QStringLiteral("Формат"), this);
+    m_formatBox->setObjectName(QStringLiteral("rgFormat"));
+    m_formatButtons = new QButtonGroup(m_formatBox);
     // Three columns, the Windows formats on the first row.
-    auto* formatLayout = new QGridLayout(rgFormat);
+    auto* formatLayout = new QGridLayout(m_formatBox);
     int position = 0;
     for (const PictureFormat format : PictureFormats::all()) {
         formatLayout->addWidget(
-            addRadio(rgFormat, formatButtons, PictureFormats::extension(format).toUpper(), int(format)),
+            addRadio(m_formatBox, m_formatButtons, PictureFormats::extension(format).toUpper(), int(format)),
             position / FormatColumns, position % FormatColumns);
         ++position;
     }
-    formatButtons->button(int(PictureFormat::Bmp))->setChecked(true);
+    m_formatButtons->button(int(PictureFormat::Bmp))->setChecked(true);
 
-    rgSaveTo = new QGroupBox(QStringLiteral("Сохранить диаграмму"), this);
-    rgSaveTo->setObjectName(QStringLiteral("rgSaveTo"));
-    saveToButtons = new QButtonGroup(rgSaveTo);
-    auto* saveToLayout = new QVBoxLayout(rgSaveTo);
-    saveToLayout->addWidget(addRadio(rgSaveTo, saveToButtons, QStringLiteral("В буфер обмена"), ToClipboard));
-    saveToLayout->addWidget(addRadio(rgSaveTo, saveToButtons, QStringLiteral("В файл"), ToFile));
-    saveToButtons->button(ToClipboard)->setChecked(true);
+    m_saveToBox = new QGroupBox(QStringLiteral("Сохранить диаграмму"), this);
+    m_saveToBox->setObjectName(QStringLiteral("rgSaveTo"));
+    m_saveToButtons = new QButtonGroup(m_saveToBox);
+    auto* saveToLayout = new QVBoxLayout(m_saveToBox);
+    saveToLayout->addWidget(
+        addRadio(m_saveToBox, m_saveToButtons, QStringLiteral("В буфер обмена"), ToClipboard));
+    saveToLayout->addWidget(addRadio(m_saveToBox, m_saveToButtons, QStringLiteral("В файл"), ToFile));
+    m_saveToButtons->button(ToClipboard)->setChecked(true);
 
-    Button1 = new QPushButton(QStringLiteral("ОК"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    m_okButton = new QPushButton(QStringLiteral("ОК"), this);
+    m_okButton->setObjectName(QStringLiteral("Button1"));
+    m_okButton->setDefault(true);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    m_cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    m_cancelButton->setObjectName(QStringLiteral("Button2"));
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(rgFormat);
-    layout->addWidget(rgSaveTo);
+    layout->addWidget(m_formatBox);
+    layout->addWidget(m_saveToBox);
     layout->addStretch();
     layout->addLayout(buttons);
     setFixedSize(sizeHint().expandedTo(QSize(269, 170)));
@@ -72,10 +73,10 @@ TfmDiagSave::TfmDiagSave(QWidget* parent) : QDialog(parent)
 
 PictureFormat TfmDiagSave::format() const
 {
-    return PictureFormat(formatButtons->checkedId());
+    return PictureFormat(m_formatButtons->checkedId());
 }
 
 bool TfmDiagSave::toFile() const
 {
-    return saveToButtons->checkedId() == ToFile;
+    return m_saveToButtons->checkedId() == ToFile;
 }

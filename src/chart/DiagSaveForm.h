@@ -20,10 +20,11 @@ public:
     PictureFormat format() const;
     bool toFile() const;
 
-    QGroupBox* rgFormat;
-    QButtonGroup* formatButtons;
-    QGroupBox* rgSaveTo;
-    QButtonGroup* saveToButtons;
-    QPushButton* Button1;
-    QPushButton* Button2;
+private:
+    QGroupBox* m_formatBox;
+    QButtonGroup* m_formatButtons;
+    QGroupBox* m_saveToBox;
+    QButtonGroup* m_saveToButtons;
+    QPushButton* m_okButton;
+    QPushButton* m_cancelButton;
 };

@@ -103,21 +103,21 @@ RateChartView::RateChartView(QWidget* parent) : QChartView(parent)
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setPlotAreaBackgroundVisible(true);
 
-    Series1 = new QLineSeries;
-    Series1->setObjectName(QStringLiteral("Series1"));
-    Series1->setPointLabelsVisible(false);
-    chart->addSeries(Series1);
+    m_line = new QLineSeries;
+    m_line->setObjectName(QStringLiteral("Series1"));
+    m_line->setPointLabelsVisible(false);
+    chart->addSeries(m_line);
 
-    dateAxis = new QDateTimeAxis;
-    dateAxis->setFormat(QStringLiteral("dd.MM.yyyy"));
-    chart->addAxis(dateAxis, Qt::AlignBottom);
-    Series1->attachAxis(dateAxis);
+    m_dateAxis = new QDateTimeAxis;
+    m_dateAxis->setFormat(QStringLiteral("dd.MM.yyyy"));
+    chart->addAxis(m_dateAxis, Qt::AlignBottom);
+    m_line->attachAxis(m_dateAxis);
 
-    rateAxis = new QValueAxis;
-    rateAxis->setTickType(QValueAxis::TicksDynamic);
-    rateAxis->setTickInterval(LeftAxisIncrement);
-    chart->addAxis(rateAxis, Qt::AlignLeft);
-    Series1->attachAxis(rateAxis);
+    m_rateAxis = new QValueAxis;
+    m_rateAxis->setTickType(QValueAxis::TicksDynamic);
+    m_rateAxis->setTickInterval(LeftAxisIncrement);
+    chart->addAxis(m_rateAxis, Qt::AlignLeft);
+    m_line->attachAxis(m_rateAxis);
 
     // The view made a chart of its own, and setChart only gives it up: it is deleted here.
     std::unique_ptr<QChart> made(this->chart());
@@ -131,8 +131,8 @@ RateChartView::RateChartView(QWidget* parent) : QChartView(parent)
     m_marker->hide();
     // The point moves on the screen whenever the plot area or the axes change.
     connect(chart, &QChart::plotAreaChanged, this, &RateChartView::placeMarker);
-    connect(dateAxis, &QDateTimeAxis::rangeChanged, this, &RateChartView::placeMarker);
-    connect(rateAxis, &QValueAxis::rangeChanged, this, &RateChartView::placeMarker);
+    connect(m_dateAxis, &QDateTimeAxis::rangeChanged, this, &RateChartView::placeMarker);
+    connect(m_rateAxis, &QValueAxis::rangeChanged, this, &RateChartView::placeMarker);
 }
 
 QString RateChartView::title() const
@@ -144,7 +144,7 @@ void RateChartView::clearData()
 {
     setCurrent(-1);
     m_points.clear();
-    Series1->clear();
+    m_line->clear();
     describeSeries();
 }
 
@@ -156,7 +156,7 @@ void RateChartView::setData(const QList<ChartData::Point>& points, const QString
     xy.reserve(points.size());
     for (const ChartData::Point& point : points)
         xy.append(QPointF(dayPosition(point.date), point.value));
-    Series1->replace(xy);
+    m_line->replace(xy);
     chart()->setTitle(title);
     fitAxes();
     describeSeries();
@@ -190,7 +190,7 @@ void RateChartView::fitAxes()
         m_points.cbegin(), m_points.cend(), [](const auto& a, const auto& b) { return a.value < b.value; });
     // Two lines of the axis font from one rate label to the next, so that none is cut.
     const QRectF plot = chart()->plotArea();
-    const int labelSpacing = 2 * QFontMetrics(rateAxis->labelsFont()).height();
+    const int labelSpacing = 2 * QFontMetrics(m_rateAxis->labelsFont()).height();
     const int maximumLabels = std::max(2, (plot.height() > 0 ? int(plot.height()) : height()) / labelSpacing);
     const double step = rateStep(high->value - low->value, maximumLabels);
     double bottom = std::floor(low->value / step) * step;
@@ -199,10 +199,10 @@ void RateChartView::fitAxes()
         bottom -= step;
         top += step;
     }
-    rateAxis->setLabelFormat(QStringLiteral("%.%1f").arg(decimalsOf(step)));
-    rateAxis->setTickAnchor(bottom);
-    rateAxis->setTickInterval(step);
-    rateAxis->setRange(bottom, top);
+    m_rateAxis->setLabelFormat(QStringLiteral("%.%1f").arg(decimalsOf(step)));
+    m_rateAxis->setTickAnchor(bottom);
+    m_rateAxis->setTickInterval(step);
+    m_rateAxis->setRange(bottom, top);
 
     // A single day is shown in the middle of a day either side.
     QDate first = m_points.first().date;
@@ -214,10 +214,10 @@ void RateChartView::fitAxes()
     const int days = int(first.daysTo(last)) + 1;
     // A "dd.mm.yyyy" label in the axis font, with room between two labels.
     const int labelWidth =
-        QFontMetrics(dateAxis->labelsFont()).horizontalAdvance(QStringLiteral("00.00.0000")) * 3 / 2;
+        QFontMetrics(m_dateAxis->labelsFont()).horizontalAdvance(QStringLiteral("00.00.0000")) * 3 / 2;
     const int plotWidth = plot.width() > 0 ? int(plot.width()) : width();
-    dateAxis->setTickCount(std::clamp(std::max(2, plotWidth / labelWidth + 1), 2, std::max(2, days)));
-    dateAxis->setRange(first.startOfDay(), last.startOfDay());
+    m_dateAxis->setTickCount(std::clamp(std::max(2, plotWidth / labelWidth + 1), 2, std::max(2, days)));
+    m_dateAxis->setRange(first.startOfDay(), last.startOfDay());
 }
 
 void RateChartView::renderPicture(QPainter& painter)
@@ -255,12 +255,12 @@ void RateChartView::applyColours(const Colours& colours)
     chart()->setPlotAreaBackgroundBrush(colours.ground);
     chart()->setTitleBrush(colours.text);
     for (QAbstractAxis* axis :
-         {static_cast<QAbstractAxis*>(dateAxis), static_cast<QAbstractAxis*>(rateAxis)}) {
+         {static_cast<QAbstractAxis*>(m_dateAxis), static_cast<QAbstractAxis*>(m_rateAxis)}) {
         axis->setLabelsBrush(colours.text);
         axis->setLinePenColor(colours.text);
         axis->setGridLineColor(colours.grid);
     }
-    Series1->setPen(QPen(colours.line, 2));
+    m_line->setPen(QPen(colours.line, 2));
     m_marker->setPen(QPen(colours.ground, 1.5));
     m_marker->setBrush(colours.marker);
 }
@@ -271,8 +271,8 @@ void RateChartView::applyFont()
     QFont titleFont = font();
     titleFont.setBold(true);
     chart()->setTitleFont(titleFont);
-    dateAxis->setLabelsFont(font());
-    rateAxis->setLabelsFont(font());
+    m_dateAxis->setLabelsFont(font());
+    m_rateAxis->setLabelsFont(font());
     fitAxes();
 }
 
@@ -376,7 +376,7 @@ int RateChartView::nearestPoint(QPointF viewportPosition) const
     const double margin = 2 * MarkerRadius;
     if (!chart()->plotArea().adjusted(-margin, -margin, margin, margin).contains(inChart))
         return -1;
-    const double x = chart()->mapToValue(inChart, Series1).x();
+    const double x = chart()->mapToValue(inChart, m_line).x();
     const auto after = std::lower_bound(
         m_points.cbegin(), m_points.cend(), x,
         [](const ChartData::Point& point, double position) { return dayPosition(point.date) < position; });
@@ -422,5 +422,5 @@ void RateChartView::showPointTip()
 QPointF RateChartView::chartPosition(int index) const
 {
     const ChartData::Point& point = m_points.at(index);
-    return chart()->mapToPosition(QPointF(dayPosition(point.date), point.value), Series1);
+    return chart()->mapToPosition(QPointF(dayPosition(point.date), point.value), m_line);
 }

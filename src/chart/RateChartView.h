@@ -37,10 +37,6 @@ public:
     // Paints the chart as pictures and printouts show it: without the marked point.
     void renderPicture(QPainter& painter);
 
-    QLineSeries* Series1;
-    QDateTimeAxis* dateAxis;
-    QValueAxis* rateAxis;
-
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -76,6 +72,9 @@ private:
     void showPointTip();
     QPointF chartPosition(int index) const;
 
+    QLineSeries* m_line;
+    QDateTimeAxis* m_dateAxis;
+    QValueAxis* m_rateAxis;
     QList<ChartData::Point> m_points;
     QGraphicsEllipseItem* m_marker;
     int m_current = -1;

@@ -80,25 +80,25 @@ ConverterPage::ConverterPage(RateLookup& lookup, QWidget* parent) : QFrame(paren
 {
     buildLayout();
 
-    connect(cbFrom, &QComboBox::currentIndexChanged, this, &ConverterPage::cbFromClick);
-    connect(cbInto, &QComboBox::currentIndexChanged, this, &ConverterPage::cbIntoClick);
-    connect(edFrom, &CurrencyEdit::valueChanged, this, &ConverterPage::edFromChange);
-    connect(edInto, &CurrencyEdit::valueChanged, this, &ConverterPage::edIntoChange);
-    connect(edDelta, &CurrencyEdit::valueChanged, this, &ConverterPage::edIntoChange);
-    connect(cbDelta, &QCheckBox::toggled, this, &ConverterPage::cbDeltaClick);
-    connect(sbUp, &QToolButton::clicked, this, [this] { sbUpClick(1); });
-    connect(sbDown, &QToolButton::clicked, this, [this] { sbUpClick(-1); });
+    connect(m_fromList, &QComboBox::currentIndexChanged, this, &ConverterPage::sourceChanged);
+    connect(m_intoList, &QComboBox::currentIndexChanged, this, &ConverterPage::targetChanged);
+    connect(m_sumEdit, &CurrencyEdit::valueChanged, this, &ConverterPage::sumChanged);
+    connect(m_resultEdit, &CurrencyEdit::valueChanged, this, &ConverterPage::updateTotal);
+    connect(m_markupEdit, &CurrencyEdit::valueChanged, this, &ConverterPage::updateTotal);
+    connect(m_markupCheck, &QCheckBox::toggled, this, &ConverterPage::markupToggled);
+    connect(m_moreDecimalsButton, &QToolButton::clicked, this, [this] { changeDecimals(1); });
+    connect(m_fewerDecimalsButton, &QToolButton::clicked, this, [this] { changeDecimals(-1); });
 
     for (int index = 0; index < valutaCount(); ++index)
-        cbFrom->addItem(valutaName(index), index);
+        m_fromList->addItem(valutaName(index), index);
 }
 
 void ConverterPage::buildLayout()
 {
-    cbFrom = valutaList("cbFrom", QStringLiteral("Исходная валюта"), this);
-    edFrom =
+    m_fromList = valutaList("cbFrom", QStringLiteral("Исходная валюта"), this);
+    m_sumEdit =
         numberEdit("edFrom", QStringLiteral("Сумма для пересчёта"), CurrencyConverter::InitialFormat, this);
-    edFrom->setValue(1.0);
+    m_sumEdit->setValue(1.0);
 
     auto* equals = new QLabel(QStringLiteral("="), this);
     QFont bold = equals->font();
@@ -106,64 +106,64 @@ void ConverterPage::buildLayout()
     equals->setFont(bold);
     equals->setAlignment(Qt::AlignCenter);
 
-    cbInto = valutaList("cbInto", QStringLiteral("Валюта результата"), this);
-    edInto = numberEdit("edInto", QStringLiteral("Сумма в валюте результата"),
-                        CurrencyConverter::InitialFormat, this);
-    edInto->setReadOnly(true);
-    sbUp = decimalsButton("sbUp", Qt::UpArrow, QStringLiteral("Увеличить количество знаков\nпосле запятой"),
-                          this);
-    sbDown = decimalsButton("sbDown", Qt::DownArrow,
-                            QStringLiteral("Уменьшить количество знаков\nпосле запятой"), this);
+    m_intoList = valutaList("cbInto", QStringLiteral("Валюта результата"), this);
+    m_resultEdit = numberEdit("edInto", QStringLiteral("Сумма в валюте результата"),
+                              CurrencyConverter::InitialFormat, this);
+    m_resultEdit->setReadOnly(true);
+    m_moreDecimalsButton = decimalsButton("sbUp", Qt::UpArrow,
+                                          QStringLiteral("Увеличить количество знаков\nпосле запятой"), this);
+    m_fewerDecimalsButton = decimalsButton(
+        "sbDown", Qt::DownArrow, QStringLiteral("Уменьшить количество знаков\nпосле запятой"), this);
 
-    cbDelta = new QCheckBox(QStringLiteral("Наценка"), this);
-    cbDelta->setObjectName(QStringLiteral("cbDelta"));
-    edDelta =
+    m_markupCheck = new QCheckBox(QStringLiteral("Наценка"), this);
+    m_markupCheck->setObjectName(QStringLiteral("cbDelta"));
+    m_markupEdit =
         numberEdit("edDelta", QStringLiteral("Наценка в процентах"), QStringLiteral(",0.#### '%'"), this);
-    edDelta->setRange(-100.0, 100.0);
-    laDelta = new QLabel(QStringLiteral("Итого с наценкой:"), this);
-    laDelta->setObjectName(QStringLiteral("laDelta"));
-    edSumma =
+    m_markupEdit->setRange(-100.0, 100.0);
+    m_markupLabel = new QLabel(QStringLiteral("Итого с наценкой:"), this);
+    m_markupLabel->setObjectName(QStringLiteral("laDelta"));
+    m_totalEdit =
         numberEdit("edSumma", QStringLiteral("Итого с наценкой"), CurrencyConverter::InitialFormat, this);
-    edSumma->setReadOnly(true);
-    laDelta->setBuddy(edSumma);
+    m_totalEdit->setReadOnly(true);
+    m_markupLabel->setBuddy(m_totalEdit);
     // On Linux screen readers name a combo box by the label it is the buddy of, not by its own
     // accessible name (that is its current item): each list gets a label that is never shown.
-    for (QComboBox* list : {cbFrom, cbInto}) {
+    for (QComboBox* list : {m_fromList, m_intoList}) {
         auto* caption = new QLabel(list->accessibleName(), this);
         caption->setBuddy(list);
         caption->hide();
     }
-    for (QWidget* markupField : std::initializer_list<QWidget*>{edDelta, laDelta, edSumma})
+    for (QWidget* markupField : std::initializer_list<QWidget*>{m_markupEdit, m_markupLabel, m_totalEdit})
         markupField->hide();
 
     auto* decimals = new QVBoxLayout;
     decimals->setSpacing(0);
-    decimals->addWidget(sbUp);
-    decimals->addWidget(sbDown);
+    decimals->addWidget(m_moreDecimalsButton);
+    decimals->addWidget(m_fewerDecimalsButton);
 
     auto* layout = new QGridLayout(this);
     // Currency names are longer than sums: the lists take the width the sums leave.
     layout->setColumnStretch(0, 1);
-    layout->addWidget(cbFrom, 0, 0);
-    layout->addWidget(edFrom, 0, 1);
+    layout->addWidget(m_fromList, 0, 0);
+    layout->addWidget(m_sumEdit, 0, 1);
     layout->addWidget(equals, 1, 1);
-    layout->addWidget(cbInto, 2, 0);
-    layout->addWidget(edInto, 2, 1);
+    layout->addWidget(m_intoList, 2, 0);
+    layout->addWidget(m_resultEdit, 2, 1);
     layout->addLayout(decimals, 2, 2);
-    layout->addWidget(cbDelta, 3, 0, Qt::AlignLeft);
-    layout->addWidget(edDelta, 3, 1);
-    layout->addWidget(laDelta, 4, 0, Qt::AlignRight);
-    layout->addWidget(edSumma, 4, 1);
+    layout->addWidget(m_markupCheck, 3, 0, Qt::AlignLeft);
+    layout->addWidget(m_markupEdit, 3, 1);
+    layout->addWidget(m_markupLabel, 4, 0, Qt::AlignRight);
+    layout->addWidget(m_totalEdit, 4, 1);
     layout->setRowStretch(5, 1);
 
-    setTabOrder(cbFrom, edFrom);
-    setTabOrder(edFrom, cbInto);
-    setTabOrder(cbInto, edInto);
-    setTabOrder(edInto, sbUp);
-    setTabOrder(sbUp, sbDown);
-    setTabOrder(sbDown, cbDelta);
-    setTabOrder(cbDelta, edDelta);
-    setTabOrder(edDelta, edSumma);
+    setTabOrder(m_fromList, m_sumEdit);
+    setTabOrder(m_sumEdit, m_intoList);
+    setTabOrder(m_intoList, m_resultEdit);
+    setTabOrder(m_resultEdit, m_moreDecimalsButton);
+    setTabOrder(m_moreDecimalsButton, m_fewerDecimalsButton);
+    setTabOrder(m_fewerDecimalsButton, m_markupCheck);
+    setTabOrder(m_markupCheck, m_markupEdit);
+    setTabOrder(m_markupEdit, m_totalEdit);
 }
 
 void ConverterPage::changeEvent(QEvent* event)
@@ -171,8 +171,8 @@ void ConverterPage::changeEvent(QEvent* event)
     QFrame::changeEvent(event);
     // A desktop may change its font while the program runs: the lists measure their names again.
     if (event->type() == QEvent::FontChange) {
-        fitCurrentItem(*cbFrom);
-        fitCurrentItem(*cbInto);
+        fitCurrentItem(*m_fromList);
+        fitCurrentItem(*m_intoList);
     }
 }
 
@@ -183,73 +183,92 @@ bool ConverterPage::isActiveControl(const QWidget* control) const
 
 LookupResult ConverterPage::Recalculate(QDate date)
 {
-    const ConversionResult result = m_converter.convert(
-        edFrom->value(), selectedValuta(cbFrom), selectedValuta(cbInto), date, edInto->decimalPlaces());
+    const ConversionResult result =
+        m_converter.convert(m_sumEdit->value(), selectedValuta(m_fromList), selectedValuta(m_intoList), date,
+                            m_resultEdit->decimalPlaces());
     if (!result.lookup.isOk())
         return result.lookup;
-    edInto->setValue(result.value);
-    for (CurrencyEdit* edit : {edInto, edSumma}) {
+    m_resultEdit->setValue(result.value);
+    for (CurrencyEdit* edit : {m_resultEdit, m_totalEdit}) {
         edit->setToolTip(result.hint);
         edit->setAccessibleDescription(result.hint);
         edit->setDisplayFormat(result.displayFormat);
     }
     if (!result.known())
-        edSumma->setValue(0.0);
-    else if (cbDelta->isChecked())
-        edIntoChange();
+        m_totalEdit->setValue(0.0);
+    else if (m_markupCheck->isChecked())
+        updateTotal();
     return result.lookup;
 }
 
-void ConverterPage::cbFromClick()
+int ConverterPage::fromValuta() const
 {
-    const int kept = cbInto->currentIndex() < 0 ? RoubleIndex : selectedValuta(cbInto);
-    const int source = selectedValuta(cbFrom);
+    return selectedValuta(m_fromList);
+}
+
+int ConverterPage::intoValuta() const
+{
+    return selectedValuta(m_intoList);
+}
+
+void ConverterPage::setValutas(int from, int into)
+{
+    selectValuta(m_fromList, from);
+    // Refilled even when the source stays the first item, which selects no new index.
+    sourceChanged();
+    selectValuta(m_intoList, into);
+}
+
+void ConverterPage::sourceChanged()
+{
+    const int kept = m_intoList->currentIndex() < 0 ? RoubleIndex : selectedValuta(m_intoList);
+    const int source = selectedValuta(m_fromList);
     {
         // Refilling the list is not a choice of the user.
-        const QSignalBlocker blocker(cbInto);
-        cbInto->clear();
+        const QSignalBlocker blocker(m_intoList);
+        m_intoList->clear();
         for (int index = 0; index < valutaCount(); ++index) {
             if (index != source)
-                cbInto->addItem(valutaName(index), index);
+                m_intoList->addItem(valutaName(index), index);
         }
-        selectValuta(cbInto, kept);
+        selectValuta(m_intoList, kept);
     }
-    fitCurrentItem(*cbInto);
-    if (isActiveControl(cbFrom))
+    fitCurrentItem(*m_intoList);
+    if (isActiveControl(m_fromList))
         emit actionRequested();
 }
 
-void ConverterPage::cbIntoClick()
+void ConverterPage::targetChanged()
 {
-    if (isActiveControl(cbInto))
+    if (isActiveControl(m_intoList))
         emit actionRequested();
 }
 
-void ConverterPage::edFromChange()
+void ConverterPage::sumChanged()
 {
-    if (isActiveControl(edFrom))
+    if (isActiveControl(m_sumEdit))
         emit actionRequested();
 }
 
-void ConverterPage::edIntoChange()
+void ConverterPage::updateTotal()
 {
-    edSumma->setValue(
-        CurrencyConverter::withMarkup(edInto->value(), edDelta->value(), edSumma->decimalPlaces()));
+    m_totalEdit->setValue(CurrencyConverter::withMarkup(m_resultEdit->value(), m_markupEdit->value(),
+                                                        m_totalEdit->decimalPlaces()));
 }
 
-void ConverterPage::cbDeltaClick()
+void ConverterPage::markupToggled()
 {
-    const bool on = cbDelta->isChecked();
-    for (QWidget* markupField : std::initializer_list<QWidget*>{laDelta, edDelta, edSumma})
+    const bool on = m_markupCheck->isChecked();
+    for (QWidget* markupField : std::initializer_list<QWidget*>{m_markupLabel, m_markupEdit, m_totalEdit})
         markupField->setVisible(on);
-    if (on && isActiveControl(cbDelta))
-        edDelta->setFocus();
-    edIntoChange();
+    if (on && isActiveControl(m_markupCheck))
+        m_markupEdit->setFocus();
+    updateTotal();
 }
 
-void ConverterPage::sbUpClick(int tag)
+void ConverterPage::changeDecimals(int tag)
 {
-    const int decimals = edInto->decimalPlaces() + tag;
+    const int decimals = m_resultEdit->decimalPlaces() + tag;
     if (decimals < 0 || decimals > CurrencyConverter::MaxDecimals)
         return;
     setSummaDecimals(decimals);
@@ -269,20 +288,20 @@ int ConverterPage::selectedValuta(const QComboBox* list)
 
 int ConverterPage::summaDecimals() const
 {
-    return edInto->decimalPlaces();
+    return m_resultEdit->decimalPlaces();
 }
 
 void ConverterPage::setSummaDecimals(int decimals)
 {
     if (decimals < 0 || decimals > CurrencyConverter::MaxDecimals)
         return;
-    edInto->setDecimalPlaces(decimals);
-    edSumma->setDecimalPlaces(decimals);
+    m_resultEdit->setDecimalPlaces(decimals);
+    m_totalEdit->setDecimalPlaces(decimals);
 }
 
 double ConverterPage::markup() const
 {
-    return cbDelta->isChecked() ? edDelta->value() : 0.0;
+    return m_markupCheck->isChecked() ? m_markupEdit->value() : 0.0;
 }
 
 void ConverterPage::setMarkup(double percent)
@@ -290,6 +309,6 @@ void ConverterPage::setMarkup(double percent)
     // A damaged settings file may hold anything in these eight bytes.
     if (percent == 0.0 || !std::isfinite(percent))
         return;
-    edDelta->setValue(percent);
-    cbDelta->setChecked(true);
+    m_markupEdit->setValue(percent);
+    m_markupCheck->setChecked(true);
 }

@@ -23,33 +23,16 @@ class ConverterPage : public QFrame
 public:
     ConverterPage(RateLookup& lookup, QWidget* parent);
 
-    QComboBox* cbFrom;
-    CurrencyEdit* edFrom;
-    QComboBox* cbInto;
-    CurrencyEdit* edInto;
-    QToolButton* sbUp;
-    QToolButton* sbDown;
-    QCheckBox* cbDelta;
-    CurrencyEdit* edDelta;
-    QLabel* laDelta;
-    CurrencyEdit* edSumma;
-
     // Converts the sum at the rates of `date` into the result fields. Errors of a download
     // leave the fields as they were and pass through.
     // The conversion's error, when one ended it; the fields then stay as they were.
     LookupResult Recalculate(QDate date);
 
-    // Refills the target list with every currency but the source, keeping its choice when it
-    // can; asks for a conversion when the user changed the source.
-    void cbFromClick();
-    void cbIntoClick();
-    void edFromChange();
-    // Computes the total with the markup from the converted sum.
-    void edIntoChange();
-    // Shows or hides the markup fields.
-    void cbDeltaClick();
-    // One decimal place more (tag 1) or fewer (tag -1) in the results, within 0..4.
-    void sbUpClick(int tag);
+    // The source and target currencies (catalogue indexes). Setting them refills the target
+    // list for the source; a currency not listed selects the first item. Converts nothing.
+    int fromValuta() const;
+    int intoValuta() const;
+    void setValutas(int from, int into);
 
     // Selects the item of a list that carries this catalogue index; the first item when none does.
     static void selectValuta(QComboBox* list, int index);
@@ -72,10 +55,32 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Refills the target list with every currency but the source, keeping its choice when it
+    // can; asks for a conversion when the user changed the source.
+    void sourceChanged();
+    void targetChanged();
+    void sumChanged();
+    // Computes the total with the markup from the converted sum.
+    void updateTotal();
+    // Shows or hides the markup fields.
+    void markupToggled();
+    // One decimal place more (tag 1) or fewer (tag -1) in the results, within 0..4.
+    void changeDecimals(int tag);
+
     void buildLayout();
     // The control has the window's focus, so the user is working with it.
     bool isActiveControl(const QWidget* control) const;
     void showResult(CurrencyEdit* edit, const ConversionResult& result);
 
+    QComboBox* m_fromList;
+    CurrencyEdit* m_sumEdit;
+    QComboBox* m_intoList;
+    CurrencyEdit* m_resultEdit;
+    QToolButton* m_moreDecimalsButton;
+    QToolButton* m_fewerDecimalsButton;
+    QCheckBox* m_markupCheck;
+    CurrencyEdit* m_markupEdit;
+    QLabel* m_markupLabel;
+    CurrencyEdit* m_totalEdit;
     CurrencyConverter m_converter;
 };

@@ -15,36 +15,36 @@ TfmPassword::TfmPassword(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("fmPassword"));
     setWindowTitle(QStringLiteral("Соединение с Internet"));
 
-    edUser = new QLineEdit(this);
-    edUser->setObjectName(QStringLiteral("edUser"));
-    edPassword = new QLineEdit(this);
-    edPassword->setObjectName(QStringLiteral("edPassword"));
-    edPassword->setEchoMode(QLineEdit::Password);
-    cbSavePassword = new QCheckBox(QStringLiteral("Сохранять настройки"), this);
-    cbSavePassword->setObjectName(QStringLiteral("cbSavePassword"));
-    cbSavePassword->setChecked(true);
+    m_userEdit = new QLineEdit(this);
+    m_userEdit->setObjectName(QStringLiteral("edUser"));
+    m_passwordEdit = new QLineEdit(this);
+    m_passwordEdit->setObjectName(QStringLiteral("edPassword"));
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
+    m_savePasswordCheck = new QCheckBox(QStringLiteral("Сохранять настройки"), this);
+    m_savePasswordCheck->setObjectName(QStringLiteral("cbSavePassword"));
+    m_savePasswordCheck->setChecked(true);
 
-    btOk = new QPushButton(QStringLiteral("ОК"), this);
-    btOk->setObjectName(QStringLiteral("btOk"));
-    btOk->setDefault(true);
-    btCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
-    connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_okButton = new QPushButton(QStringLiteral("ОК"), this);
+    m_okButton->setObjectName(QStringLiteral("btOk"));
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    m_cancelButton->setObjectName(QStringLiteral("btCancel"));
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* fields = new QFormLayout;
     auto* userLabel = new QLabel(QStringLiteral("Пользователь:"), this);
-    userLabel->setBuddy(edUser);
+    userLabel->setBuddy(m_userEdit);
     auto* passwordLabel = new QLabel(QStringLiteral("Пароль:"), this);
-    passwordLabel->setBuddy(edPassword);
-    fields->addRow(userLabel, edUser);
-    fields->addRow(passwordLabel, edPassword);
-    fields->addRow(QString(), cbSavePassword);
+    passwordLabel->setBuddy(m_passwordEdit);
+    fields->addRow(userLabel, m_userEdit);
+    fields->addRow(passwordLabel, m_passwordEdit);
+    fields->addRow(QString(), m_savePasswordCheck);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btOk);
-    buttons->addWidget(btCancel);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
@@ -60,12 +60,12 @@ TfmPassword::TfmPassword(QWidget* parent) : QDialog(parent)
 bool TfmPassword::ask(ServiceClient::Credentials& credentials, QWidget* parent)
 {
     TfmPassword dialog(parent);
-    dialog.edUser->setText(credentials.user);
-    dialog.edPassword->setText(credentials.password);
+    dialog.m_userEdit->setText(credentials.user);
+    dialog.m_passwordEdit->setText(credentials.password);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    credentials.user = dialog.edUser->text();
-    credentials.password = dialog.edPassword->text();
-    credentials.save = dialog.cbSavePassword->isChecked();
+    credentials.user = dialog.m_userEdit->text();
+    credentials.password = dialog.m_passwordEdit->text();
+    credentials.save = dialog.m_savePasswordCheck->isChecked();
     return true;
 }

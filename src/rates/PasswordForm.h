@@ -20,9 +20,10 @@ public:
     // what was typed. False when the dialog was not closed with OK.
     static bool ask(ServiceClient::Credentials& credentials, QWidget* parent = nullptr);
 
-    QLineEdit* edUser;
-    QLineEdit* edPassword;
-    QCheckBox* cbSavePassword;
-    QPushButton* btOk;
-    QPushButton* btCancel;
+private:
+    QLineEdit* m_userEdit;
+    QLineEdit* m_passwordEdit;
+    QCheckBox* m_savePasswordCheck;
+    QPushButton* m_okButton;
+    QPushButton* m_cancelButton;
 };

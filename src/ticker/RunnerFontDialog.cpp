@@ -29,73 +29,73 @@ RunnerFontDialog::RunnerFontDialog(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("FontDialog"));
     setWindowTitle(QStringLiteral("Шрифт"));
 
-    cbFontName = new QFontComboBox(this);
-    cbFontName->setObjectName(QStringLiteral("cbFontName"));
-    edFontSize = new QSpinBox(this);
-    edFontSize->setObjectName(QStringLiteral("edFontSize"));
-    edFontSize->setRange(1, 1638);
-    edFontSize->setSuffix(QStringLiteral(" пт"));
-    cbBold = styleBox(QStringLiteral("&Полужирный"), "cbBold", this);
-    cbItalic = styleBox(QStringLiteral("&Курсив"), "cbItalic", this);
-    cbUnderline = styleBox(QStringLiteral("Под&чёркнутый"), "cbUnderline", this);
-    cbStrikeOut = styleBox(QStringLiteral("&Зачёркнутый"), "cbStrikeOut", this);
-    btColour = new QPushButton(QStringLiteral("&Выбрать..."), this);
-    btColour->setObjectName(QStringLiteral("btColour"));
+    m_fontNameBox = new QFontComboBox(this);
+    m_fontNameBox->setObjectName(QStringLiteral("cbFontName"));
+    m_fontSizeBox = new QSpinBox(this);
+    m_fontSizeBox->setObjectName(QStringLiteral("edFontSize"));
+    m_fontSizeBox->setRange(1, 1638);
+    m_fontSizeBox->setSuffix(QStringLiteral(" пт"));
+    m_boldCheck = styleBox(QStringLiteral("&Полужирный"), "cbBold", this);
+    m_italicCheck = styleBox(QStringLiteral("&Курсив"), "cbItalic", this);
+    m_underlineCheck = styleBox(QStringLiteral("Под&чёркнутый"), "cbUnderline", this);
+    m_strikeOutCheck = styleBox(QStringLiteral("&Зачёркнутый"), "cbStrikeOut", this);
+    m_colourButton = new QPushButton(QStringLiteral("&Выбрать..."), this);
+    m_colourButton->setObjectName(QStringLiteral("btColour"));
     m_sample = new QLabel(QStringLiteral("Евро  34,5678  (+0,1234)"), this);
     m_sample->setObjectName(QStringLiteral("laSample"));
     m_sample->setAutoFillBackground(true);
     m_sample->setMinimumHeight(48);
     m_sample->setAlignment(Qt::AlignCenter);
 
-    buttons =
+    m_buttons =
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    btApply = buttons->button(QDialogButtonBox::Apply);
-    btApply->setText(QStringLiteral("Применить"));
-    btApply->setObjectName(QStringLiteral("btApply"));
+    m_buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    m_applyButton = m_buttons->button(QDialogButtonBox::Apply);
+    m_applyButton->setText(QStringLiteral("Применить"));
+    m_applyButton->setObjectName(QStringLiteral("btApply"));
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("&Шрифт:"), cbFontName);
-    form->addRow(QStringLiteral("&Размер:"), edFontSize);
+    form->addRow(QStringLiteral("&Шрифт:"), m_fontNameBox);
+    form->addRow(QStringLiteral("&Размер:"), m_fontSizeBox);
     auto* styles = new QVBoxLayout;
-    for (QCheckBox* box : {cbBold, cbItalic, cbUnderline, cbStrikeOut})
+    for (QCheckBox* box : {m_boldCheck, m_italicCheck, m_underlineCheck, m_strikeOutCheck})
         styles->addWidget(box);
     form->addRow(QStringLiteral("Начертание:"), styles);
-    form->addRow(QStringLiteral("Цвет &фона:"), btColour);
+    form->addRow(QStringLiteral("Цвет &фона:"), m_colourButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_sample);
-    layout->addWidget(buttons);
+    layout->addWidget(m_buttons);
 
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(btApply, &QPushButton::clicked, this, &RunnerFontDialog::applied);
-    connect(btColour, &QPushButton::clicked, this, &RunnerFontDialog::chooseColour);
-    connect(cbFontName, &QFontComboBox::currentFontChanged, this, &RunnerFontDialog::updateSample);
-    connect(edFontSize, &QSpinBox::valueChanged, this, &RunnerFontDialog::updateSample);
-    for (QCheckBox* box : {cbBold, cbItalic, cbUnderline, cbStrikeOut})
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_applyButton, &QPushButton::clicked, this, &RunnerFontDialog::applied);
+    connect(m_colourButton, &QPushButton::clicked, this, &RunnerFontDialog::chooseColour);
+    connect(m_fontNameBox, &QFontComboBox::currentFontChanged, this, &RunnerFontDialog::updateSample);
+    connect(m_fontSizeBox, &QSpinBox::valueChanged, this, &RunnerFontDialog::updateSample);
+    for (QCheckBox* box : {m_boldCheck, m_italicCheck, m_underlineCheck, m_strikeOutCheck})
         connect(box, &QCheckBox::toggled, this, &RunnerFontDialog::updateSample);
 }
 
 void RunnerFontDialog::setCurrentFont(const QFont& font)
 {
-    cbFontName->setCurrentFont(font);
-    edFontSize->setValue(font.pointSize() > 0 ? font.pointSize() : qRound(font.pointSizeF()));
-    cbBold->setChecked(font.bold());
-    cbItalic->setChecked(font.italic());
-    cbUnderline->setChecked(font.underline());
-    cbStrikeOut->setChecked(font.strikeOut());
+    m_fontNameBox->setCurrentFont(font);
+    m_fontSizeBox->setValue(font.pointSize() > 0 ? font.pointSize() : qRound(font.pointSizeF()));
+    m_boldCheck->setChecked(font.bold());
+    m_italicCheck->setChecked(font.italic());
+    m_underlineCheck->setChecked(font.underline());
+    m_strikeOutCheck->setChecked(font.strikeOut());
     updateSample();
 }
 
 QFont RunnerFontDialog::currentFont() const
 {
-    QFont font = cbFontName->currentFont();
-    font.setPointSize(edFontSize->value());
-    font.setBold(cbBold->isChecked());
-    font.setItalic(cbItalic->isChecked());
-    font.setUnderline(cbUnderline->isChecked());
-    font.setStrikeOut(cbStrikeOut->isChecked());
+    QFont font = m_fontNameBox->currentFont();
+    font.setPointSize(m_fontSizeBox->value());
+    font.setBold(m_boldCheck->isChecked());
+    font.setItalic(m_italicCheck->isChecked());
+    font.setUnderline(m_underlineCheck->isChecked());
+    font.setStrikeOut(m_strikeOutCheck->isChecked());
     return font;
 }
 
@@ -104,8 +104,8 @@ void RunnerFontDialog::setColour(const QColor& colour)
     m_colour = colour;
     QPixmap swatch(24, 12);
     swatch.fill(colour);
-    btColour->setIcon(QIcon(swatch));
-    btColour->setAccessibleDescription(colour.name());
+    m_colourButton->setIcon(QIcon(swatch));
+    m_colourButton->setAccessibleDescription(colour.name());
     updateSample();
 }
 

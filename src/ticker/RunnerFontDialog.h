@@ -25,16 +25,6 @@ public:
     void setColour(const QColor& colour);
     QColor colour() const { return m_colour; }
 
-    QFontComboBox* cbFontName;
-    QSpinBox* edFontSize;
-    QCheckBox* cbBold;
-    QCheckBox* cbItalic;
-    QCheckBox* cbUnderline;
-    QCheckBox* cbStrikeOut;
-    QPushButton* btColour;
-    QPushButton* btApply;
-    QDialogButtonBox* buttons;
-
 signals:
     void applied();
 
@@ -42,6 +32,15 @@ private:
     void chooseColour();
     void updateSample();
 
+    QFontComboBox* m_fontNameBox;
+    QSpinBox* m_fontSizeBox;
+    QCheckBox* m_boldCheck;
+    QCheckBox* m_italicCheck;
+    QCheckBox* m_underlineCheck;
+    QCheckBox* m_strikeOutCheck;
+    QPushButton* m_colourButton;
+    QPushButton* m_applyButton;
+    QDialogButtonBox* m_buttons;
     QLabel* m_sample;
     QColor m_colour;
 };

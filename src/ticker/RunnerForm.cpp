@@ -81,15 +81,15 @@ TfmRunner::TfmRunner(const RunnerLine& line, Registry& registry, const QString& 
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumWidth(RunnerGeometry::MinimumWidth);
 
-    laLeft = edgeStrip("laLeft", this);
-    laRight = edgeStrip("laRight", this);
-    laLeft->installEventFilter(this);
-    laRight->installEventFilter(this);
+    m_leftEdge = edgeStrip("laLeft", this);
+    m_rightEdge = edgeStrip("laRight", this);
+    m_leftEdge->installEventFilter(this);
+    m_rightEdge->installEventFilter(this);
 
-    tmRunner = new QTimer(this);
-    tmRunner->setObjectName(QStringLiteral("tmRunner"));
-    tmRunner->setInterval(RunnerSettings::interval(m_speed));
-    connect(tmRunner, &QTimer::timeout, this, &TfmRunner::tmRunnerTimer);
+    m_scrollTimer = new QTimer(this);
+    m_scrollTimer->setObjectName(QStringLiteral("tmRunner"));
+    m_scrollTimer->setInterval(RunnerSettings::interval(m_speed));
+    connect(m_scrollTimer, &QTimer::timeout, this, &TfmRunner::scrollTick);
 
     buildMenu();
     FormCreate();
@@ -103,55 +103,60 @@ TfmRunner::~TfmRunner()
 
 void TfmRunner::buildMenu()
 {
-    pmRunner = new QMenu(this);
-    pmRunner->setObjectName(QStringLiteral("pmRunner"));
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("pmRunner"));
     // Its name where another menu offers it and for screen readers.
-    pmRunner->setTitle(QStringLiteral("Настройка бегущей строки"));
-    miOnTop = menuItem(pmRunner, QStringLiteral("Поверх всех окон"), "miOnTop");
-    miOnTop->setCheckable(true);
-    miOnTop->setChecked(true);
+    m_menu->setTitle(QStringLiteral("Настройка бегущей строки"));
+    m_onTopItem = menuItem(m_menu, QStringLiteral("Поверх всех окон"), "miOnTop");
+    m_onTopItem->setCheckable(true);
+    m_onTopItem->setChecked(true);
     if (!m_placesItself) {
         // The stored choice stays as it is, for a session that can keep the window on top.
-        miOnTop->setEnabled(false);
-        MenuItemAccessible::describe(miOnTop, NoPlacementHint);
-        pmRunner->setToolTipsVisible(true);
+        m_onTopItem->setEnabled(false);
+        MenuItemAccessible::describe(m_onTopItem, NoPlacementHint);
+        m_menu->setToolTipsVisible(true);
     }
 
-    miAlphaBlend = pmRunner->addMenu(QStringLiteral("Прозрачность"));
-    miAlphaBlend->setObjectName(QStringLiteral("miAlphaBlend"));
+    m_transparencyMenu = m_menu->addMenu(QStringLiteral("Прозрачность"));
+    m_transparencyMenu->setObjectName(QStringLiteral("miAlphaBlend"));
     m_alphaGroup = new QActionGroup(this);
-    miAlphaBlend0 = radioItem(miAlphaBlend, m_alphaGroup, QStringLiteral("(нет)"), "miAlphaBlend0", 0);
-    miAlphaBlend20 = radioItem(miAlphaBlend, m_alphaGroup, QStringLiteral("20%"), "miAlphaBlend20", 1);
-    miAlphaBlend40 = radioItem(miAlphaBlend, m_alphaGroup, QStringLiteral("40%"), "miAlphaBlend40", 2);
-    miAlphaBlend60 = radioItem(miAlphaBlend, m_alphaGroup, QStringLiteral("60%"), "miAlphaBlend60", 3);
-    miAlphaBlend80 = radioItem(miAlphaBlend, m_alphaGroup, QStringLiteral("80%"), "miAlphaBlend80", 4);
-    miAlphaBlend100 =
-        radioItem(miAlphaBlend, m_alphaGroup, QStringLiteral("Убрать фон"), "miAlphaBlend100", 5);
-    miAlphaBlend0->setChecked(true);
-    pmRunner->addSeparator()->setObjectName(QStringLiteral("N3"));
+    m_transparency0Item =
+        radioItem(m_transparencyMenu, m_alphaGroup, QStringLiteral("(нет)"), "miAlphaBlend0", 0);
+    m_transparency20Item =
+        radioItem(m_transparencyMenu, m_alphaGroup, QStringLiteral("20%"), "miAlphaBlend20", 1);
+    m_transparency40Item =
+        radioItem(m_transparencyMenu, m_alphaGroup, QStringLiteral("40%"), "miAlphaBlend40", 2);
+    m_transparency60Item =
+        radioItem(m_transparencyMenu, m_alphaGroup, QStringLiteral("60%"), "miAlphaBlend60", 3);
+    m_transparency80Item =
+        radioItem(m_transparencyMenu, m_alphaGroup, QStringLiteral("80%"), "miAlphaBlend80", 4);
+    m_transparency100Item =
+        radioItem(m_transparencyMenu, m_alphaGroup, QStringLiteral("Убрать фон"), "miAlphaBlend100", 5);
+    m_transparency0Item->setChecked(true);
+    m_menu->addSeparator()->setObjectName(QStringLiteral("N3"));
 
     auto* speedGroup = new QActionGroup(this);
     using Speed = RunnerSettings::Speed;
-    miFast = radioItem(pmRunner, speedGroup, QStringLiteral("Быстро"), "miFast", int(Speed::Fast));
-    miNormal = radioItem(pmRunner, speedGroup, QStringLiteral("Нормально"), "miNormal", int(Speed::Normal));
-    miSlow = radioItem(pmRunner, speedGroup, QStringLiteral("Медленно"), "miSlow", int(Speed::Slow));
-    miNormal->setChecked(true);
-    pmRunner->addSeparator()->setObjectName(QStringLiteral("N2"));
-    N4 = menuItem(pmRunner, QStringLiteral("Шрифт ..."), "N4");
-    pmRunner->addSeparator()->setObjectName(QStringLiteral("N5"));
-    N1 = menuItem(pmRunner, QStringLiteral("Закрыть"), "N1");
-    N1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
-    addAction(N1); // Alt+F4 works on the window itself, not only in the open menu
+    m_fastItem = radioItem(m_menu, speedGroup, QStringLiteral("Быстро"), "miFast", int(Speed::Fast));
+    m_normalItem = radioItem(m_menu, speedGroup, QStringLiteral("Нормально"), "miNormal", int(Speed::Normal));
+    m_slowItem = radioItem(m_menu, speedGroup, QStringLiteral("Медленно"), "miSlow", int(Speed::Slow));
+    m_normalItem->setChecked(true);
+    m_menu->addSeparator()->setObjectName(QStringLiteral("N2"));
+    m_fontItem = menuItem(m_menu, QStringLiteral("Шрифт ..."), "N4");
+    m_menu->addSeparator()->setObjectName(QStringLiteral("N5"));
+    m_closeItem = menuItem(m_menu, QStringLiteral("Закрыть"), "N1");
+    m_closeItem->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    addAction(m_closeItem); // Alt+F4 works on the window itself, not only in the open menu
 
     // A compositing manager may have started or stopped since the window was made; the main
     // window's menu opens this menu too, so it is checked whenever it opens.
-    connect(pmRunner, &QMenu::aboutToShow, this,
-            [this] { miAlphaBlend->menuAction()->setVisible(transparencyAvailable()); });
-    connect(miOnTop, &QAction::triggered, this, &TfmRunner::miOnTopClick);
-    connect(m_alphaGroup, &QActionGroup::triggered, this, &TfmRunner::miAlphaBlend0Click);
-    connect(speedGroup, &QActionGroup::triggered, this, &TfmRunner::miSlowClick);
-    connect(N4, &QAction::triggered, this, &TfmRunner::N4Click);
-    connect(N1, &QAction::triggered, this, &TfmRunner::N1Click);
+    connect(m_menu, &QMenu::aboutToShow, this,
+            [this] { m_transparencyMenu->menuAction()->setVisible(transparencyAvailable()); });
+    connect(m_onTopItem, &QAction::triggered, this, &TfmRunner::onTopClicked);
+    connect(m_alphaGroup, &QActionGroup::triggered, this, &TfmRunner::transparencyPicked);
+    connect(speedGroup, &QActionGroup::triggered, this, &TfmRunner::speedPicked);
+    connect(m_fontItem, &QAction::triggered, this, &TfmRunner::fontClicked);
+    connect(m_closeItem, &QAction::triggered, this, &TfmRunner::closeClicked);
 }
 
 bool TfmRunner::transparencyAvailable()
@@ -166,17 +171,17 @@ qreal TfmRunner::levelOpacity(int level)
 
 void TfmRunner::FormCreate()
 {
-    ScrollStarted = false;
-    AlphaLevel = AlphaNone;
+    m_scrollStarted = false;
+    m_alphaLevel = AlphaNone;
     if (!transparencyAvailable())
-        miAlphaBlend->menuAction()->setVisible(false);
+        m_transparencyMenu->menuAction()->setVisible(false);
 
     RunnerSettings settings;
     settings.load(m_registry, m_settingsKey);
     m_readPosition = QPoint(settings.left, settings.top);
     move(m_readPosition);
     resize(qMax(settings.width, RunnerGeometry::MinimumWidth), height());
-    miOnTop->setChecked(settings.onTop);
+    m_onTopItem->setChecked(settings.onTop);
     SetSpeed(settings.speed);
     QFont font(settings.fontName);
     font.setPointSize(settings.fontSize);
@@ -189,7 +194,7 @@ void TfmRunner::FormCreate()
     // A window is shown only once a level was applied, so level 0 is applied here at the least.
     if (GetAlphaLevel() == AlphaNone)
         SetAlphaLevel(0);
-    tmRunner->start();
+    m_scrollTimer->start();
 }
 
 void TfmRunner::FormDestroy()
@@ -200,7 +205,7 @@ void TfmRunner::FormDestroy()
     settings.left = position.x();
     settings.top = position.y();
     settings.width = width();
-    settings.onTop = miOnTop->isChecked();
+    settings.onTop = m_onTopItem->isChecked();
     settings.speed = GetSpeed();
     settings.fontName = m_font.family();
     settings.fontSize = m_font.pointSize() > 0 ? m_font.pointSize() : qRound(m_font.pointSizeF());
@@ -220,32 +225,32 @@ void TfmRunner::setRunnerFont(const QFont& font, const QColor& background)
     m_painter.setBackground(background);
     // Room for the text and five pixels above and below it.
     setFixedHeight(QFontMetrics(font, this).height() + 2 * RunnerPainter::Margin);
-    laLeft->setGeometry(0, 0, EdgeStripWidth, height());
-    laRight->setGeometry(width() - EdgeStripWidth, 0, EdgeStripWidth, height());
+    m_leftEdge->setGeometry(0, 0, EdgeStripWidth, height());
+    m_rightEdge->setGeometry(width() - EdgeStripWidth, 0, EdgeStripWidth, height());
     update();
 }
 
 void TfmRunner::SetSpeed(RunnerSettings::Speed speed)
 {
     m_speed = speed;
-    (speed == RunnerSettings::Speed::Fast   ? miFast
-     : speed == RunnerSettings::Speed::Slow ? miSlow
-                                            : miNormal)
+    (speed == RunnerSettings::Speed::Fast   ? m_fastItem
+     : speed == RunnerSettings::Speed::Slow ? m_slowItem
+                                            : m_normalItem)
         ->setChecked(true);
     // An unchanged interval leaves the timer's current step alone.
     const int interval = RunnerSettings::interval(speed);
-    if (tmRunner->interval() != interval)
-        tmRunner->setInterval(interval);
+    if (m_scrollTimer->interval() != interval)
+        m_scrollTimer->setInterval(interval);
 }
 
-void TfmRunner::miSlowClick(QAction* item)
+void TfmRunner::speedPicked(QAction* item)
 {
     SetSpeed(RunnerSettings::speedOf(item->data().toUInt()));
 }
 
 int TfmRunner::GetAlphaLevel() const
 {
-    return HoverOpaque ? SeeThrough : AlphaLevel;
+    return m_hoverOpaque ? SeeThrough : m_alphaLevel;
 }
 
 void TfmRunner::SetAlphaLevel(int level)
@@ -254,11 +259,11 @@ void TfmRunner::SetAlphaLevel(int level)
         level = 0;
     if (level > 0)
         m_alphaGroup->actions().at(level)->setChecked(true);
-    else if (!HoverOpaque)
-        miAlphaBlend0->setChecked(true);
-    if (level == AlphaLevel)
+    else if (!m_hoverOpaque)
+        m_transparency0Item->setChecked(true);
+    if (level == m_alphaLevel)
         return;
-    AlphaLevel = level;
+    m_alphaLevel = level;
     if (!transparencyAvailable())
         return;
     m_seeThrough = level == SeeThrough;
@@ -269,28 +274,28 @@ void TfmRunner::SetAlphaLevel(int level)
     update();
 }
 
-void TfmRunner::miAlphaBlend0Click(QAction* item)
+void TfmRunner::transparencyPicked(QAction* item)
 {
     const int level = item->data().toInt();
     if (level == GetAlphaLevel()) {
         item->setChecked(true);
         return;
     }
-    HoverOpaque = false;
+    m_hoverOpaque = false;
     SetAlphaLevel(level);
 }
 
-void TfmRunner::miOnTopClick()
+void TfmRunner::onTopClicked()
 {
     // The check mark has changed; the next tick applies it.
 }
 
-void TfmRunner::tmRunnerTimer()
+void TfmRunner::scrollTick()
 {
-    --ScrollPos;
+    --m_scrollPos;
     // The same line one pixel on: the window's contents move and only the column coming into
     // view is drawn. Anything else, and a background left out, draws the whole window.
-    if (ScrollStarted && !m_seeThrough && m_painter.isCurrent())
+    if (m_scrollStarted && !m_seeThrough && m_painter.isCurrent())
         scroll(-1, 0, RunnerPainter::textArea(size()));
     else
         update();
@@ -299,7 +304,7 @@ void TfmRunner::tmRunnerTimer()
 
 void TfmRunner::applyTopMost()
 {
-    const bool wanted = m_placesItself && !FontDialogOpen && miOnTop->isChecked();
+    const bool wanted = m_placesItself && !m_fontDialogOpen && m_onTopItem->isChecked();
     if (wanted == isTopMost())
         return;
     // Told to the window system directly, so the window is neither made anew nor moved.
@@ -316,11 +321,11 @@ void TfmRunner::paintEvent(QPaintEvent*)
     QPainter painter(this);
     if (!m_seeThrough)
         painter.fillRect(rect(), m_background);
-    if (!ScrollStarted) {
-        ScrollPos = width();
-        ScrollStarted = true;
+    if (!m_scrollStarted) {
+        m_scrollPos = width();
+        m_scrollStarted = true;
     }
-    ScrollPos = m_painter.paint(painter, size(), ScrollPos);
+    m_scrollPos = m_painter.paint(painter, size(), m_scrollPos);
     // Screen readers read the line as text; it changes only when the rates or the watch list do.
     const QString line = m_painter.lineText();
     if (line != accessibleDescription())
@@ -336,18 +341,18 @@ void TfmRunner::mousePressEvent(QMouseEvent* event)
                 window->startSystemMove();
             return;
         }
-        Dragging = true;
-        PressX = qRound(event->position().x());
-        PressY = qRound(event->position().y());
+        m_dragging = true;
+        m_pressX = qRound(event->position().x());
+        m_pressY = qRound(event->position().y());
     }
     QWidget::mousePressEvent(event);
 }
 
 void TfmRunner::mouseMoveEvent(QMouseEvent* event)
 {
-    if (Dragging) {
-        const QPoint target =
-            pos() + QPoint(qRound(event->position().x()) - PressX, qRound(event->position().y()) - PressY);
+    if (m_dragging) {
+        const QPoint target = pos() + QPoint(qRound(event->position().x()) - m_pressX,
+                                             qRound(event->position().y()) - m_pressY);
         const QScreen* screen = QGuiApplication::primaryScreen();
         move(screen ? RunnerGeometry::snapToWorkArea(target, size(), screen->availableGeometry()) : target);
     }
@@ -356,32 +361,32 @@ void TfmRunner::mouseMoveEvent(QMouseEvent* event)
 
 void TfmRunner::mouseReleaseEvent(QMouseEvent* event)
 {
-    Dragging = false;
+    m_dragging = false;
     QWidget::mouseReleaseEvent(event);
 }
 
 bool TfmRunner::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != laLeft && watched != laRight)
+    if (watched != m_leftEdge && watched != m_rightEdge)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         // Where the program cannot place its windows, pulling the left edge would widen the
         // window to the right under the pointer again and again: the compositor resizes it.
         if (m_placesItself)
-            laLeftMouseDown(qRound(static_cast<QMouseEvent*>(event)->position().x()));
+            edgePressed(qRound(static_cast<QMouseEvent*>(event)->position().x()));
         else if (QWindow* window = windowHandle())
-            window->startSystemResize(watched == laLeft ? Qt::LeftEdge : Qt::RightEdge);
+            window->startSystemResize(watched == m_leftEdge ? Qt::LeftEdge : Qt::RightEdge);
         return true;
     case QEvent::MouseButtonRelease:
-        laLeftMouseUp();
+        edgeReleased();
         return true;
     case QEvent::MouseMove: {
         const int x = qRound(static_cast<QMouseEvent*>(event)->position().x());
-        if (watched == laLeft)
-            laLeftMouseMove(x);
+        if (watched == m_leftEdge)
+            leftEdgeMoved(x);
         else
-            laRightMouseMove(x);
+            rightEdgeMoved(x);
         return true;
     }
     default:
@@ -389,47 +394,47 @@ bool TfmRunner::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
-void TfmRunner::laLeftMouseDown(int x)
+void TfmRunner::edgePressed(int x)
 {
-    Resizing = true;
-    PressX = x;
+    m_resizing = true;
+    m_pressX = x;
 }
 
-void TfmRunner::laLeftMouseUp()
+void TfmRunner::edgeReleased()
 {
-    Resizing = false;
+    m_resizing = false;
     endHoverOpaque();
 }
 
 // An edge follows the pointer by the distance it moved from where the strip was pressed, so
 // the grip on the strip stays where it was taken.
-void TfmRunner::laLeftMouseMove(int x)
+void TfmRunner::leftEdgeMoved(int x)
 {
-    if (!Resizing)
+    if (!m_resizing)
         return;
-    const auto resized = RunnerGeometry::pullLeftEdge(this->x(), width(), ScrollPos, x - PressX);
+    const auto resized = RunnerGeometry::pullLeftEdge(this->x(), width(), m_scrollPos, x - m_pressX);
     if (!resized)
         return;
-    ScrollPos = resized->scrollPos;
+    m_scrollPos = resized->scrollPos;
     setGeometry(resized->left, y(), resized->width, height());
 }
 
-void TfmRunner::laRightMouseMove(int x)
+void TfmRunner::rightEdgeMoved(int x)
 {
-    if (!Resizing)
+    if (!m_resizing)
         return;
-    const auto resized = RunnerGeometry::pullRightEdge(this->x(), width(), ScrollPos, x - PressX);
+    const auto resized = RunnerGeometry::pullRightEdge(this->x(), width(), m_scrollPos, x - m_pressX);
     if (!resized)
         return;
-    ScrollPos = resized->scrollPos;
+    m_scrollPos = resized->scrollPos;
     resize(resized->width, height());
 }
 
 void TfmRunner::enterEvent(QEnterEvent* event)
 {
     QWidget::enterEvent(event);
-    if (!Resizing && AlphaLevel == SeeThrough) {
-        HoverOpaque = true;
+    if (!m_resizing && m_alphaLevel == SeeThrough) {
+        m_hoverOpaque = true;
         SetAlphaLevel(0);
     }
 }
@@ -437,18 +442,18 @@ void TfmRunner::enterEvent(QEnterEvent* event)
 void TfmRunner::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
-    if (!Resizing && HoverOpaque) {
+    if (!m_resizing && m_hoverOpaque) {
         SetAlphaLevel(SeeThrough);
-        HoverOpaque = false;
+        m_hoverOpaque = false;
     }
 }
 
 void TfmRunner::endHoverOpaque()
 {
-    if (!HoverOpaque)
+    if (!m_hoverOpaque)
         return;
     SetAlphaLevel(SeeThrough);
-    HoverOpaque = false;
+    m_hoverOpaque = false;
 }
 
 void TfmRunner::FormDeactivate()
@@ -461,11 +466,11 @@ bool TfmRunner::event(QEvent* event)
     if (event->type() == QEvent::WindowDeactivate)
         FormDeactivate();
     if (event->type() == QEvent::Resize) {
-        laRight->move(width() - EdgeStripWidth, 0);
+        m_rightEdge->move(width() - EdgeStripWidth, 0);
         // Narrowed by the compositor as by an edge strip: a line that has not entered yet
         // starts at the new right edge.
-        if (ScrollStarted && ScrollPos > width())
-            ScrollPos = width();
+        if (m_scrollStarted && m_scrollPos > width())
+            m_scrollPos = width();
     }
     return QWidget::event(event);
 }
@@ -486,39 +491,39 @@ void TfmRunner::keyPressEvent(QKeyEvent* event)
 void TfmRunner::contextMenuEvent(QContextMenuEvent* event)
 {
     // From the keyboard the menu opens under the strip, which it would otherwise cover.
-    pmRunner->popup(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
-                                                                : mapToGlobal(QPoint(0, height())));
+    m_menu->popup(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                              : mapToGlobal(QPoint(0, height())));
 }
 
-void TfmRunner::N4Click()
+void TfmRunner::fontClicked()
 {
     const QPointer<TfmRunner> self(this);
-    FontDialogOpen = true;
+    m_fontDialogOpen = true;
     const QFont fontBefore = m_font;
     const QColor colourBefore = m_background;
-    FontDialog = new RunnerFontDialog(this);
-    FontDialog->setCurrentFont(m_font);
-    FontDialog->setColour(m_background);
-    connect(FontDialog, &RunnerFontDialog::applied, this, &TfmRunner::FontDialogApply);
-    const int result = FontDialog->exec();
+    m_fontDialog = new RunnerFontDialog(this);
+    m_fontDialog->setCurrentFont(m_font);
+    m_fontDialog->setColour(m_background);
+    connect(m_fontDialog, &RunnerFontDialog::applied, this, &TfmRunner::fontApplied);
+    const int result = m_fontDialog->exec();
     if (!self)
         return; // the ticker was switched off meanwhile, and took the dialog with it
     // Cancel also undoes what Apply showed.
-    if (result == QDialog::Accepted && FontDialog)
-        setRunnerFont(FontDialog->currentFont(), FontDialog->colour());
+    if (result == QDialog::Accepted && m_fontDialog)
+        setRunnerFont(m_fontDialog->currentFont(), m_fontDialog->colour());
     else
         setRunnerFont(fontBefore, colourBefore);
-    delete FontDialog;
-    FontDialogOpen = false;
+    delete m_fontDialog;
+    m_fontDialogOpen = false;
 }
 
-void TfmRunner::FontDialogApply()
+void TfmRunner::fontApplied()
 {
-    if (FontDialog)
-        setRunnerFont(FontDialog->currentFont(), FontDialog->colour());
+    if (m_fontDialog)
+        setRunnerFont(m_fontDialog->currentFont(), m_fontDialog->colour());
 }
 
-void TfmRunner::N1Click()
+void TfmRunner::closeClicked()
 {
     FormClose();
 }

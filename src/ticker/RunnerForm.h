@@ -51,22 +51,13 @@ public:
 
     // The line it scrolls, with the trend that colours each currency.
     const RunnerLine& line() const { return m_line; }
-    int scrollPos() const { return ScrollPos; }
+    int scrollPos() const { return m_scrollPos; }
     bool isTopMost() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
-    bool isHoverOpaque() const { return HoverOpaque; }
+    bool isHoverOpaque() const { return m_hoverOpaque; }
     bool isBackgroundSeeThrough() const { return m_seeThrough; }
     QColor background() const { return m_background; }
     // Its popup menu, which the main window also offers, so that the keyboard reaches it.
-    QMenu* menu() const { return pmRunner; }
-
-public slots:
-    void tmRunnerTimer();
-    void miOnTopClick();
-    void miAlphaBlend0Click(QAction* item);
-    void miSlowClick(QAction* item);
-    void N4Click();
-    void FontDialogApply();
-    void N1Click();
+    QMenu* menu() const { return m_menu; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -82,33 +73,40 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* laLeft;
-    QWidget* laRight;
-    QTimer* tmRunner;
-    QMenu* pmRunner;
-    QAction* miOnTop;
-    QMenu* miAlphaBlend;
-    QAction* miAlphaBlend0;
-    QAction* miAlphaBlend20;
-    QAction* miAlphaBlend40;
-    QAction* miAlphaBlend60;
-    QAction* miAlphaBlend80;
-    QAction* miAlphaBlend100;
-    QAction* miFast;
-    QAction* miNormal;
-    QAction* miSlow;
-    QAction* N4;
-    QAction* N1;
+    QWidget* m_leftEdge;
+    QWidget* m_rightEdge;
+    QTimer* m_scrollTimer;
+    QMenu* m_menu;
+    QAction* m_onTopItem;
+    QMenu* m_transparencyMenu;
+    QAction* m_transparency0Item;
+    QAction* m_transparency20Item;
+    QAction* m_transparency40Item;
+    QAction* m_transparency60Item;
+    QAction* m_transparency80Item;
+    QAction* m_transparency100Item;
+    QAction* m_fastItem;
+    QAction* m_normalItem;
+    QAction* m_slowItem;
+    QAction* m_fontItem;
+    QAction* m_closeItem;
 
+    void scrollTick();
+    void onTopClicked();
+    void transparencyPicked(QAction* item);
+    void speedPicked(QAction* item);
+    void fontClicked();
+    void fontApplied();
+    void closeClicked();
     void buildMenu();
     void FormCreate();
     void FormDestroy();
     void FormClose();
     void FormDeactivate();
-    void laLeftMouseDown(int x);
-    void laLeftMouseUp();
-    void laLeftMouseMove(int x);
-    void laRightMouseMove(int x);
+    void edgePressed(int x);
+    void edgeReleased();
+    void leftEdgeMoved(int x);
+    void rightEdgeMoved(int x);
     void endHoverOpaque();
     void applyTopMost();
     void setRunnerFont(const QFont& font, const QColor& background);
@@ -122,19 +120,19 @@ private:
     const bool m_placesItself;
     QPoint m_readPosition;
     QActionGroup* m_alphaGroup;
-    QPointer<RunnerFontDialog> FontDialog;
+    QPointer<RunnerFontDialog> m_fontDialog;
     QFont m_font;
     QColor m_background;
 
-    bool Dragging = false;
-    bool Resizing = false;
-    int PressX = 0;
-    int PressY = 0;
-    int ScrollPos = 0;
-    bool ScrollStarted = false;
-    bool FontDialogOpen = false;
-    int AlphaLevel = AlphaNone;
-    bool HoverOpaque = false;
+    bool m_dragging = false;
+    bool m_resizing = false;
+    int m_pressX = 0;
+    int m_pressY = 0;
+    int m_scrollPos = 0;
+    bool m_scrollStarted = false;
+    bool m_fontDialogOpen = false;
+    int m_alphaLevel = AlphaNone;
+    bool m_hoverOpaque = false;
     bool m_seeThrough = false;
     RunnerSettings::Speed m_speed = RunnerSettings::Speed::Normal;
 };

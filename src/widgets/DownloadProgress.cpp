@@ -16,28 +16,28 @@ DownloadProgress::DownloadProgress(DownloadWait& wait, QWidget* parent) : QWidge
     setAccessibleName(QStringLiteral("Загрузка"));
     setAccessibleDescription(QStringLiteral("Идёт загрузка с сервера курсов; Esc или «Отмена» прерывает её"));
 
-    laWhat = new QLabel(this);
-    laWhat->setObjectName(QStringLiteral("laWhat"));
-    pbBusy = new QProgressBar(this);
-    pbBusy->setObjectName(QStringLiteral("pbBusy"));
-    pbBusy->setAccessibleName(QStringLiteral("Ход загрузки"));
-    pbBusy->setRange(0, 0); // the size of the answer is not known in advance
-    pbBusy->setTextVisible(false);
-    pbBusy->setMaximumWidth(80);
-    laBytes = new QLabel(this);
-    laBytes->setObjectName(QStringLiteral("laBytes"));
-    btCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btCancel->setObjectName(QStringLiteral("btCancelDownload"));
-    btCancel->setAccessibleName(QStringLiteral("Отмена"));
-    btCancel->setAccessibleDescription(QStringLiteral("Прервать загрузку"));
-    btCancel->setAutoDefault(false);
+    m_what = new QLabel(this);
+    m_what->setObjectName(QStringLiteral("laWhat"));
+    m_busyBar = new QProgressBar(this);
+    m_busyBar->setObjectName(QStringLiteral("pbBusy"));
+    m_busyBar->setAccessibleName(QStringLiteral("Ход загрузки"));
+    m_busyBar->setRange(0, 0); // the size of the answer is not known in advance
+    m_busyBar->setTextVisible(false);
+    m_busyBar->setMaximumWidth(80);
+    m_bytes = new QLabel(this);
+    m_bytes->setObjectName(QStringLiteral("laBytes"));
+    m_cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    m_cancelButton->setObjectName(QStringLiteral("btCancelDownload"));
+    m_cancelButton->setAccessibleName(QStringLiteral("Отмена"));
+    m_cancelButton->setAccessibleDescription(QStringLiteral("Прервать загрузку"));
+    m_cancelButton->setAutoDefault(false);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
-    layout->addWidget(laWhat);
-    layout->addWidget(pbBusy);
-    layout->addWidget(laBytes, 1);
-    layout->addWidget(btCancel);
+    layout->addWidget(m_what);
+    layout->addWidget(m_busyBar);
+    layout->addWidget(m_bytes, 1);
+    layout->addWidget(m_cancelButton);
 
     m_delay = new QTimer(this);
     m_delay->setObjectName(QStringLiteral("tmProgress"));
@@ -49,7 +49,7 @@ DownloadProgress::DownloadProgress(DownloadWait& wait, QWidget* parent) : QWidge
     connect(&wait, &DownloadWait::progress, this, &DownloadProgress::showBytes);
     connect(&wait, &DownloadWait::idle, this, &DownloadProgress::disappear);
     connect(m_delay, &QTimer::timeout, this, &DownloadProgress::appear);
-    connect(btCancel, &QPushButton::clicked, &wait, &DownloadWait::cancel);
+    connect(m_cancelButton, &QPushButton::clicked, &wait, &DownloadWait::cancel);
     hide();
 }
 
@@ -61,9 +61,9 @@ void DownloadProgress::downloadStarted(const QString& what)
 
 void DownloadProgress::waitStarted(const QString& what)
 {
-    laWhat->setText(what);
+    m_what->setText(what);
     // Nothing is received while another service (the keyring) is waited for.
-    laBytes->clear();
+    m_bytes->clear();
     if (!isHidden())
         showCancellable();
     else if (!m_delay->isActive())
@@ -72,7 +72,7 @@ void DownloadProgress::waitStarted(const QString& what)
 
 void DownloadProgress::showBytes(qint64 bytes)
 {
-    laBytes->setText(QStringLiteral("Получено байт: %1").arg(QLocale().toString(bytes)));
+    m_bytes->setText(QStringLiteral("Получено байт: %1").arg(QLocale().toString(bytes)));
 }
 
 void DownloadProgress::appear()

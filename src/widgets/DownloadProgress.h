@@ -20,11 +20,6 @@ public:
 
     DownloadProgress(DownloadWait& wait, QWidget* parent = nullptr);
 
-    QLabel* laWhat;
-    QProgressBar* pbBusy;
-    QLabel* laBytes;
-    QPushButton* btCancel;
-
 private:
     void downloadStarted(const QString& what);
     void waitStarted(const QString& what);
@@ -33,5 +28,9 @@ private:
     void showCancellable();
     void disappear();
 
+    QLabel* m_what;
+    QProgressBar* m_busyBar;
+    QLabel* m_bytes;
+    QPushButton* m_cancelButton;
     QTimer* m_delay;
 };

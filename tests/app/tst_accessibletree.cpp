@@ -1,14 +1,15 @@
 #include "KeyboardWalk.h"
 #include "ModalAnswers.h"
+#include "NamedChild.h"
 #include "RatesService.h"
 #include "UserSandbox.h"
 #include "app/MainForm.h"
 #include "chart/DiagForm.h"
 #include "chart/RateChartView.h"
 #include "system/clock/Clock.h"
+#include "ticker/RunnerForm.h"
 #include "widgets/LinkLabel.h"
 #include "widgets/PageTabBar.h"
-#include "ticker/RunnerForm.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -220,7 +221,7 @@ void TestAccessibleTree::tickerAndChartWindows()
             return diag->reject();
         if (KeyboardWalk::tabTo(*diag, QStringLiteral("Button2")))
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-        drawn = diag->chRate->isVisible();
+        drawn = namedChild<QWidget>(*diag, "chRate")->isVisible();
         problems = problemsOf(diag);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         if (diag->isVisible())

@@ -197,14 +197,15 @@ void TestBusyWindow::windowAnswersAndCancels()
     during(200, [&] { hiddenAtFirst = indicator->isHidden(); });
     during(1600, [&] {
         shown = indicator->isVisible();
-        what = indicator->laWhat->text();
-        bytesShown = indicator->laBytes->text();
-        names = QStringList{accessibleName(indicator), accessibleName(indicator->pbBusy),
-                            accessibleName(indicator->btCancel)};
+        what = namedChild<QLabel>(*indicator, "laWhat")->text();
+        bytesShown = namedChild<QLabel>(*indicator, "laBytes")->text();
+        names = QStringList{accessibleName(indicator),
+                            accessibleName(namedChild<QProgressBar>(*indicator, "pbBusy")),
+                            accessibleName(namedChild<QPushButton>(*indicator, "btCancelDownload"))};
         paints = painted.count();
         latency.stop();
         sinceCancel.start();
-        QTest::mouseClick(indicator->btCancel, Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(*indicator, "btCancelDownload"), Qt::LeftButton);
     });
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     const qint64 cancelMs = sinceCancel.elapsed();
@@ -258,14 +259,17 @@ void TestBusyWindow::nothingElseStartsMeanwhile()
         QTest::keyClick(namedChild<QTabWidget>(*window, "pc"), Qt::Key_PageDown, Qt::ControlModifier);
         QTest::keyClick(namedChild<DateEdit>(*window, "edDate"), Qt::Key_Home);
         QTest::keyClicks(namedChild<DateEdit>(*window, "edDate"), QStringLiteral("01"));
-        window->tmUpdateTimer(); // the hour strikes
+        // The hour strikes.
+        QVERIFY(QMetaObject::invokeMethod(namedChild<QTimer>(*window, "tmUpdate"), "timeout"));
         // Input reaches its receivers at once; what it or the hour posted runs here.
         QCoreApplication::processEvents();
         requestsMeanwhile = int(service.requests().size());
         clicksMeanwhile = int(clicks.size());
         pageMeanwhile = namedChild<QTabWidget>(*window, "pc")->currentWidget();
         textMeanwhile = namedChild<DateEdit>(*window, "edDate")->text();
-        QTest::mouseClick(namedChild<DownloadProgress>(*window, "paProgress")->btCancel, Qt::LeftButton);
+        QTest::mouseClick(
+            namedChild<QPushButton>(*namedChild<DownloadProgress>(*window, "paProgress"), "btCancelDownload"),
+            Qt::LeftButton);
     });
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     QCOMPARE(requestsMeanwhile, 1);
@@ -316,8 +320,8 @@ void TestBusyWindow::chartDownloadCancels()
             return;
         QElapsedTimer sinceCancel;
         during(700, [&, diag] {
-            shown = diag->paProgress->isVisible();
-            what = diag->paProgress->laWhat->text();
+            shown = namedChild<DownloadProgress>(*diag, "paProgress")->isVisible();
+            what = namedChild<QLabel>(*namedChild<DownloadProgress>(*diag, "paProgress"), "laWhat")->text();
             // The message of a chart without data comes once the cancelled download is over.
             auto* answer = new QTimer(diag);
             connect(answer, &QTimer::timeout, [&, answer] {
@@ -332,13 +336,15 @@ void TestBusyWindow::chartDownloadCancels()
             if (closeWindow)
                 diag->close(); // as the title bar's close button does
             else
-                QTest::mouseClick(diag->paProgress->btCancel, Qt::LeftButton);
+                QTest::mouseClick(namedChild<QPushButton>(*namedChild<DownloadProgress>(*diag, "paProgress"),
+                                                          "btCancelDownload"),
+                                  Qt::LeftButton);
         });
-        QTest::mouseClick(diag->Button2, Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(*diag, "Button2"), Qt::LeftButton);
         cancelMs = sinceCancel.elapsed();
-        chartShown = diag->chRate->isVisible();
+        chartShown = namedChild<QWidget>(*diag, "chRate")->isVisible();
         if (diag->isVisible())
-            diag->Button1->click();
+            namedChild<QPushButton>(*diag, "Button1")->click();
     });
     QTest::mouseClick(row->chartButton, Qt::LeftButton);
     QVERIFY(shown);
@@ -365,15 +371,14 @@ void TestBusyWindow::exitDuringDownloadKeepsSettingsAndRecords()
     {
         auto window = makeWindow();
         window->resize(600, 400);
-        QMenu* trayMenu = window->findChild<TrayController*>()->pmTray;
+        QMenu* trayMenu = namedChild<QMenu>(*window, "pmTray");
         QElapsedTimer sinceExit;
         during(700, [&] {
             trayMenu->popup(QPoint(10, 10));
             QVERIFY(QTest::qWaitForWindowExposed(trayMenu));
             sinceExit.start();
-            QTest::mouseClick(
-                trayMenu, Qt::LeftButton, {},
-                trayMenu->actionGeometry(window->findChild<TrayController*>()->miExit).center());
+            QTest::mouseClick(trayMenu, Qt::LeftButton, {},
+                              trayMenu->actionGeometry(namedChild<QAction>(*window, "miExit")).center());
         });
         QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
         QVERIFY(sinceExit.isValid());

@@ -1,7 +1,8 @@
+#include "MainWindowParts.h"
+#include "NamedChild.h"
 #include "app/MainForm.h"
 #include "board/BoardRow.h"
 #include "chart/DiagForm.h"
-#include "MainWindowParts.h"
 #include "system/clock/Clock.h"
 #include "widgets/DateEdit.h"
 
@@ -36,8 +37,8 @@ void TestChartButton::opensChartOfRow()
     QVERIFY(row);
 
     QString caption;
-    int valutaIndex = -1;
-    int references = 0;
+    bool chartedLeftOut = false;
+    int referenceCount = 0;
     QString reference;
     QDate start;
     QTimer::singleShot(0, [&] {
@@ -47,16 +48,18 @@ void TestChartButton::opensChartOfRow()
         if (!QTest::qWaitForWindowActive(diag))
             return;
         caption = diag->windowTitle();
-        valutaIndex = diag->ValutaIndex;
-        references = diag->cbValuta->count();
-        reference = diag->cbValuta->currentText();
-        start = diag->edStartDate->date();
-        diag->Button1->click();
+        const auto* references = namedChild<QComboBox>(*diag, "cbValuta");
+        // The charted currency is the one the reference list leaves out.
+        chartedLeftOut = references->findData(31) == -1 && references->findData(30) >= 0;
+        referenceCount = references->count();
+        reference = references->currentText();
+        start = namedChild<DateEdit>(*diag, "edStartDate")->date();
+        QTest::mouseClick(namedChild<QPushButton>(*diag, "Button1"), Qt::LeftButton);
     });
     QTest::mouseClick(row->chartButton, Qt::LeftButton);
     QCOMPARE(caption, QStringLiteral("Диаграмма \"Доллар США\""));
-    QCOMPARE(valutaIndex, 31);
-    QCOMPARE(references, 135);
+    QVERIFY(chartedLeftOut);
+    QCOMPARE(referenceCount, 135);
     QCOMPARE(reference, QStringLiteral("Рубль"));
     QCOMPARE(start, QDate(2024, 3, 15));
     QVERIFY(!QApplication::activeModalWidget());

@@ -155,11 +155,11 @@ void TestDarkTheme::chartFollowsPalette()
 {
     QImage drawn;
     ModalAnswers::whenModal<TfmDiag>([&](TfmDiag* diag) {
-        QTest::keyClick(diag->edStartDate, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(diag->edStartDate, QStringLiteral("01032024"));
-        QTest::mouseClick(diag->Button2, Qt::LeftButton);
+        QTest::keyClick(namedChild<DateEdit>(*diag, "edStartDate"), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(namedChild<DateEdit>(*diag, "edStartDate"), QStringLiteral("01032024"));
+        QTest::mouseClick(namedChild<QPushButton>(*diag, "Button2"), Qt::LeftButton);
         QTest::qWait(0);
-        drawn = diag->chRate->grab().toImage();
+        drawn = namedChild<QWidget>(*diag, "chRate")->grab().toImage();
         diag->reject();
     });
     auto* tabs = namedChild<PageTabBar>(*m_window, "pcTabs");

@@ -144,14 +144,14 @@ void TestMainForm::firstStart()
     QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("&Валюты (3 из 135)"));
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{5, 31, 32}));
     QVERIFY(!boardRow(*window, 1)->isVisible());
-    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
-    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miAutoUpdate->isChecked());
+    QVERIFY(namedChild<QAction>(*window, "miRunner")->isChecked());
+    QVERIFY(namedChild<QAction>(*window, "miAutoUpdate")->isChecked());
     QVERIFY(namedChild<QTimer>(*window, "tmUpdate")->isActive());
     QCOMPARE(namedChild<DateEdit>(*window, "edDate")->date(), today);
-    QCOMPARE(ConverterPage::selectedValuta(window->findChild<ConverterPage*>()->cbFrom), 0);
-    QCOMPARE(ConverterPage::selectedValuta(window->findChild<ConverterPage*>()->cbInto), 1);
+    QCOMPARE(window->findChild<ConverterPage*>()->fromValuta(), 0);
+    QCOMPARE(window->findChild<ConverterPage*>()->intoValuta(), 1);
     QCOMPARE(window->findChild<ConverterPage*>()->summaDecimals(), 4);
-    QVERIFY(!window->findChild<ConverterPage*>()->cbDelta->isChecked());
+    QVERIFY(!namedChild<QCheckBox>(*window, "cbDelta")->isChecked());
     QCOMPARE(namedChild<QComboBox>(*window, "cbValuta")->count(), 135);
     QCOMPARE(namedChild<QComboBox>(*window, "cbValuta")->currentText(),
              QStringLiteral("Австралийский доллар"));
@@ -198,7 +198,7 @@ void TestMainForm::refreshShowsRisesAndFalls()
     QCOMPARE(pound->toolTip(), QStringLiteral("Курс на 15.03.2024"));
     // A refresh for today that found rates ends the hourly update.
     QVERIFY(!namedChild<QTimer>(*window, "tmUpdate")->isActive());
-    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miAutoUpdate->isChecked());
+    QVERIFY(namedChild<QAction>(*window, "miAutoUpdate")->isChecked());
 }
 
 void TestMainForm::changeColoursReadInEveryTheme_data()
@@ -433,8 +433,9 @@ void TestMainForm::statusLineTellsWhatTheRefreshFound()
 
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     QCOMPARE(status->text(), QStringLiteral("Курсы ЦБ РФ на 15.03.2024"));
-    QVERIFY(window->findChild<TrayController*>()->TrayIcon->toolTip().endsWith(
-        QStringLiteral("\nКурсы ЦБ РФ на 15.03.2024")));
+    QVERIFY(namedChild<QSystemTrayIcon>(*window, "TrayIcon")
+                ->toolTip()
+                .endsWith(QStringLiteral("\nКурсы ЦБ РФ на 15.03.2024")));
 
     namedChild<DateEdit>(*window, "edDate")->setFocus();
     namedChild<DateEdit>(*window, "edDate")->selectAll();
@@ -451,7 +452,7 @@ void TestMainForm::statusLineTellsWhatTheRefreshFound()
     QCOMPARE(
         status->text(),
         QStringLiteral("Курсы на 05.03.2024 не получены: нет ответа от сервера 127.0.0.1:9: нет соединения"));
-    QVERIFY(window->findChild<TrayController*>()->TrayIcon->toolTip().contains(status->text()));
+    QVERIFY(namedChild<QSystemTrayIcon>(*window, "TrayIcon")->toolTip().contains(status->text()));
 }
 
 void TestMainForm::statusLineNamesTheLineFault_data()
@@ -496,7 +497,7 @@ void TestMainForm::statusLineTellsArchiveNotUsable()
     auto* archive = window->findChild<QLabel*>("lbArchiveStatus");
     QVERIFY(archive->isVisible());
     QVERIFY2(archive->text().startsWith(QStringLiteral("Архив: ")), qPrintable(archive->text()));
-    QVERIFY(window->findChild<TrayController*>()->TrayIcon->toolTip().contains(archive->text()));
+    QVERIFY(namedChild<QSystemTrayIcon>(*window, "TrayIcon")->toolTip().contains(archive->text()));
     // The file stays as it was.
     QVERIFY(table.open(QIODevice::ReadOnly));
     QCOMPARE(table.readAll(), QByteArray("not a table"));
@@ -516,18 +517,18 @@ void TestMainForm::statusLineFollowsTheHourlySwitch()
         QTest::mouseClick(namedChild<QPushButton>(*window, "btValuta"), Qt::LeftButton);
         QTRY_VERIFY(pmValuta->isVisible());
         QTest::mouseClick(pmValuta, Qt::LeftButton, {},
-                          pmValuta->actionGeometry(pmValuta->miAutoUpdate).center());
+                          pmValuta->actionGeometry(namedChild<QAction>(*pmValuta, "miAutoUpdate")).center());
         QTRY_VERIFY(!pmValuta->isVisible());
     };
     QVERIFY(status->text().startsWith(found + QStringLiteral(". Следующая попытка в ")));
 
     clickHourlySwitch();
-    QVERIFY(!pmValuta->miAutoUpdate->isChecked());
+    QVERIFY(!namedChild<QAction>(*pmValuta, "miAutoUpdate")->isChecked());
     QCOMPARE(status->text(), found);
-    QVERIFY(window->findChild<TrayController*>()->TrayIcon->toolTip().endsWith(u'\n' + found));
+    QVERIFY(namedChild<QSystemTrayIcon>(*window, "TrayIcon")->toolTip().endsWith(u'\n' + found));
 
     clickHourlySwitch();
-    QVERIFY(pmValuta->miAutoUpdate->isChecked());
+    QVERIFY(namedChild<QAction>(*pmValuta, "miAutoUpdate")->isChecked());
     QCOMPARE(status->text(),
              found + QStringLiteral(". Следующая попытка в %1")
                          .arg(QTime::currentTime().addMSecs(tmUpdate->remainingTime()).toString("HH:mm")));
@@ -550,18 +551,16 @@ void TestMainForm::settingsSurviveRestart()
         valutaItem(*window, 1)->trigger();
         auto* row = boardRow(*window, 32);
         QTest::mouseClick(row->upButton, Qt::LeftButton);
-        namedChild<PickMenu>(*window, "pmValuta")->miRunner->setChecked(false);
+        namedChild<QAction>(*window, "miRunner")->setChecked(false);
         window->resize(600, 400);
-        ConverterPage::selectValuta(window->findChild<ConverterPage*>()->cbFrom, 31);
-        window->findChild<ConverterPage*>()->cbFromClick();
-        ConverterPage::selectValuta(window->findChild<ConverterPage*>()->cbInto, 32);
+        window->findChild<ConverterPage*>()->setValutas(31, 32);
     }
     auto window = makeWindow();
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{1, 5, 32, 31}));
-    QVERIFY(!namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
+    QVERIFY(!namedChild<QAction>(*window, "miRunner")->isChecked());
     QCOMPARE(window->size(), QSize(600, 400));
-    QCOMPARE(ConverterPage::selectedValuta(window->findChild<ConverterPage*>()->cbFrom), 31);
-    QCOMPARE(ConverterPage::selectedValuta(window->findChild<ConverterPage*>()->cbInto), 32);
+    QCOMPARE(window->findChild<ConverterPage*>()->fromValuta(), 31);
+    QCOMPARE(window->findChild<ConverterPage*>()->intoValuta(), 32);
     QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("&Валюты (4 из 135)"));
 }
 
@@ -610,7 +609,7 @@ void TestMainForm::archivePageFollowsTheArchive()
 void TestMainForm::actionButtonSavesArchive()
 {
     auto window = makeWindow({QStringLiteral("/g")});
-    window->sbClick(31);
+    QTest::mouseClick(boardRow(*window, 31)->archiveButton, Qt::LeftButton);
     namedChild<DateEdit>(*window, "edDate")->setDate(QDate());
     ModalAnswers::FileDialogSeen seen;
     ModalAnswers::answerFileDialog(1, m_sandbox->filePath(QStringLiteral("kurs")), &seen);

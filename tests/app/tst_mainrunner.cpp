@@ -130,7 +130,7 @@ void TestMainRunner::windowComesWithTheFirstRate()
 {
     // A first start offline: no rate anywhere, the switch on and no ticker.
     auto window = makeWindow();
-    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
+    QVERIFY(namedChild<QAction>(*window, "miRunner")->isChecked());
     QVERIFY(!window->runner());
 
     namedChild<QPushButton>(*window, "btOk")->click();
@@ -156,8 +156,8 @@ void TestMainRunner::switchOffAndOn()
     QPointer<TfmRunner> ticker = window->runner();
     QVERIFY(ticker);
 
-    namedChild<PickMenu>(*window, "pmValuta")->miRunner->trigger();
-    QVERIFY(!namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
+    namedChild<QAction>(*window, "miRunner")->trigger();
+    QVERIFY(!namedChild<QAction>(*window, "miRunner")->isChecked());
     QVERIFY(!ticker);
     QVERIFY(!window->runner());
     QVERIFY(settingsFile().contains("\"RunnerLeft\"=dword:0000012d")); // saved on destruction
@@ -169,7 +169,7 @@ void TestMainRunner::switchOffAndOn()
     QVERIFY(!window->runner());
 
     // Switched on, the line is composed anew: today's rates, against yesterday's now archived.
-    namedChild<PickMenu>(*window, "pmValuta")->miRunner->trigger();
+    namedChild<QAction>(*window, "miRunner")->trigger();
     QVERIFY(window->runner());
     QVERIFY(tickerPieces(*window->runner()).contains(QStringLiteral("Доллар США 28,6123 (+0,1123)")));
 }
@@ -182,7 +182,7 @@ void TestMainRunner::noWatchedRateDestroysWindowSwitchStaysOn()
     for (const int index : {pound, dollar, euro})
         valutaItem(*window, index)->trigger();
     QVERIFY(!window->runner());
-    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
+    QVERIFY(namedChild<QAction>(*window, "miRunner")->isChecked());
 
     // Watching a currency with a rate again brings the ticker back.
     valutaItem(*window, euro)->trigger();
@@ -196,7 +196,7 @@ void TestMainRunner::closingTheTickerSwitchesItOff()
     namedChild<QPushButton>(*window, "btOk")->click();
     QVERIFY(window->runner());
     namedChild<QAction>(*window->runner(), "N1")->trigger();
-    QVERIFY(!namedChild<PickMenu>(*window, "pmValuta")->miRunner->isChecked());
+    QVERIFY(!namedChild<QAction>(*window, "miRunner")->isChecked());
     QTRY_VERIFY(!window->runner());
 }
 
@@ -239,7 +239,7 @@ void TestMainRunner::tickerSettingsFromTheKeyboard()
         return;
     QVERIFY(walkDownTo(*pmRunner, namedChild<QAction>(*ticker, "N1")));
     QTest::keyClick(pmRunner, Qt::Key_Return);
-    QVERIFY(!pmValuta->miRunner->isChecked());
+    QVERIFY(!namedChild<QAction>(*pmValuta, "miRunner")->isChecked());
     QTRY_VERIFY(!ticker);
     for (const QAction* item : pmValuta->actions())
         QVERIFY(!item->menu() || item->menu()->objectName() != QLatin1String("pmRunner"));

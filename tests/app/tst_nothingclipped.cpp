@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QGraphicsView>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -265,12 +266,12 @@ void TestNothingClipped::chartWindowWhole()
     QStringList cut;
     QStringList dateLabels;
     ModalAnswers::whenModal<TfmDiag>([&](TfmDiag* diag) {
-        QTest::keyClick(diag->edStartDate, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(diag->edStartDate, QStringLiteral("01032024"));
-        QTest::mouseClick(diag->Button2, Qt::LeftButton);
+        QTest::keyClick(namedChild<DateEdit>(*diag, "edStartDate"), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(namedChild<DateEdit>(*diag, "edStartDate"), QStringLiteral("01032024"));
+        QTest::mouseClick(namedChild<QPushButton>(*diag, "Button2"), Qt::LeftButton);
         QTest::qWait(0);
         cut = cutTexts(diag, diag);
-        const QList<QGraphicsItem*> items = diag->chRate->scene()->items();
+        const QList<QGraphicsItem*> items = namedChild<QGraphicsView>(*diag, "chRate")->scene()->items();
         for (const QGraphicsItem* item : items) {
             if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(item); text && text->isVisible()) {
                 const QString label = text->toPlainText();

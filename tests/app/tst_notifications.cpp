@@ -185,7 +185,7 @@ void TestNotifications::settle()
 void TestNotifications::oncePerQuotationDate()
 {
     auto window = makeWindow();
-    auto* miNotify = namedChild<PickMenu>(*window, "pmValuta")->miNotify;
+    auto* miNotify = namedChild<QAction>(*window, "miNotify");
     QVERIFY(!miNotify->isChecked());
     // Off: Friday's rates come, and yesterday's before them, without a word to the desktop.
     refresh(*window, friday.addDays(-1));
@@ -234,7 +234,7 @@ void TestNotifications::oncePerQuotationDate()
     // A restart remembers both the switch and the date told.
     window.reset();
     window = makeWindow();
-    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miNotify->isChecked());
+    QVERIFY(namedChild<QAction>(*window, "miNotify")->isChecked());
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     QCOMPARE(window->findChild<QLabel*>("lbRatesStatus")->text(),
              QStringLiteral("Курсы ЦБ РФ на 16.03.2024 — новых на 17.03.2024 нет"));
@@ -247,7 +247,7 @@ void TestNotifications::withoutServiceNothingHappens()
     m_serviceConnection.unregisterService(ServiceName);
     auto window = makeWindow();
     clickSettingsItem(*window, "miNotify");
-    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miNotify->isChecked());
+    QVERIFY(namedChild<QAction>(*window, "miNotify")->isChecked());
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     QCOMPARE(window->findChild<QLabel*>("lbRatesStatus")->text(),
              QStringLiteral("Курсы ЦБ РФ на 15.03.2024"));
@@ -263,7 +263,7 @@ void TestNotifications::silentRunLeavesNewsToWindow()
     {
         auto window = makeWindow();
         clickSettingsItem(*window, "miNotify");
-        QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miNotify->isChecked());
+        QVERIFY(namedChild<QAction>(*window, "miNotify")->isChecked());
     }
     // A background run from cron stores today's rates and tells nobody.
     KovridaApplication::setSilent(true);
@@ -350,7 +350,7 @@ void TestNotifications::rateRuleOncePerQuotation()
     clickSettingsItem(*window, "miAlerts");
     QCOMPARE(rulesShown, QStringList{QStringLiteral("Доллар США (USD): выше 28,90 р.")});
     // The rule speaks for itself: the switch of news of new rates stays off.
-    QVERIFY(!namedChild<PickMenu>(*window, "pmValuta")->miNotify->isChecked());
+    QVERIFY(!namedChild<QAction>(*window, "miNotify")->isChecked());
 
     // Friday's 28,6123 stays under the line; Saturday's 29,00 crosses it, once.
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);

@@ -45,7 +45,7 @@ void TestNotificationsWithoutBus::refreshGoesOn()
     TfmMain window(QStringList(), sandbox.path());
     window.showAsStarted();
     clickSettingsItem(window, "miNotify");
-    QVERIFY(namedChild<PickMenu>(window, "pmValuta")->miNotify->isChecked());
+    QVERIFY(namedChild<QAction>(window, "miNotify")->isChecked());
     QTest::mouseClick(namedChild<QPushButton>(window, "btOk"), Qt::LeftButton);
     QCOMPARE(rateEdit(window, 31)->value(), 28.6123);
     QCOMPARE(window.findChild<QLabel*>("lbRatesStatus")->text(), QStringLiteral("Курсы ЦБ РФ на 15.03.2024"));

@@ -334,8 +334,9 @@ void TestProxyKeyring::keyringWaitKeepsWindowAlive()
     QElapsedTimer sinceCancel;
     QTimer::singleShot(1500, [&] {
         shown = indicator->isVisible();
-        what = indicator->laWhat->text();
-        QAccessibleInterface* cancel = QAccessible::queryAccessibleInterface(indicator->btCancel);
+        what = namedChild<QLabel>(*indicator, "laWhat")->text();
+        QAccessibleInterface* cancel =
+            QAccessible::queryAccessibleInterface(namedChild<QPushButton>(*indicator, "btCancelDownload"));
         cancelName = cancel ? cancel->text(QAccessible::Name) : QString();
         // Other input waits, as during a download: the date cannot be changed meanwhile.
         auto* date = namedChild<QLineEdit>(*window, "edDate");
@@ -344,7 +345,7 @@ void TestProxyKeyring::keyringWaitKeepsWindowAlive()
         QTest::keyClick(date, Qt::Key_9);
         typedIgnored = date->text() == before;
         sinceCancel.start();
-        QTest::mouseClick(indicator->btCancel, Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(*indicator, "btCancelDownload"), Qt::LeftButton);
     });
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     const qint64 cancelMs = sinceCancel.elapsed();

@@ -191,7 +191,7 @@ void TestRateInForce::throughTheNewYearHolidays()
     QVERIFY2(status(*window).startsWith(QStringLiteral(
                  "Курсы ЦБ РФ на 31.12.2026 — последние в архиве; на 11.01.2027 сервис не запрашивался")),
              qPrintable(status(*window)));
-    QVERIFY(window->findChild<TrayController*>()->TrayIcon->toolTip().contains(status(*window)));
+    QVERIFY(namedChild<QSystemTrayIcon>(*window, "TrayIcon")->toolTip().contains(status(*window)));
     QVERIFY(window->runner());
     QVERIFY(tickerPieces(*window->runner())
                 .contains(valutaName(dollar) + u' ' + FormatFloat(QStringLiteral(",0.00######"), december)));
@@ -494,7 +494,7 @@ void TestRateInForce::tomorrowOnceTheBankHasSetIt()
     CurrencyEdit* usd = rateEdit(*window, dollar);
 
     // Off, the default: today's rates, and nothing more is asked.
-    QVERIFY(!namedChild<PickMenu>(*window, "pmValuta")->miTomorrow->isChecked());
+    QVERIFY(!namedChild<QAction>(*window, "miTomorrow")->isChecked());
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     const double today = usd->value();
     QCOMPARE(usd->toolTip().section(u'\n', 0, 0), QStringLiteral("Курс на 19.01.2027"));
@@ -505,7 +505,7 @@ void TestRateInForce::tomorrowOnceTheBankHasSetIt()
     // On, before the publication hour: one more request, the board stays on today and the hourly
     // update goes on.
     clickSettingsItem(*window, "miTomorrow");
-    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miTomorrow->isChecked());
+    QVERIFY(namedChild<QAction>(*window, "miTomorrow")->isChecked());
     clickSettingsItem(*window, "miAutoUpdate"); // off and on again: the hour starts anew
     clickSettingsItem(*window, "miAutoUpdate");
     m_service->resetRequests();
@@ -531,7 +531,7 @@ void TestRateInForce::tomorrowOnceTheBankHasSetIt()
     // The switch is kept with the settings.
     window.reset();
     window = makeWindow();
-    QVERIFY(namedChild<PickMenu>(*window, "pmValuta")->miTomorrow->isChecked());
+    QVERIFY(namedChild<QAction>(*window, "miTomorrow")->isChecked());
 }
 
 QTEST_MAIN(TestRateInForce)

@@ -164,7 +164,7 @@ void TestTray::minimise()
     case Minimise::StartSwitch:
         break;
     }
-    QSystemTrayIcon* icon = window->findChild<TrayController*>()->TrayIcon;
+    QSystemTrayIcon* icon = namedChild<QSystemTrayIcon>(*window, "TrayIcon");
     if (area) {
         QTRY_VERIFY(!window->isVisible());
         QVERIFY(icon->isVisible());
@@ -196,35 +196,35 @@ void TestTray::restore()
     auto window = makeWindow(startedInTray ? QStringList{"/m"} : QStringList{});
     if (!startedInTray)
         namedChild<QPushButton>(*window, "Button1")->click();
-    TrayController* tray = window->findChild<TrayController*>();
+    QSystemTrayIcon* trayIcon = namedChild<QSystemTrayIcon>(*window, "TrayIcon");
     QTRY_VERIFY(!window->isVisible());
     switch (way) {
     case Restore::Click:
-        emit tray->TrayIcon->activated(QSystemTrayIcon::Trigger);
+        emit trayIcon->activated(QSystemTrayIcon::Trigger);
         break;
     case Restore::DoubleClick:
-        emit tray->TrayIcon->activated(QSystemTrayIcon::DoubleClick);
+        emit trayIcon->activated(QSystemTrayIcon::DoubleClick);
         break;
     case Restore::MenuItem:
-        tray->miMainWindow->trigger();
+        namedChild<QAction>(*window, "miMainWindow")->trigger();
         break;
     }
     QVERIFY(window->isVisible());
     QVERIFY(!window->isMinimized());
-    QVERIFY(!tray->TrayIcon->isVisible());
+    QVERIFY(!trayIcon->isVisible());
     // It goes back to the tray the next time as well.
     namedChild<QPushButton>(*window, "Button1")->click();
     QTRY_VERIFY(!window->isVisible());
-    QVERIFY(tray->TrayIcon->isVisible());
+    QVERIFY(trayIcon->isVisible());
 }
 
 void TestTray::rightClickOnlyOpensMenu()
 {
     auto window = makeWindow({"/m"});
-    emit window->findChild<TrayController*>()->TrayIcon->activated(QSystemTrayIcon::Context);
+    emit namedChild<QSystemTrayIcon>(*window, "TrayIcon")->activated(QSystemTrayIcon::Context);
     QVERIFY(queuedCallsRun(window->findChild<TrayController*>()));
     QVERIFY(!window->isVisible());
-    QVERIFY(window->findChild<TrayController*>()->TrayIcon->isVisible());
+    QVERIFY(namedChild<QSystemTrayIcon>(*window, "TrayIcon")->isVisible());
 }
 
 void TestTray::restoreKeepsMaximised()
@@ -235,12 +235,12 @@ void TestTray::restoreKeepsMaximised()
     }
     auto window = makeWindow({"/m"});
     QVERIFY(!window->isVisible());
-    window->findChild<TrayController*>()->TrayIconClick();
+    emit namedChild<QSystemTrayIcon>(*window, "TrayIcon")->activated(QSystemTrayIcon::Trigger);
     QVERIFY(window->isVisible());
     QVERIFY(window->isMaximized());
     namedChild<QPushButton>(*window, "Button1")->click();
     QTRY_VERIFY(!window->isVisible());
-    window->findChild<TrayController*>()->TrayIconClick();
+    emit namedChild<QSystemTrayIcon>(*window, "TrayIcon")->activated(QSystemTrayIcon::Trigger);
     QVERIFY(window->isMaximized());
     QVERIFY(!window->isMinimized());
 }
@@ -249,18 +249,19 @@ void TestTray::trayMenu()
 {
     // Started in the tray, where its icon shows.
     auto window = makeWindow({"/m"});
-    TrayController* tray = window->findChild<TrayController*>();
-    QCOMPARE(tray->TrayIcon->contextMenu(), tray->pmTray);
-    QCOMPARE(tray->pmTray->objectName(), QStringLiteral("pmTray"));
+    QSystemTrayIcon* trayIcon = namedChild<QSystemTrayIcon>(*window, "TrayIcon");
+    QCOMPARE(trayIcon->contextMenu(), namedChild<QMenu>(*window, "pmTray"));
+    QCOMPARE(namedChild<QMenu>(*window, "pmTray")->objectName(), QStringLiteral("pmTray"));
     QStringList items;
-    for (QAction* item : tray->pmTray->actions())
+    for (QAction* item : namedChild<QMenu>(*window, "pmTray")->actions())
         items.append(item->isSeparator() ? QStringLiteral("-") : item->objectName() + u'=' + item->text());
     QCOMPARE(items, (QStringList{"miMainWindow=Основное окно", "miTrayRefresh=Получить курсы",
                                  "miTrayRunner=Бегущая строка", "-", "miExit=Выход"}));
-    QCOMPARE(tray->pmTray->defaultAction(), tray->miMainWindow);
-    QVERIFY(tray->miMainWindow->font().bold());
-    QVERIFY(tray->miTrayRunner->isCheckable());
-    const QIcon icon = tray->TrayIcon->icon();
+    QCOMPARE(namedChild<QMenu>(*window, "pmTray")->defaultAction(),
+             namedChild<QAction>(*window, "miMainWindow"));
+    QVERIFY(namedChild<QAction>(*window, "miMainWindow")->font().bold());
+    QVERIFY(namedChild<QAction>(*window, "miTrayRunner")->isCheckable());
+    const QIcon icon = trayIcon->icon();
     QCOMPARE(icon.pixmap(QSize(16, 16)).size(), QSize(16, 16));
     QCOMPARE(icon.pixmap(QSize(22, 22)).size(), QSize(22, 22));
     QVERIFY(!icon.pixmap(QSize(32, 32)).toImage().isNull());
@@ -269,19 +270,19 @@ void TestTray::trayMenu()
 void TestTray::trayTickerItemMirrorsAndToggles()
 {
     auto window = makeWindow({"/m"});
-    QAction* miRunner = namedChild<PickMenu>(*window, "pmValuta")->miRunner;
-    QAction* miTrayRunner = window->findChild<TrayController*>()->miTrayRunner;
+    QAction* miRunner = namedChild<QAction>(*window, "miRunner");
+    QAction* miTrayRunner = namedChild<QAction>(*window, "miTrayRunner");
     QSignalSpy runnerClicks(miRunner, &QAction::triggered);
     for (const bool on : {false, true}) {
         miRunner->setChecked(on);
-        emit window->findChild<TrayController*>()->pmTray->aboutToShow();
+        emit namedChild<QMenu>(*window, "pmTray")->aboutToShow();
         QCOMPARE(miTrayRunner->isChecked(), on);
     }
     // The tray item works the ticker switch itself, so the ticker follows either menu.
     miTrayRunner->trigger();
     QVERIFY(!miRunner->isChecked());
     QCOMPARE(runnerClicks.size(), 1);
-    emit window->findChild<TrayController*>()->pmTray->aboutToShow();
+    emit namedChild<QMenu>(*window, "pmTray")->aboutToShow();
     QVERIFY(!miTrayRunner->isChecked());
     miTrayRunner->trigger();
     QVERIFY(miRunner->isChecked());
@@ -294,20 +295,20 @@ void TestTray::trayTickerItemMirrorsAndToggles()
 void TestTray::trayRefreshesAndTipShowsRates()
 {
     auto window = makeWindow({"/m"});
-    TrayController* tray = window->findChild<TrayController*>();
-    QVERIFY(tray->TrayIcon->isVisible());
-    QCOMPARE(tray->TrayIcon->toolTip(),
+    QSystemTrayIcon* trayIcon = namedChild<QSystemTrayIcon>(*window, "TrayIcon");
+    QVERIFY(trayIcon->isVisible());
+    QCOMPARE(trayIcon->toolTip(),
              QStringLiteral("Kovrida v 1.64\nКурсы на 15.03.2024 не получены: в архиве их нет, а сервис не "
                             "запрашивался. Следующая попытка в %1")
                  .arg(QTime::currentTime()
                           .addMSecs(namedChild<QTimer>(*window, "tmUpdate")->remainingTime())
                           .toString("HH:mm")));
-    tray->miTrayRefresh->trigger();
+    namedChild<QAction>(*window, "miTrayRefresh")->trigger();
     QVERIFY(!m_service->requests().isEmpty());
     QVERIFY(!window->isVisible());
     const QString status = window->findChild<QLabel*>("lbRatesStatus")->text();
     QVERIFY2(status.startsWith(QStringLiteral("Курсы ЦБ РФ на 15.03.2024")), qPrintable(status));
-    QCOMPARE(tray->TrayIcon->toolTip(), QStringLiteral("Kovrida v 1.64\nДоллар США 28,6123 р.\n") + status);
+    QCOMPARE(trayIcon->toolTip(), QStringLiteral("Kovrida v 1.64\nДоллар США 28,6123 р.\n") + status);
 }
 
 // A message box closed while the window sits in the tray leaves the program running; "Выход" in
@@ -333,7 +334,7 @@ void TestTray::programEndsOnlyByClosing()
             QMessageBox::information(nullptr, QStringLiteral("Kovrida"), QStringLiteral("Проверка"));
             QTimer::singleShot(200, window.get(), [&] {
                 exitChosen = true;
-                window->findChild<TrayController*>()->miExit->trigger();
+                namedChild<QAction>(*window, "miExit")->trigger();
             });
         });
     });
@@ -352,7 +353,7 @@ void TestTray::programEndsOnlyByClosing()
 void TestTray::hourlyUpdateSwitch()
 {
     auto window = makeWindow();
-    QAction* miAutoUpdate = namedChild<PickMenu>(*window, "pmValuta")->miAutoUpdate;
+    QAction* miAutoUpdate = namedChild<QAction>(*window, "miAutoUpdate");
     QTimer* tmUpdate = namedChild<QTimer>(*window, "tmUpdate");
     QCOMPARE(tmUpdate->interval(), HourMs);
     QVERIFY(tmUpdate->isActive());
@@ -385,7 +386,7 @@ void TestTray::hourlyUpdateKeepsUserDate()
     QVERIFY(namedChild<QTimer>(*window, "tmUpdate")->isActive());
     m_service->resetRequests();
 
-    window->tmUpdateTimer();
+    QVERIFY(QMetaObject::invokeMethod(namedChild<QTimer>(*window, "tmUpdate"), "timeout"));
     // Today's rate is fetched and archived, the board stays on the user's date.
     QVERIFY(m_service->requests().join(u'\n').contains(QStringLiteral("15/03/2024")));
     QCOMPARE(dollar->value(), 28.5);
@@ -399,7 +400,7 @@ void TestTray::hourlyUpdateKeepsUserDate()
 
     // With the board on today the hourly refresh shows what it fetched.
     namedChild<DateEdit>(*window, "edDate")->setDate(today);
-    window->tmUpdateTimer();
+    QVERIFY(QMetaObject::invokeMethod(namedChild<QTimer>(*window, "tmUpdate"), "timeout"));
     QCOMPARE(dollar->value(), 28.6123);
 }
 
@@ -407,7 +408,7 @@ void TestTray::hourlyUpdateWithoutRatesGoesOn()
 {
     qputenv("KOVRIDA_RATES_URL", "http://127.0.0.1:9");
     auto window = makeWindow();
-    window->tmUpdateTimer();
+    QVERIFY(QMetaObject::invokeMethod(namedChild<QTimer>(*window, "tmUpdate"), "timeout"));
     QCOMPARE(rateEdit(*window, 31)->text(), QStringLiteral("(не получен)"));
     QVERIFY(namedChild<QTimer>(*window, "tmUpdate")->isActive());
 }
@@ -417,7 +418,7 @@ void TestTray::autoStartWrittenAndDeleted()
     const QString program = QCoreApplication::applicationFilePath();
     {
         auto window = makeWindow();
-        QAction* miAutoRun = namedChild<PickMenu>(*window, "pmValuta")->miAutoRun;
+        QAction* miAutoRun = namedChild<QAction>(*window, "miAutoRun");
         // Said as a Linux desktop says it.
         QCOMPARE(miAutoRun->text(), QStringLiteral("Запускать при входе в систему"));
         QVERIFY(!miAutoRun->isChecked());
@@ -428,14 +429,14 @@ void TestTray::autoStartWrittenAndDeleted()
     }
     {
         auto window = makeWindow();
-        QAction* miAutoRun = namedChild<PickMenu>(*window, "pmValuta")->miAutoRun;
+        QAction* miAutoRun = namedChild<QAction>(*window, "miAutoRun");
         QVERIFY(miAutoRun->isChecked());
         miAutoRun->trigger();
         QVERIFY(!miAutoRun->isChecked());
         QVERIFY(!QFile::exists(autoStartFile()));
     }
     auto window = makeWindow();
-    QVERIFY(!namedChild<PickMenu>(*window, "pmValuta")->miAutoRun->isChecked());
+    QVERIFY(!namedChild<QAction>(*window, "miAutoRun")->isChecked());
 }
 
 void TestTray::autoStartReadAtStart_data()
@@ -456,7 +457,7 @@ void TestTray::autoStartReadAtStart()
     QFETCH(bool, checked);
     QVERIFY(AutoStart(autoStartFile()).write(command));
     auto window = makeWindow();
-    QCOMPARE(namedChild<PickMenu>(*window, "pmValuta")->miAutoRun->isChecked(), checked);
+    QCOMPARE(namedChild<QAction>(*window, "miAutoRun")->isChecked(), checked);
 }
 
 void TestTray::autoStartFailureSwallowed_data()
@@ -472,7 +473,7 @@ void TestTray::autoStartFailureSwallowed()
     // A folder in the entry's place: it can be neither written nor deleted as a file, even by root.
     QVERIFY(QDir().mkpath(autoStartFile() + QStringLiteral("/blocked")));
     auto window = makeWindow();
-    QAction* miAutoRun = namedChild<PickMenu>(*window, "pmValuta")->miAutoRun;
+    QAction* miAutoRun = namedChild<QAction>(*window, "miAutoRun");
     miAutoRun->setChecked(!switchOn);
     miAutoRun->trigger();
     QCOMPARE(miAutoRun->isChecked(), switchOn);

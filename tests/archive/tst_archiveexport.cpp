@@ -132,7 +132,7 @@ void TestArchiveExport::spreadsheetKeepsDatesAndNumbers()
     QFETCH(QString, extension);
     prepareDollar();
     answerFileDialog(filter, path(QStringLiteral("rates")));
-    f->page->ExportArchive();
+    QTest::mouseClick(namedChild<QToolButton>(*f->page, "ToolButton8"), Qt::LeftButton);
     const QJsonObject read = ExportFixture::readBack({extension, path(QStringLiteral("rates.") + extension)});
     QVERIFY2(!read.contains(QStringLiteral("error")),
              qPrintable(read.value(QStringLiteral("error")).toString()));
@@ -185,14 +185,14 @@ void TestArchiveExport::extensionRule()
     QFETCH(QString, saved);
     f->pick(f->usd);
     answerFileDialog(filter, path(typed));
-    f->page->ExportArchive();
+    QTest::mouseClick(namedChild<QToolButton>(*f->page, "ToolButton8"), Qt::LeftButton);
     QVERIFY(QFile::exists(path(saved)));
     QCOMPARE(QDir(f->dir.path()).entryList(QDir::Files).filter(QStringLiteral("rates")), QStringList{saved});
 
     // The next save proposes the folder and the file type chosen.
     FileDialogSeen seen;
     answerFileDialog(1, QString(), &seen);
-    f->page->ExportArchive();
+    QTest::mouseClick(namedChild<QToolButton>(*f->page, "ToolButton8"), Qt::LeftButton);
     QVERIFY(seen.shown);
     QCOMPARE(QFileInfo(seen.proposedFile).absolutePath(), QFileInfo(path(saved)).absolutePath());
     QCOMPARE(seen.proposedFilter, filter);
@@ -216,7 +216,7 @@ void TestArchiveExport::proposesTheCurrencyAndPeriod()
     QVERIFY(QDir(f->dir.path()).mkdir(QStringLiteral("saved")));
     f->pick(f->eur);
     answerFileDialog(1, path(QStringLiteral("saved/earlier.txt")));
-    f->page->ExportArchive();
+    QTest::mouseClick(namedChild<QToolButton>(*f->page, "ToolButton8"), Qt::LeftButton);
     QVERIFY(QFile::exists(path(QStringLiteral("saved/earlier.txt"))));
 
     f->pick(code == QLatin1String("USD") ? f->usd : f->aud);
@@ -257,7 +257,7 @@ void TestArchiveExport::replacingAFileIsAsked()
     QString question;
     answerFileDialog(1, path(typed));
     answerNextMessageBox(replace ? QMessageBox::Yes : QMessageBox::No, &question);
-    f->page->ExportArchive();
+    QTest::mouseClick(namedChild<QToolButton>(*f->page, "ToolButton8"), Qt::LeftButton);
     QCOMPARE(question, QStringLiteral("Файл «%1» уже существует.\nЗаменить его?").arg(file));
     QCOMPARE(contents(file),
              replace ? QStringLiteral("Дата\tКурс\r\n14.12.2026\t35 р.").toUtf8() : QByteArray("old"));
@@ -267,7 +267,7 @@ void TestArchiveExport::emptyCurrencyGivesTitlesOnly()
 {
     f->pick(f->aud);
     answerFileDialog(1, path(QStringLiteral("empty")));
-    f->page->ExportArchive();
+    QTest::mouseClick(namedChild<QToolButton>(*f->page, "ToolButton8"), Qt::LeftButton);
     QCOMPARE(contents(path(QStringLiteral("empty.txt"))), QStringLiteral("Дата\tКурс").toUtf8());
 }
 
@@ -299,7 +299,7 @@ void TestArchiveExport::closedListIsNotSaved()
     answerFileDialog(1, path(QStringLiteral("closed")));
     QString shown;
     answerNextMessageBox(QMessageBox::Ok, &shown);
-    f->page->ExportArchive();
+    QTest::mouseClick(namedChild<QToolButton>(*f->page, "ToolButton8"), Qt::LeftButton);
     QCOMPARE(shown, QStringLiteral("Список курсов не загружен: выберите валюту."));
     QVERIFY(!QFile::exists(path(QStringLiteral("closed.txt"))));
 }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
+#include <QToolButton>
 
 using namespace ModalAnswers;
 
@@ -169,7 +170,7 @@ void TestArchiveImport::exportThenImportIntoEmptyArchive()
     f->pick(f->usd);
     const QString csv = path(QStringLiteral("usd.csv"));
     answerFileDialog(2, csv);
-    f->page->ExportArchive();
+    QTest::mouseClick(namedChild<QToolButton>(*f->page, "ToolButton8"), Qt::LeftButton);
     QVERIFY(QFile::exists(csv));
 
     // Into an empty archive through another page, as a user on another machine would.

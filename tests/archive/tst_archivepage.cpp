@@ -472,7 +472,7 @@ void TestArchivePage::pendingEditPostedBeforeReload()
     QVERIFY(editor);
     QTest::keyClicks(editor, QStringLiteral("7"));
     // The list is reloaded with the editor still open: the rate is posted first.
-    page.cbValutaClick();
+    f->pick(f->usd);
     QVERIFY(!namedChild<QAction>(page, "acEdit")->isChecked());
     QCOMPARE(f->archived(f->usd, QDate(2026, 1, 10)), 27.0);
     QCOMPARE(f->shown().at(0), row("10.01.2026", "27 р."));
@@ -638,7 +638,7 @@ void TestArchivePage::storedRateClosesList()
     QCOMPARE(f->archived(f->usd, QDate(2026, 12, 13)), 29.75);
 
     storeRate(f->archive, 840, QDate(2026, 12, 15), 28.5);
-    page.cbValutaClick();
+    f->pick(f->usd);
     QCOMPARE(namedChild<MemoryTableModel>(page, "taArchive")->rowCount(), 5);
     QCOMPARE(f->shown().at(4), row("15.12.2026", "28,5 р."));
 

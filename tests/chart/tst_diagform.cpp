@@ -3,6 +3,7 @@
 #include "KeyboardWalk.h"
 #include "MetafileWalkers.h"
 #include "ModalAnswers.h"
+#include "NamedChild.h"
 #include "RatesFixture.h"
 #include "catalogue/Catalogue.h"
 #include "chart/ChartPicture.h"
@@ -23,6 +24,7 @@
 #include <QDateTimeAxis>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QLegend>
@@ -291,11 +293,33 @@ QJsonObject dollarQuotes(const QList<QDate>& days)
     return rates;
 }
 
+// The chart's line and its axes, as the chart holds them.
+QLineSeries* line(RateChartView* view)
+{
+    return qobject_cast<QLineSeries*>(view->chart()->series().constFirst());
+}
+
+QValueAxis* rateAxis(RateChartView* view)
+{
+    return qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Vertical).constFirst());
+}
+
+QDateTimeAxis* dateAxis(RateChartView* view)
+{
+    return qobject_cast<QDateTimeAxis*>(view->chart()->axes(Qt::Horizontal).constFirst());
+}
+
+// The radio buttons of a group of the save dialog, in the order they stand.
+QList<QRadioButton*> radios(const TfmDiagSave& dialog, const char* group)
+{
+    return namedChild<QGroupBox>(dialog, group)->findChildren<QRadioButton*>();
+}
+
 // Where a point of the chart is in its viewport.
 QPoint onScreen(RateChartView* view, QDate date, double value)
 {
     const QPointF inChart = view->chart()->mapToPosition(
-        QPointF(double(date.startOfDay().toMSecsSinceEpoch()), value), view->Series1);
+        QPointF(double(date.startOfDay().toMSecsSinceEpoch()), value), line(view));
     return view->mapFromScene(view->chart()->mapToScene(inChart));
 }
 
@@ -345,6 +369,7 @@ private slots:
     void presetWithRefusedCredentials();
 
 private:
+    template <class T> T* child(const char* name) const { return namedChild<T>(*m_diag, name); }
     void makeChart();
     // Draws the chart and saves it to the clipboard in a format of the save dialog.
     const QMimeData* saveChartToClipboard(int format);
@@ -385,26 +410,26 @@ void TestDiagForm::makeChart()
         m_fixture->store(usd, march(day), 90.0 + day);
     for (int day : {1, 2, 3, 5})
         m_fixture->store(eur, march(day), 100.0 + day);
-    m_diag->edStartDate->setDate(march(1));
-    m_diag->edEndDate->setDate(march(5));
-    m_diag->cbValuta->setCurrentIndex(m_diag->cbValuta->findData(eur));
-    m_diag->Button2->click();
+    child<DateEdit>("edStartDate")->setDate(march(1));
+    child<DateEdit>("edEndDate")->setDate(march(5));
+    child<QComboBox>("cbValuta")->setCurrentIndex(child<QComboBox>("cbValuta")->findData(eur));
+    child<QPushButton>("Button2")->click();
 }
 
 void TestDiagForm::referenceListOnActivation()
 {
-    QCOMPARE(m_diag->cbValuta->count(), valutaCount() - 1);
-    QCOMPARE(m_diag->cbValuta->currentText(), QStringLiteral("Рубль"));
-    QCOMPARE(m_diag->cbValuta->currentData().toInt(), RoubleIndex);
-    QCOMPARE(m_diag->cbValuta->findData(usd), -1);
-    QCOMPARE(m_diag->cbValuta->itemData(usd - 1).toInt(), usd - 1);
-    QCOMPARE(m_diag->cbValuta->itemData(usd).toInt(), usd + 1);
-    QVERIFY(!m_diag->chRate->isVisible());
-    QVERIFY(!m_diag->btPrint->isEnabled());
-    QVERIFY(!m_diag->btSave->isEnabled());
+    QCOMPARE(child<QComboBox>("cbValuta")->count(), valutaCount() - 1);
+    QCOMPARE(child<QComboBox>("cbValuta")->currentText(), QStringLiteral("Рубль"));
+    QCOMPARE(child<QComboBox>("cbValuta")->currentData().toInt(), RoubleIndex);
+    QCOMPARE(child<QComboBox>("cbValuta")->findData(usd), -1);
+    QCOMPARE(child<QComboBox>("cbValuta")->itemData(usd - 1).toInt(), usd - 1);
+    QCOMPARE(child<QComboBox>("cbValuta")->itemData(usd).toInt(), usd + 1);
+    QVERIFY(!child<RateChartView>("chRate")->isVisible());
+    QVERIFY(!child<QPushButton>("btPrint")->isEnabled());
+    QVERIFY(!child<QPushButton>("btSave")->isEnabled());
 
     // A later activation keeps the user's choice.
-    m_diag->cbValuta->setCurrentIndex(5);
+    child<QComboBox>("cbValuta")->setCurrentIndex(5);
     QMessageBox box(QMessageBox::Information, QStringLiteral("Kovrida"), QStringLiteral("…"), QMessageBox::Ok,
                     m_diag.get());
     box.show();
@@ -412,33 +437,32 @@ void TestDiagForm::referenceListOnActivation()
     box.close();
     m_diag->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_diag.get()));
-    QCOMPARE(m_diag->cbValuta->count(), valutaCount() - 1);
-    QCOMPARE(m_diag->cbValuta->currentIndex(), 5);
+    QCOMPARE(child<QComboBox>("cbValuta")->count(), valutaCount() - 1);
+    QCOMPARE(child<QComboBox>("cbValuta")->currentIndex(), 5);
 }
 
 void TestDiagForm::referenceListWithoutActivation()
 {
     TfmDiag diag(eur, m_fixture->lookup, m_fixture->client, *m_saveDialog);
     QVERIFY(!diag.isActiveWindow());
-    QCOMPARE(diag.cbValuta->count(), valutaCount() - 1);
-    QCOMPARE(diag.cbValuta->currentText(), QStringLiteral("Рубль"));
-    QCOMPARE(diag.cbValuta->findData(eur), -1);
-    QVERIFY(diag.cbValuta->findData(usd) >= 0);
+    QCOMPARE(namedChild<QComboBox>(diag, "cbValuta")->count(), valutaCount() - 1);
+    QCOMPARE(namedChild<QComboBox>(diag, "cbValuta")->currentText(), QStringLiteral("Рубль"));
+    QCOMPARE(namedChild<QComboBox>(diag, "cbValuta")->findData(eur), -1);
+    QVERIFY(namedChild<QComboBox>(diag, "cbValuta")->findData(usd) >= 0);
 }
 
 void TestDiagForm::chartJoinsDaysWithBothRates()
 {
     makeChart();
-    RateChartView* chart = m_diag->chRate;
+    RateChartView* chart = child<RateChartView>("chRate");
     QVERIFY(chart->isVisible());
-    QVERIFY(m_diag->btPrint->isEnabled());
-    QVERIFY(m_diag->btSave->isEnabled());
+    QVERIFY(child<QPushButton>("btPrint")->isEnabled());
+    QVERIFY(child<QPushButton>("btSave")->isEnabled());
     QCOMPARE(chart->title(), Title);
     QVERIFY(!chart->chart()->legend()->isVisible());
-    QCOMPARE(chart->Series1->pen().color(), QColor(255, 0, 0));
-    QCOMPARE(m_diag->CursList.Count(), 0);
+    QCOMPARE(line(chart)->pen().color(), QColor(255, 0, 0));
 
-    const QList<QPointF> points = chart->Series1->points();
+    const QList<QPointF> points = line(chart)->points();
     const QList<QDate> days{march(1), march(2), march(5)};
     QCOMPARE(points.size(), days.size());
     for (qsizetype i = 0; i < days.size(); ++i) {
@@ -446,21 +470,21 @@ void TestDiagForm::chartJoinsDaysWithBothRates()
         QCOMPARE(points.at(i).y(), (90.0 + days.at(i).day()) / (100.0 + days.at(i).day()));
     }
     // The rate axis steps by a multiple of 0.005 and holds every point.
-    const double step = chart->rateAxis->tickInterval();
+    const double step = rateAxis(chart)->tickInterval();
     QVERIFY(step >= RateChartView::LeftAxisIncrement);
     QVERIFY(std::abs(step / RateChartView::LeftAxisIncrement -
                      std::round(step / RateChartView::LeftAxisIncrement)) < 1e-6);
     for (const QPointF& point : points)
-        QVERIFY(point.y() >= chart->rateAxis->min() && point.y() <= chart->rateAxis->max());
-    QCOMPARE(chart->dateAxis->min().date(), march(1));
-    QCOMPARE(chart->dateAxis->max().date(), march(5));
+        QVERIFY(point.y() >= rateAxis(chart)->min() && point.y() <= rateAxis(chart)->max());
+    QCOMPARE(dateAxis(chart)->min().date(), march(1));
+    QCOMPARE(dateAxis(chart)->max().date(), march(5));
 }
 
 void TestDiagForm::noDataWarning()
 {
-    m_diag->edStartDate->setDate(march(1));
-    m_diag->edEndDate->setDate(march(3));
-    m_diag->cbValuta->setCurrentIndex(m_diag->cbValuta->findData(eur));
+    child<DateEdit>("edStartDate")->setDate(march(1));
+    child<DateEdit>("edEndDate")->setDate(march(3));
+    child<QComboBox>("cbValuta")->setCurrentIndex(child<QComboBox>("cbValuta")->findData(eur));
     QString message;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     whenModal<QMessageBox>([&](QMessageBox* box) {
@@ -468,13 +492,13 @@ void TestDiagForm::noDataWarning()
         icon = box->icon();
         box->accept();
     });
-    m_diag->Button2->click();
+    child<QPushButton>("Button2")->click();
     QCOMPARE(message, QStringLiteral("Нет данных для построения диаграммы"));
     QCOMPARE(icon, QMessageBox::Warning);
-    QVERIFY(!m_diag->chRate->isVisible());
-    QVERIFY(!m_diag->btPrint->isEnabled());
-    QVERIFY(!m_diag->btSave->isEnabled());
-    QCOMPARE(m_diag->cbValuta->currentText(), QStringLiteral("Евро"));
+    QVERIFY(!child<RateChartView>("chRate")->isVisible());
+    QVERIFY(!child<QPushButton>("btPrint")->isEnabled());
+    QVERIFY(!child<QPushButton>("btSave")->isEnabled());
+    QCOMPARE(child<QComboBox>("cbValuta")->currentText(), QStringLiteral("Евро"));
 }
 
 void TestDiagForm::periodMessages_data()
@@ -503,8 +527,8 @@ void TestDiagForm::periodMessages()
     const int requestsBefore = int(m_fixture->requests().size());
     QFETCH(QString, start);
     QFETCH(QString, end);
-    m_diag->edStartDate->setText(start);
-    m_diag->edEndDate->setText(end);
+    child<DateEdit>("edStartDate")->setText(start);
+    child<DateEdit>("edEndDate")->setText(end);
     QString message;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     whenModal<QMessageBox>([&](QMessageBox* box) {
@@ -512,14 +536,14 @@ void TestDiagForm::periodMessages()
         icon = box->icon();
         box->accept();
     });
-    m_diag->Button2->click();
+    child<QPushButton>("Button2")->click();
     QTEST(message, "message");
     QCOMPARE(icon, QMessageBox::Critical);
     QTEST(m_diag->focusWidget()->objectName(), "focus");
     // The chart made before stays as it was.
-    QVERIFY(m_diag->chRate->isVisible());
-    QVERIFY(m_diag->btSave->isEnabled());
-    QCOMPARE(m_diag->chRate->title(), Title);
+    QVERIFY(child<RateChartView>("chRate")->isVisible());
+    QVERIFY(child<QPushButton>("btSave")->isEnabled());
+    QCOMPARE(child<RateChartView>("chRate")->title(), Title);
     QCOMPARE(int(m_fixture->requests().size()), requestsBefore);
 }
 
@@ -533,8 +557,8 @@ void TestDiagForm::saveFollowsFileDialogFilter()
     whenModal<TfmDiagSave>([&](TfmDiagSave* save) {
         saveCaption = save->windowTitle();
         opensOnBmpAndClipboard = save->format() == PictureFormat::Bmp && !save->toFile();
-        save->formatButtons->button(int(PictureFormat::Emf))->click();
-        save->saveToButtons->buttons().last()->click();
+        radios(*save, "rgFormat").at(int(PictureFormat::Emf))->click();
+        radios(*save, "rgSaveTo").last()->click();
         whenModal<QFileDialog>([&](QFileDialog* files) {
             offeredFilter = files->selectedNameFilter();
             files->selectNameFilter(PictureFormats::nameFilter(PictureFormat::Bmp));
@@ -543,9 +567,9 @@ void TestDiagForm::saveFollowsFileDialogFilter()
             files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("report"));
             QMetaObject::invokeMethod(files, "accept");
         });
-        save->Button1->click();
+        namedChild<QPushButton>(*save, "Button1")->click();
     });
-    m_diag->btSave->click();
+    child<QPushButton>("btSave")->click();
 
     QCOMPARE(saveCaption, QStringLiteral("Сохраниние диаграммы"));
     QVERIFY(opensOnBmpAndClipboard);
@@ -554,7 +578,7 @@ void TestDiagForm::saveFollowsFileDialogFilter()
     QImageReader reader(saved);
     QCOMPARE(reader.format(), QByteArray("bmp"));
     const QImage image = reader.read();
-    QCOMPARE(image.size(), m_diag->chRate->size());
+    QCOMPARE(image.size(), child<RateChartView>("chRate")->size());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("report.bmp")});
 }
 
@@ -567,7 +591,7 @@ void TestDiagForm::replacingACompletedNameIsAsked()
     // Saves as "report" with the BMP type, which names the existing report.bmp.
     const auto save = [&](QMessageBox::StandardButton answer, QString* question) {
         whenModal<TfmDiagSave>([&, answer, question](TfmDiagSave* dialog) {
-            dialog->saveToButtons->buttons().last()->click();
+            radios(*dialog, "rgSaveTo").last()->click();
             whenModal<QFileDialog>([&, answer, question](QFileDialog* files) {
                 files->setDirectory(dir.path());
                 files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
@@ -578,9 +602,9 @@ void TestDiagForm::replacingACompletedNameIsAsked()
                 });
                 QMetaObject::invokeMethod(files, "accept");
             });
-            dialog->Button1->click();
+            namedChild<QPushButton>(*dialog, "Button1")->click();
         });
-        m_diag->btSave->click();
+        child<QPushButton>("btSave")->click();
     };
     QString question;
     save(QMessageBox::No, &question);
@@ -596,28 +620,28 @@ void TestDiagForm::failedRequestIsShownAndWindowGoesOn()
 {
     // The service asks for proxy credentials, which this window's client has none to give.
     QVERIFY(m_fixture->startService({}, QStringLiteral("proxy")));
-    m_diag->edStartDate->setDate(march(1));
-    m_diag->edEndDate->setDate(march(2));
-    m_diag->edEndDate->setFocus();
+    child<DateEdit>("edStartDate")->setDate(march(1));
+    child<DateEdit>("edEndDate")->setDate(march(2));
+    child<DateEdit>("edEndDate")->setFocus();
     QString shown;
     whenModal<QMessageBox>([&shown](QMessageBox* box) {
         shown = box->text();
         box->accept();
     });
     // Enter in the date box presses the window's default button, "Получить курсы".
-    QTest::keyClick(m_diag->edEndDate, Qt::Key_Return);
+    QTest::keyClick(child<DateEdit>("edEndDate"), Qt::Key_Return);
     QTRY_COMPARE(shown, QStringLiteral("Невозможно установить соединение."));
-    QVERIFY(!m_diag->chRate->isVisible());
-    QVERIFY(!m_diag->btSave->isEnabled());
+    QVERIFY(!child<RateChartView>("chRate")->isVisible());
+    QVERIFY(!child<QPushButton>("btSave")->isEnabled());
 
     // The window goes on: with the service answering, the same keys make the chart.
     QVERIFY(m_fixture->startService({}));
     for (int day : {1, 2})
         m_fixture->store(usd, march(day), 90.0 + day);
-    m_diag->edEndDate->setFocus();
-    QTest::keyClick(m_diag->edEndDate, Qt::Key_Return);
-    QTRY_VERIFY(m_diag->chRate->isVisible());
-    QVERIFY(m_diag->btSave->isEnabled());
+    child<DateEdit>("edEndDate")->setFocus();
+    QTest::keyClick(child<DateEdit>("edEndDate"), Qt::Key_Return);
+    QTRY_VERIFY(child<RateChartView>("chRate")->isVisible());
+    QVERIFY(child<QPushButton>("btSave")->isEnabled());
 }
 
 void TestDiagForm::metafileReadByOtherPrograms_data()
@@ -635,14 +659,14 @@ void TestDiagForm::metafileReadByOtherPrograms()
     const QString picture =
         dir.filePath(QStringLiteral("chart.") + PictureFormats::extension(PictureFormat(format)));
     const QString svg = dir.filePath(QStringLiteral("chart.svg"));
-    ChartPicture::saveToFile(*m_diag->chRate, PictureFormat(format), picture);
+    ChartPicture::saveToFile(*child<RateChartView>("chRate"), PictureFormat(format), picture);
     QString failure;
 
     if (PictureFormat(format) == PictureFormat::Emf) {
         EmfHeader header;
         const MetafileContents contents = walkEmf(readAll(picture), &header);
         QVERIFY2(contents.error.isEmpty(), qPrintable(contents.error));
-        QCOMPARE(header.device, m_diag->chRate->size());
+        QCOMPARE(header.device, child<RateChartView>("chRate")->size());
         QVERIFY2(hasText(contents, Title), "the title is not an EMF text record");
         QVERIFY2(redLine(contents, 3), "no red polyline through the three points");
         run(QStringLiteral("emf2svg-conv"), {QStringLiteral("-i"), picture, QStringLiteral("-o"), svg},
@@ -659,7 +683,7 @@ void TestDiagForm::metafileReadByOtherPrograms()
     WmfHeader header;
     const MetafileContents contents = walkWmf(readAll(picture), &header);
     QVERIFY2(contents.error.isEmpty(), qPrintable(contents.error));
-    QCOMPARE(header.boundingBox.size(), m_diag->chRate->size());
+    QCOMPARE(header.boundingBox.size(), child<RateChartView>("chRate")->size());
     run(QStringLiteral("wmf2svg"), {QStringLiteral("-o"), svg, picture}, &failure);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const QString output = QString::fromLatin1(readAll(svg));
@@ -692,10 +716,10 @@ const QMimeData* TestDiagForm::saveChartToClipboard(int format)
     makeChart();
     QApplication::clipboard()->clear();
     whenModal<TfmDiagSave>([&](TfmDiagSave* save) {
-        save->formatButtons->button(format)->click();
-        save->Button1->click();
+        radios(*save, "rgFormat").at(format)->click();
+        namedChild<QPushButton>(*save, "Button1")->click();
     });
-    m_diag->btSave->click();
+    child<QPushButton>("btSave")->click();
     return QApplication::clipboard()->mimeData();
 }
 
@@ -706,7 +730,7 @@ void TestDiagForm::clipboardGetsChosenFormat()
     const QMimeData* data = saveChartToClipboard(format);
     QVERIFY(data);
     QVERIFY(data->hasImage());
-    QCOMPARE(qvariant_cast<QImage>(data->imageData()).size(), m_diag->chRate->size());
+    QCOMPARE(qvariant_cast<QImage>(data->imageData()).size(), child<RateChartView>("chRate")->size());
     for (const QString& type : types) {
         const QByteArray bytes = data->data(type);
         QVERIFY2(!bytes.isEmpty(), qPrintable(type));
@@ -732,7 +756,7 @@ void TestDiagForm::printsOnePageLandscape()
         setup->accept();
         whenModal<QPrintDialog>([&](QPrintDialog* dialog) { printToPdf(dialog, pdf); });
     });
-    m_diag->btPrint->click();
+    child<QPushButton>("btPrint")->click();
     QVERIFY(proposedLandscape);
 
     QString failure;
@@ -765,7 +789,7 @@ void TestDiagForm::printCancelledOrFailed()
             dialog->reject();
         });
     });
-    m_diag->btPrint->click();
+    child<QPushButton>("btPrint")->click();
     QVERIFY(printDialogShown);
     QVERIFY(QDir(folder).isEmpty());
 
@@ -783,16 +807,16 @@ void TestDiagForm::printCancelledOrFailed()
             QDir(folder).removeRecursively();
         });
     });
-    m_diag->btPrint->click();
+    child<QPushButton>("btPrint")->click();
     QCOMPARE(message, QStringLiteral("Не удалось начать печать в файл «%1».").arg(pdf));
     QVERIFY(m_diag->isVisible());
-    QVERIFY(m_diag->btPrint->isEnabled());
+    QVERIFY(child<QPushButton>("btPrint")->isEnabled());
 }
 
 void TestDiagForm::enterPressesFocusedButton()
 {
     // Tab to "ОК" and Enter closes the chart window rather than asking for rates.
-    QSignalSpy ratesAsked(m_diag->Button2, &QPushButton::clicked);
+    QSignalSpy ratesAsked(child<QPushButton>("Button2"), &QPushButton::clicked);
     QVERIFY(KeyboardWalk::tabTo(*m_diag, QStringLiteral("Button1")));
     ModalAnswers::answerMessageBox(QMessageBox::Ok); // the rates asked for wrongly: none today
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -811,9 +835,9 @@ void TestDiagForm::enterPressesFocusedButton()
 
     m_diag->show();
     QVERIFY(QTest::qWaitForWindowActive(m_diag.get()));
-    m_diag->edEndDate->setFocus();
+    child<DateEdit>("edEndDate")->setFocus();
     whenModal<QMessageBox>([](QMessageBox* box) { box->accept(); }); // no rates for today
-    QTest::keyClick(m_diag->edEndDate, Qt::Key_Return);
+    QTest::keyClick(child<DateEdit>("edEndDate"), Qt::Key_Return);
     QCOMPARE(ratesAsked.count(), 1);
 }
 
@@ -833,27 +857,27 @@ void TestDiagForm::picturesForOtherDesktops()
     QString radioText;
     QString offeredFilter;
     whenModal<TfmDiagSave>([&](TfmDiagSave* save) {
-        QAbstractButton* radio = save->formatButtons->button(format);
+        QAbstractButton* radio = radios(*save, "rgFormat").at(format);
         radioText = radio->text();
         radio->click();
-        save->saveToButtons->buttons().last()->click();
+        radios(*save, "rgSaveTo").last()->click();
         whenModal<QFileDialog>([&](QFileDialog* files) {
             offeredFilter = files->selectedNameFilter();
             files->setDirectory(dir.path());
             files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("chart"));
             QMetaObject::invokeMethod(files, "accept");
         });
-        save->Button1->click();
+        namedChild<QPushButton>(*save, "Button1")->click();
     });
-    m_diag->btSave->click();
+    child<QPushButton>("btSave")->click();
 
     const QString extension = PictureFormats::extension(PictureFormat(format));
     QCOMPARE(radioText, extension.toUpper());
     QCOMPARE(offeredFilter, QStringLiteral("Файлы %1 (*.%2)").arg(extension.toUpper(), extension));
     const QString name = QStringLiteral("chart.") + extension;
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
-    const QString failure =
-        checkPicture(PictureFormat(format), readAll(dir.filePath(name)), m_diag->chRate->size());
+    const QString failure = checkPicture(PictureFormat(format), readAll(dir.filePath(name)),
+                                         child<RateChartView>("chRate")->size());
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
@@ -874,8 +898,9 @@ void TestDiagForm::clipboardGetsOtherDesktopsFormats()
     QVERIFY(data);
     // The bitmap comes too, for programs that take none of these.
     QVERIFY(data->hasImage());
-    QCOMPARE(qvariant_cast<QImage>(data->imageData()).size(), m_diag->chRate->size());
-    const QString failure = checkPicture(PictureFormat(format), data->data(type), m_diag->chRate->size());
+    QCOMPARE(qvariant_cast<QImage>(data->imageData()).size(), child<RateChartView>("chRate")->size());
+    const QString failure =
+        checkPicture(PictureFormat(format), data->data(type), child<RateChartView>("chRate")->size());
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
@@ -896,8 +921,8 @@ void TestDiagForm::pointerShowsNearestPoint()
     QFETCH(int, day);
     QFETCH(QString, shown);
     makeChart();
-    RateChartView* chart = m_diag->chRate;
-    const double middle = (chart->rateAxis->min() + chart->rateAxis->max()) / 2;
+    RateChartView* chart = child<RateChartView>("chRate");
+    const double middle = (rateAxis(chart)->min() + rateAxis(chart)->max()) / 2;
     QTest::mouseMove(chart->viewport(), onScreen(chart, hover, middle));
 
     QVERIFY(QToolTip::isVisible());
@@ -916,7 +941,7 @@ void TestDiagForm::pointerShowsNearestPoint()
 void TestDiagForm::keysMovePointByPoint()
 {
     makeChart();
-    RateChartView* chart = m_diag->chRate;
+    RateChartView* chart = child<RateChartView>("chRate");
     // The pointer rests on the title, away from the points.
     QTest::mouseMove(chart->viewport(), QPoint(chart->width() / 2, 3));
     QCOMPARE(describedAs(chart), TestChartDescription);
@@ -942,7 +967,7 @@ void TestDiagForm::keysMovePointByPoint()
 
     // Tab goes on to "Печать" and the mark goes with the focus.
     QTest::keyClick(chart, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), m_diag->btPrint);
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>("btPrint"));
     QTRY_VERIFY(!QToolTip::isVisible());
     QCOMPARE(describedAs(chart), TestChartDescription);
 }
@@ -956,13 +981,13 @@ void TestDiagForm::summaryFollowsPeriodAndReference()
         m_fixture->store(eur, march(day), 100.0);
         m_fixture->store(gbp, march(day), 120.0);
     }
-    RateChartView* chart = m_diag->chRate;
+    RateChartView* chart = child<RateChartView>("chRate");
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(chart);
     const auto draw = [this](int first, int last, int reference) {
-        m_diag->edStartDate->setDate(march(first));
-        m_diag->edEndDate->setDate(march(last));
-        m_diag->cbValuta->setCurrentIndex(m_diag->cbValuta->findData(reference));
-        QTest::mouseClick(m_diag->Button2, Qt::LeftButton);
+        child<DateEdit>("edStartDate")->setDate(march(first));
+        child<DateEdit>("edEndDate")->setDate(march(last));
+        child<QComboBox>("cbValuta")->setCurrentIndex(child<QComboBox>("cbValuta")->findData(reference));
+        QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton);
     };
 
     // The extremes lie inside the period, away from its ends.
@@ -993,7 +1018,7 @@ void TestDiagForm::markerLeftOutOfPictures()
     // Qt takes the pointer off the chart when the save dialog opens, but the pictures leave the
     // marker out whatever the platform does with the pointer.
     makeChart();
-    RateChartView* chart = m_diag->chRate;
+    RateChartView* chart = child<RateChartView>("chRate");
     const QPoint point = onScreen(chart, march(2), value(2));
     QTest::mouseMove(chart->viewport(), point);
     QCOMPARE(chart->grab().toImage().pixelColor(point), MarkerColour);
@@ -1072,12 +1097,12 @@ void TestDiagForm::presetsFillPeriodAndDraw()
     QTest::mouseClick(preset, Qt::LeftButton);
 
     QCOMPARE(m_fixture->requests(), requests);
-    QCOMPARE(m_diag->edStartDate->text(), start);
-    QCOMPARE(m_diag->edEndDate->text(), QStringLiteral("15.03.2024"));
-    QVERIFY(m_diag->chRate->isVisible());
-    QCOMPARE(m_diag->chRate->title(),
+    QCOMPARE(child<DateEdit>("edStartDate")->text(), start);
+    QCOMPARE(child<DateEdit>("edEndDate")->text(), QStringLiteral("15.03.2024"));
+    QVERIFY(child<RateChartView>("chRate")->isVisible());
+    QCOMPARE(child<RateChartView>("chRate")->title(),
              Caption + QStringLiteral("/\"Рубль\" за период с %1 по 15.03.2024").arg(start));
-    QCOMPARE(m_diag->chRate->Series1->count(), points);
+    QCOMPARE(line(child<RateChartView>("chRate"))->count(), points);
     // What the service sent is in the archive beside what was there.
     QList<QDate> stored;
     for (const auto& [day, rate] : m_fixture->records(usd))
@@ -1088,11 +1113,11 @@ void TestDiagForm::presetsFillPeriodAndDraw()
     QCOMPARE(stored, expected);
 
     // The same button is reached with Tab and pressed with Space.
-    m_diag->edStartDate->setDate(QDate(2024, 3, 14));
-    m_diag->edStartDate->setFocus();
+    child<DateEdit>("edStartDate")->setDate(QDate(2024, 3, 14));
+    child<DateEdit>("edStartDate")->setFocus();
     QVERIFY(KeyboardWalk::tabTo(*m_diag, button));
     QTest::keyClick(preset, Qt::Key_Space);
-    QCOMPARE(m_diag->edStartDate->text(), start);
+    QCOMPARE(child<DateEdit>("edStartDate")->text(), start);
 }
 
 void TestDiagForm::presetWithRefusedCredentials()
@@ -1107,8 +1132,8 @@ void TestDiagForm::presetWithRefusedCredentials()
     QTest::mouseClick(m_diag->findChild<QToolButton*>(QStringLiteral("btMonth")), Qt::LeftButton);
     QCOMPARE(message, QStringLiteral("Невозможно установить соединение."));
     QVERIFY(m_diag->isVisible());
-    QVERIFY(!m_diag->chRate->isVisible());
-    QVERIFY(!m_diag->btSave->isEnabled());
+    QVERIFY(!child<RateChartView>("chRate")->isVisible());
+    QVERIFY(!child<QPushButton>("btSave")->isEnabled());
 }
 
 QTEST_MAIN(TestDiagForm)

@@ -10,6 +10,7 @@
 #include "widgets/CalendarPopup.h"
 #include "widgets/CurrencyEdit.h"
 #include "widgets/DateEdit.h"
+#include "widgets/PageTabBar.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -80,6 +81,7 @@ private slots:
 private:
     void makeWindow();
     ConverterPage* page() const { return m_window->findChild<ConverterPage*>(); }
+    template <class T> T* control(const char* name) const { return namedChild<T>(*page(), name); }
     // Picks a currency in a list as the user does: through its drop-down list.
     void pick(QComboBox* list, int valuta);
     // Accepts the message box the next action shows and returns its text.
@@ -133,8 +135,12 @@ void TestConverterPage::makeWindow()
     m_window->showAsStarted();
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    namedChild<QTabWidget>(*m_window, "pc")->setCurrentWidget(namedChild<QWidget>(*m_window, "tsCalc"));
-    m_window->pcChange();
+    // The calculator's page tab, clicked as the user opens the page.
+    auto* tabs = namedChild<PageTabBar>(*m_window, "pcTabs");
+    const int tab =
+        namedChild<QTabWidget>(*m_window, "pc")->indexOf(namedChild<QWidget>(*m_window, "tsCalc"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+    QCOMPARE(namedChild<QTabWidget>(*m_window, "pc")->currentIndex(), tab);
     m_service->resetRequests();
 }
 
@@ -213,10 +219,8 @@ void TestConverterPage::conversions()
     QFETCH(QString, summa_shown);
     QFETCH(QString, hint);
 
-    ConverterPage::selectValuta(page()->cbFrom, from);
-    page()->cbFromClick();
-    ConverterPage::selectValuta(page()->cbInto, into);
-    page()->edFrom->setValue(sum);
+    page()->setValutas(from, into);
+    control<CurrencyEdit>("edFrom")->setValue(sum);
     page()->setSummaDecimals(decimals);
     page()->setMarkup(markup);
     namedChild<DateEdit>(*m_window, "edDate")->setDate(date);
@@ -224,14 +228,14 @@ void TestConverterPage::conversions()
 
     // First from the service, then from the archive that stored the rates.
     for (const bool online : {true, false}) {
-        page()->edInto->setValue(0.0);
+        control<CurrencyEdit>("edInto")->setValue(0.0);
         namedChild<QPushButton>(*m_window, "btOk")->click();
-        QCOMPARE(page()->edInto->text(), into_shown);
-        QCOMPARE(page()->edInto->toolTip(), hint);
-        QCOMPARE(page()->edSumma->toolTip(), hint);
-        QCOMPARE(page()->edInto->accessibleDescription(), hint);
+        QCOMPARE(control<CurrencyEdit>("edInto")->text(), into_shown);
+        QCOMPARE(control<CurrencyEdit>("edInto")->toolTip(), hint);
+        QCOMPARE(control<CurrencyEdit>("edSumma")->toolTip(), hint);
+        QCOMPARE(control<CurrencyEdit>("edInto")->accessibleDescription(), hint);
         if (markup != 0.0)
-            QCOMPARE(page()->edSumma->text(), summa_shown);
+            QCOMPARE(control<CurrencyEdit>("edSumma")->text(), summa_shown);
         QCOMPARE(m_service->requests().isEmpty(), !online);
         m_service->resetRequests();
     }
@@ -253,17 +257,15 @@ void TestConverterPage::unknownOnEitherSide()
     QFETCH(int, into);
 
     // A known result first, which the failed conversion must replace.
-    ConverterPage::selectValuta(page()->cbInto, usd);
+    ConverterPage::selectValuta(control<QComboBox>("cbInto"), usd);
     page()->setMarkup(10.0);
     namedChild<QPushButton>(*m_window, "btOk")->click();
-    QCOMPARE(page()->edInto->toolTip(), QStringLiteral("Сумма на 15.03.2024"));
-    QVERIFY(page()->edSumma->value() != 0.0);
+    QCOMPARE(control<CurrencyEdit>("edInto")->toolTip(), QStringLiteral("Сумма на 15.03.2024"));
+    QVERIFY(control<CurrencyEdit>("edSumma")->value() != 0.0);
 
-    ConverterPage::selectValuta(page()->cbFrom, from);
-    page()->cbFromClick();
-    ConverterPage::selectValuta(page()->cbInto, into);
+    page()->setValutas(from, into);
     namedChild<QPushButton>(*m_window, "btOk")->click();
-    for (CurrencyEdit* result : {page()->edInto, page()->edSumma}) {
+    for (CurrencyEdit* result : {control<CurrencyEdit>("edInto"), control<CurrencyEdit>("edSumma")}) {
         QCOMPARE(result->text(), QStringLiteral("(неизвестно)"));
         QCOMPARE(result->value(), 0.0);
         QVERIFY(result->toolTip().isEmpty());
@@ -272,8 +274,8 @@ void TestConverterPage::unknownOnEitherSide()
 
 void TestConverterPage::targetKeepsChoiceOrFallsBack()
 {
-    QComboBox* cbFrom = page()->cbFrom;
-    QComboBox* cbInto = page()->cbInto;
+    QComboBox* cbFrom = control<QComboBox>("cbFrom");
+    QComboBox* cbInto = control<QComboBox>("cbInto");
     pick(cbInto, eur);
     pick(cbFrom, usd);
     QCOMPARE(ConverterPage::selectedValuta(cbInto), eur);
@@ -281,7 +283,7 @@ void TestConverterPage::targetKeepsChoiceOrFallsBack()
     QCOMPARE(cbInto->findData(usd), -1);
     QCOMPARE(cbInto->itemText(0), valutaName(RoubleIndex));
     // Each pick of the user converted at once.
-    QCOMPARE(page()->edInto->toolTip(), QStringLiteral("Сумма на 15.03.2024"));
+    QCOMPARE(control<CurrencyEdit>("edInto")->toolTip(), QStringLiteral("Сумма на 15.03.2024"));
 
     // The source takes the target's currency: the target falls back to the rouble.
     pick(cbFrom, eur);
@@ -313,8 +315,8 @@ void TestConverterPage::pickThroughAccessibilityConverts()
     QFETCH(bool, open);
     QFETCH(double, converted);
     auto* combo = namedChild<QComboBox>(*m_window, list.toLatin1().constData());
-    if (combo == page()->cbFrom)
-        pick(page()->cbInto, usd);
+    if (combo == control<QComboBox>("cbFrom"))
+        pick(control<QComboBox>("cbInto"), usd);
     QSignalSpy action(page(), &ConverterPage::actionRequested);
     QSignalSpy activated(combo, &QComboBox::activated);
     if (open) {
@@ -338,8 +340,9 @@ void TestConverterPage::pickThroughAccessibilityConverts()
     // Other windows follow the pick's signal, as after a click.
     QCOMPARE(activated.count(), 1);
     QCOMPARE(activated.first().first().toInt(), combo->findData(eur));
-    QCOMPARE(page()->edInto->toolTip(), QStringLiteral("Сумма на 15.03.2024"));
-    QVERIFY2(std::abs(page()->edInto->value() - converted) < 1e-4, qPrintable(page()->edInto->text()));
+    QCOMPARE(control<CurrencyEdit>("edInto")->toolTip(), QStringLiteral("Сумма на 15.03.2024"));
+    QVERIFY2(std::abs(control<CurrencyEdit>("edInto")->value() - converted) < 1e-4,
+             qPrintable(control<CurrencyEdit>("edInto")->text()));
     // Moving through the open list (the pointer over it, the cursor keys) marks an item without
     // picking it.
     combo->showPopup();
@@ -356,10 +359,8 @@ void TestConverterPage::pickThroughAccessibilityConverts()
 void TestConverterPage::programmaticChangesConvertNothing()
 {
     QSignalSpy action(page(), &ConverterPage::actionRequested);
-    ConverterPage::selectValuta(page()->cbFrom, usd);
-    page()->cbFromClick();
-    ConverterPage::selectValuta(page()->cbInto, eur);
-    page()->edFrom->setValue(100.0);
+    page()->setValutas(usd, eur);
+    control<CurrencyEdit>("edFrom")->setValue(100.0);
     page()->setSummaDecimals(2);
     page()->setMarkup(5.0);
     // A date typed into the date field converts nothing either.
@@ -370,61 +371,62 @@ void TestConverterPage::programmaticChangesConvertNothing()
 
     QCOMPARE(action.count(), 0);
     QVERIFY(m_service->requests().isEmpty());
-    QCOMPARE(page()->edInto->text(), QStringLiteral("0,00"));
-    QVERIFY(page()->edInto->toolTip().isEmpty());
+    QCOMPARE(control<CurrencyEdit>("edInto")->text(), QStringLiteral("0,00"));
+    QVERIFY(control<CurrencyEdit>("edInto")->toolTip().isEmpty());
 }
 
 void TestConverterPage::everyKeystrokeConverts()
 {
-    CurrencyEdit* edFrom = page()->edFrom;
-    QCOMPARE(ConverterPage::selectedValuta(page()->cbInto), aud);
-    pick(page()->cbInto, usd);
+    CurrencyEdit* edFrom = control<CurrencyEdit>("edFrom");
+    QCOMPARE(ConverterPage::selectedValuta(control<QComboBox>("cbInto")), aud);
+    pick(control<QComboBox>("cbInto"), usd);
     edFrom->setFocus();
     QTest::keyClick(edFrom, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(edFrom, Qt::Key_1);
-    QCOMPARE(page()->edInto->text(), QStringLiteral("0,04"));
+    QCOMPARE(control<CurrencyEdit>("edInto")->text(), QStringLiteral("0,04"));
     QTest::keyClicks(edFrom, QStringLiteral("000"));
-    QCOMPARE(page()->edInto->text(), QStringLiteral("40,00"));
+    QCOMPARE(control<CurrencyEdit>("edInto")->text(), QStringLiteral("40,00"));
     QTest::keyClick(edFrom, Qt::Key_Backspace);
-    QCOMPARE(page()->edInto->text(), QStringLiteral("4,00"));
+    QCOMPARE(control<CurrencyEdit>("edInto")->text(), QStringLiteral("4,00"));
 }
 
 void TestConverterPage::userChangeWithoutDate()
 {
-    pick(page()->cbInto, usd);
-    QCOMPARE(page()->edInto->text(), QStringLiteral("0,04"));
+    pick(control<QComboBox>("cbInto"), usd);
+    QCOMPARE(control<CurrencyEdit>("edInto")->text(), QStringLiteral("0,04"));
     m_service->resetRequests();
     namedChild<DateEdit>(*m_window, "edDate")->setDate(QDate());
-    page()->edFrom->setFocus();
-    const QString message = messageOf([this] { QTest::keyClick(page()->edFrom, Qt::Key_5); });
+    control<CurrencyEdit>("edFrom")->setFocus();
+    const QString message =
+        messageOf([this] { QTest::keyClick(control<CurrencyEdit>("edFrom"), Qt::Key_5); });
     QCOMPARE(message, QStringLiteral("Не введена дата"));
     QCOMPARE(m_window->focusWidget(), namedChild<DateEdit>(*m_window, "edDate"));
-    QCOMPARE(page()->edFrom->value(), 5.0);
-    QCOMPARE(page()->edInto->text(), QStringLiteral("0,04"));
+    QCOMPARE(control<CurrencyEdit>("edFrom")->value(), 5.0);
+    QCOMPARE(control<CurrencyEdit>("edInto")->text(), QStringLiteral("0,04"));
     QVERIFY(m_service->requests().isEmpty());
 }
 
 void TestConverterPage::calendarPickConverts()
 {
-    ConverterPage::selectValuta(page()->cbInto, usd);
+    ConverterPage::selectValuta(control<QComboBox>("cbInto"), usd);
     namedChild<DateEdit>(*m_window, "edDate")->showCalendar();
     QTRY_VERIFY(namedChild<DateEdit>(*m_window, "edDate")->calendar()->isVisible());
     auto* dayView = namedChild<DateEdit>(*m_window, "edDate")->calendar()->findChild<QTableView*>();
     QTest::keyClick(dayView, Qt::Key_Left);
     QTest::keyClick(dayView, Qt::Key_Return);
     QCOMPARE(namedChild<DateEdit>(*m_window, "edDate")->date(), yesterday);
-    QCOMPARE(page()->edInto->toolTip(), QStringLiteral("Сумма на 14.03.2024"));
-    QCOMPARE(page()->edInto->text(), QStringLiteral("0,0392"));
+    QCOMPARE(control<CurrencyEdit>("edInto")->toolTip(), QStringLiteral("Сумма на 14.03.2024"));
+    QCOMPARE(control<CurrencyEdit>("edInto")->text(), QStringLiteral("0,0392"));
 }
 
 // A conversion whose rates the proxy's password stands in front of, and the user refuses it: the
 // error box says so and the result shown before stays.
 void TestConverterPage::refusedCredentialsKeepTheResult()
 {
-    ConverterPage::selectValuta(page()->cbInto, usd);
+    ConverterPage::selectValuta(control<QComboBox>("cbInto"), usd);
     namedChild<QPushButton>(*m_window, "btOk")->click();
-    QCOMPARE(page()->edInto->toolTip(), QStringLiteral("Сумма на 15.03.2024"));
-    const QString before = page()->edInto->text();
+    QCOMPARE(control<CurrencyEdit>("edInto")->toolTip(), QStringLiteral("Сумма на 15.03.2024"));
+    const QString before = control<CurrencyEdit>("edInto")->text();
 
     RatesService proxy({QStringLiteral("--mode"), QStringLiteral("proxy")});
     QVERIFY(proxy.isRunning());
@@ -441,76 +443,77 @@ void TestConverterPage::refusedCredentialsKeepTheResult()
     QTRY_COMPARE(shown, QStringLiteral("Невозможно установить соединение."));
     m_service->publish();
     QCOMPARE(asked, 1);
-    QCOMPARE(page()->edInto->toolTip(), QStringLiteral("Сумма на 15.03.2024"));
-    QCOMPARE(page()->edInto->text(), before);
+    QCOMPARE(control<CurrencyEdit>("edInto")->toolTip(), QStringLiteral("Сумма на 15.03.2024"));
+    QCOMPARE(control<CurrencyEdit>("edInto")->text(), before);
 }
 
 void TestConverterPage::decimalsButtons()
 {
-    QCOMPARE(page()->sbUp->toolTip(), QStringLiteral("Увеличить количество знаков\nпосле запятой"));
-    QCOMPARE(page()->sbDown->toolTip(), QStringLiteral("Уменьшить количество знаков\nпосле запятой"));
-    ConverterPage::selectValuta(page()->cbFrom, eur);
-    page()->cbFromClick();
-    ConverterPage::selectValuta(page()->cbInto, RoubleIndex);
+    QCOMPARE(control<QToolButton>("sbUp")->toolTip(),
+             QStringLiteral("Увеличить количество знаков\nпосле запятой"));
+    QCOMPARE(control<QToolButton>("sbDown")->toolTip(),
+             QStringLiteral("Уменьшить количество знаков\nпосле запятой"));
+    page()->setValutas(eur, RoubleIndex);
     namedChild<QPushButton>(*m_window, "btOk")->click();
-    QCOMPARE(page()->edInto->text(), QStringLiteral("27,1234"));
+    QCOMPARE(control<CurrencyEdit>("edInto")->text(), QStringLiteral("27,1234"));
     QSignalSpy action(page(), &ConverterPage::actionRequested);
 
-    QTest::mouseClick(page()->sbUp, Qt::LeftButton); // already 4
+    QTest::mouseClick(control<QToolButton>("sbUp"), Qt::LeftButton); // already 4
     QCOMPARE(page()->summaDecimals(), 4);
     QCOMPARE(action.count(), 0);
 
     const QStringList down{"27,123", "27,12", "27,10", "27,00"};
     for (const QString& shown : down) {
-        QTest::mouseClick(page()->sbDown, Qt::LeftButton);
-        QCOMPARE(page()->edInto->text(), shown);
+        QTest::mouseClick(control<QToolButton>("sbDown"), Qt::LeftButton);
+        QCOMPARE(control<CurrencyEdit>("edInto")->text(), shown);
     }
     QCOMPARE(page()->summaDecimals(), 0);
     QCOMPARE(action.count(), 4);
-    QTest::mouseClick(page()->sbDown, Qt::LeftButton); // already 0
+    QTest::mouseClick(control<QToolButton>("sbDown"), Qt::LeftButton); // already 0
     QCOMPARE(page()->summaDecimals(), 0);
     QCOMPARE(action.count(), 4);
 
     // One place more converts again from the rates, not from the rounded 27.
-    QTest::mouseClick(page()->sbUp, Qt::LeftButton);
-    QCOMPARE(page()->edInto->text(), QStringLiteral("27,10"));
-    QCOMPARE(page()->edInto->decimalPlaces(), page()->edSumma->decimalPlaces());
+    QTest::mouseClick(control<QToolButton>("sbUp"), Qt::LeftButton);
+    QCOMPARE(control<CurrencyEdit>("edInto")->text(), QStringLiteral("27,10"));
+    QCOMPARE(control<CurrencyEdit>("edInto")->decimalPlaces(),
+             control<CurrencyEdit>("edSumma")->decimalPlaces());
 }
 
 void TestConverterPage::markupFields()
 {
-    QCheckBox* cbDelta = page()->cbDelta;
+    QCheckBox* cbDelta = control<QCheckBox>("cbDelta");
     QVERIFY(!cbDelta->isChecked());
-    QVERIFY(page()->edDelta->isHidden());
-    QVERIFY(page()->laDelta->isHidden());
-    QVERIFY(page()->edSumma->isHidden());
-    QCOMPARE(page()->laDelta->text(), QStringLiteral("Итого с наценкой:"));
+    QVERIFY(control<CurrencyEdit>("edDelta")->isHidden());
+    QVERIFY(control<QLabel>("laDelta")->isHidden());
+    QVERIFY(control<CurrencyEdit>("edSumma")->isHidden());
+    QCOMPARE(control<QLabel>("laDelta")->text(), QStringLiteral("Итого с наценкой:"));
 
-    ConverterPage::selectValuta(page()->cbInto, usd);
-    page()->edFrom->setValue(1000.0);
+    ConverterPage::selectValuta(control<QComboBox>("cbInto"), usd);
+    control<CurrencyEdit>("edFrom")->setValue(1000.0);
     namedChild<QPushButton>(*m_window, "btOk")->click();
     QTest::mouseClick(cbDelta, Qt::LeftButton);
     QVERIFY(cbDelta->isChecked());
-    QVERIFY(page()->edDelta->isVisible());
-    QVERIFY(page()->laDelta->isVisible());
-    QVERIFY(page()->edSumma->isVisible());
-    QTRY_COMPARE(QApplication::focusWidget(), page()->edDelta);
+    QVERIFY(control<CurrencyEdit>("edDelta")->isVisible());
+    QVERIFY(control<QLabel>("laDelta")->isVisible());
+    QVERIFY(control<CurrencyEdit>("edSumma")->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), control<CurrencyEdit>("edDelta"));
 
     // A markup typed beyond 100 % is held within the bounds.
-    QTest::keyClick(page()->edDelta, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(page()->edDelta, QStringLiteral("150"));
-    QCOMPARE(page()->edDelta->value(), 15.0);
-    QCOMPARE(page()->edSumma->value(), 46.0);
-    QTest::keyClick(page()->edDelta, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(page()->edDelta, QStringLiteral("-1000"));
-    QCOMPARE(page()->edDelta->value(), -100.0);
-    QCOMPARE(page()->edSumma->value(), 0.0);
-    page()->edFrom->setFocus();
-    QCOMPARE(page()->edDelta->text(), QStringLiteral("-100 %"));
+    QTest::keyClick(control<CurrencyEdit>("edDelta"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(control<CurrencyEdit>("edDelta"), QStringLiteral("150"));
+    QCOMPARE(control<CurrencyEdit>("edDelta")->value(), 15.0);
+    QCOMPARE(control<CurrencyEdit>("edSumma")->value(), 46.0);
+    QTest::keyClick(control<CurrencyEdit>("edDelta"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(control<CurrencyEdit>("edDelta"), QStringLiteral("-1000"));
+    QCOMPARE(control<CurrencyEdit>("edDelta")->value(), -100.0);
+    QCOMPARE(control<CurrencyEdit>("edSumma")->value(), 0.0);
+    control<CurrencyEdit>("edFrom")->setFocus();
+    QCOMPARE(control<CurrencyEdit>("edDelta")->text(), QStringLiteral("-100 %"));
 
     QTest::mouseClick(cbDelta, Qt::LeftButton);
-    QVERIFY(page()->edDelta->isHidden());
-    QVERIFY(page()->edSumma->isHidden());
+    QVERIFY(control<CurrencyEdit>("edDelta")->isHidden());
+    QVERIFY(control<CurrencyEdit>("edSumma")->isHidden());
     QCOMPARE(page()->markup(), 0.0);
 }
 
@@ -533,26 +536,27 @@ void TestConverterPage::largeSumsShownWhole()
     QFETCH(QString, sum);
     QFETCH(QString, into_shown);
     QFETCH(QString, summa_shown);
-    pick(page()->cbFrom, usd);
-    pick(page()->cbInto, RoubleIndex);
+    pick(control<QComboBox>("cbFrom"), usd);
+    pick(control<QComboBox>("cbInto"), RoubleIndex);
     auto* edDate = namedChild<DateEdit>(*m_window, "edDate");
     QTest::mouseClick(edDate, Qt::LeftButton);
     QTest::keyClick(edDate, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(edDate, QStringLiteral("01032024"));
     QCOMPARE(edDate->date(), QDate(2024, 3, 1));
-    QTest::mouseClick(page()->edFrom, Qt::LeftButton);
-    QTest::keyClick(page()->edFrom, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(page()->edFrom, sum);
-    QTest::mouseClick(page()->cbDelta, Qt::LeftButton);
-    QTRY_COMPARE(QApplication::focusWidget(), page()->edDelta);
-    QTest::keyClick(page()->edDelta, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(page()->edDelta, QStringLiteral("2,5"));
-    QTest::mouseClick(page()->edFrom, Qt::LeftButton);
+    QTest::mouseClick(control<CurrencyEdit>("edFrom"), Qt::LeftButton);
+    QTest::keyClick(control<CurrencyEdit>("edFrom"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(control<CurrencyEdit>("edFrom"), sum);
+    QTest::mouseClick(control<QCheckBox>("cbDelta"), Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), control<CurrencyEdit>("edDelta"));
+    QTest::keyClick(control<CurrencyEdit>("edDelta"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(control<CurrencyEdit>("edDelta"), QStringLiteral("2,5"));
+    QTest::mouseClick(control<CurrencyEdit>("edFrom"), Qt::LeftButton);
     // Thousands are set apart by the locale's no-break space.
-    QCOMPARE(page()->edInto->text(), into_shown.replace(u' ', QChar::Nbsp));
-    QCOMPARE(page()->edSumma->text(), summa_shown.replace(u' ', QChar::Nbsp));
+    QCOMPARE(control<CurrencyEdit>("edInto")->text(), into_shown.replace(u' ', QChar::Nbsp));
+    QCOMPARE(control<CurrencyEdit>("edSumma")->text(), summa_shown.replace(u' ', QChar::Nbsp));
     QTest::qWait(0);
-    for (CurrencyEdit* field : {page()->edFrom, page()->edInto, page()->edDelta, page()->edSumma}) {
+    for (CurrencyEdit* field : {control<CurrencyEdit>("edFrom"), control<CurrencyEdit>("edInto"),
+                                control<CurrencyEdit>("edDelta"), control<CurrencyEdit>("edSumma")}) {
         QVERIFY2(field->fontMetrics().horizontalAdvance(field->text()) <= lineEditRoom(*field),
                  qPrintable(field->objectName() + u' ' + field->text()));
         const QRect onWindow(field->mapTo(m_window.get(), QPoint()), field->size());
@@ -562,33 +566,33 @@ void TestConverterPage::largeSumsShownWhole()
 
 void TestConverterPage::settingsSurviveRestart()
 {
-    pick(page()->cbFrom, usd);
-    pick(page()->cbInto, eur);
-    QTest::mouseClick(page()->sbDown, Qt::LeftButton);
-    QTest::mouseClick(page()->cbDelta, Qt::LeftButton);
-    QTest::keyClick(page()->edDelta, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(page()->edDelta, QStringLiteral("12,5"));
+    pick(control<QComboBox>("cbFrom"), usd);
+    pick(control<QComboBox>("cbInto"), eur);
+    QTest::mouseClick(control<QToolButton>("sbDown"), Qt::LeftButton);
+    QTest::mouseClick(control<QCheckBox>("cbDelta"), Qt::LeftButton);
+    QTest::keyClick(control<CurrencyEdit>("edDelta"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(control<CurrencyEdit>("edDelta"), QStringLiteral("12,5"));
 
     makeWindow();
-    QCOMPARE(ConverterPage::selectedValuta(page()->cbFrom), usd);
-    QCOMPARE(ConverterPage::selectedValuta(page()->cbInto), eur);
-    QCOMPARE(page()->cbInto->findData(usd), -1);
+    QCOMPARE(ConverterPage::selectedValuta(control<QComboBox>("cbFrom")), usd);
+    QCOMPARE(ConverterPage::selectedValuta(control<QComboBox>("cbInto")), eur);
+    QCOMPARE(control<QComboBox>("cbInto")->findData(usd), -1);
     QCOMPARE(page()->summaDecimals(), 3);
-    QCOMPARE(page()->edSumma->decimalPlaces(), 3);
-    QVERIFY(page()->cbDelta->isChecked());
-    QVERIFY(page()->edDelta->isVisible());
-    QCOMPARE(page()->edDelta->value(), 12.5);
+    QCOMPARE(control<CurrencyEdit>("edSumma")->decimalPlaces(), 3);
+    QVERIFY(control<QCheckBox>("cbDelta")->isChecked());
+    QVERIFY(control<CurrencyEdit>("edDelta")->isVisible());
+    QCOMPARE(control<CurrencyEdit>("edDelta")->value(), 12.5);
     // The start converts nothing.
-    QCOMPARE(page()->edInto->text(), QStringLiteral("0,00"));
-    QVERIFY(page()->edInto->toolTip().isEmpty());
+    QCOMPARE(control<CurrencyEdit>("edInto")->text(), QStringLiteral("0,00"));
+    QVERIFY(control<CurrencyEdit>("edInto")->toolTip().isEmpty());
     QVERIFY(m_service->requests().isEmpty());
 
     // Switched off, the markup is stored as 0 and stays off.
-    page()->cbDelta->setChecked(false);
+    control<QCheckBox>("cbDelta")->setChecked(false);
     makeWindow();
-    QVERIFY(!page()->cbDelta->isChecked());
-    QVERIFY(page()->edDelta->isHidden());
-    QCOMPARE(ConverterPage::selectedValuta(page()->cbInto), eur);
+    QVERIFY(!control<QCheckBox>("cbDelta")->isChecked());
+    QVERIFY(control<CurrencyEdit>("edDelta")->isHidden());
+    QCOMPARE(ConverterPage::selectedValuta(control<QComboBox>("cbInto")), eur);
 }
 
 QTEST_MAIN(TestConverterPage)

@@ -1,4 +1,5 @@
 #include "FileBytes.h"
+#include "NamedChild.h"
 #include "RatesService.h"
 #include "TestCertificate.h"
 #include "rates/PasswordForm.h"
@@ -55,14 +56,17 @@ private:
             return;
         }
         const Answer next = answers.takeFirst();
-        shownUsers.append(dialog->edUser->text());
-        shownPasswords.append(dialog->edPassword->text());
-        QVERIFY(dialog->cbSavePassword->isChecked());
-        QCOMPARE(dialog->edPassword->echoMode(), QLineEdit::Password);
-        dialog->edUser->setText(next.user);
-        dialog->edPassword->setText(next.password);
-        dialog->cbSavePassword->setChecked(next.save);
-        QTest::mouseClick(next.accept ? dialog->btOk : dialog->btCancel, Qt::LeftButton);
+        shownUsers.append(namedChild<QLineEdit>(*dialog, "edUser")->text());
+        shownPasswords.append(namedChild<QLineEdit>(*dialog, "edPassword")->text());
+        QVERIFY(namedChild<QCheckBox>(*dialog, "cbSavePassword")->isChecked());
+        QCOMPARE(namedChild<QLineEdit>(*dialog, "edPassword")->echoMode(), QLineEdit::Password);
+        namedChild<QLineEdit>(*dialog, "edUser")->setText(next.user);
+        namedChild<QLineEdit>(*dialog, "edPassword")->setText(next.password);
+        auto* save = namedChild<QCheckBox>(*dialog, "cbSavePassword");
+        if (save->isChecked() != next.save)
+            QTest::mouseClick(save, Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(*dialog, next.accept ? "btOk" : "btCancel"),
+                          Qt::LeftButton);
     }
 };
 

@@ -81,6 +81,12 @@ private:
     RunnerPainter m_direct;
 };
 
+// One tick of the scroll timer, as when its interval has passed.
+void tick(TfmRunner& window)
+{
+    QVERIFY(QMetaObject::invokeMethod(namedChild<QTimer>(window, "tmRunner"), "timeout"));
+}
+
 } // namespace
 
 // The ticker window under the offscreen platform, with its settings in a temporary file.
@@ -197,8 +203,8 @@ void TestRunnerForm::scrollsOnePixelPerTick()
     window->repaint();
     // The line enters from the right edge.
     QCOMPARE(window->scrollPos(), 508);
-    window->tmRunnerTimer();
-    window->tmRunnerTimer();
+    tick(*window);
+    tick(*window);
     QCOMPARE(window->scrollPos(), 506);
 }
 
@@ -279,13 +285,13 @@ void TestRunnerForm::onTopFollowsTheCheckMark()
     // Never made top-most at creation: the first tick does it.
     QVERIFY(!window->isTopMost());
     const QPoint where = window->pos();
-    window->tmRunnerTimer();
+    tick(*window);
     QVERIFY(window->isTopMost());
     QVERIFY(window->isVisible());
     QCOMPARE(window->pos(), where);
     namedChild<QAction>(*window, "miOnTop")->trigger();
     QVERIFY(window->isTopMost()); // the click only changes the mark
-    window->tmRunnerTimer();
+    tick(*window);
     QVERIFY(!window->isTopMost());
     QVERIFY(window->isVisible());
 }
@@ -431,7 +437,7 @@ void TestRunnerForm::altF4ClosesAndSwitchesOff()
 void TestRunnerForm::fontDialogCancelUndoesApply()
 {
     auto window = makeWindow();
-    window->tmRunnerTimer();
+    tick(*window);
     QVERIFY(window->isTopMost());
     const int heightBefore = window->height();
     bool checked = false;
@@ -439,13 +445,13 @@ void TestRunnerForm::fontDialogCancelUndoesApply()
         auto* dialog = qobject_cast<RunnerFontDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         QCOMPARE(dialog->colour(), QColor(0, 0, 0)); // the dialog's colour is the background
-        dialog->edFontSize->setValue(20);
+        namedChild<QSpinBox>(*dialog, "edFontSize")->setValue(20);
         dialog->setColour(QColor(255, 0, 0));
-        dialog->btApply->click();
+        namedChild<QPushButton>(*dialog, "btApply")->click();
         QCOMPARE(window->background(), QColor(255, 0, 0));
         QVERIFY(window->height() > heightBefore);
         // While the dialog is open the ticker does not stay on top of it.
-        window->tmRunnerTimer();
+        tick(*window);
         QVERIFY(!window->isTopMost());
         checked = true;
         dialog->reject();
@@ -454,7 +460,7 @@ void TestRunnerForm::fontDialogCancelUndoesApply()
     QVERIFY(checked);
     QCOMPARE(window->background(), QColor(0, 0, 0));
     QCOMPARE(window->height(), heightBefore);
-    window->tmRunnerTimer();
+    tick(*window);
     QVERIFY(window->isTopMost());
 }
 
@@ -465,7 +471,7 @@ void TestRunnerForm::fontDialogOk()
         auto* dialog = qobject_cast<RunnerFontDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         dialog->setColour(QColor(0, 0, 255));
-        dialog->edFontSize->setValue(16);
+        namedChild<QSpinBox>(*dialog, "edFontSize")->setValue(16);
         dialog->accept();
     });
     namedChild<QAction>(*window, "N4")->trigger();
