@@ -1,3 +1,4 @@
+#include "ChildEnvironment.h"
 #include "Level7Table.h"
 #include "ModalAnswers.h"
 #include "SmallDisk.h"
@@ -83,11 +84,10 @@ void TestConversionError::silentRunEndsWithStatus4()
     QVERIFY(disk.fill());
 
     QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const ChildEnvironment user(sandbox.path());
+    QVERIFY(user.create());
+    QProcessEnvironment env = user.environment();
     env.insert(QStringLiteral("TMPDIR"), disk.path());
-    env.insert(QStringLiteral("HOME"), sandbox.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), sandbox.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), sandbox.path());
     run.setProcessEnvironment(env);
     run.start(program, {"/h"});
     QVERIFY(run.waitForFinished(60000));
