@@ -369,12 +369,7 @@ void TestMainForm::actionButtonWithoutDate()
     auto window = makeWindow();
     namedChild<DateEdit>(*window, "edDate")->setDate(QDate());
     QString message;
-    QTimer::singleShot(0, [&message] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            message = box->text();
-            box->accept();
-        }
-    });
+    ModalAnswers::acceptMessageBox(&message);
     namedChild<QPushButton>(*window, "btOk")->click();
     QCOMPARE(message, QStringLiteral("Не введена дата"));
     QVERIFY(m_service->requests().isEmpty());
@@ -389,20 +384,9 @@ void TestMainForm::failedRefreshIsShownAndWindowGoesOn()
     QVERIFY(proxy.isRunning());
     proxy.publish();
     QString shown;
-    auto* answers = new QTimer(window.get());
-    answers->setInterval(10);
-    connect(answers, &QTimer::timeout, [&shown, answers] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            shown = box->text();
-            answers->stop();
-            box->accept();
-        } else if (auto* password = qobject_cast<QDialog*>(modal);
-                   password && password->objectName() == QLatin1String("fmPassword")) {
-            password->reject();
-        }
-    });
-    answers->start();
+    int asked = 0;
+    ModalAnswers::refuseCredentials(window.get(), &asked);
+    ModalAnswers::acceptNextMessageBox(window.get(), &shown);
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     m_service->publish();
     QTRY_COMPARE(shown, QStringLiteral("Невозможно установить соединение."));

@@ -1,3 +1,4 @@
+#include "ModalAnswers.h"
 #include "NamedChild.h"
 #include "RatesService.h"
 #include "TextRoom.h"
@@ -155,12 +156,7 @@ void TestConverterPage::pick(QComboBox* list, int valuta)
 QString TestConverterPage::messageOf(const std::function<void()>& action)
 {
     QString message;
-    QTimer::singleShot(0, [&message] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            message = box->text();
-            box->accept();
-        }
-    });
+    ModalAnswers::acceptMessageBox(&message);
     action();
     return message;
 }
