@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "KeyboardWalk.h"
 #include "MainWindowParts.h"
 #include "ModalAnswers.h"
@@ -472,18 +473,15 @@ void TestMainForm::statusLineNamesTheLineFault()
 
 void TestMainForm::statusLineTellsArchiveNotUsable()
 {
-    QFile table(m_sandbox->filePath(QStringLiteral("Valuta.DBF")));
-    QVERIFY(table.open(QIODevice::WriteOnly));
-    table.write("not a table");
-    table.close();
+    const QString table = m_sandbox->filePath(QStringLiteral("Valuta.DBF"));
+    writeAll(table, "not a table");
     auto window = makeWindow();
     auto* archive = window->findChild<QLabel*>("lbArchiveStatus");
     QVERIFY(archive->isVisible());
     QVERIFY2(archive->text().startsWith(QStringLiteral("Архив: ")), qPrintable(archive->text()));
     QVERIFY(window->findChild<TrayController*>()->TrayIcon->toolTip().contains(archive->text()));
     // The file stays as it was.
-    QVERIFY(table.open(QIODevice::ReadOnly));
-    QCOMPARE(table.readAll(), QByteArray("not a table"));
+    QCOMPARE(readAll(table), QByteArray("not a table"));
 }
 
 // The time of the next hourly attempt comes and goes with the switch, not at the next refresh.
@@ -600,9 +598,8 @@ void TestMainForm::actionButtonSavesArchive()
     ModalAnswers::answerFileDialog(1, m_sandbox->filePath(QStringLiteral("kurs")), &seen);
     namedChild<QPushButton>(*window, "btOk")->click();
     QVERIFY(seen.shown);
-    QFile file(m_sandbox->filePath(QStringLiteral("kurs.txt")));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("Дата\tКурс\r\n15.03.2024\t28,6123 р."));
+    QCOMPARE(QString::fromUtf8(readAll(m_sandbox->filePath(QStringLiteral("kurs.txt")))),
+             QStringLiteral("Дата\tКурс\r\n15.03.2024\t28,6123 р."));
 }
 
 void TestMainForm::enterPressesFocusedButton_data()
