@@ -37,6 +37,9 @@ UserSandbox::UserSandbox()
 
 UserSandbox::~UserSandbox()
 {
+    // A sandbox made after this one and still there keeps the variables.
+    if (qgetenv("TMPDIR") != QFile::encodeName(m_dir.path()))
+        return;
     restore("XDG_CONFIG_HOME", m_previousConfig);
     restore("TMPDIR", m_previousTemp);
 }

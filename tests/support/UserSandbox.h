@@ -8,7 +8,7 @@
 // A temporary home for one test of the program's windows: its settings file, its temporary files
 // and, in path(), the folder that holds the archive. Sandboxes may nest: each is made in the
 // temporary folder the process had before any sandbox, not inside another sandbox's folder, and
-// hands back the variables it found when it goes.
+// the last one made hands back the variables it found when it goes.
 class UserSandbox
 {
 public:
