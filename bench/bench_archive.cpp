@@ -390,6 +390,36 @@ void BM_OpenWithMissingIndex(benchmark::State& state)
 }
 BENCHMARK(BM_OpenWithMissingIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The least a rebuild of the index must do: one pass over the table, every live record's
+// currency, date and rate read into an array; BM_OpenWithMissingIndex is measured against it.
+void BM_RebuildFloor(benchmark::State& state)
+{
+    archive().close();
+    for (auto _ : state) {
+        ArchiveTable opened;
+        state.PauseTiming();
+        if (!opened.open(dataFolder())) {
+            state.SkipWithError("cannot open the benchmark archive");
+            return;
+        }
+        state.ResumeTiming();
+        DbfTable& table = opened.table();
+        const int id = table.fieldIndex("VALUTAID"), date = table.fieldIndex("CURSDATE"),
+                  curs = table.fieldIndex("CURS");
+        std::vector<Row> rows;
+        rows.reserve(table.physicalRecordCount());
+        table.forEachLiveRecord([&](const char* record, quint32) {
+            rows.push_back({int(table.floatIn(record, id)), table.dateIn(record, date).toJulianDay(),
+                            table.floatIn(record, curs)});
+        });
+        benchmark::DoNotOptimize(rows.data());
+        state.PauseTiming();
+        opened.close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RebuildFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // A reader (a script beside the desktop copy, --offline) with the index file as the writer left
 // it, beside the same reader without it, which builds the index in memory.
 void BM_OpenForReading(benchmark::State& state, bool withIndexFile)

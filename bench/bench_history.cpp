@@ -84,8 +84,7 @@ void BM_HistoryFromArchive(benchmark::State& state)
     const QDate first = LastDay.addDays(1 - days);
     TCursList list;
     for (auto _ : state) {
-        history.gatherSeries(Dollar, first, LastDay, list, false);
-        if (list.Count() != days) {
+        if (!history.gatherSeries(Dollar, first, LastDay, list, false).isOk() || list.Count() != days) {
             state.SkipWithError("the history lacks days");
             return;
         }

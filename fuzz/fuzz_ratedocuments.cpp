@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QLocale>
 #include <cstdint>
-#include <stdexcept>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -21,14 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QDate date(2007, 3, 10);
     const DocumentRate daily = ReadDailyCurs(fileName, QStringLiteral("R01235"), date);
     (void)rateFromValue(daily.valueText, daily.nominal, date);
-    try {
-        const DocumentRate dynamic = ReadDynamicCurs(fileName, date);
-        (void)rateFromValue(dynamic.valueText, dynamic.nominal, date);
-        ReadDynamicRecords(fileName, [](QDate recordDate, const DocumentRate& rate) {
-            (void)rateFromValue(rate.valueText, rate.nominal, recordDate);
-        });
-    } catch (const std::runtime_error&) {
-        // a record date that is not a date: the reader's documented error
-    }
+    const DocumentRate dynamic = ReadDynamicCurs(fileName, date);
+    (void)rateFromValue(dynamic.valueText, dynamic.nominal, date);
+    (void)ReadDynamicRecords(fileName, [](QDate recordDate, const DocumentRate& rate) {
+        (void)rateFromValue(rate.valueText, rate.nominal, recordDate);
+    });
     return 0;
 }

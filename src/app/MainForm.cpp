@@ -53,7 +53,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
-#include <stdexcept>
 
 const char* const TfmMain::Caption = "Kovrida v 1.64";
 const QString TfmMain::RefreshAction = QStringLiteral("refresh");
@@ -103,6 +102,13 @@ ValutaSlots slotsOfListedCatalogue()
 {
     ServiceListFile::applyAtStart(ServiceListFile::defaultFileName());
     return ValutaSlots();
+}
+
+// An error that ended a refresh or a conversion goes to the error box.
+void showFailure(const LookupResult& result)
+{
+    if (!result.isOk())
+        ErrorBox::show(result.message());
 }
 
 // What the progress indicator says while the rates of a date are fetched.
@@ -327,7 +333,7 @@ void TfmMain::FormCreate()
     currencyList.load(ServiceListFile::defaultFileName());
     // The first round of a day that asks the service for a single currency renews its list
     // first; a round that the archive and the day's daily document serve asks nothing more.
-    lookup.setBeforeFirstRequest([this] { currencyList.refreshIfStale(Clock::today()); });
+    lookup.setBeforeFirstRequest([this] { return currencyList.refreshIfStale(Clock::today()); });
     Valuta.repairOrder();
     for (int position = 1; position < Valuta.count(); ++position) {
         const int index = Valuta.ValutaByOrder(position);
@@ -344,23 +350,19 @@ void TfmMain::FormCreate()
 
     tray->watchWindow();
     const bool online = FindCmdLineSwitch(m_arguments, QStringLiteral("g"));
-    try {
-        RefreshRates(online, true, Clock::today());
-        if (online)
-            reportMissingRates();
-        if (KovridaApplication::isSilent()) {
-            for (const QString& notice : refresh.lastRefresh().notices)
-                m_report.notice(notice);
-        }
-    } catch (const std::exception& error) {
-        if (online)
-            reportMissingRates();
-        const QString message = QString::fromUtf8(error.what());
+    const LookupResult refreshed = RefreshRates(online, true, Clock::today());
+    if (online)
+        reportMissingRates();
+    if (!refreshed.isOk()) {
         if (KovridaApplication::isSilent())
-            m_report.rateNotFetched(message);
+            m_report.rateNotFetched(refreshed.message());
         else
-            KovridaApplication::showError(message);
+            KovridaApplication::showError(refreshed.message());
         return;
+    }
+    if (KovridaApplication::isSilent()) {
+        for (const QString& notice : refresh.lastRefresh().notices)
+            m_report.notice(notice);
     }
     if (pmValuta->miAutoUpdate->isChecked()) {
         tmUpdate->start();
@@ -403,25 +405,20 @@ void TfmMain::showAsStarted()
         show();
 }
 
-void TfmMain::RefreshRates(bool online, bool display, QDate date)
+LookupResult TfmMain::RefreshRates(bool online, bool display, QDate date)
 {
     const DownloadWait::Topic topic(client.transfers(), ratesTopic(date));
-    bool done = false;
-    try {
-        done = refresh.RefreshRates(online, display, date);
-    } catch (const std::exception& error) {
-        // The error box says what ended the refresh; the status line keeps the reason.
-        if (refresh.lastRefresh().date == date && !refresh.lastRefresh().error.isEmpty()) {
-            // The refresh went on from the archive: the line says what it shows and why.
-            if (display)
-                showRefreshStatus();
+    const LookupResult refreshed = refresh.RefreshRates(online, display, date);
+    if (!refreshed.isOk()) {
+        // The caller's error box says what ended the refresh. When it went on from the archive,
+        // the line and the ticker show what the archive holds; when the archive itself could not
+        // be read, the line says so and the ticker, which reads it too, is left as it is.
+        const bool fromArchive = !refresh.lastRefresh().error.isEmpty();
+        if (display || !fromArchive)
+            showRefreshStatus();
+        if (fromArchive)
             BuildRunnerText();
-        } else {
-            const QString clientReason = client.errorString();
-            const QString reason = clientReason.isEmpty() ? QString::fromUtf8(error.what()) : clientReason;
-            showRatesStatus([date, reason](QTime next) { return refreshFailedText(date, reason, next); });
-        }
-        throw;
+        return refreshed;
     }
     notifyNewRates();
     // The hourly update refreshes the board's status only while the board shows its date.
@@ -430,22 +427,31 @@ void TfmMain::RefreshRates(bool online, bool display, QDate date)
     BuildRunnerText();
     // With today's rates in, the hourly update has done its job, unless the user also waits for
     // tomorrow's: then it goes on asking until they come (or the day ends and a new today begins).
-    if (done && (!pmValuta->miTomorrow->isChecked() || KovridaApplication::isSilent() || lookForTomorrow(display)))
+    if (!refreshed.found())
+        return refreshed;
+    if (!pmValuta->miTomorrow->isChecked() || KovridaApplication::isSilent()) {
         tmUpdate->stop();
+        return refreshed;
+    }
+    const LookupResult tomorrow = lookForTomorrow(display);
+    if (tomorrow.found())
+        tmUpdate->stop();
+    return tomorrow.isOk() ? refreshed : tomorrow;
 }
 
-bool TfmMain::lookForTomorrow(bool boardShowsToday)
+LookupResult TfmMain::lookForTomorrow(bool boardShowsToday)
 {
     const QDate tomorrow = Clock::today().addDays(1);
     const bool show = boardShowsToday || edDate->date() == tomorrow;
     // Before the bank sets them, the service answers with today's, and the board stays as it is.
-    if (!refresh.isQuotedOn(tomorrow))
-        return false;
+    const LookupResult quoted = refresh.isQuotedOn(tomorrow);
+    if (!quoted.found())
+        return quoted;
     if (show)
         edDate->setDate(tomorrow);
     // From the archive now, each with its change against today's, and told as news.
-    RefreshRates(true, show, tomorrow);
-    return true;
+    const LookupResult refreshed = RefreshRates(true, show, tomorrow);
+    return refreshed.isOk() ? LookupResult::ok() : refreshed;
 }
 
 QTime TfmMain::nextAttempt() const
@@ -515,7 +521,7 @@ void TfmMain::showArchiveStatus()
     sbStatus->setArchiveText(problem.isEmpty() ? QString() : QStringLiteral("Архив: ") + problem);
 }
 
-bool TfmMain::ShowCurs(int index, bool online, bool display, QDate date)
+LookupResult TfmMain::ShowCurs(int index, bool online, bool display, QDate date)
 {
     const DownloadWait::Topic topic(client.transfers(), ratesTopic(date));
     return refresh.ShowCurs(index, online, display, date);
@@ -589,18 +595,13 @@ void TfmMain::btOkClick()
         edDate->setFocus();
         return;
     }
-    ErrorBox::guard([&] {
-        if (pc->currentWidget() == tsCurs)
-            RefreshRates(true, true, date);
-        else
-            Recalculate(date);
-    });
+    showFailure(pc->currentWidget() == tsCurs ? RefreshRates(true, true, date) : Recalculate(date));
 }
 
-void TfmMain::Recalculate(QDate date)
+LookupResult TfmMain::Recalculate(QDate date)
 {
     const DownloadWait::Topic topic(client.transfers(), ratesTopic(date));
-    calculator->Recalculate(date);
+    return calculator->Recalculate(date);
 }
 
 void TfmMain::btValutaClick()
@@ -614,7 +615,7 @@ void TfmMain::MenuItemClick(int index)
     Valuta[index].Visible = visible;
     if (visible) {
         board->AddValutaRow(index);
-        ErrorBox::guard([&] { ShowCurs(index, true, true, edDate->date()); });
+        showFailure(ShowCurs(index, true, true, edDate->date()));
     } else {
         board->hideRow(index);
     }
@@ -679,12 +680,10 @@ void TfmMain::edDateAcceptDate(QDate date)
 {
     if (!date.isValid())
         return;
-    ErrorBox::guard([&] {
-        if (pc->currentWidget() == tsCurs)
-            RefreshRates(true, true, date);
-        else if (pc->currentWidget() == tsCalc)
-            Recalculate(date);
-    });
+    if (pc->currentWidget() == tsCurs)
+        showFailure(RefreshRates(true, true, date));
+    else if (pc->currentWidget() == tsCalc)
+        showFailure(Recalculate(date));
 }
 
 void TfmMain::edDateChange()
@@ -703,7 +702,7 @@ void TfmMain::tmUpdateTimer()
     // An hour that strikes during another download waits for it to end.
     client.transfers().whenIdle(this, [this] {
         const QDate today = Clock::today();
-        ErrorBox::guard([&] { RefreshRates(true, edDate->date() == today, today); });
+        showFailure(RefreshRates(true, edDate->date() == today, today));
     });
 }
 
@@ -725,7 +724,7 @@ void TfmMain::refreshShownDate()
         edDate->setFocus();
         return;
     }
-    whenFree([this, date] { ErrorBox::guard([&] { RefreshRates(true, true, date); }); });
+    whenFree([this, date] { showFailure(RefreshRates(true, true, date)); });
 }
 
 void TfmMain::whenFree(std::function<void()> work)
@@ -756,7 +755,7 @@ void TfmMain::runAction(const QString& action, const QString& token)
         whenFree([this] {
             pc->setCurrentWidget(tsCurs);
             edDate->setDate(Clock::today());
-            ErrorBox::guard([&] { RefreshRates(true, true, Clock::today()); });
+            showFailure(RefreshRates(true, true, Clock::today()));
         });
     } else if (action == RunnerAction) {
         if (!pmValuta->miRunner->isChecked())
@@ -772,7 +771,7 @@ void TfmMain::showDay(QDate date, const QString& token)
     whenFree([this, date] {
         pc->setCurrentWidget(tsCurs);
         edDate->setDate(date);
-        ErrorBox::guard([&] { RefreshRates(true, true, date); });
+        showFailure(RefreshRates(true, true, date));
     });
 }
 

@@ -74,8 +74,9 @@ public:
     // Brings the window forward with the board showing the rates of `date`.
     void showDay(QDate date, const QString& token = QString());
 
-    void RefreshRates(bool online, bool display, QDate date);
-    bool ShowCurs(int index, bool online, bool display, QDate date);
+    // RatesRefresh's result; the board, the status line and the ticker show what it brought.
+    LookupResult RefreshRates(bool online, bool display, QDate date);
+    LookupResult ShowCurs(int index, bool online, bool display, QDate date);
     void UpdateValutaCaption();
     void ExportArchive();
     // Recomposes the ticker line while the ticker is switched on, and makes the ticker window
@@ -149,7 +150,7 @@ private:
     void FormCreate();
     void FormDestroy();
     void showPresentation(int index, const RatePresentation& presentation);
-    void Recalculate(QDate date);
+    LookupResult Recalculate(QDate date);
     void showRefreshStatus();
     // Shows what the board's last refresh found, and keeps it to say again with a new time of
     // the next attempt when the hourly update is switched.
@@ -167,8 +168,8 @@ private:
     // Tells the silent run's report of each watched rate the start-up refresh did not obtain.
     void reportMissingRates();
     // Fetches tomorrow's rates when the bank has set them and, when the board shows today (or
-    // tomorrow), moves it on to them. True when they came.
-    bool lookForTomorrow(bool boardShowsToday);
+    // tomorrow), moves it on to them. Found when they came.
+    LookupResult lookForTomorrow(bool boardShowsToday);
     void rateAlertsClicked();
 
     QStringList m_arguments;

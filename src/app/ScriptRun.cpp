@@ -64,19 +64,26 @@ int ScriptRun::run(int argc, char** argv, const QStringList& arguments)
         return ScriptOptions::Done;
     }
     ScriptRun script(options);
-    try {
+    int exitCode = ScriptOptions::NoRate;
+    const LookupResult read = readingArchive([&] {
         switch (options.request()) {
         case ScriptOptions::Request::Rate:
-            return script.rates();
+            exitCode = script.rates();
+            break;
         case ScriptOptions::Request::History:
-            return script.history();
+            exitCode = script.history();
+            break;
         default:
-            return script.import();
+            exitCode = script.import();
+            break;
         }
-    } catch (const std::exception& error) {
-        report(QString::fromUtf8(error.what()));
+        return LookupResult::ok();
+    });
+    if (!read.isOk()) {
+        report(read.message());
         return ScriptOptions::NoRate;
     }
+    return exitCode;
 }
 
 // No credentials dialog in a script: a proxy that asks for them fails the download.
@@ -87,7 +94,7 @@ ScriptRun::ScriptRun(const ScriptOptions& options)
     // As in the window: the first request of a day for a single currency renews the service's
     // list first, so that a currency the service no longer quotes is named so from the first run.
     m_currencyList.load(ServiceListFile::defaultFileName());
-    m_lookup.setBeforeFirstRequest([this] { m_currencyList.refreshIfStale(Clock::today()); });
+    m_lookup.setBeforeFirstRequest([this] { return m_currencyList.refreshIfStale(Clock::today()); });
     const QString folder = ArchiveLocation::folder(QCoreApplication::applicationDirPath());
     // --offline never writes, so it never contends for the lock. Otherwise the archive is taken
     // for writing when it is free; when another copy holds it, it is read without the lock.
@@ -144,7 +151,7 @@ int ScriptRun::rates()
     for (const int index : m_options.currencies()) {
         QDate date = asked;
         double rate = 0;
-        const bool found = m_lookup.GetCurs(online(), index, rate, date) && rate > 0;
+        const bool found = m_lookup.GetCurs(online(), index, rate, date).found() && rate > 0;
         // A notice that is why no rate came is told with the missing rate below.
         for (const QString& notice : m_lookup.takeNotices()) {
             if (found || notice != m_lookup.roundReason())
@@ -205,7 +212,12 @@ int ScriptRun::history()
     }
     RateHistory gathering(m_lookup, m_client);
     TCursList list;
-    gathering.gatherSeries(index, m_options.from(), m_options.to(), list, online());
+    const LookupResult gathered =
+        gathering.gatherSeries(index, m_options.from(), m_options.to(), list, online());
+    if (!gathered.isOk()) {
+        report(gathered.message());
+        return ScriptOptions::NoRate;
+    }
     for (const QString& notice : m_lookup.takeNotices())
         report(notice);
     if (online() && !m_client.errorString().isEmpty()) {
@@ -289,8 +301,8 @@ int ScriptRun::import()
     try {
         import.apply(m_archive, index, m_options.replace());
     } catch (const std::exception& error) {
-        report(QStringLiteral("курсы из «%1» записаны не все: %2")
-                   .arg(shownFile, QString::fromUtf8(error.what())));
+        report(
+            QStringLiteral("курсы из «%1» не записаны: %2").arg(shownFile, QString::fromUtf8(error.what())));
         return ScriptOptions::NoRate;
     }
     int exitCode = ScriptOptions::Done;

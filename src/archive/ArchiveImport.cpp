@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringDecoder>
+#include <QStringTokenizer>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -18,41 +21,96 @@ namespace {
 constexpr qint64 MaxFileSize = qint64(64) << 20;
 
 // The fields of one CSV line: separated by ';' when the line has one outside quotes (the plain
-// form), else by ','; double quotes enclose a field, doubled inside it.
-QStringList fieldsOf(const QString& line)
+// form), else by ','; double quotes enclose a field, doubled inside it. A line without quotes is
+// cut into views of itself; the fields of a quoted one are kept in `unquoted`.
+QList<QStringView> fieldsOf(QStringView line, QStringList& unquoted)
 {
     bool quoted = false;
+    bool anyQuote = false;
     QChar separator = u',';
     for (const QChar c : line) {
         if (c == u'"')
-            quoted = !quoted;
+            quoted = !quoted, anyQuote = true;
         else if (c == u';' && !quoted)
             separator = u';';
     }
-    QStringList fields{QString()};
+    if (!anyQuote)
+        return line.split(separator);
+    unquoted = {QString()};
     quoted = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
         const QChar c = line.at(i);
         if (c == u'"') {
             if (quoted && i + 1 < line.size() && line.at(i + 1) == u'"') {
-                fields.last() += c;
+                unquoted.last() += c;
                 ++i;
             } else {
                 quoted = !quoted;
             }
         } else if (c == separator && !quoted) {
-            fields.append(QString());
+            unquoted.append(QString());
         } else {
-            fields.last() += c;
+            unquoted.last() += c;
         }
     }
-    return fields;
+    return {unquoted.cbegin(), unquoted.cend()};
 }
 
-QDate dateFromText(const QString& text)
+// The number of `count` ASCII digits at `at`; -1 when one is not a digit.
+int digitsAt(QStringView text, qsizetype at, qsizetype count)
 {
-    const QDate russian = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
-    return russian.isValid() ? russian : QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// dd.mm.yyyy or yyyy-mm-dd; read by hand, as a file holds as many dates as lines.
+QDate dateFromText(QStringView text)
+{
+    if (text.size() != 10)
+        return {};
+    int day = -1, month = -1, year = -1;
+    if (text[2] == u'.' && text[5] == u'.') {
+        day = digitsAt(text, 0, 2);
+        month = digitsAt(text, 3, 2);
+        year = digitsAt(text, 6, 4);
+    } else if (text[4] == u'-' && text[7] == u'-') {
+        year = digitsAt(text, 0, 4);
+        month = digitsAt(text, 5, 2);
+        day = digitsAt(text, 8, 2);
+    }
+    if (day < 0 || month < 0 || year < 0)
+        return {};
+    return QDate(year, month, day);
+}
+
+// A rate of digits with at most one decimal point or comma, read without a copy of the text;
+// nothing for any other form.
+std::optional<double> plainRate(QStringView text)
+{
+    char digits[32];
+    if (text.isEmpty() || text.size() > qsizetype(sizeof digits))
+        return std::nullopt;
+    qsizetype length = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9')
+            digits[length++] = char(u);
+        else if (u == u'.' || u == u',')
+            digits[length++] = '.';
+        else
+            return std::nullopt;
+    }
+    double rate = 0;
+    const auto [end, error] = std::from_chars(digits, digits + length, rate);
+    if (error != std::errc() || end != digits + length)
+        return std::nullopt;
+    return rate;
 }
 
 // Rates as the archive page keeps them: to eight places.
@@ -63,9 +121,11 @@ bool sameRate(double a, double b)
 
 } // namespace
 
-double ArchiveImport::rateFromText(QString text)
+double ArchiveImport::rateFromText(QStringView shown)
 {
-    text = text.trimmed();
+    if (const std::optional<double> plain = plainRate(shown.trimmed()))
+        return ArchiveTable::isRate(*plain) ? *plain : 0;
+    QString text = shown.trimmed().toString();
     if (text.endsWith(QStringLiteral("р.")))
         text.chop(2);
     text.remove(u' ');
@@ -116,53 +176,84 @@ bool ArchiveImport::read(const QString& fileName)
 bool ArchiveImport::parse(const QByteArray& bytes)
 {
     m_errorString.clear();
-    m_quotations.clear();
     m_badLines.clear();
     m_code.clear();
+    m_quotations.clear();
     if (bytes.contains('\0'))
         return fail(QStringLiteral("Файл не текстовый CSV в кодировке UTF-8 или windows-1251."));
+    // A line with a rate takes a dozen bytes at least.
+    m_quotations.reserve(qMin(bytes.count('\n') + 1, bytes.size() / 12 + 1));
     QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
     // Text that is not UTF-8 is the Russian code page of Windows, in which any byte is a letter.
-    if (utf8.hasError()) {
+    if (!parseLines(bytes, utf8)) {
         QStringDecoder windows1251("windows-1251");
         if (!windows1251.isValid())
             return fail(QStringLiteral("Файл не в кодировке UTF-8, а кодировки windows-1251 в системе нет."));
-        text = windows1251.decode(bytes);
-    }
-    const QStringList lines = text.split(u'\n');
-    const QRegularExpression letterCode(QStringLiteral("^[A-Za-z]{3}$"));
-    for (qsizetype number = 1; number <= lines.size(); ++number) {
-        QString line = lines.at(number - 1);
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.trimmed().isEmpty())
-            continue;
-        QStringList fields = fieldsOf(line);
-        // The history's lines name their currency between the date and the rate; all of the
-        // file's lines name the same one.
-        if (fields.size() == 3 && letterCode.match(fields.at(1).trimmed()).hasMatch()) {
-            const QString code = fields.takeAt(1).trimmed().toUpper();
-            if (m_code.isEmpty())
-                m_code = code;
-            else if (code != m_code)
-                fields.clear();
-        }
-        const QDate date = fields.size() == 2 ? dateFromText(fields.at(0).trimmed()) : QDate();
-        const double rate = fields.size() == 2 ? rateFromText(fields.at(1)) : 0;
-        if (date.isValid() && rate > 0) {
-            m_quotations.append({date, rate});
-            continue;
-        }
-        // The title line of an export: words, no figures.
-        const bool title = m_quotations.isEmpty() && m_badLines.isEmpty() &&
-                           !line.contains(QRegularExpression(QStringLiteral("[0-9]")));
-        if (!title)
-            m_badLines.append(int(number));
+        m_badLines.clear();
+        m_code.clear();
+        m_quotations.clear();
+        parseLines(bytes, windows1251);
     }
     if (m_quotations.isEmpty())
         return fail(QStringLiteral("В файле нет ни одной строки с датой и курсом."));
     return true;
+}
+
+bool ArchiveImport::parseLines(const QByteArray& bytes, QStringDecoder& decoder)
+{
+    // Decoded a piece of whole lines at a time, so that the text never lies in memory whole
+    // beside the bytes; neither encoding has a '\n' byte inside a letter.
+    constexpr qsizetype PieceBytes = 256 * 1024;
+    QStringList unquoted;
+    qsizetype number = 0;
+    for (qsizetype from = 0; from < bytes.size();) {
+        qsizetype to = bytes.indexOf('\n', qMin(from + PieceBytes, bytes.size() - 1));
+        to = to < 0 ? bytes.size() : to + 1;
+        const QString piece = decoder.decode(QByteArrayView(bytes).sliced(from, to - from));
+        if (decoder.hasError())
+            return false;
+        from = to;
+        QStringView text(piece);
+        if (text.endsWith(u'\n'))
+            text.chop(1);
+        for (const QStringView line : QStringTokenizer(text, u'\n'))
+            parseLine(line, ++number, unquoted);
+    }
+    return true;
+}
+
+void ArchiveImport::parseLine(QStringView line, qsizetype number, QStringList& unquoted)
+{
+    const auto isLetterCode = [](QStringView code) {
+        return code.size() == 3 && std::all_of(code.begin(), code.end(), [](QChar c) {
+                   return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+               });
+    };
+    if (line.endsWith(u'\r'))
+        line.chop(1);
+    if (line.trimmed().isEmpty())
+        return;
+    QList<QStringView> fields = fieldsOf(line, unquoted);
+    // The history's lines name their currency between the date and the rate; all of the file's
+    // lines name the same one.
+    if (fields.size() == 3 && isLetterCode(fields.at(1).trimmed())) {
+        const QString code = fields.takeAt(1).trimmed().toString().toUpper();
+        if (m_code.isEmpty())
+            m_code = code;
+        else if (code != m_code)
+            fields.clear();
+    }
+    const QDate date = fields.size() == 2 ? dateFromText(fields.at(0).trimmed()) : QDate();
+    const double rate = fields.size() == 2 ? rateFromText(fields.at(1)) : 0;
+    if (date.isValid() && rate > 0) {
+        m_quotations.append({date, rate});
+        return;
+    }
+    // The title line of an export: words, no figures.
+    const bool title = m_quotations.isEmpty() && m_badLines.isEmpty() &&
+                       std::none_of(line.begin(), line.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!title)
+        m_badLines.append(int(number));
 }
 
 bool ArchiveImport::checkCurrency(int index)
@@ -188,11 +279,8 @@ void ArchiveImport::compare(ArchiveTable& archive, int index)
 
 void ArchiveImport::apply(ArchiveTable& archive, int index, bool replace)
 {
-    const auto existing = replace ? ArchiveTable::Existing::Replace : ArchiveTable::Existing::Keep;
-    for (const Quotation& quotation : m_quotations) {
-        const ArchiveTable::StoreResult result =
-            archive.store(index, quotation.date, quotation.rate, existing);
-        if (result.outcome == ArchiveTable::StoreResult::Outcome::Failed)
-            throw std::runtime_error(result.error.toStdString());
-    }
+    const ArchiveTable::StoreResult result = archive.storeAll(
+        index, m_quotations, replace ? ArchiveTable::Existing::Replace : ArchiveTable::Existing::Keep);
+    if (result.outcome == ArchiveTable::StoreResult::Outcome::Failed)
+        throw std::runtime_error(result.error.toStdString());
 }

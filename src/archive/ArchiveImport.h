@@ -1,10 +1,11 @@
 #pragma once
 
+#include "archive/ArchiveTable.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
-
-class ArchiveTable;
+#include <QStringDecoder>
 
 // Rates of one currency read from a CSV file into the archive: the archive page's own export
 // (a title line, then "dd.mm.yyyy","73,5803 р." per line, comma-separated), a plain list of
@@ -14,11 +15,7 @@ class ArchiveTable;
 class ArchiveImport
 {
 public:
-    struct Quotation
-    {
-        QDate date;
-        double rate = 0;
-    };
+    using Quotation = ArchiveTable::DatedRate;
 
     // Reads the file; false with errorString() when it cannot be read at all or holds no rate,
     // and then nothing is to be written.
@@ -43,14 +40,18 @@ public:
     int differingCount() const { return m_differing; }
 
     // Adds the records the archive lacks and, with `replace`, puts the file's rate into those that
-    // differ. Throws std::runtime_error when the archive refuses a record; the ones before stay.
+    // differ, all in one write. Throws std::runtime_error when the archive refuses it; nothing of
+    // the file is then written.
     void apply(ArchiveTable& archive, int index, bool replace);
 
     // The rate of an archive cell or a file: "73,5803 р.", "73.5803", "1 234,5"; 0 for anything else.
-    static double rateFromText(QString text);
+    static double rateFromText(QStringView text);
 
 private:
     bool fail(const QString& message);
+    // Reads the lines of `bytes` in this encoding; false when they are not in it.
+    bool parseLines(const QByteArray& bytes, QStringDecoder& decoder);
+    void parseLine(QStringView line, qsizetype number, QStringList& unquoted);
 
     QString m_errorString;
     QList<Quotation> m_quotations;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -285,6 +286,62 @@ ArchiveTable::StoreResult ArchiveTable::store(int index, QDate date, double curs
         post();
     } catch (const std::exception& error) {
         cancel();
+        result.outcome = StoreResult::Outcome::Failed;
+        result.error = QString::fromUtf8(error.what());
+    }
+    return result;
+}
+
+ArchiveTable::StoreResult ArchiveTable::storeAll(int index, const QList<DatedRate>& rates, Existing existing)
+{
+    StoreResult result;
+    if (!isWritable()) {
+        result.outcome = StoreResult::Outcome::Closed;
+        return result;
+    }
+    if (index <= RoubleIndex || index >= valutaCount()) {
+        result.error = QStringLiteral("Нет валюты с номером строки %1.").arg(index);
+        return result;
+    }
+    // One rate a date, the one a run of store() calls would leave: the first when the archive's
+    // record is kept, the last when it is replaced. Written in the order given.
+    std::vector<std::pair<qint64, qsizetype>> byDate;
+    byDate.reserve(size_t(rates.size()));
+    for (qsizetype i = 0; i < rates.size(); ++i)
+        byDate.emplace_back(rates.at(i).date.toJulianDay(), i);
+    std::sort(byDate.begin(), byDate.end());
+    std::vector<qsizetype> chosen;
+    chosen.reserve(byDate.size());
+    for (std::size_t i = 0; i < byDate.size(); ++i) {
+        const bool firstOfDate = i == 0 || byDate[i - 1].first != byDate[i].first;
+        const bool lastOfDate = i + 1 == byDate.size() || byDate[i + 1].first != byDate[i].first;
+        if (existing == Existing::Keep ? firstOfDate : lastOfDate)
+            chosen.push_back(byDate[i].second);
+    }
+    byDate = {};
+    std::sort(chosen.begin(), chosen.end());
+    const int id = valutaInfo(index).ValutaId;
+    try {
+        m_table.beginBatch();
+        for (const qsizetype at : chosen) {
+            const DatedRate& quotation = rates.at(at);
+            if (LocateCurs(index, quotation.date)) {
+                if (existing == Existing::Keep || std::abs(curs() - quotation.rate) < 5e-10)
+                    continue;
+                edit();
+            } else {
+                append();
+                setValutaId(id);
+                setCursDate(quotation.date);
+            }
+            setCurs(quotation.rate);
+            post();
+        }
+        chosen = {};
+        m_table.commitBatch();
+        result.outcome = StoreResult::Outcome::Stored;
+    } catch (const std::exception& error) {
+        m_table.cancelBatch();
         result.outcome = StoreResult::Outcome::Failed;
         result.error = QString::fromUtf8(error.what());
     }

@@ -82,6 +82,16 @@ public:
     // Nothing throws; a record the table refuses is cancelled.
     StoreResult store(int index, QDate date, double curs, Existing existing);
 
+    struct DatedRate
+    {
+        QDate date;
+        double rate = 0;
+    };
+    // Many rates of one currency (catalogue index) stored as store() would store them one after
+    // another (a date given twice: the first rate kept, the last with Replace), written in one
+    // batch: on any failure nothing is written and the error says why. Nothing throws.
+    StoreResult storeAll(int index, const QList<DatedRate>& rates, Existing existing);
+
     // The record under the cursor.
     int valutaId() const;
     QDate cursDate() const;

@@ -33,8 +33,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <exception>
-
 namespace {
 
 const QString MessageTitle = QStringLiteral("Kovrida");
@@ -197,13 +195,7 @@ void TfmDiag::presetClick(PeriodPreset preset)
     const QDate today = Clock::today();
     edStartDate->setDate(PeriodPresets::start(preset, today));
     edEndDate->setDate(today);
-    // Entered from a button's signal, so nothing may travel back through Qt: a refused proxy
-    // login ends the gathering with its message here.
-    try {
-        requestChart(preset == PeriodPreset::All);
-    } catch (const std::exception& error) {
-        QMessageBox::critical(this, MessageTitle, QString::fromUtf8(error.what()));
-    }
+    requestChart(preset == PeriodPreset::All);
 }
 
 // Filled once with the window, whether or not it ever becomes active, so that the user's choice
@@ -249,8 +241,8 @@ void TfmDiag::requestChart(bool startAtFirstQuotation)
     const QDate last = edEndDate->date();
 
     QList<ChartData::Point> points;
-    // A failed download or archive ends the request with its message; the chart stays hidden.
-    const bool gathered = ErrorBox::guard([&] {
+    LookupResult gathered = LookupResult::ok();
+    {
         BusyCursor busy;
         btPrint->setEnabled(false);
         btSave->setEnabled(false);
@@ -258,12 +250,15 @@ void TfmDiag::requestChart(bool startAtFirstQuotation)
         chRate->clearData();
         CursList.Clear();
         const DownloadWait::Topic topic(m_transfers, historyTopic(first, last));
-        m_history.gather(ValutaIndex, reference, first, last, CursList);
+        gathered = m_history.gather(ValutaIndex, reference, first, last, CursList);
         points = ChartData::points(CursList, first, last);
-    });
+    }
     CursList.Clear();
-    if (!gathered)
+    // An error that ended the gathering is shown with its message; the chart stays hidden.
+    if (!gathered.isOk()) {
+        ErrorBox::show(gathered.message());
         return;
+    }
     if (!isVisible())
         return; // closed while the history was fetched
     if (points.isEmpty()) {

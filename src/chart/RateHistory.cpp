@@ -25,44 +25,50 @@ RateHistory::RateHistory(RateLookup& lookup, ServiceClient& client) : m_lookup(l
 {
 }
 
-void RateHistory::gather(int valutaIndex, int reference, QDate first, QDate last, TCursList& CursList)
+LookupResult RateHistory::gather(int valutaIndex, int reference, QDate first, QDate last, TCursList& CursList)
 {
     CursList.Clear();
-    gatherPass(0, valutaIndex, first, last, CursList);
-    gatherPass(1, reference, first, last, CursList);
+    return readingArchive([&] {
+        const LookupResult charted = gatherPass(0, valutaIndex, first, last, CursList);
+        if (!charted.isOk())
+            return charted;
+        return gatherPass(1, reference, first, last, CursList);
+    });
 }
 
-void RateHistory::gatherSeries(int valutaIndex, QDate first, QDate last, TCursList& CursList, bool online)
+LookupResult RateHistory::gatherSeries(int valutaIndex, QDate first, QDate last, TCursList& CursList,
+                                       bool online)
 {
     CursList.Clear();
-    gatherPass(0, valutaIndex, first, last, CursList, online);
+    return readingArchive([&] { return gatherPass(0, valutaIndex, first, last, CursList, online); });
 }
 
-void RateHistory::gatherPass(int slot, int index, QDate first, QDate last, TCursList& CursList, bool online)
+LookupResult RateHistory::gatherPass(int slot, int index, QDate first, QDate last, TCursList& CursList,
+                                     bool online)
 {
     MissingDays.clear();
     for (QDate day = first; day <= last; day = day.addDays(1)) {
         QDate date = day;
         double rate = 0;
-        if (m_lookup.GetCurs(false, index, rate, date))
+        if (m_lookup.GetCurs(false, index, rate, date).found())
             CursList.Add(slot, date, rate);
         else
             MissingDays.append(day);
     }
 
-    if (!online)
-        return;
-    if (MissingDays.size() == 1) {
-        QDate date = MissingDays.first();
-        double rate = 0;
-        if (m_lookup.GetCurs(true, index, rate, date))
-            CursList.Add(slot, date, rate);
-    } else if (MissingDays.size() > 1) {
-        requestPeriod(slot, index, CursList);
-    }
+    if (!online || MissingDays.isEmpty())
+        return LookupResult::ok();
+    if (MissingDays.size() > 1)
+        return requestPeriod(slot, index, CursList);
+    QDate date = MissingDays.first();
+    double rate = 0;
+    const LookupResult result = m_lookup.GetCurs(true, index, rate, date);
+    if (result.found())
+        CursList.Add(slot, date, rate);
+    return result.isOk() ? LookupResult::ok() : result;
 }
 
-void RateHistory::requestPeriod(int slot, int index, TCursList& CursList)
+LookupResult RateHistory::requestPeriod(int slot, int index, TCursList& CursList)
 {
     // One request from the first to the last missing day, whatever lies between: the days the
     // archive had come back too and are left as the archive has them.
@@ -70,11 +76,14 @@ void RateHistory::requestPeriod(int slot, int index, TCursList& CursList)
     const TemporaryDocument file;
     const QString path = ServicePaths::dynamic(MissingDays.first(), MissingDays.last(),
                                                ServiceQuoting::serviceIdOn(index, MissingDays.last()));
-    if (!m_client.DownloadFile(path, file.fileName()))
-        return;
-    ReadDynamicRecords(file.fileName(), [&](QDate date, const DocumentRate& record) {
-        StoreHistoryRecord(slot, index, date, record, CursList);
-    });
+    const LookupResult downloaded = m_client.DownloadFile(path, file.fileName());
+    if (!downloaded.found())
+        return downloaded.isOk() ? LookupResult::ok() : downloaded;
+    const QString unreadable =
+        ReadDynamicRecords(file.fileName(), [&](QDate date, const DocumentRate& record) {
+            StoreHistoryRecord(slot, index, date, record, CursList);
+        });
+    return unreadable.isEmpty() ? LookupResult::ok() : LookupResult::failed(unreadable);
 }
 
 void RateHistory::markMissingDays()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rates/LookupResult.h"
+
 #include <QDate>
 #include <QList>
 #include <vector>
@@ -31,19 +33,21 @@ public:
     RateHistory(RateLookup& lookup, ServiceClient& client);
 
     // Clears `CursList` and fills it: slot 0 with the rates of `valutaIndex`, slot 1 with those
-    // of `reference`, each under the date of its quotation. A failed download leaves its days
-    // without a rate; a cancelled credentials dialog and a quotation date that is not a date
-    // throw std::runtime_error.
-    void gather(int valutaIndex, int reference, QDate first, QDate last, TCursList& CursList);
+    // of `reference`, each under the date of its quotation. A download that brings nothing
+    // leaves its days without a rate and the result ok; a cancelled credentials dialog, a file
+    // that cannot be written, a quotation date that is not a date and an archive that cannot be
+    // read end the gathering there, cancelled or failed.
+    LookupResult gather(int valutaIndex, int reference, QDate first, QDate last, TCursList& CursList);
     // The same for one currency alone, in slot 0; `online` false reads the archive only.
-    void gatherSeries(int valutaIndex, QDate first, QDate last, TCursList& CursList, bool online);
+    LookupResult gatherSeries(int valutaIndex, QDate first, QDate last, TCursList& CursList, bool online);
 
     // The days of the period that the archive lacked in the last pass.
     const QList<QDate>& missingDays() const { return MissingDays; }
 
 private:
-    void gatherPass(int slot, int index, QDate first, QDate last, TCursList& CursList, bool online = true);
-    void requestPeriod(int slot, int index, TCursList& CursList);
+    LookupResult gatherPass(int slot, int index, QDate first, QDate last, TCursList& CursList,
+                            bool online = true);
+    LookupResult requestPeriod(int slot, int index, TCursList& CursList);
     // Which days between the first and the last missing day are missing, by their distance from
     // the first: a record of the answer is checked in constant time.
     void markMissingDays();

@@ -181,10 +181,12 @@ bool ConverterPage::isActiveControl(const QWidget* control) const
     return window()->focusWidget() == control;
 }
 
-void ConverterPage::Recalculate(QDate date)
+LookupResult ConverterPage::Recalculate(QDate date)
 {
     const ConversionResult result = m_converter.convert(
         edFrom->value(), selectedValuta(cbFrom), selectedValuta(cbInto), date, edInto->decimalPlaces());
+    if (!result.lookup.isOk())
+        return result.lookup;
     edInto->setValue(result.value);
     for (CurrencyEdit* edit : {edInto, edSumma}) {
         edit->setToolTip(result.hint);
@@ -195,6 +197,7 @@ void ConverterPage::Recalculate(QDate date)
         edSumma->setValue(0.0);
     else if (cbDelta->isChecked())
         edIntoChange();
+    return result.lookup;
 }
 
 void ConverterPage::cbFromClick()

@@ -36,7 +36,8 @@ public:
 
     // Converts the sum at the rates of `date` into the result fields. Errors of a download
     // leave the fields as they were and pass through.
-    void Recalculate(QDate date);
+    // The conversion's error, when one ended it; the fields then stay as they were.
+    LookupResult Recalculate(QDate date);
 
     // Refills the target list with every currency but the source, keeping its choice when it
     // can; asks for a conversion when the user changed the source.

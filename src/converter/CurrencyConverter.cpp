@@ -4,8 +4,6 @@
 #include "formats/format/FormatFloat.h"
 #include "rates/RateLookup.h"
 
-#include <stdexcept>
-
 const QString CurrencyConverter::InitialFormat = QStringLiteral(",0.00##");
 const QString CurrencyConverter::KnownFormat = QStringLiteral(",0.00######");
 const QString CurrencyConverter::UnknownFormat = QStringLiteral("(неизвестно)");
@@ -18,7 +16,7 @@ std::optional<double> CurrencyConverter::rateOf(int index, QDate& date, QStringL
 {
     const QDate asked = date;
     double rate = 0.0;
-    if (m_lookup.GetCurs(true, index, rate, date))
+    if (m_lookup.GetCurs(true, index, rate, date).found())
         return rate;
     // Nothing for the date itself, offline or unanswered: the quotation in force as the archive
     // holds it, named in the hint.
@@ -35,14 +33,18 @@ ConversionResult CurrencyConverter::convert(double sum, int from, int into, QDat
 {
     // The day's daily document first: one request answers both sides it quotes.
     const RateLookup::Round round(m_lookup);
-    m_lookup.TakeDaily(date, {from, into});
     QStringList archived;
-    const std::optional<double> fromRate = rateOf(from, date, archived);
-    const std::optional<double> intoRate = fromRate ? rateOf(into, date, archived) : std::nullopt;
-    if (!m_lookup.roundError().isEmpty())
-        throw std::runtime_error(m_lookup.roundError().toStdString());
-
+    std::optional<double> fromRate;
+    std::optional<double> intoRate;
     ConversionResult result;
+    result.lookup = readingArchive([&] {
+        m_lookup.TakeDaily(date, {from, into});
+        fromRate = rateOf(from, date, archived);
+        intoRate = fromRate ? rateOf(into, date, archived) : std::nullopt;
+        return m_lookup.roundEnd();
+    });
+    if (!result.lookup.isOk())
+        return result;
     if (!fromRate || !intoRate || *fromRate == 0.0 || *intoRate == 0.0) {
         result.displayFormat = UnknownFormat;
         return result;

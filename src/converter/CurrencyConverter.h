@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rates/LookupResult.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -13,6 +15,9 @@ struct ConversionResult
     double value = 0.0;    // rounded to the result's decimal places; 0 when a rate is unknown
     QString displayFormat; // CurrencyConverter::KnownFormat or UnknownFormat
     QString hint;          // "Сумма на dd.mm.yyyy" (the date of the rates used); empty when unknown
+    // An error that ended the lookups early (a cancelled credentials dialog...): nothing else of
+    // the result is to be shown.
+    LookupResult lookup = LookupResult::ok();
 
     bool known() const { return !hint.isEmpty(); }
 };
@@ -33,8 +38,8 @@ public:
     // from zero to `decimals` places. Both rates may be fetched from the rates service. The
     // target's rate is asked for at the date the source's lookup left, so a source quoted
     // monthly takes the target to the date of its quotation; the hint names the date as both
-    // lookups left it. A missing source rate leaves the target unasked. Errors of the lookup
-    // (a cancelled credentials dialog...) pass through.
+    // lookups left it. A missing source rate leaves the target unasked. An error of the lookups
+    // comes back in the result's `lookup`.
     ConversionResult convert(double sum, int from, int into, QDate date, int decimals) const;
 
     // The total of an already rounded sum with a markup of `percent`, rounded the same way.

@@ -7,7 +7,6 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <limits>
-#include <stdexcept>
 
 namespace {
 
@@ -68,21 +67,12 @@ void takeRateContent(const XmlScanner& parser, DocumentRate& rate)
         rate.valueText = valueWithLocaleSeparator(parser.curContent());
 }
 
-// The date of a dynamic document's record; the document is unusable when it is not a date.
-QDate recordDate(const QString& text)
-{
-    const std::optional<QDate> date = serviceDateFromText(text);
-    if (!date)
-        throw std::runtime_error(
-            QStringLiteral("«%1» не является правильной датой.").arg(text).toStdString());
-    return *date;
-}
-
 // Walks the quotations of a dynamic document: `date` takes the date of each record as its start
 // tag gives it, `rate` gathers the nominal and value, and at the end of each record
-// `recordEnded` says whether the walk goes on.
-void walkDynamicDocument(const QString& fileName, QDate& date, DocumentRate& rate,
-                         const std::function<bool()>& recordEnded)
+// `recordEnded` says whether the walk goes on. A record date that is not a date makes the
+// document unusable: the walk stops there and says why.
+QString walkDynamicDocument(const QString& fileName, QDate& date, DocumentRate& rate,
+                            const std::function<bool()>& recordEnded)
 {
     XmlScanner parser;
     parser.loadFromFile(fileName);
@@ -91,13 +81,17 @@ void walkDynamicDocument(const QString& fileName, QDate& date, DocumentRate& rat
         case XmlScanner::Part::StartTag:
             if (nameIs(parser, QLatin1StringView("Record"))) {
                 const QString text = parser.attrValue(QStringLiteral("Date"));
-                if (!text.isNull())
-                    date = recordDate(text);
+                if (!text.isNull()) {
+                    const std::optional<QDate> recordDate = serviceDateFromText(text);
+                    if (!recordDate)
+                        return QStringLiteral("«%1» не является правильной датой.").arg(text);
+                    date = *recordDate;
+                }
             }
             break;
         case XmlScanner::Part::EndTag:
             if (nameIs(parser, QLatin1StringView("Record")) && !recordEnded())
-                return;
+                return QString();
             break;
         case XmlScanner::Part::Content:
             takeRateContent(parser, rate);
@@ -106,6 +100,7 @@ void walkDynamicDocument(const QString& fileName, QDate& date, DocumentRate& rat
             break;
         }
     }
+    return QString();
 }
 
 } // namespace
@@ -189,16 +184,20 @@ DocumentRate ReadDailyCurs(const QString& fileName, const QString& serviceId, QD
 DocumentRate ReadDynamicCurs(const QString& fileName, QDate& date)
 {
     DocumentRate rate;
-    walkDynamicDocument(fileName, date, rate, [] { return false; });
+    QDate recordDate = date;
+    const QString error = walkDynamicDocument(fileName, recordDate, rate, [] { return false; });
+    if (!error.isEmpty())
+        return DocumentRate{QString(), 1, error};
+    date = recordDate;
     return rate;
 }
 
-void ReadDynamicRecords(const QString& fileName,
-                        const std::function<void(QDate date, const DocumentRate& rate)>& visit)
+QString ReadDynamicRecords(const QString& fileName,
+                           const std::function<void(QDate date, const DocumentRate& rate)>& visit)
 {
     QDate date;
     DocumentRate rate;
-    walkDynamicDocument(fileName, date, rate, [&] {
+    return walkDynamicDocument(fileName, date, rate, [&] {
         if (date.isValid() && !rate.valueText.isEmpty()) {
             visit(date, rate);
             date = QDate();

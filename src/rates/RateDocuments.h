@@ -11,6 +11,7 @@ struct DocumentRate
 {
     QString valueText;
     int nominal = 1;
+    QString error; // why the document cannot be used; empty when it can
 };
 
 // Reads the daily document in `fileName` for the currency with this service identifier. `date` moves
@@ -18,15 +19,17 @@ struct DocumentRate
 DocumentRate ReadDailyCurs(const QString& fileName, const QString& serviceId, QDate& date);
 
 // Reads the first quotation of a dynamic document; `date` moves to its date. A quotation date
-// that is not a date throws std::runtime_error.
+// that is not a date makes the document unusable: the answer then has no value, says why in
+// its error, and `date` stays as it was.
 DocumentRate ReadDynamicCurs(const QString& fileName, QDate& date);
 
 // Walks every quotation of a dynamic document and hands each one that has a date and a value to
 // `visit`. A record without a date or a value is not handed over, and what it had carries over
 // into the next record; a record without a nominal counts one unit. A quotation date that is
-// not a date throws std::runtime_error.
-void ReadDynamicRecords(const QString& fileName,
-                        const std::function<void(QDate date, const DocumentRate& rate)>& visit);
+// not a date stops the walk there. Returns why the walk stopped early; empty when it read the
+// document through.
+QString ReadDynamicRecords(const QString& fileName,
+                           const std::function<void(QDate date, const DocumentRate& rate)>& visit);
 
 // The calendar date of a "dd.mm.yyyy" text, whatever the locale's date order; none when the
 // text does not give a valid date.

@@ -13,8 +13,6 @@
 #include "system/wholefile/FileErrorText.h"
 
 #include <QFile>
-#include <exception>
-#include <stdexcept>
 #include <utility>
 
 RateLookup::RateLookup(ArchiveTable& archive, ServiceClient& client, QObject* parent)
@@ -22,7 +20,7 @@ RateLookup::RateLookup(ArchiveTable& archive, ServiceClient& client, QObject* pa
 {
 }
 
-bool RateLookup::GetCurs(bool online, int index, double& rate, QDate& date)
+LookupResult RateLookup::GetCurs(bool online, int index, double& rate, QDate& date)
 {
     const QDate asked = date;
     if (online && asked.isValid() && asked == m_roundDate) {
@@ -30,16 +28,21 @@ bool RateLookup::GetCurs(bool online, int index, double& rate, QDate& date)
         if (known != m_roundRates.cend()) {
             rate = known->rate;
             date = known->date;
-            return known->found;
+            return LookupResult::ok(known->found);
         }
     }
     // The archive first; it moves the date of a monthly currency to the first monthly date.
     if (m_archiveRates.GetCurs(index, rate, date))
-        return true;
+        return LookupResult::ok();
     // No document is asked for without a date: the service would get "00/00/0"; nor for a
     // currency the service no longer quotes.
-    if (!online || !date.isValid() || !beforeOwnRequest() || m_archiveRates.notQuotedOn(index, asked))
-        return false;
+    if (!online || !date.isValid())
+        return LookupResult::ok(false);
+    const LookupResult before = beforeOwnRequest();
+    if (!before.found())
+        return before;
+    if (m_archiveRates.notQuotedOn(index, asked))
+        return LookupResult::ok(false);
 
     // The service's identifier and the monthly rule follow the date asked for: the service has
     // changed both for some currencies over the years.
@@ -48,21 +51,26 @@ bool RateLookup::GetCurs(bool online, int index, double& rate, QDate& date)
     bool found = false;
     const TemporaryDocument file;
 
-    if (!fetch(ServicePaths::dynamic(dates.serviceFirst(), dates.serviceLast(), serviceId), file.fileName()))
-        return false;
+    const LookupResult periodFetched =
+        fetch(ServicePaths::dynamic(dates.serviceFirst(), dates.serviceLast(), serviceId), file.fileName());
+    if (!periodFetched.found())
+        return periodFetched;
     const DocumentRate dynamic = ReadDynamicCurs(file.fileName(), date);
+    if (!dynamic.error.isEmpty())
+        return endRound(LookupResult::failed(dynamic.error));
     if (!dynamic.valueText.isEmpty() && answerFits(index, dates.serviceFirst(), date, dates.serviceLast()))
         storeResult(index, dynamic.valueText, dynamic.nominal, date, rate, found);
     file.remove();
     if (found)
-        return true;
+        return LookupResult::ok();
 
-    if (!fetch(ServicePaths::daily(dates.serviceFirst()), file.fileName()))
-        return false;
+    const LookupResult dayFetched = fetch(ServicePaths::daily(dates.serviceFirst()), file.fileName());
+    if (!dayFetched.found())
+        return dayFetched;
     const DocumentRate daily = ReadDailyCurs(file.fileName(), serviceId, date);
     if (!daily.valueText.isEmpty() && answerFits(index, dates.serviceFirst(), date, dates.serviceFirst()))
         storeResult(index, daily.valueText, daily.nominal, date, rate, found);
-    return found;
+    return LookupResult::ok(found);
 }
 
 bool RateLookup::answerFits(int index, QDate asked, QDate answered, QDate latest)
@@ -113,60 +121,62 @@ RateLookup::Round::~Round()
         m_lookup.m_roundRates.clear();
         m_lookup.m_roundDate = QDate();
         m_lookup.m_roundReason.clear();
-        m_lookup.m_roundError.clear();
+        m_lookup.m_roundEnd = LookupResult::ok();
         m_lookup.m_roundWentOut = false;
     }
 }
 
-bool RateLookup::fetch(const QString& path, const QString& fileName)
+LookupResult RateLookup::fetch(const QString& path, const QString& fileName)
 {
     if (m_rounds == 0)
         return m_client.DownloadFile(path, fileName);
     const auto known = m_roundDocuments.constFind(path);
     if (known == m_roundDocuments.cend()) {
-        if (!m_roundError.isEmpty())
-            return false;
-        RoundDocument document;
-        try {
-            document.downloaded = m_client.DownloadFile(path, fileName);
-        } catch (const std::exception& error) {
-            // The network part of the round ends here; what the archive holds is still shown.
-            keepReason();
-            m_roundError = QString::fromUtf8(error.what());
-            return false;
-        }
+        if (!m_roundEnd.isOk())
+            return LookupResult::ok(false);
+        const LookupResult downloaded = m_client.DownloadFile(path, fileName);
         keepReason();
+        if (!downloaded.isOk())
+            return endRound(downloaded);
+        RoundDocument document;
+        document.downloaded = downloaded.found();
         QFile file(fileName);
         if (document.downloaded && file.open(QIODevice::ReadOnly))
             document.body = file.readAll();
         m_roundDocuments.insert(path, document);
-        return document.downloaded;
+        return downloaded;
     }
     if (!known->downloaded)
-        return false;
+        return LookupResult::ok(false);
     // The document comes back as the download wrote it, so it is read as the first time.
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(known->body) != known->body.size())
-        throw std::runtime_error(QStringLiteral("Не удалось записать файл «%1»: %2")
-                                     .arg(fileName, fileErrorText(file))
-                                     .toStdString());
-    return true;
+        return endRound(LookupResult::failed(
+            QStringLiteral("Не удалось записать файл «%1»: %2").arg(fileName, fileErrorText(file))));
+    return LookupResult::ok();
 }
 
-bool RateLookup::beforeOwnRequest()
+LookupResult RateLookup::beforeOwnRequest()
 {
-    if (m_rounds == 0 || m_roundWentOut || !m_roundError.isEmpty())
-        return m_roundError.isEmpty();
+    if (m_rounds == 0 || m_roundWentOut || !m_roundEnd.isOk())
+        return LookupResult::ok(m_roundEnd.isOk());
     m_roundWentOut = true;
-    try {
-        if (m_beforeFirstRequest)
-            m_beforeFirstRequest();
-    } catch (const std::exception& error) {
-        keepReason();
-        m_roundError = QString::fromUtf8(error.what());
-        return false;
-    }
-    return true;
+    if (!m_beforeFirstRequest)
+        return LookupResult::ok();
+    const LookupResult step = m_beforeFirstRequest();
+    return step.isOk() ? LookupResult::ok() : endRound(step);
+}
+
+LookupResult RateLookup::endRound(const LookupResult& result)
+{
+    if (m_rounds == 0 || result.isOk() || !m_roundEnd.isOk())
+        return result;
+    keepReason();
+    // A download that went through leaves no reason of its own: the error is why.
+    if (m_roundReason.isEmpty())
+        m_roundReason = result.message();
+    m_roundEnd = result;
+    return result;
 }
 
 void RateLookup::keepReason()
@@ -190,7 +200,7 @@ void RateLookup::TakeDaily(QDate date, const QList<int>& indexes)
     if (missing.isEmpty())
         return;
     const TemporaryDocument file;
-    if (!fetch(ServicePaths::daily(date), file.fileName()))
+    if (!fetch(ServicePaths::daily(date), file.fileName()).found())
         return;
     m_roundDate = date;
     for (const int index : missing) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rates/ArchiveRates.h"
+#include "rates/LookupResult.h"
 
 #include <QDate>
 #include <QHash>
@@ -22,11 +23,11 @@ class RateLookup : public QObject
 public:
     RateLookup(ArchiveTable& archive, ServiceClient& client, QObject* parent = nullptr);
 
-    // True when a rate was found; `rate` is then roubles per unit and `date` the quotation's
-    // date (see the implementation for the exact rules). A cancelled credentials dialog, a
-    // temporary file that cannot be written and a quotation date that is not a date throw
-    // std::runtime_error.
-    bool GetCurs(bool online, int index, double& rate, QDate& date);
+    // Found when a rate was found; `rate` is then roubles per unit and `date` the quotation's
+    // date (see the implementation for the exact rules). A cancelled credentials dialog ends
+    // the lookup cancelled; a temporary file that cannot be written and a quotation date that is
+    // not a date end it failed. Within a round such an end also ends the round's network part.
+    LookupResult GetCurs(bool online, int index, double& rate, QDate& date);
 
     // One refresh round: while one lives, no document is downloaded twice, and the rates that
     // TakeDaily obtained answer GetCurs as the per-currency downloads would have.
@@ -47,25 +48,26 @@ public:
     // evidence of what the service quotes daily: a currency it quotes under `date` takes that
     // rate whatever the monthly rule says; under an earlier date (a day without a quotation of
     // its own) a daily currency takes the last quotation it gives. Such a rate is stored as
-    // GetCurs stores it; the currencies it leaves out take the per-currency path. Throws as
-    // GetCurs does.
+    // GetCurs stores it; the currencies it leaves out take the per-currency path. An error ends
+    // the round's network part as in GetCurs.
     void TakeDaily(QDate date, const QList<int>& indexes);
 
     // Within a round: why the first download of the round that failed or brought no data did
-    // so; empty when none did.
+    // so, or the error that ended the round when the download itself gave no reason; empty when
+    // none did.
     QString roundReason() const { return m_roundReason; }
     // Why the last download failed or brought no data; empty when it did not.
     QString lastDownloadError() const;
 
     // Within a round: the error that ended its network part (a cancelled credentials dialog, a
-    // temporary file that cannot be written); empty when none did. The rest of the round answers
-    // from the archive alone and asks no one again.
-    QString roundError() const { return m_roundError; }
+    // temporary file that cannot be written, a document that cannot be read); ok when none did.
+    // The rest of the round answers from the archive alone and asks no one again.
+    const LookupResult& roundEnd() const { return m_roundEnd; }
 
     // Runs once in a round, before its first request for a single currency: a round that finds
-    // everything in the archive and the day's daily document goes no further. Its errors end the
-    // round's network part as a download's do.
-    void setBeforeFirstRequest(std::function<void()> step) { m_beforeFirstRequest = std::move(step); }
+    // everything in the archive and the day's daily document goes no further. A failed or
+    // cancelled step ends the round's network part as a download's does.
+    void setBeforeFirstRequest(std::function<LookupResult()> step) { m_beforeFirstRequest = std::move(step); }
 
     // The lookup of the archive alone, which GetCurs asks first.
     const ArchiveRates& archiveRates() const { return m_archiveRates; }
@@ -100,10 +102,12 @@ private:
     };
 
     // DownloadFile, answered from the round's memory for a document it already fetched.
-    bool fetch(const QString& path, const QString& fileName);
-    // Runs the round's step before its first request of a single currency; false when the
-    // round's network part has ended.
-    bool beforeOwnRequest();
+    LookupResult fetch(const QString& path, const QString& fileName);
+    // Runs the round's step before its first request of a single currency; not found when the
+    // round's network part has ended, the step's error when it ends it.
+    LookupResult beforeOwnRequest();
+    // Within a round, the first error ends the round's network part; returns `result`.
+    LookupResult endRound(const LookupResult& result);
     void keepReason();
     void storeResult(int index, const QString& valueText, int nominal, QDate date, double& rate, bool& found);
     // False, with a notice, when an answer dated `answered` cannot be the service's quotation for
@@ -119,8 +123,8 @@ private:
     QDate m_roundDate;
     QHash<int, RoundRate> m_roundRates;
     QString m_roundReason;
-    QString m_roundError;
+    LookupResult m_roundEnd = LookupResult::ok();
     bool m_roundWentOut = false;
-    std::function<void()> m_beforeFirstRequest;
+    std::function<LookupResult()> m_beforeFirstRequest;
     QStringList m_notices;
 };

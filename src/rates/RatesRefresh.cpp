@@ -6,14 +6,13 @@
 #include "system/clock/Clock.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 RatesRefresh::RatesRefresh(RateLookup& lookup, ValutaSlots& valuta, RowDisplay display)
     : m_lookup(lookup), m_valuta(valuta), m_display(std::move(display))
 {
 }
 
-bool RatesRefresh::RefreshRates(bool online, bool display, QDate date)
+LookupResult RatesRefresh::RefreshRates(bool online, bool display, QDate date)
 {
     // One daily document serves every watched currency it quotes for the date; only the others
     // cost a request of their own.
@@ -23,20 +22,24 @@ bool RatesRefresh::RefreshRates(bool online, bool display, QDate date)
     m_last = RefreshSummary();
     m_last.date = date;
     m_last.online = online;
-    try {
+    const LookupResult read = readingArchive([&] {
         refreshWatched(online, display, date);
-    } catch (...) {
-        m_last.reason = m_lookup.roundReason();
-        throw;
-    }
+        return LookupResult::ok();
+    });
     m_last.reason = m_lookup.roundReason();
     m_last.notices = m_lookup.takeNotices();
+    // An archive that cannot be read ends the refresh where it is: that is the reason told.
+    if (!read.isOk()) {
+        m_last.reason = read.message();
+        return read;
+    }
     // Every row has what the archive holds; the error that ended the network part goes on to
     // the caller.
-    m_last.error = m_lookup.roundError();
-    if (!m_last.error.isEmpty())
-        throw std::runtime_error(m_last.error.toStdString());
-    return !m_last.obtained.isEmpty() && date == Clock::today();
+    const LookupResult& end = m_lookup.roundEnd();
+    m_last.error = end.message();
+    if (!end.isOk())
+        return end;
+    return LookupResult::ok(!m_last.obtained.isEmpty() && date == Clock::today());
 }
 
 QList<int> RatesRefresh::watched() const
@@ -49,16 +52,18 @@ QList<int> RatesRefresh::watched() const
     return indexes;
 }
 
-bool RatesRefresh::isQuotedOn(QDate date)
+LookupResult RatesRefresh::isQuotedOn(QDate date)
 {
     const RateLookup::Round round(m_lookup);
     const QList<int> indexes = watched();
-    // The daily document of the date stores what it quotes under exactly that date.
-    m_lookup.TakeDaily(date, indexes);
-    const ArchiveRates& archive = m_lookup.archiveRates();
-    return std::any_of(indexes.cbegin(), indexes.cend(), [&](int index) {
-        const std::optional<ArchiveRates::Quotation> quotation = archive.inForce(index, date);
-        return quotation && quotation->date == date;
+    return readingArchive([&] {
+        // The daily document of the date stores what it quotes under exactly that date.
+        m_lookup.TakeDaily(date, indexes);
+        const ArchiveRates& archive = m_lookup.archiveRates();
+        return LookupResult::ok(std::any_of(indexes.cbegin(), indexes.cend(), [&](int index) {
+            const std::optional<ArchiveRates::Quotation> quotation = archive.inForce(index, date);
+            return quotation && quotation->date == date;
+        }));
     });
 }
 
@@ -71,12 +76,13 @@ void RatesRefresh::refreshWatched(bool online, bool display, QDate date)
         // stays there whatever the service answers or however long it takes.
         if (display) {
             for (const int index : watched)
-                ShowCurs(index, false, true, date);
+                static_cast<void>(showCurs(index, false, true, date)); // the archive alone fails in nothing
         }
         m_lookup.TakeDaily(date, watched);
     }
+    // An error ends the round's network part, and the round tells it once at the end.
     for (const int index : watched) {
-        ShowCurs(index, online, display, date);
+        static_cast<void>(showCurs(index, online, display, date));
         if (m_shownState == RatePresentation::State::NotObtained || m_shownState == RatePresentation::State::InForce)
             m_last.missing.append({index, m_lookup.lastDownloadError()});
         switch (m_shownState) {
@@ -96,15 +102,21 @@ void RatesRefresh::refreshWatched(bool online, bool display, QDate date)
     }
 }
 
-bool RatesRefresh::ShowCurs(int index, bool online, bool display, QDate date)
+LookupResult RatesRefresh::ShowCurs(int index, bool online, bool display, QDate date)
+{
+    return readingArchive([&] { return showCurs(index, online, display, date); });
+}
+
+LookupResult RatesRefresh::showCurs(int index, bool online, bool display, QDate date)
 {
     QDate quotationDate = date;
     double rate = 0.0;
-    const bool found = m_lookup.GetCurs(online, index, rate, quotationDate);
+    const LookupResult result = m_lookup.GetCurs(online, index, rate, quotationDate);
+    const bool found = result.found();
     m_shown = RefreshedRate{index, rate, quotationDate};
     m_shownState = found ? RatePresentation::State::Obtained : RatePresentation::State::NotObtained;
     if (!display)
-        return found;
+        return result;
     if (!found) {
         const ArchiveRates& archive = m_lookup.archiveRates();
         if (archive.notQuotedOn(index, date)) {
@@ -112,18 +124,18 @@ bool RatesRefresh::ShowCurs(int index, bool online, bool display, QDate date)
             m_shownState = RatePresentation::State::NotQuoted;
             m_display(index, last ? RatePresentation::notQuoted(last->rate, last->date)
                                   : RatePresentation::notQuoted(std::nullopt, QDate()));
-            return false;
+            return result;
         }
         // Nothing for the date itself: the quotation in force as the archive knows it.
         const std::optional<ArchiveRates::Quotation> last = archive.inForce(index, date);
         if (!last) {
             m_display(index, RatePresentation::notObtained());
-            return false;
+            return result;
         }
         m_shown = RefreshedRate{index, last->rate, last->date};
         m_shownState = RatePresentation::State::InForce;
         m_display(index, RatePresentation::inForce(last->rate, last->date));
-        return false;
+        return result;
     }
     const QDate today = Clock::today();
     TValutaSlot& slot = m_valuta[index];
@@ -139,5 +151,5 @@ bool RatesRefresh::ShowCurs(int index, bool online, bool display, QDate date)
     const std::optional<double> previous =
         stale ? std::nullopt : m_lookup.archiveRates().previousRate(index, quotationDate);
     m_display(index, RatePresentation::obtained(rate, quotationDate, date, today, previous));
-    return true;
+    return result;
 }

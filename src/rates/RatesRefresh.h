@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rates/LookupResult.h"
 #include "rates/RatePresentation.h"
 #include "rates/RefreshStatus.h"
 
@@ -19,23 +20,28 @@ public:
 
     RatesRefresh(RateLookup& lookup, ValutaSlots& valuta, RowDisplay display);
 
-    // Refreshes every watched currency, in catalogue order. Returns true when the date is today
-    // and a rate was obtained: the hourly update has then done its job.
-    bool RefreshRates(bool online, bool display, QDate date);
+    // Refreshes every watched currency, in catalogue order. Found when the date is today and a
+    // rate was obtained: the hourly update has then done its job. An error that ended the
+    // network part comes back failed or cancelled, once every row shows what the archive holds.
+    LookupResult RefreshRates(bool online, bool display, QDate date);
 
     // Asks the service whether it has quotations dated `date` (tomorrow's, once the bank has set
     // them), storing what its daily document quotes; the board and lastRefresh stay as they are.
-    bool isQuotedOn(QDate date);
+    // Found when it has; failed when the archive cannot be read.
+    LookupResult isQuotedOn(QDate date);
 
-    // What the last RefreshRates found out; its reason is also set when it ended by an error.
+    // What the last RefreshRates found out, also when it ended by an error.
     const RefreshSummary& lastRefresh() const { return m_last; }
 
-    // Obtains the rate of one currency and, with `display`, shows it in its row.
-    bool ShowCurs(int index, bool online, bool display, QDate date);
+    // Obtains the rate of one currency and, with `display`, shows it in its row; GetCurs's
+    // result, failed also when the archive cannot be read.
+    LookupResult ShowCurs(int index, bool online, bool display, QDate date);
 
 private:
     QList<int> watched() const; // the indexes of the watched currencies, in catalogue order
     void refreshWatched(bool online, bool display, QDate date);
+    // ShowCurs inside an operation that catches the archive's read errors at its edge.
+    LookupResult showCurs(int index, bool online, bool display, QDate date);
 
     RateLookup& m_lookup;
     ValutaSlots& m_valuta;

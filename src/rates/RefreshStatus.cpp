@@ -18,12 +18,6 @@ QString nextAttemptText(QTime nextAttempt)
 
 } // namespace
 
-QString refreshFailedText(QDate date, const QString& reason, QTime nextAttempt)
-{
-    return QStringLiteral("Курсы на %1 не получены: %2").arg(day(date), reason) +
-           nextAttemptText(nextAttempt);
-}
-
 QString refreshStatusText(const RefreshSummary& summary, QTime nextAttempt)
 {
     if (summary.watched == 0)
@@ -75,7 +69,7 @@ QString refreshStatusText(const RefreshSummary& summary, QTime nextAttempt)
         if (notice != summary.reason)
             text += QStringLiteral(". ") + notice;
     }
-    if (obtained < quoted && nextAttempt.isValid())
-        text += QStringLiteral(". Следующая попытка в %1").arg(nextAttempt.toString(QStringLiteral("HH:mm")));
+    if (obtained < quoted)
+        text += nextAttemptText(nextAttempt);
     return text;
 }

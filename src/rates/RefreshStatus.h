@@ -39,6 +39,3 @@ struct RefreshSummary
 // (and that nothing newer exists for the date asked for), or why they were not obtained and when
 // the hourly update tries again (`nextAttempt`, invalid when it is off).
 QString refreshStatusText(const RefreshSummary& summary, QTime nextAttempt);
-
-// The same sentence for a refresh of `date` that ended early for `reason`.
-QString refreshFailedText(QDate date, const QString& reason, QTime nextAttempt);

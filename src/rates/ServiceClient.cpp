@@ -10,7 +10,6 @@
 #include <QUrl>
 #include <QtDebug>
 #include <algorithm>
-#include <stdexcept>
 #include <utility>
 
 const char* const ServiceClient::UserAgent = "Mozilla/4.0 (compatible; MSIE 5.01; Windows NT 5.0)";
@@ -33,11 +32,10 @@ QString keyringKey(const QString& address)
     return address.isEmpty() ? QString() : QStringLiteral("proxy ") + address;
 }
 
-[[noreturn]] void throwFileError(const QSaveFile& file)
+LookupResult fileError(const QSaveFile& file)
 {
-    throw std::runtime_error(QStringLiteral("Не удалось записать файл «%1»: %2")
-                                 .arg(file.fileName(), fileErrorText(file))
-                                 .toStdString());
+    return LookupResult::failed(
+        QStringLiteral("Не удалось записать файл «%1»: %2").arg(file.fileName(), fileErrorText(file)));
 }
 
 QString failureText(const HttpClient& connection, const QString& host, qint64 maxBodySize)
@@ -164,7 +162,7 @@ void ServiceClient::keepAcceptedCredentials()
                                     .arg(m_store->errorString());
 }
 
-bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
+LookupResult ServiceClient::DownloadFile(const QString& path, const QString& fileName)
 {
     const std::shared_ptr<void> waiting = m_waitIndicator ? m_waitIndicator() : nullptr;
     m_errorString.clear();
@@ -197,7 +195,7 @@ bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
     const QString host = QUrl(url).authority();
     if (!m_pause.hasExpired()) {
         m_errorString = pauseText(host, std::chrono::milliseconds(m_pause.remainingTime()));
-        return false;
+        return LookupResult::ok(false);
     }
     // The download is one operation: once cancelled, in a request or in the keyring's wait,
     // nothing more of it is asked.
@@ -213,7 +211,7 @@ bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
     while (status == StatusProxyAuthenticationRequired) {
         if (m_transfers.isCancelled()) {
             m_errorString = failureText(connection, host, m_limits.maxBodySize);
-            return false;
+            return LookupResult::ok(false);
         }
         if (credentialsSent)
             forgetRefusedCredentials();
@@ -222,7 +220,7 @@ bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
             m_errorString = credentialsSent
                                 ? QStringLiteral("прокси-сервер не принял имя пользователя и пароль")
                                 : QStringLiteral("прокси-сервер требует пароль, его ввод отменён");
-            throw std::runtime_error(ConnectionFailedMessage);
+            return LookupResult::cancelled(QString::fromUtf8(ConnectionFailedMessage));
         }
         credentialsSent = true;
         ProxyUser = credentials.user;
@@ -240,7 +238,7 @@ bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
     if (status != 0)
         keepAcceptedCredentials();
     if (writeFailed)
-        throwFileError(file);
+        return fileError(file);
     if (status != StatusOk) {
         file.cancelWriting();
         m_errorString =
@@ -252,13 +250,13 @@ bool ServiceClient::DownloadFile(const QString& path, const QString& fileName)
             m_errorString +=
                 QStringLiteral(", следующий запрос — не раньше чем через %1 с").arg(pause.count());
         }
-        return false;
+        return LookupResult::ok(false);
     }
     if (!fileOpened && !file.open(QIODevice::WriteOnly))
-        throwFileError(file); // an empty body still makes an empty file
+        return fileError(file); // an empty body still makes an empty file
     if (!file.commit())
-        throwFileError(file);
+        return fileError(file);
     // The document still goes to its reader, which finds no rate in it; the user learns why.
     m_errorString = serviceAnswerProblem(fileName);
-    return true;
+    return LookupResult::ok();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rates/LookupResult.h"
 #include "system/net/DownloadWait.h"
 #include "system/net/HttpClient.h"
 
@@ -45,12 +46,12 @@ public:
     // keyring cannot be used they last for the run only, and one warning says why.
     void setCredentialStore(std::unique_ptr<CredentialStore> store);
 
-    // Fetches the service path into the local file. True when the service answered with status
+    // Fetches the service path into the local file. Found when the service answered with status
     // 200 and the whole body was written; on any other outcome (a time or size limit included)
     // the file is left as it was. The body goes to disk as it arrives.
-    // A cancelled download is a failed one. Throws std::runtime_error when the credentials
-    // dialog is cancelled or the file cannot be written.
-    bool DownloadFile(const QString& path, const QString& fileName);
+    // A cancelled download is one that brought nothing. Cancelled when the credentials dialog
+    // is, failed when the file cannot be written.
+    LookupResult DownloadFile(const QString& path, const QString& fileName);
 
     // The wait of every download: what is fetched, its progress, its cancel.
     DownloadWait& transfers() { return m_transfers; }

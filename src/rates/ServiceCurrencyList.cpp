@@ -20,23 +20,25 @@ void ServiceCurrencyList::load(const QString& fileName)
     ServiceQuoting::setListItems(copy.items);
 }
 
-bool ServiceCurrencyList::refreshIfStale(QDate today)
+LookupResult ServiceCurrencyList::refreshIfStale(QDate today)
 {
     if (m_fileName.isEmpty() || (m_fetched.isValid() && m_fetched >= today))
-        return false;
+        return LookupResult::ok(false);
     const TemporaryDocument file;
     QList<ServiceListItem> answer;
     // The daily list last, so that an item the service names in both counts as daily.
     for (const bool monthly : {true, false}) {
-        if (!m_client.DownloadFile(ServicePaths::currencyList(monthly), file.fileName())) {
+        const LookupResult downloaded =
+            m_client.DownloadFile(ServicePaths::currencyList(monthly), file.fileName());
+        if (!downloaded.found()) {
             m_error = QStringLiteral("Список валют не получен.");
-            return false;
+            return downloaded;
         }
         const std::optional<QList<ServiceListItem>> items = ReadCurrencyList(file.fileName(), !monthly);
         file.remove();
         if (!items || (!monthly && items->isEmpty())) {
             m_error = QStringLiteral("Список валют не прочитан.");
-            return false;
+            return LookupResult::ok(false);
         }
         answer = ServiceQuoting::merge(answer, *items, today);
     }
@@ -50,7 +52,7 @@ bool ServiceCurrencyList::refreshIfStale(QDate today)
     ServiceQuoting::setListItems(copy.items);
     if (!copy.save(m_fileName)) {
         m_error = copy.errorString();
-        return false;
+        return LookupResult::ok(false);
     }
-    return true;
+    return LookupResult::ok();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rates/LookupResult.h"
+
 #include <QDate>
 #include <QString>
 
@@ -20,10 +22,10 @@ public:
     void load(const QString& fileName);
 
     // When the copy was fetched before `today`: fetches the daily and the monthly list and,
-    // when both can be read, merges them into the copy and saves it. True when the copy was
-    // renewed (false also when the renewed copy serves this run but cannot be saved). The exceptions of
-    // ServiceClient::DownloadFile pass through.
-    bool refreshIfStale(QDate today);
+    // when both can be read, merges them into the copy and saves it. Found when the copy was
+    // renewed (not found also when the renewed copy serves this run but cannot be saved). A
+    // failed or cancelled download of ServiceClient::DownloadFile comes back as it is.
+    LookupResult refreshIfStale(QDate today);
 
     QString errorString() const { return m_error; }
 

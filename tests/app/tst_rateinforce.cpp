@@ -90,6 +90,7 @@ private slots:
     void serviceNeverRewritesTheArchive();
     void currencyNoLongerQuoted();
     void refusedCredentialsLeaveTheArchive();
+    void unreadableAnswerLeavesTheArchive();
     void tomorrowOnceTheBankHasSetIt();
 
 private:
@@ -445,6 +446,38 @@ void TestRateInForce::refusedCredentialsLeaveTheArchive()
     QCOMPARE(asked, 2);
     QCOMPARE(proxy.requests(), QStringList());
     QCOMPARE(rateEdit(*window, dollar)->toolTip().section(u'\n', 0, 0), QStringLiteral("Курс на 31.12.2026"));
+}
+
+// An answer whose quotation date is not a date ends the refresh's questions to the service as a
+// refused password does: every row still shows what the archive holds, the error box says what
+// was wrong, and the status line names it as the reason.
+void TestRateInForce::unreadableAnswerLeavesTheArchive()
+{
+    const QDate lastOfTheYear(2026, 12, 31);
+    liveOn(lastOfTheYear, QTime(16, 0));
+    {
+        auto window = makeWindow();
+        QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+    }
+    Clock::setToday(QDate(2027, 1, 11));
+    // Nothing quoted daily, so every rate is asked for in a dynamic request, whose answer is bad.
+    RatesService bad(QJsonObject(), {QStringLiteral("--mode"), QStringLiteral("baddate")});
+    QVERIFY(bad.isRunning());
+    bad.publish();
+    auto window = makeWindow();
+    QString shown;
+    ModalAnswers::answerNextMessageBox(QMessageBox::Ok, &shown);
+    QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+    QTRY_COMPARE(shown, QStringLiteral("«31.02.2007» не является правильной датой."));
+    for (const int index : {pound, dollar, euro})
+        QCOMPARE(rateEdit(*window, index)->toolTip(),
+                 QStringLiteral("Курс на 31.12.2026\nПоследний курс в архиве"));
+    QVERIFY2(status(*window).startsWith(
+                 QStringLiteral("Курсы ЦБ РФ на 31.12.2026 — последние в архиве; на 11.01.2027 "
+                                "не получены: «31.02.2007» не является правильной датой.")),
+             qPrintable(status(*window)));
+    // One bad answer is enough: the other rates are not asked for.
+    QCOMPARE(bad.requests().filter(QStringLiteral("XML_dynamic")).size(), 1);
 }
 
 // "Показывать курсы на завтра": the refresh of today also asks whether the bank has set

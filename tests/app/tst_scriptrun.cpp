@@ -34,6 +34,8 @@ private slots:
     void badRequests();
     void lineNamedOnStderr_data();
     void lineNamedOnStderr();
+    void unreadableAnswerNamedOnStderr_data();
+    void unreadableAnswerNamedOnStderr();
     void historyReadByItsPeers();
     void sameFigureFromTheServiceAndTheArchive_data();
     void sameFigureFromTheServiceAndTheArchive();
@@ -407,6 +409,30 @@ void TestScriptRun::lineNamedOnStderr()
         QStringLiteral("kovrida: нет курса USD на 22.05.2021: ") +
         message.replace(QLatin1String("{host}"), QStringLiteral("127.0.0.1:%1").arg(service.port()));
     QVERIFY2(errors.startsWith(expected) && errors.count(u'\n') == 1, qPrintable(errors));
+}
+
+void TestScriptRun::unreadableAnswerNamedOnStderr_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected"); // standard error, whole
+
+    const QString reason = QStringLiteral("«31.02.2007» не является правильной датой.");
+    QTest::newRow("rate") << QStringList{"--rate", "USD", "--date", "05.01.2000"}
+                          << "kovrida: нет курса USD на 05.01.2000: " + reason + "\n";
+    QTest::newRow("history") << QStringList{"--history", "USD", "--from", "01.01.2000", "--to", "05.01.2000"}
+                             << "kovrida: " + reason + "\n";
+}
+
+// A dynamic document whose record date is not a date: the line says so, the status is 3.
+void TestScriptRun::unreadableAnswerNamedOnStderr()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    RatesService service(mayRates(), {QStringLiteral("--mode"), QStringLiteral("baddate")});
+    QVERIFY(service.isRunning());
+    QCOMPARE(run(arguments, service.url()), 3);
+    QCOMPARE(m_output, QByteArray());
+    QCOMPARE(QString::fromUtf8(m_errors), expected);
 }
 
 void TestScriptRun::historyReadByItsPeers()

@@ -1,8 +1,9 @@
-#include "archive/ArchiveImport.h"
 #include "ArchivePageFixture.h"
 #include "FileBytes.h"
 #include "ModalAnswers.h"
 #include "NamedChild.h"
+#include "SmallDisk.h"
+#include "archive/ArchiveImport.h"
 #include "widgets/MemoryTableModel.h"
 
 #include <QAction>
@@ -51,6 +52,8 @@ private slots:
     void asksOnceBeforeReplacing();
     void unreadableFileWritesNothing_data();
     void unreadableFileWritesNothing();
+    void fullDiskLeavesTheArchiveAsItWas_data();
+    void fullDiskLeavesTheArchiveAsItWas();
 
 private:
     void import(const QString& fileName);
@@ -246,6 +249,74 @@ void TestArchiveImport::unreadableFileWritesNothing()
     QVERIFY2(texts.first().contains(message), qPrintable(texts.first()));
     f->archive.close();
     QCOMPARE(readAll(path(ArchiveTable::FileName)), before);
+}
+
+void TestArchiveImport::fullDiskLeavesTheArchiveAsItWas_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("new rates and replaced ones") << QMessageBox::Yes;
+    QTest::newRow("new rates, archive's kept") << QMessageBox::No;
+}
+
+void TestArchiveImport::fullDiskLeavesTheArchiveAsItWas()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    SmallDisk disk(1024 * 1024);
+    SMALL_DISK_OR_SKIP(disk);
+    ArchiveTable archive;
+    QVERIFY(archive.open(disk.path()));
+    for (int day = 0; day < 100; ++day)
+        QVERIFY(archive.store(f->usd, QDate(2000, 1, 1).addDays(day), 27, ArchiveTable::Existing::Keep)
+                    .written());
+    // The file's first hundred rates differ from the archive's, the rest are new: some 20,000
+    // records, far more than the room left.
+    QByteArray csv;
+    for (int day = 0; day < 20000; ++day)
+        csv += QDate(2000, 1, 1).addDays(day).toString("dd.MM.yyyy").toLatin1() + ';' +
+               QByteArray::number(28 + day / 1000.0) + '\n';
+    const QString csvName = path(QStringLiteral("usd.csv"));
+    writeFile(csvName, csv);
+    const QString table = disk.filePath(ArchiveTable::FileName);
+    const QByteArray before = readAll(table);
+
+    ValutaSlots valuta;
+    QWidget window;
+    SaveDialog dialog(&window);
+    auto* page = new ArchivePage(
+        archive, valuta, dialog, [] { return QDate(); }, &window);
+    auto* combo = namedChild<QComboBox>(*page, "cbValuta");
+    combo->setCurrentIndex(f->usd - 1);
+    emit combo->activated(f->usd - 1);
+    QVERIFY(disk.fill(64 * 1024));
+    QStringList texts;
+    answerFileDialog(1, csvName);
+    answerMessageBoxes({answer, QMessageBox::Ok}, &texts);
+    namedChild<QAction>(*page, "acImport")->trigger();
+    QTRY_COMPARE(texts.size(), 2);
+    QVERIFY2(texts.last().contains(ArchiveTable::FileName), qPrintable(texts.last()));
+    QCOMPARE(readAll(table), before);
+    QCOMPARE(namedChild<MemoryTableModel>(*page, "taArchive")->rowCount(), 100);
+    QVERIFY(archive.LocateCurs(f->usd, QDate(2000, 1, 1)));
+    QCOMPARE(archive.curs(), 27.0);
+    QVERIFY(!archive.LocateCurs(f->usd, QDate(2000, 1, 1).addDays(100)));
+
+    // With room again the same import goes through, and a new start reads what it wrote.
+    disk.release();
+    texts.clear();
+    answerFileDialog(1, csvName);
+    answerMessageBoxes({answer, QMessageBox::Ok}, &texts);
+    namedChild<QAction>(*page, "acImport")->trigger();
+    QTRY_COMPARE(texts.size(), 2);
+    QCOMPARE(texts.last(), answer == QMessageBox::Yes
+                               ? QStringLiteral("Добавлено курсов: 19900. Заменено: 100.")
+                               : QStringLiteral("Добавлено курсов: 19900. Заменено: 0."));
+    archive.close();
+    QVERIFY(archive.open(disk.path()));
+    QCOMPARE(archive.table().physicalRecordCount(), 20000u);
+    QVERIFY(archive.LocateCurs(f->usd, QDate(2000, 1, 1)));
+    QCOMPARE(archive.curs(), answer == QMessageBox::Yes ? 28.0 : 27.0);
+    QVERIFY(archive.LocateCurs(f->usd, QDate(2000, 1, 1).addDays(19999)));
+    QCOMPARE(archive.curs(), 28 + 19999 / 1000.0);
 }
 
 QTEST_MAIN(TestArchiveImport)

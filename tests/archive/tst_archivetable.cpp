@@ -76,6 +76,8 @@ private slots:
     void firstStartCreatesTableAndIndex();
     void locateCurs_data();
     void locateCurs();
+    void storeAllKeepsOneRecordADate_data();
+    void storeAllKeepsOneRecordADate();
     void deletedIndexIsRebuiltWithEveryRate();
     void level7TableIsConvertedAtOpen();
     void unusableArchiveStaysClosedAndUntouched_data();
@@ -386,6 +388,44 @@ void TestArchiveTable::level7TableStaysWhenItsCopyCannotBeWritten()
     QCOMPARE(archive.conversionError(), QString());
     QCOMPARE(archive.table().physicalRecordCount(), 300u);
     QVERIFY(archive.LocateCurs(usd, QDate(2007, 1, 1).addDays(299)));
+}
+
+void TestArchiveTable::storeAllKeepsOneRecordADate_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<double>("first");  // the rate of 10.01.2026 afterwards
+    QTest::addColumn<double>("second"); // of 11.01.2026, which the archive held at 29
+    QTest::newRow("keep") << false << 30.0 << 29.0;
+    QTest::newRow("replace") << true << 32.0 << 33.0;
+}
+
+void TestArchiveTable::storeAllKeepsOneRecordADate()
+{
+    QFETCH(bool, replace);
+    QFETCH(double, first);
+    QFETCH(double, second);
+    const QDate day(2026, 1, 10);
+    {
+        ArchiveTable archive;
+        QVERIFY(archive.open(m_dir->path()));
+        QVERIFY(archive.store(usd, day.addDays(1), 29, ArchiveTable::Existing::Keep).written());
+        const auto existing = replace ? ArchiveTable::Existing::Replace : ArchiveTable::Existing::Keep;
+        const ArchiveTable::StoreResult result = archive.storeAll(
+            usd, {{day, 30}, {day.addDays(1), 31}, {day, 32}, {day.addDays(1), 33}}, existing);
+        QCOMPARE(result.error, QString());
+        QCOMPARE(result.outcome, ArchiveTable::StoreResult::Outcome::Stored);
+        QCOMPARE(archive.table().physicalRecordCount(), 2u);
+        QVERIFY(archive.LocateCurs(usd, day));
+        QCOMPARE(archive.curs(), first);
+    }
+    // Read back by a new start from its index file.
+    ArchiveTable archive;
+    QVERIFY(archive.open(m_dir->path()));
+    QVERIFY(!archive.table().indexRebuilt());
+    QVERIFY(archive.LocateCurs(usd, day));
+    QCOMPARE(archive.curs(), first);
+    QVERIFY(archive.LocateCurs(usd, day.addDays(1)));
+    QCOMPARE(archive.curs(), second);
 }
 
 void TestArchiveTable::unwritableIndexIsKeptInMemory_data()

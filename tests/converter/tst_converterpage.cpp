@@ -70,6 +70,7 @@ private slots:
     void everyKeystrokeConverts();
     void userChangeWithoutDate();
     void calendarPickConverts();
+    void refusedCredentialsKeepTheResult();
     void decimalsButtons();
     void markupFields();
     void largeSumsShownWhole_data();
@@ -409,6 +410,34 @@ void TestConverterPage::calendarPickConverts()
     QCOMPARE(namedChild<DateEdit>(*m_window, "edDate")->date(), yesterday);
     QCOMPARE(page()->edInto->toolTip(), QStringLiteral("Сумма на 14.03.2024"));
     QCOMPARE(page()->edInto->text(), QStringLiteral("0,0392"));
+}
+
+// A conversion whose rates the proxy's password stands in front of, and the user refuses it: the
+// error box says so and the result shown before stays.
+void TestConverterPage::refusedCredentialsKeepTheResult()
+{
+    ConverterPage::selectValuta(page()->cbInto, usd);
+    namedChild<QPushButton>(*m_window, "btOk")->click();
+    QCOMPARE(page()->edInto->toolTip(), QStringLiteral("Сумма на 15.03.2024"));
+    const QString before = page()->edInto->text();
+
+    RatesService proxy({QStringLiteral("--mode"), QStringLiteral("proxy")});
+    QVERIFY(proxy.isRunning());
+    proxy.publish();
+    int asked = 0;
+    ModalAnswers::refuseCredentials(m_window.get(), &asked);
+    QString shown;
+    ModalAnswers::answerNextMessageBox(QMessageBox::Ok, &shown);
+    auto* edit = namedChild<DateEdit>(*m_window, "edDate");
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, day(yesterday));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTRY_COMPARE(shown, QStringLiteral("Невозможно установить соединение."));
+    m_service->publish();
+    QCOMPARE(asked, 1);
+    QCOMPARE(page()->edInto->toolTip(), QStringLiteral("Сумма на 15.03.2024"));
+    QCOMPARE(page()->edInto->text(), before);
 }
 
 void TestConverterPage::decimalsButtons()

@@ -47,7 +47,7 @@ private slots:
     void realDailyDocuments();
     void dynamicDocument_data();
     void dynamicDocument();
-    void dynamicRecordWithBadDateThrows();
+    void dynamicRecordWithBadDateIsAnError();
     void dynamicRecordsWalk();
     void serviceDateIgnoresLocaleOrder_data();
     void serviceDateIgnoresLocaleOrder();
@@ -193,12 +193,14 @@ void TestRateDocuments::dynamicDocument()
     QCOMPARE(date, expectedDate);
 }
 
-void TestRateDocuments::dynamicRecordWithBadDateThrows()
+void TestRateDocuments::dynamicRecordWithBadDateIsAnError()
 {
     const QString path = write("<ValCurs><Record Date=\"32.01.2020\" Id=\"R01235\"><Nominal>1</Nominal>"
                                "<Value>1,5</Value></Record></ValCurs>");
     QDate date(2020, 1, 1);
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, ReadDynamicCurs(path, date));
+    const DocumentRate rate = ReadDynamicCurs(path, date);
+    QCOMPARE(rate.error, QStringLiteral("«32.01.2020» не является правильной датой."));
+    QVERIFY(rate.valueText.isEmpty());
     QCOMPARE(date, QDate(2020, 1, 1));
 }
 
@@ -228,8 +230,8 @@ void TestRateDocuments::dynamicRecordsWalk()
     const QString bad = write("<ValCurs><Record Date=\"01.03.2024\"><Value>1,5</Value></Record>"
                               "<Record Date=\"1.3.24\"><Value>1,5</Value></Record></ValCurs>");
     count = 0;
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             ReadDynamicRecords(bad, [&count](QDate, const DocumentRate&) { ++count; }));
+    QCOMPARE(ReadDynamicRecords(bad, [&count](QDate, const DocumentRate&) { ++count; }),
+             QStringLiteral("«1.3.24» не является правильной датой."));
     QCOMPARE(count, 1);
 }
 

@@ -14,7 +14,6 @@
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
-#include <stdexcept>
 
 namespace {
 
@@ -86,7 +85,7 @@ void TestRateLookup::roubleNeedsNothing()
     RateLookup lookup(m_fixture->archive, m_fixture->client);
     double rate = untouched;
     QDate date = march6;
-    QVERIFY(lookup.GetCurs(true, RoubleIndex, rate, date));
+    QVERIFY(lookup.GetCurs(true, RoubleIndex, rate, date).found());
     QCOMPARE(rate, 1.0);
     QCOMPARE(date, march6);
 }
@@ -115,7 +114,7 @@ void TestRateLookup::archiveAnswersWithoutNetwork()
     for (bool online : {false, true}) {
         double rate = untouched;
         QDate date = asked;
-        QVERIFY(lookup.GetCurs(online, index, rate, date));
+        QVERIFY(lookup.GetCurs(online, index, rate, date).found());
         QCOMPARE(rate, 26.5);
         QCOMPARE(date, returned);
         QCOMPARE(m_fixture->archive.cursDate(), stored); // the cursor on the record found
@@ -139,7 +138,7 @@ void TestRateLookup::offlineMiss()
     RateLookup lookup(m_fixture->archive, m_fixture->client);
     double rate = untouched;
     QDate date = march15;
-    QVERIFY(!lookup.GetCurs(false, index, rate, date));
+    QVERIFY(!lookup.GetCurs(false, index, rate, date).found());
     QCOMPARE(rate, untouched);
     QCOMPARE(date, returned);
 }
@@ -151,7 +150,7 @@ void TestRateLookup::dynamicDownloadFails()
     for (int index : {usd, cny}) {
         double rate = untouched;
         QDate date = march15;
-        QVERIFY(!lookup.GetCurs(true, index, rate, date));
+        QVERIFY(!lookup.GetCurs(true, index, rate, date).found());
         QCOMPARE(rate, untouched);
         QCOMPARE(date, index == usd ? march15 : feb27);
     }
@@ -257,7 +256,7 @@ void TestRateLookup::onlineLookup()
 
     double gotRate = untouched;
     QDate gotDate = asked;
-    QCOMPARE(lookup.GetCurs(true, index, gotRate, gotDate), found);
+    QCOMPARE(lookup.GetCurs(true, index, gotRate, gotDate).found(), found);
     QCOMPARE(gotRate, rate);
     QCOMPARE(gotDate, date);
     QCOMPARE(m_fixture->service->requests(), requests);
@@ -270,7 +269,7 @@ void TestRateLookup::onlineLookup()
         // Offline now, from the archive, under the service's date.
         QDate again = valutaInfo(index).Monthly ? asked : date;
         double fromArchive = untouched;
-        QVERIFY(lookup.GetCurs(false, index, fromArchive, again));
+        QVERIFY(lookup.GetCurs(false, index, fromArchive, again).found());
         QCOMPARE(fromArchive, rate);
         QCOMPARE(again, date);
         QVERIFY(m_fixture->archive.LocateCurs(index, date));
@@ -289,7 +288,7 @@ void TestRateLookup::existingRecordKeepsItsRate()
     RateLookup lookup(m_fixture->archive, m_fixture->client);
     double rate = untouched;
     QDate date = march6;
-    QVERIFY(lookup.GetCurs(true, usd, rate, date));
+    QVERIFY(lookup.GetCurs(true, usd, rate, date).found());
     QCOMPARE(date, QDate(2007, 3, 3));
     QCOMPARE(rate, 99.0);
     QCOMPARE(m_fixture->archive.table().physicalRecordCount(), 1u);
@@ -302,9 +301,9 @@ void TestRateLookup::existingRecordKeepsItsRate()
     // The date first asked for is still not in the archive: offline it misses, online it asks
     // the service again.
     date = march6;
-    QVERIFY(!lookup.GetCurs(false, usd, rate, date));
+    QVERIFY(!lookup.GetCurs(false, usd, rate, date).found());
     m_fixture->service->resetRequests();
-    QVERIFY(lookup.GetCurs(true, usd, rate, date));
+    QVERIFY(lookup.GetCurs(true, usd, rate, date).found());
     QCOMPARE(m_fixture->service->requests().size(), 2);
 }
 
@@ -316,7 +315,7 @@ void TestRateLookup::closedArchiveStillAnswersOnline()
     QSignalSpy storedSpy(&lookup, &RateLookup::rateStored);
     double rate = untouched;
     QDate date = march6;
-    QVERIFY(lookup.GetCurs(true, usd, rate, date));
+    QVERIFY(lookup.GetCurs(true, usd, rate, date).found());
     QCOMPARE(rate, 26.1234);
     QCOMPARE(storedSpy.size(), 0);
     QVERIFY(!QFile::exists(m_fixture->dir.filePath("Valuta.DBF")) ||
@@ -332,25 +331,29 @@ void TestRateLookup::errorsPassThrough()
     RateLookup lookup(m_fixture->archive, cancelling);
     double rate = untouched;
     QDate date = march6;
-    try {
-        lookup.GetCurs(true, usd, rate, date);
-        QFAIL("a cancelled credentials dialog must reach the caller");
-    } catch (const std::runtime_error& error) {
-        QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("Невозможно установить соединение."));
-    }
+    const LookupResult refused = lookup.GetCurs(true, usd, rate, date);
+    QVERIFY(refused.isCancelled());
+    QCOMPARE(refused.message(), QStringLiteral("Невозможно установить соединение."));
     qunsetenv("http_proxy");
 
     // The temporary file cannot be written: a folder stands in its place.
     startService("{}");
     QVERIFY(QDir().mkpath(tempFile()));
     RateLookup plain(m_fixture->archive, m_fixture->client);
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, plain.GetCurs(true, usd, rate, date));
+    const LookupResult unwritable = plain.GetCurs(true, usd, rate, date);
+    QVERIFY(!unwritable.isOk() && !unwritable.isCancelled());
+    QVERIFY2(unwritable.message().startsWith(QStringLiteral("Не удалось записать файл «%1»").arg(tempFile())),
+             qPrintable(unwritable.message()));
     QVERIFY(QDir(tempFile()).removeRecursively());
     QCOMPARE(rate, untouched);
 
     // A record date that is not a date ends the reading; the downloaded document goes all the same.
     startService("{}", "baddate");
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, plain.GetCurs(true, usd, rate, date));
+    const LookupResult unreadable = plain.GetCurs(true, usd, rate, date);
+    QVERIFY(!unreadable.isOk() && !unreadable.isCancelled());
+    QVERIFY2(unreadable.message().endsWith(QStringLiteral("не является правильной датой.")),
+             qPrintable(unreadable.message()));
+    QCOMPARE(rate, untouched);
     QVERIFY(!QFile::exists(tempFile()));
 }
 

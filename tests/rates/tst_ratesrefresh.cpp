@@ -124,10 +124,10 @@ Outcome TestRatesRefresh::refresh(Path path, const QJsonObject& rates, const QLi
         outcome.shown.insert(index, {shown.value, shown.displayFormat, shown.hint, int(shown.colour)});
     });
     if (path == Path::Round) {
-        refresh.RefreshRates(true, true, date);
+        static_cast<void>(refresh.RefreshRates(true, true, date));
     } else {
         for (const int index : watched)
-            refresh.ShowCurs(index, true, true, date);
+            static_cast<void>(refresh.ShowCurs(index, true, true, date));
     }
     for (const int index : watched)
         outcome.records.insert(index, fixture.records(index));
@@ -284,11 +284,10 @@ void TestRatesRefresh::statusTellsWhy()
     for (int index = 0; index < valutaCount(); ++index)
         valuta[index].Visible = index == usd;
     RatesRefresh refresh(fixture.lookup, valuta, [](int, const RatePresentation&) {});
-    try {
-        refresh.RefreshRates(online, true, wednesday);
-    } catch (const std::runtime_error&) {
-        QVERIFY(service.contains(QStringLiteral("proxy"))); // only a cancelled dialog ends the refresh
-    }
+    const LookupResult refreshed = refresh.RefreshRates(online, true, wednesday);
+    // Only a cancelled dialog ends the refresh.
+    if (!refreshed.isOk())
+        QVERIFY(refreshed.isCancelled() && service.contains(QStringLiteral("proxy")));
     qunsetenv("http_proxy");
     QCOMPARE(refreshStatusText(refresh.lastRefresh(), nextAttempt), expected.arg(address));
 }

@@ -133,7 +133,7 @@ void TestServiceClient::cleanup()
 
 bool TestServiceClient::download(ServiceClient& client, const QString& path)
 {
-    return client.DownloadFile(path, m_file);
+    return client.DownloadFile(path, m_file).found();
 }
 
 void TestServiceClient::startProxy()
@@ -380,12 +380,9 @@ void TestServiceClient::proxyDialogCancelled()
     dialog.answers = {{QString(), QString(), true, false}};
     // The hourglass the main window shows while a download waits.
     ServiceClient client(dialog.prompt(), [] { return std::make_shared<BusyCursor>(); });
-    try {
-        download(client);
-        QFAIL("a cancelled dialog must end the download with an error");
-    } catch (const std::runtime_error& error) {
-        QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("Невозможно установить соединение."));
-    }
+    const LookupResult result = client.DownloadFile(ServicePaths::daily(QDate(2007, 3, 6)), m_file);
+    QVERIFY(result.isCancelled());
+    QCOMPARE(result.message(), QStringLiteral("Невозможно установить соединение."));
     QCOMPARE(fileContent(), earlierContent);
     QVERIFY(!QGuiApplication::overrideCursor());
 }
@@ -420,14 +417,11 @@ void TestServiceClient::unwritableFileIsAnError()
     qputenv("KOVRIDA_RATES_URL", m_service->url().toLatin1());
     ServiceClient client({});
     const QString fileName = m_dir.filePath(QStringLiteral("missing/TMP.txt"));
-    try {
-        client.DownloadFile(ServicePaths::daily(QDate(2007, 3, 6)), fileName);
-        QFAIL("a file that cannot be written must end the download with an error");
-    } catch (const std::runtime_error& error) {
-        // In the user's words, not the system's English.
-        QCOMPARE(QString::fromUtf8(error.what()),
-                 QStringLiteral("Не удалось записать файл «%1»: нет такого файла или папки").arg(fileName));
-    }
+    const LookupResult result = client.DownloadFile(ServicePaths::daily(QDate(2007, 3, 6)), fileName);
+    QVERIFY(!result.isOk() && !result.isCancelled());
+    // In the user's words, not the system's English.
+    QCOMPARE(result.message(),
+             QStringLiteral("Не удалось записать файл «%1»: нет такого файла или папки").arg(fileName));
 }
 
 QTEST_MAIN(TestServiceClient)

@@ -134,7 +134,7 @@ void TestServiceCurrencyList::firstFetchKeepsBothLists()
     ServiceCurrencyList list(m_client);
     list.load(copyFile());
     QVERIFY(ServiceQuoting::listItems().isEmpty());
-    QVERIFY2(list.refreshIfStale(today), qPrintable(list.errorString()));
+    QVERIFY2(list.refreshIfStale(today).found(), qPrintable(list.errorString()));
     QCOMPARE(service.requests(),
              (QStringList{ServicePaths::currencyList(true), ServicePaths::currencyList(false)}));
 
@@ -170,21 +170,21 @@ void TestServiceCurrencyList::oncePerDay()
     ServiceCurrencyList list(m_client);
     list.load(copyFile());
     QVERIFY(ServiceQuoting::monthlyOn(dinar, today));
-    QVERIFY(list.refreshIfStale(today));
+    QVERIFY(list.refreshIfStale(today).found());
     QVERIFY(!ServiceQuoting::monthlyOn(dinar, today));
     QVERIFY(ServiceQuoting::monthlyOn(dinar, today.addDays(-1)));
 
     // Not again the same day, nor on the next start that day.
     service.resetRequests();
-    QVERIFY(!list.refreshIfStale(today));
+    QVERIFY(!list.refreshIfStale(today).found());
     ServiceCurrencyList restarted(m_client);
     restarted.load(copyFile());
     QVERIFY(!ServiceQuoting::monthlyOn(dinar, today));
-    QVERIFY(!restarted.refreshIfStale(today));
+    QVERIFY(!restarted.refreshIfStale(today).found());
     QVERIFY(service.requests().isEmpty());
 
     // The next day it is fetched again, and the dinar keeps the day it turned daily.
-    QVERIFY(restarted.refreshIfStale(today.addDays(1)));
+    QVERIFY(restarted.refreshIfStale(today.addDays(1)).found());
     QCOMPARE(service.requests().size(), 2);
     QCOMPARE(find(ServiceQuoting::listItems(), QStringLiteral("R01030"))->since, today);
 }
@@ -236,7 +236,7 @@ void TestServiceCurrencyList::badAnswerKeepsLastGoodCopy()
         return 0;
     }();
     QCOMPARE(ServiceQuoting::serviceIdOn(sar, today), QStringLiteral("R01580C"));
-    QVERIFY(!list.refreshIfStale(today));
+    QVERIFY(!list.refreshIfStale(today).found());
     QVERIFY(!list.errorString().isEmpty());
     QCOMPARE(ServiceQuoting::serviceIdOn(sar, today), QStringLiteral("R01580C"));
     QFile after(copyFile());

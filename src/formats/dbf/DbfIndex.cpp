@@ -26,7 +26,7 @@ bool DbfIndex::load(const QString& fileName, const DbfTableState& table, bool wr
         return false;
     }
     m_table = table;
-    if (writable && m_file.logCount() > 1024 + size_t(size()) / 8) {
+    if (writable && prefersRebuild(m_file.logCount())) {
         // Merge the log into a new body, so that loading stays one pass over flat arrays.
         std::vector<Entry> merged;
         try {
@@ -269,4 +269,23 @@ void DbfIndex::endUpdate(const DbfTableState& table)
 {
     m_table = table;
     m_file.endUpdate(m_layout, table);
+}
+
+bool DbfIndex::prefersRebuild(quint64 changes) const
+{
+    return changes > 1024 + quint64(size()) / 8;
+}
+
+void DbfIndex::updateMany(const std::vector<Entry>& removed, const std::vector<Entry>& added,
+                          const DbfTableState& table)
+{
+    for (const Entry& entry : removed) {
+        applyRemove(entry);
+        m_file.log(m_layout, entry, true);
+    }
+    for (const Entry& entry : added) {
+        applyAdd(entry);
+        m_file.log(m_layout, entry, false);
+    }
+    endUpdate(table);
 }

@@ -78,6 +78,12 @@ public:
     void add(const char* key, quint32 recordNumber, double value);
     void remove(const char* key, quint32 recordNumber);
     void endUpdate(const DbfTableState& table);
+    // Many changes at once, after beginUpdate() and the table's bytes: the entries of `removed`
+    // leave the index and those of `added` enter it, in one write of the log.
+    void updateMany(const std::vector<Entry>& removed, const std::vector<Entry>& added,
+                    const DbfTableState& table);
+    // Whether this many changes since the file was laid out are better built anew than logged.
+    bool prefersRebuild(quint64 changes) const;
 
     // Why the index lives in memory only, for the user; empty while its file is kept current.
     QString warning() const { return m_file.warning(); }

@@ -12,16 +12,19 @@ void DbfStreamHash::mix(quint64 word)
 
 void DbfStreamHash::add(const char* data, qint64 size)
 {
-    while (m_pendingSize > 0 && size > 0) {
-        m_pending[m_pendingSize++] = *data++;
-        --size;
-        if (m_pendingSize == 8) {
-            mix(qFromLittleEndian<quint64>(m_pending));
-            m_pendingSize = 0;
-        }
+    if (m_pendingSize > 0) {
+        // The taking is bounded by what the pending word lacks, in a form the compiler can see.
+        const std::size_t room = std::size_t(8 - m_pendingSize);
+        const std::size_t take = size < qint64(room) ? std::size_t(size) : room;
+        memcpy(m_pending + (8 - room), data, take);
+        m_pendingSize += int(take);
+        data += take;
+        size -= qint64(take);
+        if (m_pendingSize < 8)
+            return;
+        mix(qFromLittleEndian<quint64>(m_pending));
+        m_pendingSize = 0;
     }
-    if (m_pendingSize > 0)
-        return;
     for (; size >= 8; data += 8, size -= 8)
         mix(qFromLittleEndian<quint64>(data));
     memcpy(m_pending, data, size_t(size));

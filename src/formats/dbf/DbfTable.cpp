@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -16,6 +17,8 @@ namespace {
 constexpr qint64 ReadAheadBytes = 64 * 1024;
 constexpr qint64 WalkBytes = 256 * 1024;
 constexpr quint32 MaxRecords = 0x7FFFFFFF;
+// New records of a batch gathered before they are written.
+constexpr qsizetype BatchWriteBytes = 1024 * 1024;
 
 [[noreturn]] void fail(const QString& message)
 {
@@ -28,6 +31,29 @@ QString shortName(const QString& fileName)
 }
 
 } // namespace
+
+struct DbfTable::Batch
+{
+    // A changed record: its bytes as they were and as they are to be, one after the other at `at`
+    // in `changeBytes`.
+    struct Change
+    {
+        quint32 recordNumber;
+        qsizetype at;
+    };
+    qint64 oldSize = 0;   // the file's end before the batch
+    QByteArray oldTail;   // what lay past the counted records (the end mark), put back on failure
+    quint32 appended = 0; // new records, written or gathered
+    quint32 written = 0;  // new records already past the counted ones
+    QByteArray pending;   // new records not yet written
+    std::vector<DbfIndex::Entry> added; // until so many that the index is better built anew
+    bool rebuild = false;
+    std::vector<Change> changed;
+    QByteArray changeBytes;
+
+    const char* original(const Change& change) const { return changeBytes.constData() + change.at; }
+    const char* record(const Change& change, int length) const { return original(change) + length; }
+};
 
 DbfTable::DbfTable() = default;
 
@@ -108,6 +134,7 @@ void DbfTable::open(const QString& fileName, bool writable, std::chrono::millise
 
 void DbfTable::close()
 {
+    m_batch.reset();
     m_index.reset();
     m_valueField = -1;
     m_expression.reset();
@@ -568,6 +595,10 @@ void DbfTable::post()
     if (m_state == State::Browse)
         return;
     m_record[0] = DbfHeader::LiveFlag;
+    if (m_batch) {
+        postToBatch();
+        return;
+    }
     m_readAheadCount = 0;
     if (m_index)
         m_index->beginUpdate();
@@ -621,6 +652,8 @@ void DbfTable::deleteRecord()
 {
     if (m_state != State::Browse)
         cancel();
+    if (m_batch)
+        fail(QStringLiteral("Запись нельзя удалить посреди пакета изменений."));
     if (!isActive() || !m_file.isWritable())
         fail(QStringLiteral("Таблица открыта только для чтения."));
     if (m_eof)
@@ -636,6 +669,187 @@ void DbfTable::deleteRecord()
         m_index->endUpdate(tableState());
     }
     findLive(m_recordNumber + 1);
+}
+
+// ---- batches
+
+void DbfTable::beginBatch()
+{
+    if (!isActive() || !m_file.isWritable())
+        fail(QStringLiteral("Таблица открыта только для чтения."));
+    if (m_state != State::Browse)
+        post();
+    auto batch = std::make_unique<Batch>();
+    batch->oldSize = m_file.size();
+    const qint64 end = m_header.recordOffset(m_header.recordCount);
+    batch->oldTail.resize(qMax<qint64>(0, qMin<qint64>(batch->oldSize - end, 16)));
+    if (!m_file.readAt(end, batch->oldTail.data(), batch->oldTail.size()))
+        readFailed();
+    m_batch = std::move(batch);
+}
+
+void DbfTable::postToBatch()
+{
+    Batch& batch = *m_batch;
+    if (m_state == State::Insert) {
+        const quint32 number = m_header.recordCount + batch.appended;
+        if (number >= MaxRecords)
+            fail(QStringLiteral("Таблица «%1» заполнена.").arg(shortName(fileName())));
+        batch.pending += m_record;
+        if (m_index && !batch.rebuild) {
+            char key[DbfKeyExpression::MaxKeyLength];
+            m_expression->keyOf(m_record.constData(), key);
+            batch.added.push_back(m_index->entry(key, number, indexedValue(m_record.constData())));
+            if (m_index->prefersRebuild(batch.added.size())) {
+                batch.rebuild = true;
+                batch.added = {};
+            }
+        }
+        ++batch.appended;
+        m_recordNumber = number;
+        m_eof = false;
+        m_state = State::Browse;
+        if (batch.pending.size() >= BatchWriteBytes)
+            flushBatchRecords();
+        return;
+    }
+    batch.changed.push_back({m_recordNumber, batch.changeBytes.size()});
+    batch.changeBytes += m_original;
+    batch.changeBytes += m_record;
+    m_state = State::Browse;
+}
+
+void DbfTable::flushBatchRecords()
+{
+    Batch& batch = *m_batch;
+    if (batch.pending.isEmpty())
+        return;
+    m_file.writeAt(m_header.recordOffset(m_header.recordCount + batch.written), batch.pending.constData(),
+                   batch.pending.size());
+    batch.written = batch.appended;
+    batch.pending.clear();
+}
+
+void DbfTable::commitBatch()
+{
+    if (!m_batch)
+        return;
+    if (m_state != State::Browse)
+        post();
+    Batch& batch = *m_batch;
+    if (batch.appended == 0 && batch.changed.empty()) {
+        m_batch.reset();
+        return;
+    }
+    m_readAheadCount = 0;
+    mergeChanges();
+    const int length = m_header.recordLength;
+    std::size_t rewritten = 0;
+    try {
+        if (m_index)
+            m_index->beginUpdate();
+        if (batch.appended > 0) {
+            batch.pending += DbfHeader::EndOfFile;
+            flushBatchRecords();
+        }
+        for (const Batch::Change& change : batch.changed) {
+            ++rewritten; // counted first: a failed write may have left part of its bytes
+            m_file.writeAt(m_header.recordOffset(change.recordNumber), batch.record(change, length), length);
+        }
+        writeHeaderCount(m_header.recordCount + batch.appended);
+    } catch (...) {
+        undoBatch(rewritten);
+        throw;
+    }
+    m_header.recordCount += batch.appended;
+    Batch done = std::move(batch);
+    m_batch.reset();
+    if (!m_index)
+        return;
+    if (done.rebuild || m_index->prefersRebuild(done.added.size() + 2 * done.changed.size())) {
+        rebuildIndex(m_indexFileName);
+        return;
+    }
+    std::vector<DbfIndex::Entry> removed;
+    char oldKey[DbfKeyExpression::MaxKeyLength];
+    char newKey[DbfKeyExpression::MaxKeyLength];
+    for (const Batch::Change& change : done.changed) {
+        const quint32 number = change.recordNumber;
+        m_expression->keyOf(done.original(change), oldKey);
+        m_expression->keyOf(done.record(change, length), newKey);
+        const double oldValue = indexedValue(done.original(change));
+        const double newValue = indexedValue(done.record(change, length));
+        if (memcmp(oldKey, newKey, size_t(m_expression->keyLength())) == 0 &&
+            std::bit_cast<quint64>(oldValue) == std::bit_cast<quint64>(newValue))
+            continue;
+        removed.push_back(m_index->entry(oldKey, number, oldValue));
+        done.added.push_back(m_index->entry(newKey, number, newValue));
+    }
+    m_index->updateMany(removed, done.added, tableState());
+}
+
+void DbfTable::mergeChanges()
+{
+    // A record changed twice: the bytes it had before the first change, those of the last.
+    Batch& batch = *m_batch;
+    const int length = m_header.recordLength;
+    std::stable_sort(
+        batch.changed.begin(), batch.changed.end(),
+        [](const Batch::Change& a, const Batch::Change& b) { return a.recordNumber < b.recordNumber; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < batch.changed.size(); ++i) {
+        if (kept > 0 && batch.changed[kept - 1].recordNumber == batch.changed[i].recordNumber)
+            memcpy(batch.changeBytes.data() + batch.changed[kept - 1].at + length,
+                   batch.record(batch.changed[i], length), size_t(length));
+        else
+            batch.changed[kept++] = batch.changed[i];
+    }
+    batch.changed.resize(kept);
+}
+
+void DbfTable::undoBatch(std::size_t rewritten)
+{
+    // The records rewritten lie in blocks the file already has, so that putting them back needs
+    // no room on the disk.
+    const Batch& batch = *m_batch;
+    for (std::size_t i = 0; i < rewritten; ++i) {
+        try {
+            m_file.writeAt(m_header.recordOffset(batch.changed[i].recordNumber),
+                           batch.original(batch.changed[i]), m_header.recordLength);
+        } catch (const std::exception&) {
+        }
+    }
+    restoreTail();
+    m_batch.reset();
+    m_eof = true;
+    m_recordNumber = m_header.recordCount;
+    m_state = State::Browse;
+    // The index saw no change: it is declared clean for the table as it now stands.
+    if (m_index)
+        m_index->updateMany({}, {}, tableState());
+}
+
+void DbfTable::restoreTail()
+{
+    const Batch& batch = *m_batch;
+    try {
+        m_file.writeAt(m_header.recordOffset(m_header.recordCount), batch.oldTail.constData(),
+                       batch.oldTail.size());
+    } catch (const std::exception&) {
+    }
+    m_file.truncate(batch.oldSize);
+}
+
+void DbfTable::cancelBatch()
+{
+    if (!m_batch)
+        return;
+    cancel();
+    if (m_batch->written > 0)
+        restoreTail();
+    m_batch.reset();
+    m_eof = true;
+    m_recordNumber = m_header.recordCount;
 }
 
 // ---- copy

@@ -121,6 +121,18 @@ public:
     // Marks the current record deleted and moves to the next live one.
     void deleteRecord();
 
+    // Many posts written as one. Between beginBatch() and commitBatch() a post goes to the batch:
+    // the new records past the counted ones (which the table ignores until the header counts
+    // them), the changed ones kept aside; lookups and walks see the table as it was. The commit
+    // writes the rest of the new records, then the changed ones in place, then the header's
+    // count once, and updates the index once. When a write fails, the changed records are put
+    // back, the file is cut to its old end and the commit throws: the table is as it was.
+    // cancelBatch() drops a batch not committed.
+    void beginBatch();
+    void commitBatch();
+    void cancelBatch();
+    bool inBatch() const { return m_batch != nullptr; }
+
     // Writes every live record, in index order when there is an index, into a new level-4
     // table on `device` with the same fields, and returns their number. Throws when a field
     // has no level-4 form or a write fails.
@@ -158,6 +170,15 @@ private:
     // The value the index carries for record bytes.
     double indexedValue(const char* record) const;
     void writeRecord(quint32 recordNumber);
+    void postToBatch();
+    // One change a record, in record order.
+    void mergeChanges();
+    // Writes the new records gathered so far past the counted ones.
+    void flushBatchRecords();
+    // Puts back the records a failed commit changed and the file's old end.
+    void undoBatch(std::size_t rewritten);
+    // Puts back the bytes past the counted records and the file's end as they were before the batch.
+    void restoreTail();
     void writeHeaderCount(quint32 recordCount);
     DbfTableState tableState() const;
 
@@ -180,4 +201,6 @@ private:
     QByteArray m_readAhead;
     quint32 m_readAheadFirst = 0;
     quint32 m_readAheadCount = 0;
+    struct Batch;
+    std::unique_ptr<Batch> m_batch;
 };

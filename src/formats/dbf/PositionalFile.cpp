@@ -190,3 +190,8 @@ void PositionalFile::writeAt(qint64 offset, const char* data, qint64 length)
                                      .arg(QFileInfo(m_file.fileName()).fileName())
                                      .toStdString());
 }
+
+bool PositionalFile::truncate(qint64 size)
+{
+    return m_writable && m_file.resize(size);
+}

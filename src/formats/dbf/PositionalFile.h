@@ -53,6 +53,8 @@ public:
     bool mapIntact() const;
     // Writes all bytes; throws std::runtime_error when the system refuses.
     void writeAt(qint64 offset, const char* data, qint64 length);
+    // Cuts the file back to `size` bytes, freeing what lay past it; false when the system refuses.
+    bool truncate(qint64 size);
 
 private:
     bool lockForWriting(std::chrono::milliseconds lockWait);
