@@ -275,7 +275,7 @@ void TestArchiveImport::fullDiskLeavesTheArchiveAsItWas()
         csv += QDate(2000, 1, 1).addDays(day).toString("dd.MM.yyyy").toLatin1() + ';' +
                QByteArray::number(28 + day / 1000.0) + '\n';
     const QString csvName = path(QStringLiteral("usd.csv"));
-    writeFile(csvName, csv);
+    writeAll(csvName, csv);
     const QString table = disk.filePath(ArchiveTable::FileName);
     const QByteArray before = readAll(table);
 
