@@ -1,3 +1,4 @@
+#include "ModalAnswers.h"
 #include "app/MainForm.h"
 #include "board/BoardRow.h"
 #include "chart/DiagForm.h"
@@ -40,10 +41,7 @@ void TestChartButton::opensChartOfRow()
     int references = 0;
     QString reference;
     QDate start;
-    QTimer::singleShot(0, [&] {
-        auto* diag = qobject_cast<TfmDiag*>(QApplication::activeModalWidget());
-        if (!diag)
-            return;
+    ModalAnswers::atModal<TfmDiag>([&](TfmDiag* diag) {
         if (!QTest::qWaitForWindowActive(diag))
             return;
         caption = diag->windowTitle();
