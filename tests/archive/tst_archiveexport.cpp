@@ -101,8 +101,8 @@ void TestArchiveExport::everyFormatReadBack()
     QVERIFY(QFile::exists(file));
     if (reader.isEmpty()) {
         QCOMPARE(readAll(file), QStringLiteral("Дата\tКурс\r\n15.02.2026\t31,5 р.\r\n10.01.2026\t30 р.\r\n"
-                                                "13.12.2026\t29,75 р.\r\n14.12.2026\t28,12345679 р.")
-                                     .toUtf8());
+                                               "13.12.2026\t29,75 р.\r\n14.12.2026\t28,12345679 р.")
+                                    .toUtf8());
         return;
     }
     const QJsonObject read = ExportFixture::readBack({reader, file});

@@ -207,7 +207,7 @@ void TestArchiveImport::asksOnceBeforeReplacing()
     const QString csv = path(QStringLiteral("usd.csv"));
     // Two rates differ, one is the same, one is new, two lines are not rates.
     writeAll(csv,
-              "15.02.2026;32,25\n13.12.2026;29,75\nвчера;1\n14.12.2026;28,5\n15.12.2026;27\n16.12.2026;\n");
+             "15.02.2026;32,25\n13.12.2026;29,75\nвчера;1\n14.12.2026;28,5\n15.12.2026;27\n16.12.2026;\n");
     QStringList texts;
     answerMessageBoxes(answer == QMessageBox::Cancel ? QList{answer} : QList{answer, QMessageBox::Ok},
                        &texts);

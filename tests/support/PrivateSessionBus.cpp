@@ -5,7 +5,9 @@
 #include <csignal>
 #include <sys/prctl.h>
 
-PrivateSessionBus::PrivateSessionBus() : PrivateSessionBus(false) {}
+PrivateSessionBus::PrivateSessionBus() : PrivateSessionBus(false)
+{
+}
 
 PrivateSessionBus::PrivateSessionBus(bool endsWithProcess)
 {
