@@ -8,4 +8,4 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOVRIDA_TESTS=ON -D
 cmake --build build/test
 export QT_QPA_PLATFORM=offscreen
 cd build/test
-ctest --output-on-failure -j"$(nproc)" "$@"
+ctest --output-on-failure --no-tests=error -j"$(nproc)" "$@"

@@ -13,6 +13,7 @@
 // compared with SQLite's answer; the program stops when one differs.
 //
 // The data lies in $KOVRIDA_BENCH_DATA/N/ (default: ./bench-data/N/) and is made on the first run.
+#include "BenchArchive.h"
 #include "archive/ArchiveTable.h"
 #include "catalogue/Catalogue.h"
 #include "formats/dbf/DbfValue.h"
@@ -32,18 +33,16 @@
 
 namespace {
 
-// The first 122 currencies of the catalogue, which make the million records.
-constexpr int Currencies = 122;
+using BenchArchive::Currencies;
 const QDate FirstDay(2001, 1, 1);
 constexpr int Dollar = 31;
 int Days = 8200;
 
 QString dataFolder()
 {
-    const QString folder = qEnvironmentVariable("KOVRIDA_BENCH_DATA", QStringLiteral("bench-data")) + u'/' +
-                           QString::number(qint64(Currencies) * Days);
+    const QString folder = BenchArchive::folder(Days);
     QDir().mkpath(folder);
-    return QDir(folder).absolutePath() + u'/';
+    return folder;
 }
 
 // Catalogue indexes 1..122 stand for the currencies; the rate is a function of both.
@@ -471,26 +470,11 @@ void BM_AppendPost(benchmark::State& state)
 }
 BENCHMARK(BM_AppendPost);
 
-// Takes --records=N out of the arguments.
-void takeRecordCount(int& argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (strncmp(argv[i], "--records=", 10) == 0) {
-            const long records = std::max(1L, std::atol(argv[i] + 10));
-            // Whole tens of days: 1,000,000 asked gives the 1,000,400 records of 8,200 days.
-            Days = int((records + Currencies * 10 - 1) / (Currencies * 10) * 10);
-            std::copy(argv + i + 1, argv + argc, argv + i);
-            --argc;
-            return;
-        }
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    takeRecordCount(argc, argv);
+    Days = BenchArchive::takeDays(argc, argv);
     QCoreApplication app(argc, argv);
     try {
         ensureData();

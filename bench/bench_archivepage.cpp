@@ -1,7 +1,9 @@
-// The archive page on the 1,000,000-record archive of bench_archive (122 currencies, 8,200 days
-// each): loading one currency into the grid, sorting it by a title click and drawing the grid.
+// The archive page on an archive of bench_archive (122 currencies, one rate a day each): loading one
+// currency into the grid, sorting it by a title click and drawing the grid.
 //
-// The data lies in $KOVRIDA_BENCH_DATA/1000400/ (default: ./bench-data/1000400/); bench_archive makes it.
+//   bench_archivepage [--records=N] [benchmark options]   (N as for bench_archive: 1,000,000 unless
+//                                                         given; bench_archive makes the data)
+#include "BenchArchive.h"
 #include "archive/ArchivePage.h"
 #include "archive/ArchiveTable.h"
 #include "catalogue/ValutaSlots.h"
@@ -19,14 +21,12 @@
 
 namespace {
 
-constexpr int Days = 8200;
+int Days = 8200;
 constexpr int Dollar = 31;
 
 QString dataFolder()
 {
-    return QDir(qEnvironmentVariable("KOVRIDA_BENCH_DATA", QStringLiteral("bench-data")) + "/1000400")
-               .absolutePath() +
-           u'/';
+    return BenchArchive::folder(Days);
 }
 
 struct Page
@@ -97,6 +97,7 @@ BENCHMARK(BM_ScrollAndPaint)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    Days = BenchArchive::takeDays(argc, argv);
     QApplication app(argc, argv);
     if (!QFile::exists(dataFolder() + ArchiveTable::FileName)) {
         std::fprintf(stderr, "run bench_archive first: it makes the archive\n");

@@ -1,11 +1,41 @@
 # kovrida_add_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-# One static library per feature folder or layer subfolder. src/ is the one include root, so a header
-# is included by where it lives ("archive/ArchiveTable.h"); what a library may use is what it links.
+# One static library per feature folder or layer subfolder. A header is included by where it
+# lives below src/ ("archive/ArchiveTable.h"), but through the library's own include folder in the
+# build tree, which holds links to its headers alone: only the library and what links it see them,
+# so what a library may use is what it links.
 function(kovrida_add_library name)
     cmake_parse_arguments(L "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
     add_library(${name} STATIC ${L_SOURCES})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    kovrida_include_folder(${name} PUBLIC)
     target_link_libraries(${name} PUBLIC ${L_PUBLIC_LIBS} PRIVATE ${L_PRIVATE_LIBS})
+endfunction()
+
+# kovrida_include_folder(<target> PUBLIC|INTERFACE): gives <target> its include folder, filled
+# with links to the headers among its sources once its folder's CMakeLists is read to the end (so
+# that headers added by target_sources count too).
+function(kovrida_include_folder name scope)
+    set(root ${PROJECT_BINARY_DIR}/include/${name})
+    file(REMOVE_RECURSE ${root})
+    file(MAKE_DIRECTORY ${root})
+    target_include_directories(${name} ${scope} ${root})
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL kovrida_link_headers [[${name}]] [[${root}]])")
+endfunction()
+
+# Links each header of <target> into <root>/<its folder below src>/. Where the file system has no
+# links the header is copied, and a changed header then needs a new configure.
+function(kovrida_link_headers name root)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+    get_target_property(sources ${name} SOURCES)
+    get_target_property(interface ${name} INTERFACE_SOURCES)
+    foreach(source IN LISTS sources interface)
+        if(source MATCHES "\\.h$")
+            cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE header)
+            file(RELATIVE_PATH relative ${CMAKE_CURRENT_SOURCE_DIR} ${header})
+            get_filename_component(linkFolder ${root}/${folder}/${relative} DIRECTORY)
+            file(MAKE_DIRECTORY ${linkFolder})
+            file(CREATE_LINK ${header} ${root}/${folder}/${relative} SYMBOLIC COPY_ON_ERROR)
+        endif()
+    endforeach()
 endfunction()
 
 # kovrida_add_test(<name> SOURCES ... LIBS ... [TIMEOUT seconds])
@@ -20,6 +50,10 @@ function(kovrida_add_test name)
     endif()
     add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestDefaults.cpp)
     target_link_libraries(${name} PRIVATE Qt6::Test kovrida_testsupport ${T_LIBS})
+    if(KOVRIDA_SANITIZE)
+        # For the few checks a sanitizer runtime cannot take part in (libfaketime's preload).
+        target_compile_definitions(${name} PRIVATE KOVRIDA_SANITIZED)
+    endif()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${T_TIMEOUT}

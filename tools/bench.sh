@@ -8,9 +8,10 @@
 #    window made off screen and destroyed, and the first paint of both on a private Xvfb;
 #  - `kovrida --history` over 31 days beside the same over 126 years, from the archive, and the
 #    filling of an empty archive from the local rates service over 9 years beside 34 years;
-#  - `kovrida --import` of 1,000,000 date;rate lines into an empty archive beside `/h`;
-#  - the archive page on 1,000,000 records, one paint of the ticker line, the reading of a
-#    settings file against its size.
+#  - `kovrida --import` of 1,000,000 date;rate lines (the first count given when 1000000 is not
+#    among them) into an empty archive beside `/h`;
+#  - the archive page on 1,000,000 records (on the first count given when 1000000 is not among
+#    them), one paint of the ticker line, the reading of a settings file against its size.
 # Arguments go to Google Benchmark, for instance --benchmark_filter=LocateCurs. The generated
 # data stays in build/bench/bench-data.
 set -euo pipefail
@@ -156,19 +157,22 @@ awk -v nine="$nine" -v long="$long" -v start="$short" 'BEGIN {
     printf "filling an empty archive online: 9 years %d ms (%.1f us a day), 34 years %d ms (%.1f us a day): %.2fx a day (goal 1x, linear)\n", nine, a, long, b, b / a }'
 
 # An import of 1,000,000 date;rate lines of one currency into an empty archive, beside the silent
-# start: the median of seven runs, each from an empty archive, and the highest peak of memory.
-echo "== the import, kovrida --import"
+# start: the median of seven runs, each from an empty archive, and the highest peak of memory. A
+# small run imports as many lines as its first archive size.
+lines=1000000
+case " $sizes " in *" $lines "*) ;; *) lines=${sizes%% *} ;; esac
+echo "== the import, kovrida --import of $lines lines"
 import="$KOVRIDA_BENCH_DATA/import"
 mkdir -p "$import"
-if [ ! -s "$import/rates.csv" ]; then
+if [ "$(wc -l 2>/dev/null <"$import/rates.csv" || echo 0)" != "$lines" ]; then
     /usr/bin/python3 -c '
 import datetime, sys
 day = datetime.date(1000, 1, 1)
 out = sys.stdout
-for i in range(1000000):
+for i in range(int(sys.argv[1])):
     out.write("%02d.%02d.%04d;%d,%04d\n" % (day.day, day.month, day.year, 30 + i % 50, i % 10000))
     day += datetime.timedelta(days=1)
-' >"$import/rates.csv.new"
+' "$lines" >"$import/rates.csv.new"
     mv "$import/rates.csv.new" "$import/rates.csv"
 fi
 silent=$(medianRun "$empty" keep /h)
@@ -183,14 +187,14 @@ records=$(( ($(stat -c %s "$import/Valuta.DBF") - 32 - 3 * 32 - 2) / 45 ))
 peak=$(tail -n1 "$home/peak")
 rm -f "$import/kovrida"
 rm -rf "$home"
-printf 'import of 1,000,000 lines: %d ms (%d records), /h %d ms (median of 7): %.1fx (goal 40x); peak %.1f MB (goal 100 MB)\n' \
-    "$imported" "$records" "$silent" "$(awk -v a="$imported" -v b="$silent" 'BEGIN { print a / b }')" \
+printf 'import of %d lines: %d ms (%d records), /h %d ms (median of 7): %.1fx (goal 40x); peak %.1f MB (goal 100 MB)\n' \
+    "$lines" "$imported" "$records" "$silent" "$(awk -v a="$imported" -v b="$silent" 'BEGIN { print a / b }')" \
     "$(awk -v kb="$peak" 'BEGIN { print kb / 1024 }')"
 
-if [ -d "$KOVRIDA_BENCH_DATA/1000400" ]; then
-    echo "== the archive page, 1000400 records"
-    ./bench_archivepage "$@"
-fi
+page=1000000
+case " $sizes " in *" $page "*) ;; *) page=${sizes%% *} ;; esac
+echo "== the archive page, $page records"
+./bench_archivepage --records="$page" "$@"
 echo "== the ticker line"
 ./bench_runner "$@"
 echo "== the settings file"

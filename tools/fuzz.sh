@@ -9,5 +9,6 @@ seconds=${2:-60}
 CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVRIDA_FUZZ=ON >/dev/null
 cmake --build build/fuzz --target "$target"
 work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 cp -r "fuzz/corpus/$target/." "$work/" 2>/dev/null || true
 QT_QPA_PLATFORM=offscreen "build/fuzz/$target" -max_total_time="$seconds" -max_len=65536 "$work"

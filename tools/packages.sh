@@ -1,5 +1,5 @@
-# Sourced by run.sh and test.sh: installs the Debian packages that are missing, and nothing when
-# every one is there, so a second run starts at once.
+# Sourced by run.sh, test.sh, .ci/ and tools/: installs the Debian packages that are missing, and
+# nothing when every one is there, so a second run starts at once.
 
 KOVRIDA_BUILD_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libcurl4-openssl-dev librsvg2-bin qt6-svg-dev qt6-translations-l10n libx11-dev"
 # The desktop keyring's client library for the proxy credentials.
@@ -44,6 +44,20 @@ libsecret-1-0
 systemd
 man-db
 at-spi2-core
+"
+
+# What .ci/run needs besides the build and the tests: clang with its sanitizer and fuzzer
+# runtimes and the symbolizer of their reports, clang-format, git (the layout check lists the
+# tree's files), Google Benchmark and SQLite for the benchmarks, GNU time for their peak memory.
+KOVRIDA_CI_PACKAGES="
+clang
+libclang-rt-14-dev
+llvm
+clang-format
+git
+libbenchmark-dev
+libsqlite3-dev
+time
 "
 
 kovrida_ensure_packages() {

@@ -3,6 +3,7 @@
 #include "archive/ArchiveIcons.h"
 #include "archive/ArchiveImport.h"
 #include "archive/ArchiveTable.h"
+#include "archive/GridExport.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/ValutaSlots.h"
 #include "system/clock/Clock.h"
@@ -467,7 +468,7 @@ void ArchivePage::acCopyExecute()
         const BusyCursor wait;
         if (dbArchive->selectedRows().isEmpty())
             dbArchive->addRowToSelection(dbArchive->currentRow());
-        dbArchive->copyRowsToClipboard(dbArchive->selectedRows());
+        GridExport::copyToClipboard(*taArchive, dbArchive->selectedRows());
     });
 }
 
@@ -497,7 +498,7 @@ void ArchivePage::exportToFile()
         throw std::runtime_error("Список курсов не загружен: выберите валюту.");
     const BusyCursor wait;
     saveTableToFile(fileName, format,
-                    dbArchive->exportTable(dbArchive->allRows(), valutaName(m_valutaIndex)));
+                    GridExport::table(*taArchive, dbArchive->allRows(), valutaName(m_valutaIndex)));
 }
 
 QString ArchivePage::proposedFileName() const

@@ -1,7 +1,7 @@
 #include "catalogue/ServiceListFile.h"
 
 #include "catalogue/Catalogue.h"
-#include "formats/registry/Registry.h"
+#include "system/userdirs/XdgFolders.h"
 #include "system/wholefile/FileErrorText.h"
 
 #include <QDir>
@@ -41,7 +41,7 @@ bool isServiceId(const QString& text)
 
 QString ServiceListFile::defaultFileName()
 {
-    return QFileInfo(Registry::defaultFileName()).absolutePath() + QStringLiteral("/ServiceCurrencies.txt");
+    return XdgFolders::programConfig() + QStringLiteral("/ServiceCurrencies.txt");
 }
 
 bool ServiceListFile::read(QIODevice& device)

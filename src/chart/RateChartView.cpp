@@ -14,6 +14,7 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -118,6 +119,8 @@ RateChartView::RateChartView(QWidget* parent) : QChartView(parent)
     chart->addAxis(rateAxis, Qt::AlignLeft);
     Series1->attachAxis(rateAxis);
 
+    // The view made a chart of its own, and setChart only gives it up: it is deleted here.
+    std::unique_ptr<QChart> made(this->chart());
     setChart(chart);
 
     m_marker =

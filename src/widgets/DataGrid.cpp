@@ -1,51 +1,15 @@
 #include "widgets/DataGrid.h"
 
-#include "formats/export/TableWriter.h"
 #include "widgets/AccessibleFactory.h"
 #include "widgets/DataGridAccessible.h"
 #include "widgets/DataGridDelegate.h"
 #include "widgets/DataGridHeader.h"
-#include "widgets/MemoryTableModel.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QBuffer>
-#include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <algorithm>
-
-namespace {
-
-QByteArray rendered(ExportFormat format, const ExportTable& table)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    TableWriter::create(format)->write(table, buffer);
-    return buffer.data();
-}
-
-ExportCell exportCell(const QModelIndex& index)
-{
-    const QString text = index.data(Qt::DisplayRole).toString();
-    const QVariant value = index.data(Qt::EditRole);
-    if (value.isNull())
-        return ExportCell::text(text);
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        return ExportCell::date(value.toDate(), text);
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return ExportCell::number(value.toDouble(), text);
-    default:
-        return ExportCell::text(text);
-    }
-}
-
-} // namespace
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_delegate(new DataGridDelegate(this))
 {
@@ -204,37 +168,6 @@ void DataGrid::announceTitle(int column)
     QAccessibleEvent event(this, QAccessible::Focus);
     event.setChild(DataGridAccessible::childIndex(-1, column, model()->columnCount()));
     QAccessible::updateAccessibility(&event);
-}
-
-ExportTable DataGrid::exportTable(const QList<int>& rows, const QString& caption) const
-{
-    ExportTable table;
-    table.caption = caption;
-    const QAbstractItemModel* source = model();
-    if (!source)
-        return table;
-    const int columns = source->columnCount();
-    for (int column = 0; column < columns; ++column) {
-        table.columns.append(
-            {source->headerData(column, Qt::Horizontal).toString(),
-             source->headerData(column, Qt::Horizontal, MemoryTableModel::SpreadsheetFormatRole).toString()});
-    }
-    for (const int row : rows) {
-        QList<ExportCell> cells;
-        for (int column = 0; column < columns; ++column)
-            cells.append(exportCell(source->index(row, column)));
-        table.rows.append(cells);
-    }
-    return table;
-}
-
-void DataGrid::copyRowsToClipboard(const QList<int>& rows) const
-{
-    const ExportTable table = exportTable(rows);
-    auto* data = new QMimeData;
-    data->setText(QString::fromUtf8(rendered(ExportFormat::Text, table)));
-    data->setHtml(QString::fromUtf8(rendered(ExportFormat::Html, table)));
-    QGuiApplication::clipboard()->setMimeData(data);
 }
 
 QChar DataGrid::typedCharacter(const QKeyEvent& event)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "formats/export/ExportTable.h"
-
 #include <QTableView>
 #include <functional>
 
@@ -58,13 +56,6 @@ public:
     void setSortMarker(int column, Qt::SortOrder order);
     // Presses a column title as a click on it does (titleClicked).
     void pressTitle(int column);
-
-    // The titles and the cells of these rows as the grid shows them, with the dates and numbers
-    // behind them.
-    ExportTable exportTable(const QList<int>& rows, const QString& caption = {}) const;
-    // Puts these rows on the clipboard with the title line: plain text with a tab between cells
-    // and CR LF between lines, and an HTML table for programs that paste tables.
-    void copyRowsToClipboard(const QList<int>& rows) const;
 
     // Called with each typed printable character, and with Backspace, Tab, Enter ('\r') and
     // Escape, before the grid acts on it; returns true when it took the key. Other keys without

@@ -323,11 +323,12 @@ void TestNotifications::rateRuleOncePerQuotation()
     // The user opens "Уведомления о курсе…" and, by the keyboard, asks to hear when the dollar
     // goes above 28,90.
     QStringList rulesShown;
-    // The menu opens and closes before the dialog does: act once the dialog is the modal window.
+    // The menu opens and closes before the dialog does: act once the dialog is the modal window
+    // and has the keyboard, as a user waits for it (on a busy machine it shows before it is active).
     QTimer waitForDialog;
     connect(&waitForDialog, &QTimer::timeout, this, [&] {
         QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog || dialog->objectName() != QStringLiteral("fmRateAlerts"))
+        if (!dialog || dialog->objectName() != QStringLiteral("fmRateAlerts") || !dialog->isActiveWindow())
             return;
         waitForDialog.stop();
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Уведомления о курсе"));

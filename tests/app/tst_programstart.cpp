@@ -1,6 +1,7 @@
 #include "app/CommandLineSwitch.h"
 #include "catalogue/Catalogue.h"
 #include "ChildEnvironment.h"
+#include "FakeTime.h"
 #include "RatesService.h"
 #include "TestPaths.h"
 
@@ -482,6 +483,7 @@ void TestProgramStart::silentRunReportsFailures()
 // every record of both is there.
 void TestProgramStart::twoWritersKeepEveryRecord()
 {
+    KOVRIDA_NEEDS_FAKETIME();
     QFile rates(m_sandbox->filePath(QStringLiteral("rates.json")));
     QVERIFY(rates.open(QIODevice::WriteOnly));
     rates.write(

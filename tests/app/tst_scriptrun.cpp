@@ -1,4 +1,5 @@
 #include "ChildEnvironment.h"
+#include "FakeTime.h"
 #include "RatesService.h"
 #include "TestCertificate.h"
 #include "TestPaths.h"
@@ -574,6 +575,7 @@ void TestScriptRun::todayAndTomorrow_data()
 
 void TestScriptRun::todayAndTomorrow()
 {
+    KOVRIDA_NEEDS_FAKETIME();
     QFETCH(bool, published);
     QFETCH(QString, date);
     QFETCH(int, exitCode);

@@ -4,11 +4,9 @@
 #include "widgets/MemoryTableModel.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QAbstractItemModelTester>
@@ -66,7 +64,6 @@ private slots:
     void cellColours_data();
     void cellColours();
     void colourIsPainted();
-    void copyTitlesAndRows();
     void editNumberWithEitherSeparator_data();
     void editNumberWithEitherSeparator();
     void notANumberIsNotPosted();
@@ -387,21 +384,6 @@ void TestDataGrid::colourIsPainted()
     const QRect navy = m_grid->visualRect(m_model->index(1, 0));
     QCOMPARE(QColor(image.pixel(grey.right() - 2, grey.center().y())), QColor(239, 239, 239));
     QCOMPARE(QColor(image.pixel(navy.right() - 2, navy.center().y())), QColor(Qt::darkBlue));
-}
-
-void TestDataGrid::copyTitlesAndRows()
-{
-    m_grid->copyRowsToClipboard({1, 3});
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    QCOMPARE(data->text(), QStringLiteral("День\tЗначение\r\n01.01.2024\t10 ед.\r\n02.01.2024\t20 ед."));
-    QVERIFY(data->hasHtml());
-    QVERIFY(data->html().contains(QStringLiteral("02.01.2024")));
-
-    const ExportTable table = m_grid->exportTable({2});
-    QCOMPARE(table.columns[1].numberFormat, QStringLiteral("0.00"));
-    QCOMPARE(table.rows[0][0].date(), QDate(2024, 1, 4));
-    QCOMPARE(table.rows[0][1].kind(), ExportCell::Kind::Number);
-    QCOMPARE(table.rows[0][1].text(), QStringLiteral("30,5 ед."));
 }
 
 void TestDataGrid::editNumberWithEitherSeparator_data()

@@ -1,5 +1,6 @@
 #include "formats/registry/Registry.h"
 
+#include "system/userdirs/XdgFolders.h"
 #include "system/wholefile/WholeFile.h"
 
 #include <QDir>
@@ -46,10 +47,7 @@ bool fitsOnLine(const QString& text)
 
 QString Registry::defaultFileName()
 {
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty() || QDir::isRelativePath(config))
-        config = QDir::homePath() + QStringLiteral("/.config");
-    return config + QStringLiteral("/Kervalon/Kovrida.reg");
+    return XdgFolders::programConfig() + QStringLiteral("/Kovrida.reg");
 }
 
 Registry::Registry(const QString& fileName) : m_fileName(fileName), m_hive(readHive(fileName, m_readWhole))

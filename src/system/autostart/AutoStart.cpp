@@ -1,5 +1,6 @@
 #include "system/autostart/AutoStart.h"
 
+#include "system/userdirs/XdgFolders.h"
 #include "system/wholefile/WholeFile.h"
 
 #include <QDir>
@@ -124,10 +125,7 @@ QHash<QString, QString> desktopEntry(const QByteArray& text)
 
 QString AutoStart::defaultFileName()
 {
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty() || QDir::isRelativePath(config))
-        config = QDir::homePath() + QStringLiteral("/.config");
-    return config + QStringLiteral("/autostart/Kovrida.desktop");
+    return XdgFolders::configHome() + QStringLiteral("/autostart/Kovrida.desktop");
 }
 
 AutoStart::AutoStart(const QString& fileName) : m_fileName(fileName)
