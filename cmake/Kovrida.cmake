@@ -72,24 +72,21 @@ function(kovrida_add_fuzzer name)
 endfunction()
 
 # kovrida_add_keyring_test(<name> SOURCES ... LIBS ...): a test of the desktop keyring, run twice.
-# <name> runs on a session bus of its own (dbus-run-session with tests/support/session-bus.conf,
-# which starts no service on demand), where the test starts a keyring through TestKeyring; the bus
-# outlives the test process, which the keyring library would end if its bus went away first.
+# <name> starts, through TestKeyring, a session bus of its own (PrivateSessionBus, which starts no
+# service on demand) and a keyring on it; until then the desktop's bus is out of reach.
 # <name>_nokeyring runs with no session bus at all. The desktop's variables are cleared, so that
 # the keyring library asks the Secret Service whatever desktop the tests run in.
 function(kovrida_add_keyring_test name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-    find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
     add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestDefaults.cpp)
     target_link_libraries(${name} PRIVATE Qt6::Test kovrida_testsupport kovrida_testkeyring ${T_LIBS})
-    add_test(NAME ${name} COMMAND ${DBUS_RUN_SESSION}
-        --config-file=${PROJECT_SOURCE_DIR}/tests/support/session-bus.conf -- $<TARGET_FILE:${name}>)
+    add_test(NAME ${name} COMMAND ${name})
     add_test(NAME ${name}_nokeyring COMMAND ${name})
     set(environment "QT_QPA_PLATFORM=offscreen;KOVRIDA_SOURCE_DIR=${PROJECT_SOURCE_DIR};KOVRIDA_PROGRAM=$<TARGET_FILE:kovrida>")
     set(desktop "XDG_CURRENT_DESKTOP=unset:;DESKTOP_SESSION=unset:;KDE_FULL_SESSION=unset:;KDE_SESSION_VERSION=unset:")
     set_tests_properties(${name} PROPERTIES TIMEOUT 120
         ENVIRONMENT "${environment};KOVRIDA_KEYRING=private"
-        ENVIRONMENT_MODIFICATION "${desktop}")
+        ENVIRONMENT_MODIFICATION "${desktop};DBUS_SESSION_BUS_ADDRESS=set:unix:path=/nonexistent")
     set_tests_properties(${name}_nokeyring PROPERTIES TIMEOUT 120
         ENVIRONMENT "${environment};KOVRIDA_KEYRING=none"
         ENVIRONMENT_MODIFICATION "${desktop};DBUS_SESSION_BUS_ADDRESS=unset:;DISPLAY=unset:;WAYLAND_DISPLAY=unset:")

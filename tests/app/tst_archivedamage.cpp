@@ -1,3 +1,4 @@
+#include "ChildEnvironment.h"
 #include "RatesService.h"
 #include "TestPaths.h"
 #include "formats/dbf/DbfWriter.h"
@@ -93,10 +94,8 @@ qint64 largestChildKb()
 void TestArchiveDamage::init()
 {
     m_sandbox = std::make_unique<QTemporaryDir>();
-    for (const char* dir : {"runtime", "config", "tmp", "home", "bin"})
-        QVERIFY(QDir(m_sandbox->path()).mkdir(QString::fromLatin1(dir)));
-    QFile::setPermissions(m_sandbox->filePath(QStringLiteral("runtime")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(ChildEnvironment(m_sandbox->path()).create());
+    QVERIFY(QDir(m_sandbox->path()).mkdir(QStringLiteral("bin")));
     m_program = m_sandbox->filePath(QStringLiteral("bin/kovrida"));
     QVERIFY(QFile::copy(TestPaths::program(), m_program));
 }
@@ -108,16 +107,7 @@ void TestArchiveDamage::cleanup()
 
 QProcessEnvironment TestArchiveDamage::environment(const QString& serviceUrl) const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_sandbox->filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("HOME"), m_sandbox->filePath(QStringLiteral("home")));
-    env.remove(QStringLiteral("XDG_DATA_HOME"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_sandbox->filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("TMPDIR"), m_sandbox->filePath(QStringLiteral("tmp")));
-    env.insert(QStringLiteral("KOVRIDA_RATES_URL"), serviceUrl);
-    env.remove(QStringLiteral("http_proxy"));
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcessEnvironment env = ChildEnvironment(m_sandbox->path()).environment(serviceUrl);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return env;
 }

@@ -1,3 +1,4 @@
+#include "ModalAnswers.h"
 #include "NamedChild.h"
 #include "RatesService.h"
 #include "UserSandbox.h"
@@ -50,16 +51,7 @@ void TestArchiveShortened::refreshAfterTheArchiveWasShortened()
 
     QVERIFY(QFile::resize(sandbox.filePath(QStringLiteral("Valuta.DBF")), 0));
     QString shown;
-    auto* answers = new QTimer(&window);
-    answers->setInterval(10);
-    connect(answers, &QTimer::timeout, [&shown, answers] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            shown = box->text();
-            answers->stop();
-            box->accept();
-        }
-    });
-    answers->start();
+    ModalAnswers::acceptNextMessageBox(&window, &shown);
     QTest::mouseClick(namedChild<QPushButton>(window, "btOk"), Qt::LeftButton);
     const QString reason = QStringLiteral("Не удалось прочитать файл «Valuta.DBF»");
     QTRY_VERIFY2(shown.contains(reason), qPrintable(shown));

@@ -6,6 +6,7 @@
 #include "chart/DiagForm.h"
 #include "chart/RateChartView.h"
 #include "MainWindowParts.h"
+#include "ModalAnswers.h"
 #include "NamedChild.h"
 #include "system/clock/Clock.h"
 #include "widgets/CurrencyEdit.h"
@@ -314,24 +315,13 @@ void TestBusyWindow::chartDownloadCancels()
     QString message;
     bool chartShown = true;
     qint64 cancelMs = -1;
-    QTimer::singleShot(0, [&] {
-        auto* diag = qobject_cast<TfmDiag*>(QApplication::activeModalWidget());
-        if (!diag)
-            return;
+    ModalAnswers::atModal<TfmDiag>([&](TfmDiag* diag) {
         QElapsedTimer sinceCancel;
         during(700, [&, diag] {
             shown = namedChild<DownloadProgress>(*diag, "paProgress")->isVisible();
             what = namedChild<QLabel>(*namedChild<DownloadProgress>(*diag, "paProgress"), "laWhat")->text();
             // The message of a chart without data comes once the cancelled download is over.
-            auto* answer = new QTimer(diag);
-            connect(answer, &QTimer::timeout, [&, answer] {
-                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                    message = box->text();
-                    box->accept();
-                    answer->stop();
-                }
-            });
-            answer->start(20);
+            ModalAnswers::acceptNextMessageBox(diag, &message);
             sinceCancel.start();
             if (closeWindow)
                 diag->close(); // as the title bar's close button does

@@ -1,4 +1,5 @@
 #include "MainWindowParts.h"
+#include "ModalAnswers.h"
 #include "NamedChild.h"
 #include "app/MainForm.h"
 #include "board/BoardRow.h"
@@ -41,10 +42,7 @@ void TestChartButton::opensChartOfRow()
     int referenceCount = 0;
     QString reference;
     QDate start;
-    QTimer::singleShot(0, [&] {
-        auto* diag = qobject_cast<TfmDiag*>(QApplication::activeModalWidget());
-        if (!diag)
-            return;
+    ModalAnswers::atModal<TfmDiag>([&](TfmDiag* diag) {
         if (!QTest::qWaitForWindowActive(diag))
             return;
         caption = diag->windowTitle();

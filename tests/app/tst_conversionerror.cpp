@@ -1,3 +1,5 @@
+#include "ChildEnvironment.h"
+#include "FileBytes.h"
 #include "Level7Table.h"
 #include "ModalAnswers.h"
 #include "SmallDisk.h"
@@ -49,11 +51,7 @@ void TestConversionError::failedConversionIsShownAndTheArchiveKept()
     qputenv("TMPDIR", QFile::encodeName(disk.path()));
     QVERIFY(QDir().mkpath(disk.filePath(QStringLiteral("kovrida-%1").arg(getuid()))));
     const QByteArray level7 = level7Archive();
-    {
-        QFile file(sandbox.filePath(QStringLiteral("Valuta.DBF")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(level7), level7.size());
-    }
+    writeAll(sandbox.filePath(QStringLiteral("Valuta.DBF")), level7);
     QVERIFY(disk.fill());
 
     QString shown;
@@ -61,9 +59,7 @@ void TestConversionError::failedConversionIsShownAndTheArchiveKept()
     TfmMain window({}, sandbox.path());
     QVERIFY2(shown.contains(QStringLiteral("Valuta.DBF")), qPrintable(shown));
     QVERIFY(shown.contains(QStringLiteral("оставлен как был")));
-    QFile file(sandbox.filePath(QStringLiteral("Valuta.DBF")));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.readAll() == level7);
+    QVERIFY(readAll(sandbox.filePath(QStringLiteral("Valuta.DBF"))) == level7);
 }
 
 // From cron the same failure is a failed run: one line on standard error and status 4, as the
@@ -76,18 +72,15 @@ void TestConversionError::silentRunEndsWithStatus4()
     const QString program = sandbox.filePath(QStringLiteral("kovrida"));
     QVERIFY(QFile::copy(TestPaths::program(), program));
     const QByteArray level7 = level7Archive();
-    QFile archive(sandbox.filePath(QStringLiteral("Valuta.DBF")));
-    QVERIFY(archive.open(QIODevice::WriteOnly));
-    QCOMPARE(archive.write(level7), level7.size());
-    archive.close();
+    const QString archive = sandbox.filePath(QStringLiteral("Valuta.DBF"));
+    writeAll(archive, level7);
     QVERIFY(disk.fill());
 
     QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const ChildEnvironment user(sandbox.path());
+    QVERIFY(user.create());
+    QProcessEnvironment env = user.environment();
     env.insert(QStringLiteral("TMPDIR"), disk.path());
-    env.insert(QStringLiteral("HOME"), sandbox.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), sandbox.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), sandbox.path());
     run.setProcessEnvironment(env);
     run.start(program, {"/h"});
     QVERIFY(run.waitForFinished(60000));
@@ -96,8 +89,7 @@ void TestConversionError::silentRunEndsWithStatus4()
     QVERIFY2(errors.count(QStringLiteral("dBase IV")) == 1 &&
                  errors.contains(QStringLiteral("оставлен как был")),
              qPrintable(errors));
-    QVERIFY(archive.open(QIODevice::ReadOnly));
-    QVERIFY(archive.readAll() == level7);
+    QVERIFY(readAll(archive) == level7);
 }
 
 int main(int argc, char** argv)

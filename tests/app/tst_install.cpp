@@ -1,3 +1,5 @@
+#include "ChildEnvironment.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -201,18 +203,10 @@ void TestInstall::hourlyUpdateUnits()
 void TestInstall::installedProgramRuns()
 {
     QTemporaryDir sandbox;
-    QVERIFY(QDir(sandbox.path()).mkdir(QStringLiteral("runtime")));
-    QFile::setPermissions(sandbox.filePath(QStringLiteral("runtime")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), sandbox.filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), sandbox.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("TMPDIR"), sandbox.path());
-    // Its own home, and so its own single-copy guard beside other tests' copies.
-    env.insert(QStringLiteral("HOME"), sandbox.path());
-    env.insert(QStringLiteral("KOVRIDA_RATES_URL"), QStringLiteral("http://127.0.0.1:9"));
+    const ChildEnvironment user(sandbox.path());
+    QVERIFY(user.create());
     QProcess run;
-    run.setProcessEnvironment(env);
+    run.setProcessEnvironment(user.environment());
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.start(m_prefix + QStringLiteral("/bin/kovrida"), {"/h"});
     QVERIFY(run.waitForFinished(60000));

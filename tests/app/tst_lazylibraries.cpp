@@ -1,3 +1,4 @@
+#include "ChildEnvironment.h"
 #include "RatesService.h"
 #include "TestPaths.h"
 
@@ -28,10 +29,9 @@ private:
 void TestLazyLibraries::init()
 {
     m_sandbox = std::make_unique<QTemporaryDir>();
-    for (const char* dir : {"runtime", "config", "tmp", "home", "bin", "loader"})
+    QVERIFY(ChildEnvironment(m_sandbox->path()).create());
+    for (const char* dir : {"bin", "loader"})
         QVERIFY(QDir(m_sandbox->path()).mkdir(QString::fromLatin1(dir)));
-    QFile::setPermissions(m_sandbox->filePath(QStringLiteral("runtime")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_program = m_sandbox->filePath(QStringLiteral("bin/kovrida"));
     QVERIFY(QFile::copy(TestPaths::program(), m_program));
 }
@@ -58,16 +58,8 @@ void TestLazyLibraries::librariesLoadedWhenUsed()
     RatesService service(QJsonObject{{"21.05.2021", QJsonObject{{"R01235", QJsonArray{"1", "73,4520"}}}}});
     QVERIFY(service.isRunning());
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_sandbox->filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("HOME"), m_sandbox->filePath(QStringLiteral("home")));
-    env.remove(QStringLiteral("XDG_DATA_HOME"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_sandbox->filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("TMPDIR"), m_sandbox->filePath(QStringLiteral("tmp")));
-    env.insert(QStringLiteral("KOVRIDA_RATES_URL"), service.url());
-    env.remove(QStringLiteral("http_proxy"));
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcessEnvironment env = ChildEnvironment(m_sandbox->path()).environment(service.url());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // The loader writes each library it maps to a file of its own per process.
     env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
     env.insert(QStringLiteral("LD_DEBUG_OUTPUT"), m_sandbox->filePath(QStringLiteral("loader/log")));

@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "KeyboardWalk.h"
 #include "MainWindowParts.h"
 #include "ModalAnswers.h"
@@ -369,12 +370,7 @@ void TestMainForm::actionButtonWithoutDate()
     auto window = makeWindow();
     namedChild<DateEdit>(*window, "edDate")->setDate(QDate());
     QString message;
-    QTimer::singleShot(0, [&message] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            message = box->text();
-            box->accept();
-        }
-    });
+    ModalAnswers::acceptMessageBox(&message);
     namedChild<QPushButton>(*window, "btOk")->click();
     QCOMPARE(message, QStringLiteral("Не введена дата"));
     QVERIFY(m_service->requests().isEmpty());
@@ -389,20 +385,9 @@ void TestMainForm::failedRefreshIsShownAndWindowGoesOn()
     QVERIFY(proxy.isRunning());
     proxy.publish();
     QString shown;
-    auto* answers = new QTimer(window.get());
-    answers->setInterval(10);
-    connect(answers, &QTimer::timeout, [&shown, answers] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            shown = box->text();
-            answers->stop();
-            box->accept();
-        } else if (auto* password = qobject_cast<QDialog*>(modal);
-                   password && password->objectName() == QLatin1String("fmPassword")) {
-            password->reject();
-        }
-    });
-    answers->start();
+    int asked = 0;
+    ModalAnswers::refuseCredentials(window.get(), &asked);
+    ModalAnswers::acceptNextMessageBox(window.get(), &shown);
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     m_service->publish();
     QTRY_COMPARE(shown, QStringLiteral("Невозможно установить соединение."));
@@ -489,18 +474,15 @@ void TestMainForm::statusLineNamesTheLineFault()
 
 void TestMainForm::statusLineTellsArchiveNotUsable()
 {
-    QFile table(m_sandbox->filePath(QStringLiteral("Valuta.DBF")));
-    QVERIFY(table.open(QIODevice::WriteOnly));
-    table.write("not a table");
-    table.close();
+    const QString table = m_sandbox->filePath(QStringLiteral("Valuta.DBF"));
+    writeAll(table, "not a table");
     auto window = makeWindow();
     auto* archive = window->findChild<QLabel*>("lbArchiveStatus");
     QVERIFY(archive->isVisible());
     QVERIFY2(archive->text().startsWith(QStringLiteral("Архив: ")), qPrintable(archive->text()));
     QVERIFY(namedChild<QSystemTrayIcon>(*window, "TrayIcon")->toolTip().contains(archive->text()));
     // The file stays as it was.
-    QVERIFY(table.open(QIODevice::ReadOnly));
-    QCOMPARE(table.readAll(), QByteArray("not a table"));
+    QCOMPARE(readAll(table), QByteArray("not a table"));
 }
 
 // The time of the next hourly attempt comes and goes with the switch, not at the next refresh.
@@ -615,9 +597,8 @@ void TestMainForm::actionButtonSavesArchive()
     ModalAnswers::answerFileDialog(1, m_sandbox->filePath(QStringLiteral("kurs")), &seen);
     namedChild<QPushButton>(*window, "btOk")->click();
     QVERIFY(seen.shown);
-    QFile file(m_sandbox->filePath(QStringLiteral("kurs.txt")));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("Дата\tКурс\r\n15.03.2024\t28,6123 р."));
+    QCOMPARE(QString::fromUtf8(readAll(m_sandbox->filePath(QStringLiteral("kurs.txt")))),
+             QStringLiteral("Дата\tКурс\r\n15.03.2024\t28,6123 р."));
 }
 
 void TestMainForm::enterPressesFocusedButton_data()

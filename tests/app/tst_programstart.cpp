@@ -1,5 +1,6 @@
 #include "app/CommandLineSwitch.h"
 #include "catalogue/Catalogue.h"
+#include "ChildEnvironment.h"
 #include "FakeTime.h"
 #include "RatesService.h"
 #include "TestPaths.h"
@@ -59,10 +60,7 @@ private:
 void TestProgramStart::init()
 {
     m_sandbox = std::make_unique<QTemporaryDir>();
-    for (const char* dir : {"runtime", "config", "tmp", "home"})
-        QVERIFY(QDir(m_sandbox->path()).mkdir(QString::fromLatin1(dir)));
-    QFile::setPermissions(m_sandbox->filePath(QStringLiteral("runtime")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(ChildEnvironment(m_sandbox->path()).create());
 }
 
 void TestProgramStart::cleanup()
@@ -73,22 +71,11 @@ void TestProgramStart::cleanup()
 // `runtimeVariable` false: as cron or a plain shell start it, without XDG_RUNTIME_DIR.
 QProcessEnvironment TestProgramStart::environment(bool display, bool runtimeVariable) const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (runtimeVariable)
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_sandbox->filePath(QStringLiteral("runtime")));
-    else
+    QProcessEnvironment env = ChildEnvironment(m_sandbox->path()).environment();
+    if (!runtimeVariable)
         env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    env.insert(QStringLiteral("HOME"), m_sandbox->filePath(QStringLiteral("home")));
-    env.remove(QStringLiteral("XDG_DATA_HOME"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_sandbox->filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("TMPDIR"), m_sandbox->filePath(QStringLiteral("tmp")));
-    env.insert(QStringLiteral("KOVRIDA_RATES_URL"), QStringLiteral("http://127.0.0.1:9"));
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     if (display)
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    else
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     return env;
 }
 
@@ -292,7 +279,6 @@ void TestProgramStart::silentRunFetchesTodaysRates()
     QProcess process;
     QProcessEnvironment env = environment(false, false);
     env.insert(QStringLiteral("KOVRIDA_RATES_URL"), service.url());
-    env.remove(QStringLiteral("http_proxy"));
     process.setProcessEnvironment(env);
     process.start(QStringLiteral("faketime"), {QStringLiteral("2024-03-15 10:00:00"), program, "/h", "/g"});
     QVERIFY(process.waitForFinished(60000));
@@ -356,7 +342,6 @@ void TestProgramStart::silentRunThroughTheCalendar()
     QProcess process;
     QProcessEnvironment env = environment(false, false);
     env.insert(QStringLiteral("KOVRIDA_RATES_URL"), service.url());
-    env.remove(QStringLiteral("http_proxy"));
     process.setProcessEnvironment(env);
     process.start(QStringLiteral("faketime"), {now + QStringLiteral(":00"), program, "/h", "/g"});
     QVERIFY(process.waitForFinished(60000));
@@ -480,7 +465,6 @@ void TestProgramStart::silentRunReportsFailures()
     QProcessEnvironment env = environment(false, false);
     if (service)
         env.insert(QStringLiteral("KOVRIDA_RATES_URL"), service->url());
-    env.remove(QStringLiteral("http_proxy"));
     process.setProcessEnvironment(env);
     process.start(program, {"/h", "/g"});
     QVERIFY(process.waitForFinished(60000));
@@ -516,7 +500,6 @@ void TestProgramStart::twoWritersKeepEveryRecord()
     const auto start = [&](QProcess& process, const QString& program, bool runtimeVariable, const char* day) {
         QProcessEnvironment env = environment(false, runtimeVariable);
         env.insert(QStringLiteral("KOVRIDA_RATES_URL"), service.url());
-        env.remove(QStringLiteral("http_proxy"));
         process.setProcessEnvironment(env);
         process.start(QStringLiteral("faketime"),
                       {"-f", QStringLiteral("@2024-03-%1 10:00:00").arg(day), program, "/h", "/g"});

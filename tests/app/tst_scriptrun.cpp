@@ -1,3 +1,4 @@
+#include "ChildEnvironment.h"
 #include "FakeTime.h"
 #include "RatesService.h"
 #include "TestCertificate.h"
@@ -93,10 +94,8 @@ QJsonObject mayRates()
 void TestScriptRun::init()
 {
     m_sandbox = std::make_unique<QTemporaryDir>();
-    for (const char* dir : {"runtime", "config", "tmp", "home", "bin"})
-        QVERIFY(QDir(m_sandbox->path()).mkdir(QString::fromLatin1(dir)));
-    QFile::setPermissions(m_sandbox->filePath(QStringLiteral("runtime")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(ChildEnvironment(m_sandbox->path()).create());
+    QVERIFY(QDir(m_sandbox->path()).mkdir(QStringLiteral("bin")));
     m_program = m_sandbox->filePath(QStringLiteral("bin/kovrida"));
     QVERIFY(QFile::copy(TestPaths::program(), m_program));
     m_workingDirectory.clear();
@@ -112,22 +111,11 @@ void TestScriptRun::cleanup()
 
 QProcessEnvironment TestScriptRun::environment(const QString& serviceUrl) const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_sandbox->filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("HOME"), m_sandbox->filePath(QStringLiteral("home")));
-    env.remove(QStringLiteral("XDG_DATA_HOME"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_sandbox->filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("TMPDIR"), m_sandbox->filePath(QStringLiteral("tmp")));
-    env.insert(QStringLiteral("KOVRIDA_RATES_URL"), serviceUrl);
+    QProcessEnvironment env = ChildEnvironment(m_sandbox->path()).environment(serviceUrl);
     if (m_caBundle.isEmpty())
         env.remove(QStringLiteral("KOVRIDA_TEST_CA_BUNDLE"));
     else
         env.insert(QStringLiteral("KOVRIDA_TEST_CA_BUNDLE"), m_caBundle);
-    env.remove(QStringLiteral("http_proxy"));
-    env.remove(QStringLiteral("https_proxy"));
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     return env;
 }
 

@@ -1,3 +1,4 @@
+#include "ChildEnvironment.h"
 #include "PrivateSessionBus.h"
 #include "RatesService.h"
 #include "TestPaths.h"
@@ -127,10 +128,7 @@ void TestSecondStart::cleanupTestCase()
 void TestSecondStart::init()
 {
     m_sandbox = std::make_unique<QTemporaryDir>();
-    for (const char* dir : {"runtime", "config"})
-        QVERIFY(QDir(m_sandbox->path()).mkdir(QString::fromLatin1(dir)));
-    QFile::setPermissions(m_sandbox->filePath(QStringLiteral("runtime")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(ChildEnvironment(m_sandbox->path()).create());
     x(QStringLiteral("xdotool"), {"set_desktop", "0"});
     m_ratesUrl = QStringLiteral("http://127.0.0.1:9");
 }
@@ -160,18 +158,10 @@ void TestSecondStart::startTray()
 
 QProcessEnvironment TestSecondStart::programEnvironment() const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = ChildEnvironment(m_sandbox->path()).environment(m_ratesUrl);
     env.insert(QStringLiteral("DISPLAY"), m_display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_sandbox->filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_sandbox->filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("TMPDIR"), m_sandbox->path());
-    // Its own home, and so its own single-copy guard beside other tests' copies.
-    env.insert(QStringLiteral("HOME"), m_sandbox->path());
-    env.insert(QStringLiteral("KOVRIDA_RATES_URL"), m_ratesUrl);
-    env.remove(QStringLiteral("http_proxy"));
     return env;
 }
 

@@ -2,6 +2,7 @@
 #include "app/MainSettings.h"
 #include "app/PickMenu.h"
 #include "ArchiveFixture.h"
+#include "FileBytes.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/ServiceListFile.h"
 #include "MainWindowParts.h"
@@ -77,12 +78,6 @@ ServiceListItem surinameDollar()
 QString boardCaption(const QWidget& window)
 {
     return namedChild<QTabWidget>(window, "pc")->tabText(0);
-}
-
-QByteArray fileBytes(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -316,7 +311,7 @@ void TestServiceCurrencies::badListAddsAndRemovesNothing()
     kept.items = {surinameDollar()};
     const QString keptFile = ServiceListFile::defaultFileName();
     QVERIFY(kept.save(keptFile));
-    const QByteArray keptBytes = fileBytes(keptFile);
+    const QByteArray keptBytes = readAll(keptFile);
     {
         Registry registry;
         QVERIFY(registry.OpenKey(QString::fromLatin1(MainSettings::Key), true));
@@ -343,7 +338,7 @@ void TestServiceCurrencies::badListAddsAndRemovesNothing()
         auto window = makeWindow();
         QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
         QVERIFY(service.requests().contains(ServicePaths::currencyList(true)));
-        QCOMPARE(fileBytes(keptFile), keptBytes);
+        QCOMPARE(readAll(keptFile), keptBytes);
     }
     // The setting of the currency stays for when the list names it again.
     {

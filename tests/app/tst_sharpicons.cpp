@@ -1,4 +1,5 @@
 #include "MainWindowParts.h"
+#include "ModalAnswers.h"
 #include "UserSandbox.h"
 #include "app/MainForm.h"
 #include "app/ProgramIcon.h"
@@ -128,10 +129,7 @@ void TestSharpIcons::chartWindowButtons()
     QVERIFY(row);
     QStringList found;
     bool opened = false;
-    QTimer::singleShot(0, [&] {
-        auto* diag = qobject_cast<TfmDiag*>(QApplication::activeModalWidget());
-        if (!diag)
-            return;
+    ModalAnswers::atModal<TfmDiag>([&](TfmDiag* diag) {
         opened = QTest::qWaitForWindowExposed(diag);
         found = blurredButtons(*diag);
         diag->reject();

@@ -1,4 +1,5 @@
 #include "MainWindowParts.h"
+#include "ModalAnswers.h"
 #include "NamedChild.h"
 #include "QueuedCalls.h"
 #include "RatesService.h"
@@ -325,11 +326,9 @@ void TestTray::programEndsOnlyByClosing()
     QTimer::singleShot(0, window.get(), [&] {
         namedChild<QPushButton>(*window, "Button1")->click();
         QTimer::singleShot(50, window.get(), [&] {
-            QTimer::singleShot(0, [&] {
-                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                    box->accept();
-                    messageClosed = true;
-                }
+            ModalAnswers::atModal<QMessageBox>([&](QMessageBox* box) {
+                box->accept();
+                messageClosed = true;
             });
             QMessageBox::information(nullptr, QStringLiteral("Kovrida"), QStringLiteral("Проверка"));
             QTimer::singleShot(200, window.get(), [&] {

@@ -1,3 +1,4 @@
+#include "ChildEnvironment.h"
 #include "TestPaths.h"
 
 #include <QDeadlineTimer>
@@ -135,22 +136,13 @@ QString TestTrayX11::visibleMainWindow() const
 
 void TestTrayX11::startInTrayAndBack()
 {
-    for (const char* dir : {"runtime", "config"})
-        QVERIFY(QDir(m_sandbox.path()).mkdir(QString::fromLatin1(dir)));
-    QFile::setPermissions(m_sandbox.filePath(QStringLiteral("runtime")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const ChildEnvironment user(m_sandbox.path());
+    QVERIFY(user.create());
+    QProcessEnvironment env = user.environment();
     env.insert(QStringLiteral("DISPLAY"), m_display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     // No desktop bus: the icon goes through the X tray protocol to the tray host.
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_sandbox.filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_sandbox.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("TMPDIR"), m_sandbox.path());
-    // Its own home, and so its own single-copy guard beside other tests' copies.
-    env.insert(QStringLiteral("HOME"), m_sandbox.path());
-    env.insert(QStringLiteral("KOVRIDA_RATES_URL"), QStringLiteral("http://127.0.0.1:9"));
     QProcess program;
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -1,3 +1,4 @@
+#include "ChildEnvironment.h"
 #include "HeadlessWeston.h"
 #include "RatesService.h"
 #include "TestPaths.h"
@@ -68,8 +69,8 @@ void TestWaylandStart::initTestCase()
 void TestWaylandStart::init()
 {
     m_sandbox = std::make_unique<QTemporaryDir>();
-    for (const char* dir : {"bin", "config", "home", "tmp"})
-        QVERIFY(QDir(m_sandbox->path()).mkdir(QString::fromLatin1(dir)));
+    QVERIFY(ChildEnvironment(m_sandbox->path()).create());
+    QVERIFY(QDir(m_sandbox->path()).mkdir(QStringLiteral("bin")));
     m_program = m_sandbox->filePath(QStringLiteral("bin/kovrida"));
     QVERIFY(QFile::copy(TestPaths::program(), m_program));
 }
@@ -81,13 +82,9 @@ void TestWaylandStart::cleanup()
 
 QProcessEnvironment TestWaylandStart::sessionEnvironment(const HeadlessWeston& weston) const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The compositor's runtime folder, where its socket is, in place of the sandbox's.
+    QProcessEnvironment env = ChildEnvironment(m_sandbox->path()).environment();
     weston.makeSession(env);
-    env.insert(QStringLiteral("HOME"), m_sandbox->filePath(QStringLiteral("home")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_sandbox->filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("TMPDIR"), m_sandbox->filePath(QStringLiteral("tmp")));
-    env.insert(QStringLiteral("KOVRIDA_RATES_URL"), QStringLiteral("http://127.0.0.1:9"));
-    env.remove(QStringLiteral("http_proxy"));
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
     return env;
 }

@@ -1,5 +1,6 @@
 #include "ArchivePageFixture.h"
 #include "ExportFixture.h"
+#include "FileBytes.h"
 #include "ModalAnswers.h"
 #include "NamedChild.h"
 
@@ -16,12 +17,6 @@ const QList<QStringList> DollarByRateDown{
     {"Дата", "Курс"},           {"15.02.2026", "31,5 р."},        {"10.01.2026", "30 р."},
     {"13.12.2026", "29,75 р."}, {"14.12.2026", "28,12345679 р."},
 };
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -105,9 +100,9 @@ void TestArchiveExport::everyFormatReadBack()
     const QString file = path(QStringLiteral("rates.") + extensions[filter - 1]);
     QVERIFY(QFile::exists(file));
     if (reader.isEmpty()) {
-        QCOMPARE(contents(file), QStringLiteral("Дата\tКурс\r\n15.02.2026\t31,5 р.\r\n10.01.2026\t30 р.\r\n"
-                                                "13.12.2026\t29,75 р.\r\n14.12.2026\t28,12345679 р.")
-                                     .toUtf8());
+        QCOMPARE(readAll(file), QStringLiteral("Дата\tКурс\r\n15.02.2026\t31,5 р.\r\n10.01.2026\t30 р.\r\n"
+                                               "13.12.2026\t29,75 р.\r\n14.12.2026\t28,12345679 р.")
+                                    .toUtf8());
         return;
     }
     const QJsonObject read = ExportFixture::readBack({reader, file});
@@ -259,7 +254,7 @@ void TestArchiveExport::replacingAFileIsAsked()
     answerNextMessageBox(replace ? QMessageBox::Yes : QMessageBox::No, &question);
     QTest::mouseClick(namedChild<QToolButton>(*f->page, "ToolButton8"), Qt::LeftButton);
     QCOMPARE(question, QStringLiteral("Файл «%1» уже существует.\nЗаменить его?").arg(file));
-    QCOMPARE(contents(file),
+    QCOMPARE(readAll(file),
              replace ? QStringLiteral("Дата\tКурс\r\n14.12.2026\t35 р.").toUtf8() : QByteArray("old"));
 }
 
@@ -268,7 +263,7 @@ void TestArchiveExport::emptyCurrencyGivesTitlesOnly()
     f->pick(f->aud);
     answerFileDialog(1, path(QStringLiteral("empty")));
     QTest::mouseClick(namedChild<QToolButton>(*f->page, "ToolButton8"), Qt::LeftButton);
-    QCOMPARE(contents(path(QStringLiteral("empty.txt"))), QStringLiteral("Дата\tКурс").toUtf8());
+    QCOMPARE(readAll(path(QStringLiteral("empty.txt"))), QStringLiteral("Дата\tКурс").toUtf8());
 }
 
 void TestArchiveExport::unwritableFileChangesNothing()

@@ -8,41 +8,12 @@
 
 #include <QAction>
 #include <QFile>
-#include <QPointer>
 #include <QProcess>
 #include <QToolButton>
 
 using namespace ModalAnswers;
 
 namespace {
-
-// Presses the buttons in the message boxes that come one after another, keeping their texts.
-void answerMessageBoxes(QList<QMessageBox::StandardButton> buttons, QStringList* texts)
-{
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(10);
-    auto answered = std::make_shared<QPointer<QMessageBox>>();
-    QObject::connect(poll, &QTimer::timeout, [=]() mutable {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box == answered->data())
-            return;
-        *answered = box;
-        texts->append(box->text());
-        box->button(buttons.takeFirst())->click();
-        if (buttons.isEmpty()) {
-            poll->stop();
-            poll->deleteLater();
-        }
-    });
-    poll->start();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // The records of a currency (ISO number) in an archive file, as dbfread reads them; the rates
 // rounded to `places` when given.
@@ -236,8 +207,8 @@ void TestArchiveImport::asksOnceBeforeReplacing()
     f->pick(f->usd);
     const QString csv = path(QStringLiteral("usd.csv"));
     // Two rates differ, one is the same, one is new, two lines are not rates.
-    writeFile(csv,
-              "15.02.2026;32,25\n13.12.2026;29,75\nвчера;1\n14.12.2026;28,5\n15.12.2026;27\n16.12.2026;\n");
+    writeAll(csv,
+             "15.02.2026;32,25\n13.12.2026;29,75\nвчера;1\n14.12.2026;28,5\n15.12.2026;27\n16.12.2026;\n");
     QStringList texts;
     answerMessageBoxes(answer == QMessageBox::Cancel ? QList{answer} : QList{answer, QMessageBox::Ok},
                        &texts);
@@ -269,19 +240,16 @@ void TestArchiveImport::unreadableFileWritesNothing()
     QFETCH(QString, message);
     f->pick(euro ? f->eur : f->usd);
     const QString file = path(QStringLiteral("rates.csv"));
-    writeFile(file, bytes);
-    QFile archiveFile(path(ArchiveTable::FileName));
-    QVERIFY(archiveFile.open(QIODevice::ReadOnly));
-    const QByteArray before = archiveFile.readAll();
-    archiveFile.close();
+    writeAll(file, bytes);
+    const QByteArray before = readAll(path(ArchiveTable::FileName));
+    QVERIFY(!before.isEmpty());
     QStringList texts;
     answerMessageBoxes({QMessageBox::Ok}, &texts);
     import(file);
     QTRY_COMPARE(texts.size(), 1);
     QVERIFY2(texts.first().contains(message), qPrintable(texts.first()));
     f->archive.close();
-    QVERIFY(archiveFile.open(QIODevice::ReadOnly));
-    QCOMPARE(archiveFile.readAll(), before);
+    QCOMPARE(readAll(path(ArchiveTable::FileName)), before);
 }
 
 void TestArchiveImport::fullDiskLeavesTheArchiveAsItWas_data()
@@ -308,7 +276,7 @@ void TestArchiveImport::fullDiskLeavesTheArchiveAsItWas()
         csv += QDate(2000, 1, 1).addDays(day).toString("dd.MM.yyyy").toLatin1() + ';' +
                QByteArray::number(28 + day / 1000.0) + '\n';
     const QString csvName = path(QStringLiteral("usd.csv"));
-    writeFile(csvName, csv);
+    writeAll(csvName, csv);
     const QString table = disk.filePath(ArchiveTable::FileName);
     const QByteArray before = readAll(table);
 

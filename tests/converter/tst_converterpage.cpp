@@ -163,12 +163,7 @@ void TestConverterPage::pick(QComboBox* list, int valuta)
 QString TestConverterPage::messageOf(const std::function<void()>& action)
 {
     QString message;
-    QTimer::singleShot(0, [&message] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            message = box->text();
-            box->accept();
-        }
-    });
+    ModalAnswers::acceptMessageBox(&message);
     action();
     return message;
 }

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
+#include <memory>
 
 // Answers to the modal dialogs a test opens, given before the dialog shows: each one waits for
 // the next modal window and acts on it as a user would. Header only: for tests of windows.
@@ -77,6 +79,67 @@ inline void answerNextMessageBox(QMessageBox::StandardButton button, QString* te
         box->button(button)->click();
     });
     poll->start();
+}
+
+// Accepts the message box that opens next, as Enter does, and keeps its text.
+inline void acceptMessageBox(QString* text = nullptr)
+{
+    QTimer::singleShot(0, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (text)
+            *text = box->text();
+        box->accept();
+    });
+}
+
+// Accepts the first message box that opens while `owner` lives, whenever it comes, and keeps its
+// text.
+inline void acceptNextMessageBox(QObject* owner, QString* text)
+{
+    auto* poll = new QTimer(owner);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll->stop();
+        *text = box->text();
+        box->accept();
+    });
+    poll->start();
+}
+
+// Presses `buttons` in turn in the message boxes that come one after another, keeping their texts.
+inline void answerMessageBoxes(QList<QMessageBox::StandardButton> buttons, QStringList* texts)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    auto answered = std::make_shared<QPointer<QMessageBox>>();
+    QObject::connect(poll, &QTimer::timeout, [=]() mutable {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box == answered->data())
+            return;
+        *answered = box;
+        texts->append(box->text());
+        box->button(buttons.takeFirst())->click();
+        if (buttons.isEmpty()) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start();
+}
+
+// Acts on the modal window of type T that is open when the event loop next runs (the dialog a
+// test is about to open); nothing when there is none.
+template <typename T, typename Handler> void atModal(Handler handle)
+{
+    QTimer::singleShot(0, [handle] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget()))
+            handle(dialog);
+    });
 }
 
 // Handles the next modal window of type T from inside its event loop, whenever it comes; the

@@ -1,38 +1,29 @@
 #include "PrivateSessionBus.h"
 
-#include <QFile>
+#include "TestPaths.h"
 
-namespace {
+#include <csignal>
+#include <sys/prctl.h>
 
-// A session bus that anyone on it may use, with no service folders to activate from.
-const char* const Configuration =
-    R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=%1</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)";
-
-} // namespace
-
-PrivateSessionBus::PrivateSessionBus()
+PrivateSessionBus::PrivateSessionBus() : PrivateSessionBus(false)
 {
-    QFile configuration(m_folder.filePath(QStringLiteral("session.conf")));
-    if (!configuration.open(QIODevice::WriteOnly) ||
-        configuration.write(QString::fromLatin1(Configuration).arg(m_folder.path()).toUtf8()) < 0)
-        return;
-    configuration.close();
+}
+
+PrivateSessionBus::PrivateSessionBus(bool endsWithProcess)
+{
+    QStringList arguments{QStringLiteral("--config-file=") + TestPaths::sourceDir() +
+                              QStringLiteral("/tests/support/session-bus.conf"),
+                          QStringLiteral("--nofork"), QStringLiteral("--print-address=1")};
+    if (endsWithProcess) {
+        // Its folder would outlive it: it keeps the configuration's own place, where the daemon
+        // makes and removes its socket.
+        m_folder.remove();
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    } else {
+        arguments.append(QStringLiteral("--address=unix:dir=") + m_folder.path());
+    }
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral("dbus-daemon"),
-                    {QStringLiteral("--config-file=") + configuration.fileName(), QStringLiteral("--nofork"),
-                     QStringLiteral("--print-address=1")});
+    m_process.start(QStringLiteral("dbus-daemon"), arguments);
     if (!m_process.waitForStarted(10000))
         return;
     while (!m_process.canReadLine()) {
@@ -44,8 +35,18 @@ PrivateSessionBus::PrivateSessionBus()
 
 PrivateSessionBus::~PrivateSessionBus()
 {
-    m_process.kill();
+    // Ended as asked, the daemon removes its socket.
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000))
+        m_process.kill();
     m_process.waitForFinished(5000);
+}
+
+const PrivateSessionBus& PrivateSessionBus::untilProcessEnds()
+{
+    // Never destroyed: destroying it would stop the daemon while the process still runs.
+    static const auto* bus = new PrivateSessionBus(true);
+    return *bus;
 }
 
 void PrivateSessionBus::publish() const

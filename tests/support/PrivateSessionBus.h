@@ -4,8 +4,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A session bus of the test's own: a dbus-daemon child process that listens in a temporary folder
-// and activates no services, so that only what the test registers answers on it.
+// A session bus of the test's own: a dbus-daemon child process with session-bus.conf, which
+// activates no services, so that only what the test registers answers on it. It listens in a
+// temporary folder of its own.
 class PrivateSessionBus
 {
 public:
@@ -15,6 +16,10 @@ public:
     PrivateSessionBus(const PrivateSessionBus&) = delete;
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
 
+    // A bus that ends only with the test process, for a library that ends the process when its bus
+    // goes away first (the keyring library does): the kernel stops the daemon once the process is gone.
+    static const PrivateSessionBus& untilProcessEnds();
+
     bool isRunning() const { return !m_address.isEmpty(); }
     // The address in the form DBUS_SESSION_BUS_ADDRESS takes.
     QString address() const { return m_address; }
@@ -22,6 +27,8 @@ public:
     void publish() const;
 
 private:
+    explicit PrivateSessionBus(bool endsWithProcess);
+
     QTemporaryDir m_folder;
     QProcess m_process;
     QString m_address;

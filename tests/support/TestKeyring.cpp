@@ -1,5 +1,7 @@
 #include "TestKeyring.h"
 
+#include "PrivateSessionBus.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -67,10 +69,12 @@ void TestKeyring::setPaused(bool paused)
 
 bool TestKeyring::startKeyring()
 {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-        m_errorString = QStringLiteral("the run with a keyring has no session bus");
+    const PrivateSessionBus& bus = PrivateSessionBus::untilProcessEnds();
+    if (!bus.isRunning()) {
+        m_errorString = QStringLiteral("the run with a keyring has no session bus (dbus-daemon)");
         return false;
     }
+    bus.publish();
     // The daemon keeps its keyring files and its control socket in the temporary home, never in
     // the user's own.
     const QDir home(m_home.path());

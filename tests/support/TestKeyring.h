@@ -5,10 +5,11 @@
 #include <QTemporaryDir>
 
 // The desktop keyring as a keyring test meets it (see kovrida_add_keyring_test). In the run with
-// a session bus of its own (KOVRIDA_KEYRING=private) this starts gnome-keyring's Secret Service on
-// that bus, its keyring file in a temporary home, unlocked with an empty password so that nothing
-// prompts. In the run without a bus (KOVRIDA_KEYRING=none) it points the runtime folder, where a
-// bus could otherwise be found, at an empty temporary one. Make it before anything asks a keyring.
+// a keyring (KOVRIDA_KEYRING=private) this starts a session bus of the test's own, which lasts
+// until the process ends, and gnome-keyring's Secret Service on that bus, its keyring file in a
+// temporary home, unlocked with an empty password so that nothing prompts. In the run without a
+// bus (KOVRIDA_KEYRING=none) it points the runtime folder, where a bus could otherwise be found,
+// at an empty temporary one. Make it before anything asks a keyring.
 class TestKeyring
 {
 public:

@@ -1,4 +1,5 @@
 #include "ExportFixture.h"
+#include "FileBytes.h"
 #include "formats/export/CompoundFile.h"
 #include "formats/export/TableFile.h"
 
@@ -329,9 +330,7 @@ void TestTableWriters::saveTableToFileReplacesWholeFile()
     const QString path = m_dir.filePath(QStringLiteral("rates.txt"));
     QVERIFY(saveBytes(path, QByteArray(10000, 'x')));
     saveTableToFile(path, ExportFormat::Text, table());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), render(ExportFormat::Text, table()));
+    QCOMPARE(readAll(path), render(ExportFormat::Text, table()));
 }
 
 void TestTableWriters::saveTableToFileFailureKeepsOldFile()
@@ -352,9 +351,7 @@ void TestTableWriters::saveTableToFileFailureKeepsOldFile()
     ExportTable tooWide;
     tooWide.columns.fill({QStringLiteral("Курс"), {}}, 300);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, saveTableToFile(path, ExportFormat::Xls, tooWide));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("old workbook"));
+    QCOMPARE(readAll(path), QByteArray("old workbook"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("rates.xls")});
 }

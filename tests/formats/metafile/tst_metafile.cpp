@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "MetafileWalkers.h"
 #include "formats/metafile/EmfGenerator.h"
 #include "formats/metafile/WmfGenerator.h"
@@ -503,14 +504,10 @@ void TestMetafile::writesFileWhole()
     QPainter painter(&generator);
     paintScene(painter);
     // Until the painter ends, the old file stays as it was.
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("old picture"));
-    file.close();
+    QCOMPARE(readAll(path), QByteArray("old picture"));
     QVERIFY(painter.end());
     QVERIFY(generator.errorString().isEmpty());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), paintToBytes(QStringLiteral("emf"), 96, paintScene));
+    QCOMPARE(readAll(path), paintToBytes(QStringLiteral("emf"), 96, paintScene));
 }
 
 void TestMetafile::reportsFailures_data()
