@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the readers of the service's documents, as a downloaded file would.
-#include "system/userdirs/PrivateFolder.h"
 #include "rates/CurrencyListDocument.h"
 #include "rates/RateDocuments.h"
+#include "system/userdirs/PrivateFolder.h"
 
 #include <QFile>
 #include <QLocale>

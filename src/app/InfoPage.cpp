@@ -30,7 +30,8 @@ QLabel* captionLabel(const char* text, const char* name, QWidget* parent)
 
 } // namespace
 
-InfoPage::InfoPage(const QString& windowCaption, QWidget* parent) : QFrame(parent), m_windowCaption(windowCaption)
+InfoPage::InfoPage(const QString& windowCaption, QWidget* parent)
+    : QFrame(parent), m_windowCaption(windowCaption)
 {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);

@@ -3,13 +3,13 @@
 #include "app/SilentRunReport.h"
 #include "archive/ArchiveTable.h"
 #include "catalogue/ValutaSlots.h"
-#include "system/desktop/DesktopNotifier.h"
 #include "rates/NewRatesNotice.h"
 #include "rates/RateAlerts.h"
 #include "rates/RateLookup.h"
 #include "rates/RatesRefresh.h"
 #include "rates/ServiceClient.h"
 #include "rates/ServiceCurrencyList.h"
+#include "system/desktop/DesktopNotifier.h"
 #include "ticker/RunnerLine.h"
 
 #include <QPointer>

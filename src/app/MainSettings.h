@@ -21,9 +21,9 @@ struct MainSettings
     int intoValuta = 0;    // and of its target currency
     int summaDecimals = 4; // decimal places of the converter's results, 0..4
 
-    bool notify = false; // desktop notifications of new rates
-    QDate notifiedDate;  // the quotation date last notified; null before the first
-    QString rateAlerts;  // the rate rules, as RateAlerts writes them
+    bool notify = false;       // desktop notifications of new rates
+    QDate notifiedDate;        // the quotation date last notified; null before the first
+    QString rateAlerts;        // the rate rules, as RateAlerts writes them
     bool showTomorrow = false; // tomorrow's rates are looked for and shown once set
 
     // Reads the settings key when it exists. Each currency's "Visible%d" and "Order%d" are read on

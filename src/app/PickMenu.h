@@ -4,8 +4,8 @@
 #include <vector>
 
 // The popup menu of the "Настройка" button: the ticker, hourly update, auto-start and new rates
-// notification switches, the rate rules, then the currencies grouped by initial letter. Each currency item carries its
-// catalogue index as its data.
+// notification switches, the rate rules, then the currencies grouped by initial letter. Each currency item
+// carries its catalogue index as its data.
 class PickMenu : public QMenu
 {
     Q_OBJECT

@@ -2,8 +2,8 @@
 
 #include "archive/ArchiveTable.h"
 #include "rates/RateLookup.h"
-#include "rates/ServiceCurrencyList.h"
 #include "rates/ServiceClient.h"
+#include "rates/ServiceCurrencyList.h"
 
 #include <QStringList>
 

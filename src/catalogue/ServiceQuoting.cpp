@@ -3,7 +3,6 @@
 #include "catalogue/Catalogue.h"
 
 #include <QHash>
-
 #include <algorithm>
 
 namespace ServiceQuoting {

@@ -14,7 +14,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSvgGenerator>
-
 #include <memory>
 #include <stdexcept>
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDate>
-
 #include <array>
 
 // The two rouble rates gathered for one day of a chart: element 0 the charted currency's,

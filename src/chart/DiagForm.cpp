@@ -1,20 +1,19 @@
 #include "chart/DiagForm.h"
 
-#include "widgets/SaveDialog.h"
-
 #include "catalogue/Catalogue.h"
 #include "chart/ChartData.h"
 #include "chart/ChartPicture.h"
 #include "chart/DiagSaveForm.h"
 #include "chart/PeriodPreset.h"
 #include "chart/RateChartView.h"
+#include "rates/ServiceClient.h"
 #include "system/clock/Clock.h"
 #include "widgets/AccessiblePick.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/DateEdit.h"
 #include "widgets/DownloadProgress.h"
 #include "widgets/ErrorBox.h"
-#include "rates/ServiceClient.h"
+#include "widgets/SaveDialog.h"
 
 #include <QApplication>
 #include <QClipboard>

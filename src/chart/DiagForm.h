@@ -6,7 +6,6 @@
 #include "chart/RateHistory.h"
 
 #include <QDialog>
-
 #include <memory>
 
 class DateEdit;

@@ -75,7 +75,8 @@ QString RateAlerts::toText() const
         entries.append(QStringLiteral("%1,%2,%3,%4")
                            .arg(valutaInfo(rule.index).ValutaId)
                            .arg(KindNames[std::size_t(rule.kind)])
-                           .arg(QString::number(rule.value, 'g', QLocale::FloatingPointShortest), rule.toldDate.toString(Qt::ISODate)));
+                           .arg(QString::number(rule.value, 'g', QLocale::FloatingPointShortest),
+                                rule.toldDate.toString(Qt::ISODate)));
     }
     return entries.join(u';');
 }
@@ -92,7 +93,8 @@ void RateAlerts::setText(const QString& text)
         const int index = valutaIndexOfId(fields[0].toInt(&idRead));
         const double value = fields[2].toDouble(&valueRead);
         const auto kind = std::find(KindNames.cbegin(), KindNames.cend(), fields[1]);
-        if (!idRead || index < 0 || !valueRead || !std::isfinite(value) || value < 0 || kind == KindNames.cend())
+        if (!idRead || index < 0 || !valueRead || !std::isfinite(value) || value < 0 ||
+            kind == KindNames.cend())
             continue;
         m_rules.append({index, RateAlert::Kind(kind - KindNames.cbegin()), value,
                         QDate::fromString(fields[3], Qt::ISODate)});

@@ -15,8 +15,9 @@ namespace {
 
 QString ruleText(const RateAlert& rule)
 {
-    return valutaName(rule.index) + QStringLiteral(" (") + QString::fromLatin1(valutaInfo(rule.index).CharCode) +
-           QStringLiteral("): ") + rule.conditionText();
+    return valutaName(rule.index) + QStringLiteral(" (") +
+           QString::fromLatin1(valutaInfo(rule.index).CharCode) + QStringLiteral("): ") +
+           rule.conditionText();
 }
 
 } // namespace
@@ -48,7 +49,8 @@ RateAlertsDialog::RateAlertsDialog(const QList<RateAlert>& rules, const QList<in
     m_kindBox = new QComboBox(this);
     m_kindBox->setObjectName(QStringLiteral("cbAlertKind"));
     m_kindBox->setAccessibleName(QStringLiteral("Условие"));
-    for (const RateAlert::Kind kind : {RateAlert::Kind::Above, RateAlert::Kind::Below, RateAlert::Kind::ChangeOver})
+    for (const RateAlert::Kind kind :
+         {RateAlert::Kind::Above, RateAlert::Kind::Below, RateAlert::Kind::ChangeOver})
         m_kindBox->addItem(RateAlert::kindText(kind), int(kind));
     kindLabel->setBuddy(m_kindBox);
 

@@ -1,8 +1,8 @@
 #include "rates/RateDocuments.h"
 
 #include "archive/ArchiveTable.h"
-#include "system/clock/Clock.h"
 #include "formats/xml/XmlScanner.h"
+#include "system/clock/Clock.h"
 
 #include <QLocale>
 #include <QRegularExpression>

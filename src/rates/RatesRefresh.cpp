@@ -83,7 +83,8 @@ void RatesRefresh::refreshWatched(bool online, bool display, QDate date)
     // An error ends the round's network part, and the round tells it once at the end.
     for (const int index : watched) {
         static_cast<void>(showCurs(index, online, display, date));
-        if (m_shownState == RatePresentation::State::NotObtained || m_shownState == RatePresentation::State::InForce)
+        if (m_shownState == RatePresentation::State::NotObtained ||
+            m_shownState == RatePresentation::State::InForce)
             m_last.missing.append({index, m_lookup.lastDownloadError()});
         switch (m_shownState) {
         case RatePresentation::State::Obtained:

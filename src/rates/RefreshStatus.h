@@ -29,10 +29,10 @@ struct RefreshSummary
     // Watched currencies whose rate for the date was not obtained (those in force among them),
     // in catalogue order, each with why its download gave nothing; empty when it gave no reason.
     QList<std::pair<int, QString>> missing;
-    QStringList notices;           // answers of the service that were not taken, and why
-    QDate quotationDate;           // the latest quotation date among the rates obtained
-    QString reason;                // why a download gave nothing, when one did
-    QString error;                 // what ended the network part early (the rows show the archive)
+    QStringList notices; // answers of the service that were not taken, and why
+    QDate quotationDate; // the latest quotation date among the rates obtained
+    QString reason;      // why a download gave nothing, when one did
+    QString error;       // what ended the network part early (the rows show the archive)
 };
 
 // The status line's sentence for a refresh: the quotation date the rates were published under

@@ -1,9 +1,9 @@
 #include "rates/ServiceClient.h"
 
-#include "system/net/CredentialStore.h"
-#include "system/net/HttpClient.h"
 #include "rates/ServiceAnswer.h"
 #include "rates/ServicePaths.h"
+#include "system/net/CredentialStore.h"
+#include "system/net/HttpClient.h"
 #include "system/wholefile/FileErrorText.h"
 
 #include <QSaveFile>

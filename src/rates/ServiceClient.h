@@ -85,8 +85,8 @@ private:
     QString m_errorString;
     DownloadWait m_transfers;
     std::unique_ptr<CredentialStore> m_store;
-    bool m_storeRead = false; // the keyring was asked at this run's first challenge
-    QString m_keptKey;        // the entry that holds ProxyUser and ProxyPassword, if one does
-    QString m_pendingKey;     // the entry they go to once the proxy lets a request through
+    bool m_storeRead = false;  // the keyring was asked at this run's first challenge
+    QString m_keptKey;         // the entry that holds ProxyUser and ProxyPassword, if one does
+    QString m_pendingKey;      // the entry they go to once the proxy lets a request through
     QDeadlineTimer m_pause{0}; // no request goes out before it: the service asked for a pause
 };

@@ -2,13 +2,13 @@
 
 #include "system/compositing/Compositing.h"
 #include "system/session/DisplayPlatform.h"
-#include "widgets/AccessibleFactory.h"
-#include "widgets/ContextMenuAccessible.h"
-#include "widgets/MenuItemAccessible.h"
 #include "ticker/RunnerFontDialog.h"
 #include "ticker/RunnerGeometry.h"
 #include "ticker/RunnerLine.h"
 #include "ticker/RunnerSettings.h"
+#include "widgets/AccessibleFactory.h"
+#include "widgets/ContextMenuAccessible.h"
+#include "widgets/MenuItemAccessible.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,10 +1,10 @@
 #include "ticker/RunnerLine.h"
 
 #include "catalogue/ValutaSlots.h"
-#include "system/clock/Clock.h"
 #include "formats/format/FormatFloat.h"
 #include "rates/ArchiveRates.h"
 #include "rates/RatePresentation.h"
+#include "system/clock/Clock.h"
 
 RunnerLine::RunnerLine(const ArchiveRates& rates, const ValutaSlots& valuta)
     : RunnerText(std::size_t(valuta.count())), RunnerChange(std::size_t(valuta.count())),

@@ -16,7 +16,8 @@ const SettingsTable<RunnerSettings>& runnerValues()
         Value::number("RunnerWidth", &Settings::width),
         Value::flag("RunnerOnTop", &Settings::onTop),
         Value::integer(
-            "RunnerSpeed", [](Settings& settings, quint32 value) { settings.speed = RunnerSettings::speedOf(value); },
+            "RunnerSpeed",
+            [](Settings& settings, quint32 value) { settings.speed = RunnerSettings::speedOf(value); },
             [](const Settings& settings) { return quint32(settings.speed); }),
         // An empty face keeps the window's.
         Value::text("RunnerFontName", &Settings::fontName, true),
@@ -26,13 +27,15 @@ const SettingsTable<RunnerSettings>& runnerValues()
         Value::integer(
             "RunnerFontStyle",
             [](Settings& settings, quint32 value) {
-                settings.fontStyle = value & (RunnerSettings::Italic | RunnerSettings::Underline |
-                                              RunnerSettings::StrikeOut);
+                settings.fontStyle =
+                    value & (RunnerSettings::Italic | RunnerSettings::Underline | RunnerSettings::StrikeOut);
             },
             [](const Settings& settings) { return settings.fontStyle; }),
         Value::integer(
             "RunnerColor",
-            [](Settings& settings, quint32 value) { settings.colour = RunnerSettings::colourFromValue(value); },
+            [](Settings& settings, quint32 value) {
+                settings.colour = RunnerSettings::colourFromValue(value);
+            },
             [](const Settings& settings) { return RunnerSettings::colourValue(settings.colour); }),
         Value::number("RunnerAlphaBlend", &Settings::alphaLevel,
                       [](quint32 value, int) { return value <= 5 ? int(value) : 0; }),

@@ -16,8 +16,7 @@ QAccessibleInterface* create(const QString& className, QObject* object)
 }
 
 // Installs the factory once per pair, however many widgets are made.
-template <typename Widget, typename Interface>
-void install()
+template <typename Widget, typename Interface> void install()
 {
     static const bool installed = [] {
         QAccessible::installFactory(&create<Widget, Interface>);

@@ -1,3 +1,8 @@
+#include "MainWindowParts.h"
+#include "ModalAnswers.h"
+#include "NamedChild.h"
+#include "RatesService.h"
+#include "UserSandbox.h"
 #include "app/MainForm.h"
 #include "app/TrayController.h"
 #include "archive/ArchiveTable.h"
@@ -5,16 +10,11 @@
 #include "catalogue/ServiceListFile.h"
 #include "chart/DiagForm.h"
 #include "chart/RateChartView.h"
-#include "MainWindowParts.h"
-#include "ModalAnswers.h"
-#include "NamedChild.h"
 #include "system/clock/Clock.h"
 #include "widgets/CurrencyEdit.h"
 #include "widgets/DateEdit.h"
 #include "widgets/DownloadProgress.h"
 #include "widgets/PageTabBar.h"
-#include "RatesService.h"
-#include "UserSandbox.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,10 +1,10 @@
+#include "FileBytes.h"
+#include "SmallDisk.h"
 #include "chart/ChartPicture.h"
 #include "chart/RateChartView.h"
-#include "FileBytes.h"
-#include "system/autostart/AutoStart.h"
 #include "formats/export/TableFile.h"
 #include "formats/registry/Registry.h"
-#include "SmallDisk.h"
+#include "system/autostart/AutoStart.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,9 +8,9 @@
 #include "app/PickMenu.h"
 #include "catalogue/Catalogue.h"
 #include "system/clock/Clock.h"
-#include "widgets/DateEdit.h"
 #include "ticker/RunnerForm.h"
 #include "ticker/RunnerLine.h"
+#include "widgets/DateEdit.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -17,7 +17,9 @@ QString writeSettings(const QTemporaryDir& dir, const QStringList& values)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         qFatal("cannot write the settings file");
-    file.write(QStringLiteral("REGEDIT4\r\n\r\n%1\r\n%2\r\n").arg(keyLine, values.join(QStringLiteral("\r\n"))).toUtf8());
+    file.write(QStringLiteral("REGEDIT4\r\n\r\n%1\r\n%2\r\n")
+                   .arg(keyLine, values.join(QStringLiteral("\r\n")))
+                   .toUtf8());
     return path;
 }
 
@@ -47,27 +49,30 @@ void TestMainSettings::sequence_data()
         << head + QStringList{"\"Width\"=dword:000001f4", "\"FromValuta\"=dword:00000005"}
         << QList<int>{500, 293, 0, 0, 0, 4, 0, 0};
     QTest::newRow("delta as a dword ends the sequence")
-        << head + QStringList{"\"Width\"=dword:000001f4", "\"Height\"=dword:0000012c", "\"Maximize\"=dword:00000000",
-                              "\"Delta\"=dword:00000001", "\"FromValuta\"=dword:00000005",
-                              "\"SummaDecimals\"=dword:00000002"}
+        << head + QStringList{"\"Width\"=dword:000001f4",      "\"Height\"=dword:0000012c",
+                              "\"Maximize\"=dword:00000000",   "\"Delta\"=dword:00000001",
+                              "\"FromValuta\"=dword:00000005", "\"SummaDecimals\"=dword:00000002"}
         << QList<int>{500, 300, 0, 0, 0, 4, 0, 0};
     QTest::newRow("everything, decimals 7 ignored")
-        << head + QStringList{"\"Width\"=dword:000001f4", "\"Height\"=dword:0000012c", "\"Maximize\"=dword:00000001",
-                              "\"Delta\"=hex:00,00,00,00,00,00,24,40", "\"FromValuta\"=dword:00000005",
-                              "\"IntoValuta\"=dword:0000001f", "\"SummaDecimals\"=dword:00000007"}
+        << head + QStringList{"\"Width\"=dword:000001f4",        "\"Height\"=dword:0000012c",
+                              "\"Maximize\"=dword:00000001",     "\"Delta\"=hex:00,00,00,00,00,00,24,40",
+                              "\"FromValuta\"=dword:00000005",   "\"IntoValuta\"=dword:0000001f",
+                              "\"SummaDecimals\"=dword:00000007"}
         << QList<int>{500, 300, 100, 5, 31, 4, 0, 0};
     QTest::newRow("everything, decimals 2")
-        << head + QStringList{"\"Width\"=dword:000001f4", "\"Height\"=dword:0000012c", "\"Maximize\"=dword:00000000",
-                              "\"Delta\"=hex:00,00,00,00,00,00,24,c0", "\"FromValuta\"=dword:00000005",
-                              "\"IntoValuta\"=dword:0000001f", "\"SummaDecimals\"=dword:00000002"}
+        << head + QStringList{"\"Width\"=dword:000001f4",        "\"Height\"=dword:0000012c",
+                              "\"Maximize\"=dword:00000000",     "\"Delta\"=hex:00,00,00,00,00,00,24,c0",
+                              "\"FromValuta\"=dword:00000005",   "\"IntoValuta\"=dword:0000001f",
+                              "\"SummaDecimals\"=dword:00000002"}
         << QList<int>{500, 300, -100, 5, 31, 2, 0, 0};
-    QTest::newRow("delta of 7 bytes") << head + QStringList{"\"Width\"=dword:000001f4", "\"Height\"=dword:0000012c",
-                                                            "\"Maximize\"=dword:00000000",
-                                                            "\"Delta\"=hex:00,00,00,00,00,00,24",
-                                                            "\"FromValuta\"=dword:00000005"}
-                                      << QList<int>{500, 300, 0, 0, 0, 4, 0, 0};
-    QTest::newRow("first value a string") << QStringList{"\"ViewRunner\"=\"1\"", "\"AutoUpdate\"=dword:00000000"}
-                                          << QList<int>{425, 293, 0, 0, 0, 4, 1, 1};
+    QTest::newRow("delta of 7 bytes")
+        << head + QStringList{"\"Width\"=dword:000001f4", "\"Height\"=dword:0000012c",
+                              "\"Maximize\"=dword:00000000", "\"Delta\"=hex:00,00,00,00,00,00,24",
+                              "\"FromValuta\"=dword:00000005"}
+        << QList<int>{500, 300, 0, 0, 0, 4, 0, 0};
+    QTest::newRow("first value a string")
+        << QStringList{"\"ViewRunner\"=\"1\"", "\"AutoUpdate\"=dword:00000000"}
+        << QList<int>{425, 293, 0, 0, 0, 4, 1, 1};
 }
 
 void TestMainSettings::sequence()
@@ -79,9 +84,9 @@ void TestMainSettings::sequence()
     ValutaSlots valuta;
     MainSettings settings;
     settings.load(registry, valuta);
-    const QList<int> actual{settings.width,        settings.height,     int(settings.delta * 10),
-                            settings.fromValuta,   settings.intoValuta, settings.summaDecimals,
-                            settings.viewRunner,   settings.autoUpdate};
+    const QList<int> actual{settings.width,      settings.height,     int(settings.delta * 10),
+                            settings.fromValuta, settings.intoValuta, settings.summaDecimals,
+                            settings.viewRunner, settings.autoUpdate};
     QCOMPARE(actual, expected);
 }
 
@@ -142,7 +147,7 @@ void TestMainSettings::perCurrencyValues()
     QVERIFY(valuta[97].Visible);
     QVERIFY(valuta[32].Visible);
     QCOMPARE(int(valuta[32].Order), 32);
-    QVERIFY(valuta[5].Visible); // a string is not a DWORD: the default stands
+    QVERIFY(valuta[5].Visible);    // a string is not a DWORD: the default stands
     QVERIFY(valuta.repairOrder()); // 1 is now held twice
 }
 

@@ -13,13 +13,13 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QListWidget>
 #include <QDBusConnection>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>

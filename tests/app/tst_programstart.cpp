@@ -1,16 +1,15 @@
-#include "app/CommandLineSwitch.h"
-#include "catalogue/Catalogue.h"
 #include "ChildEnvironment.h"
 #include "FakeTime.h"
 #include "RatesService.h"
 #include "TestPaths.h"
+#include "app/CommandLineSwitch.h"
+#include "catalogue/Catalogue.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>

@@ -24,8 +24,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSystemTrayIcon>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 

@@ -315,9 +315,10 @@ void TestScriptRun::badRequests_data()
     QTest::newRow("import offline") << QStringList{"--import", "x.csv", "--currency", "USD", "--offline"} << 2
                                     << "--offline";
     QTest::newRow("import of a missing file")
-        << QStringList{"--import", "/nonexistent/x.csv", "--currency", "USD"} << 2 << "Файла «/nonexistent/x.csv» нет";
-    QTest::newRow("import of a device") << QStringList{"--import", "/dev/zero", "--currency", "USD"} << 2
-                                        << "не обычный файл";
+        << QStringList{"--import", "/nonexistent/x.csv", "--currency", "USD"} << 2
+        << "Файла «/nonexistent/x.csv» нет";
+    QTest::newRow("import of a device")
+        << QStringList{"--import", "/dev/zero", "--currency", "USD"} << 2 << "не обычный файл";
     QTest::newRow("period without end")
         << QStringList{"--history", "USD", "--from", "01.05.2021"} << 2 << "--to";
     QTest::newRow("period reversed") << QStringList{"--history",  "USD",  "--from",
@@ -598,7 +599,9 @@ void TestScriptRun::todayAndTomorrow()
     if (date != QLatin1String("23.05.2021")) {
         QCOMPARE(run({"--history", "USD", "--from", date, "--to", date}, service.url()), exitCode);
         const QList<QByteArray> parts = output.trimmed().split(' ');
-        QCOMPARE(m_output, output.isEmpty() ? QByteArray() : "date,code,rate\n" + parts.value(2) + ",USD," + parts.value(1) + '\n');
+        QCOMPARE(m_output, output.isEmpty()
+                               ? QByteArray()
+                               : "date,code,rate\n" + parts.value(2) + ",USD," + parts.value(1) + '\n');
     }
 
     // A period that ends after tomorrow has no rates there yet.

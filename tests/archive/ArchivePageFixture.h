@@ -1,9 +1,9 @@
 #pragma once
 
-#include "archive/ArchivePage.h"
 #include "ArchiveFixture.h"
-#include "catalogue/ValutaSlots.h"
 #include "NamedChild.h"
+#include "archive/ArchivePage.h"
+#include "catalogue/ValutaSlots.h"
 #include "system/clock/Clock.h"
 #include "widgets/DataGrid.h"
 #include "widgets/MemoryTableModel.h"
@@ -58,8 +58,9 @@ public:
         active = QTest::qWaitForWindowActive(window.get());
         namedChild<DataGrid>(*page, "dbArchive")->setFocus();
         // Whatever the page does to its list keeps the model's contract with its views.
-        modelTester = std::make_unique<QAbstractItemModelTester>(namedChild<MemoryTableModel>(*page, "taArchive"),
-                                                                 QAbstractItemModelTester::FailureReportingMode::QtTest);
+        modelTester = std::make_unique<QAbstractItemModelTester>(
+            namedChild<MemoryTableModel>(*page, "taArchive"),
+            QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
 
     ~ArchivePageFixture() { Clock::setToday(QDate()); }

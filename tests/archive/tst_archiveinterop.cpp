@@ -1,5 +1,5 @@
-#include "archive/ArchiveTable.h"
 #include "ArchiveFixture.h"
+#include "archive/ArchiveTable.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

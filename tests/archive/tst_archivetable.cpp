@@ -1,8 +1,8 @@
-#include "archive/ArchiveTable.h"
 #include "ArchiveFixture.h"
 #include "FileBytes.h"
 #include "Level7Table.h"
 #include "SmallDisk.h"
+#include "archive/ArchiveTable.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "ArchiveFixture.h"
+#include "RatesFixture.h"
 #include "catalogue/Catalogue.h"
 #include "chart/ChartData.h"
 #include "chart/CursList.h"
 #include "chart/RateHistory.h"
+#include "rates/ServicePaths.h"
 #include "system/clock/Clock.h"
 #include "system/userdirs/PrivateFolder.h"
-#include "rates/ServicePaths.h"
-#include "RatesFixture.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -257,7 +257,8 @@ void TestRateHistory::periodRequestSkipsWhatIsNotARate()
                                             {march(10), "R01235", "1", "90,0000"}})));
     QVERIFY(m_history->gather(usd, RoubleIndex, march(1), march(10), m_list).isOk());
     Clock::setToday(QDate());
-    QCOMPARE(m_fixture->requests(), QStringList{ServicePaths::dynamic(march(1), march(10), QStringLiteral("R01235"))});
+    QCOMPARE(m_fixture->requests(),
+             QStringList{ServicePaths::dynamic(march(1), march(10), QStringLiteral("R01235"))});
     QList<Gathered> expected;
     for (int day = 1; day <= 10; ++day)
         expected.append({march(day), day == 1 ? 81.0 : day == 9 ? 89.0 : 0.0, 1});

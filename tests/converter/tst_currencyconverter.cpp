@@ -1,11 +1,11 @@
-#include "archive/ArchiveTable.h"
 #include "ArchiveFixture.h"
+#include "RatesFixture.h"
+#include "archive/ArchiveTable.h"
 #include "catalogue/Catalogue.h"
 #include "converter/CurrencyConverter.h"
 #include "formats/format/FormatFloat.h"
 #include "rates/RateLookup.h"
 #include "rates/ServiceClient.h"
-#include "RatesFixture.h"
 
 #include <QJsonDocument>
 #include <QLocale>

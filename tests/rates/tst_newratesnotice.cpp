@@ -120,7 +120,8 @@ void TestNewRatesNotice::followsBoardOrder()
     valuta[pound].Order = euro;
     NewRatesNotice notice(m_rates.lookup.archiveRates(), valuta);
     const std::optional<NewRatesNotice::Message> message = notice.take(
-        refreshFindings(true, today, {{pound, 50.5, today}, {dollar, 28.5, today}, {euro, 35.0, today}}), today);
+        refreshFindings(true, today, {{pound, 50.5, today}, {dollar, 28.5, today}, {euro, 35.0, today}}),
+        today);
     QVERIFY(message);
     QCOMPARE(message->body, QStringLiteral("Евро 35,00\nДоллар США 28,50\nАнглийский фунт 50,50 (+0,50)"));
 }

@@ -58,8 +58,8 @@ void TestRateAlerts::message_data()
         << RateAlert{dollar, RateAlert::Kind::Above, 92.5, {}} << rise << today << QString() << QString();
     QTest::newRow("below, met") << RateAlert{dollar, RateAlert::Kind::Below, 95.25, {}} << rise << today
                                 << riseSummary << QStringLiteral("Курс ниже 95,25 р.");
-    QTest::newRow("below, not met")
-        << RateAlert{dollar, RateAlert::Kind::Below, 92.0, {}} << rise << today << QString() << QString();
+    QTest::newRow("below, not met") << RateAlert{dollar, RateAlert::Kind::Below, 92.0, {}} << rise << today
+                                    << QString() << QString();
     QTest::newRow("change over 2 %, met by 2,78 %")
         << RateAlert{dollar, RateAlert::Kind::ChangeOver, 2.0, {}} << rise << today << riseSummary
         << QStringLiteral("Курс изменение больше 2 %: +2,50");
@@ -74,9 +74,9 @@ void TestRateAlerts::message_data()
         << RateAlert{dollar, RateAlert::Kind::Above, 1.0, {}} << RefreshedRate{dollar, 90.0, yesterday}
         << yesterday << QString() << QString();
     QTest::newRow("tomorrow's rates are news")
-        << RateAlert{dollar, RateAlert::Kind::Above, 92.0, {}} << RefreshedRate{dollar, 93.0, today.addDays(1)}
-        << today.addDays(1) << QStringLiteral("Доллар США: 93,00 р. на 16.03.2024")
-        << QStringLiteral("Курс выше 92,00 р.");
+        << RateAlert{dollar, RateAlert::Kind::Above, 92.0, {}}
+        << RefreshedRate{dollar, 93.0, today.addDays(1)} << today.addDays(1)
+        << QStringLiteral("Доллар США: 93,00 р. на 16.03.2024") << QStringLiteral("Курс выше 92,00 р.");
 }
 
 void TestRateAlerts::message()
@@ -125,7 +125,10 @@ void TestRateAlerts::oncePerQuotationAndRule()
     // Today's quotation is in the archive, as the refresh that obtained it stored it: the next
     // one is measured against it.
     m_rates.store(dollar, today, 92.5);
-    QCOMPARE(restarted.take(refreshFindings(true, today.addDays(1), {{dollar, 92.6, today.addDays(1)}}), today).size(), 2);
+    QCOMPARE(
+        restarted.take(refreshFindings(true, today.addDays(1), {{dollar, 92.6, today.addDays(1)}}), today)
+            .size(),
+        2);
 }
 
 void TestRateAlerts::settingsText()

@@ -1,6 +1,6 @@
-#include "system/clock/Clock.h"
-#include "rates/RateDocuments.h"
 #include "TestPaths.h"
+#include "rates/RateDocuments.h"
+#include "system/clock/Clock.h"
 
 #include <QLocale>
 #include <QStringEncoder>
@@ -143,16 +143,24 @@ void TestRateDocuments::realDailyDocuments_data()
     QTest::addColumn<int>("nominal");
     QTest::addColumn<QDate>("expectedDate");
 
-    QTest::newRow("dollar 2002") << "daily-02.03.2002.xml" << "R01235" << "30,9436" << 1 << QDate(2002, 3, 2);
-    QTest::newRow("belarusian rouble per 1000") << "daily-02.03.2002.xml" << "R01090" << "18,4290" << 1000
-                                                << QDate(2002, 3, 2);
-    QTest::newRow("euro 2023") << "daily-02.11.2023.xml" << "R01239" << "98,4365" << 1 << QDate(2023, 11, 2);
-    QTest::newRow("suffixed id is another currency") << "daily-02.11.2023.xml" << "R01020" << "" << 1
-                                                     << QDate(2023, 11, 2);
-    QTest::newRow("suffixed id") << "daily-02.11.2023.xml" << "R01020A" << "54,8706" << 1
-                                 << QDate(2023, 11, 2);
-    QTest::newRow("error in parameters") << "daily-error-in-parameters.xml" << "R01235" << "" << 1
-                                         << QDate(2020, 1, 1);
+    QTest::newRow("dollar 2002") << "daily-02.03.2002.xml"
+                                 << "R01235"
+                                 << "30,9436" << 1 << QDate(2002, 3, 2);
+    QTest::newRow("belarusian rouble per 1000") << "daily-02.03.2002.xml"
+                                                << "R01090"
+                                                << "18,4290" << 1000 << QDate(2002, 3, 2);
+    QTest::newRow("euro 2023") << "daily-02.11.2023.xml"
+                               << "R01239"
+                               << "98,4365" << 1 << QDate(2023, 11, 2);
+    QTest::newRow("suffixed id is another currency") << "daily-02.11.2023.xml"
+                                                     << "R01020"
+                                                     << "" << 1 << QDate(2023, 11, 2);
+    QTest::newRow("suffixed id") << "daily-02.11.2023.xml"
+                                 << "R01020A"
+                                 << "54,8706" << 1 << QDate(2023, 11, 2);
+    QTest::newRow("error in parameters") << "daily-error-in-parameters.xml"
+                                         << "R01235"
+                                         << "" << 1 << QDate(2020, 1, 1);
 }
 
 void TestRateDocuments::realDailyDocuments()

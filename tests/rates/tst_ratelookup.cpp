@@ -1,12 +1,12 @@
-#include "archive/ArchiveTable.h"
 #include "ArchiveFixture.h"
+#include "RatesFixture.h"
+#include "archive/ArchiveTable.h"
 #include "catalogue/Catalogue.h"
-#include "system/clock/Clock.h"
-#include "system/userdirs/PrivateFolder.h"
 #include "rates/RateLookup.h"
 #include "rates/ServiceClient.h"
 #include "rates/ServicePaths.h"
-#include "RatesFixture.h"
+#include "system/clock/Clock.h"
+#include "system/userdirs/PrivateFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -230,9 +230,9 @@ void TestRateLookup::onlineLookup_data()
         << QStringList{ServicePaths::dynamic(may22, may22, "R01375")};
     const QDate nov2(2023, 11, 2);
     QTest::newRow("manat of today, by its suffixed identifier")
-        << azn << nov2 << QByteArray(R"({"02.11.2023": {"R01020": ["1", "1,0"], "R01020A": ["1", "54,8706"]}})")
-        << "normal" << true << 54.8706 << nov2 << true
-        << QStringList{ServicePaths::dynamic(nov2, nov2, "R01020A")};
+        << azn << nov2
+        << QByteArray(R"({"02.11.2023": {"R01020": ["1", "1,0"], "R01020A": ["1", "54,8706"]}})") << "normal"
+        << true << 54.8706 << nov2 << true << QStringList{ServicePaths::dynamic(nov2, nov2, "R01020A")};
 }
 
 void TestRateLookup::onlineLookup()

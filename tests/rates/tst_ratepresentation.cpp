@@ -37,22 +37,22 @@ void TestRatePresentation::obtained_data()
                           << "Курс на 15.03.2007\rИзменение +0,1123";
     QTest::newRow("fall") << 28.25 << today << today << std::optional<double>(28.5) << int(Colour::Fall)
                           << "Курс на 15.03.2007\rИзменение -0,25";
-    QTest::newRow("large rise grouped") << 2345.5 << today << today << std::optional<double>(1111.25)
-                                        << int(Colour::Rise)
-                                        << QStringLiteral("Курс на 15.03.2007\rИзменение +1\u00a0234,25");
+    QTest::newRow("large rise grouped")
+        << 2345.5 << today << today << std::optional<double>(1111.25) << int(Colour::Rise)
+        << QStringLiteral("Курс на 15.03.2007\rИзменение +1\u00a0234,25");
     QTest::newRow("equal") << 28.5 << today << today << std::optional<double>(28.5) << int(Colour::WindowText)
                            << "Курс на 15.03.2007";
-    QTest::newRow("previous missing") << 28.5 << today << today << std::optional<double>() << int(Colour::WindowText)
-                                      << "Курс на 15.03.2007";
+    QTest::newRow("previous missing") << 28.5 << today << today << std::optional<double>()
+                                      << int(Colour::WindowText) << "Курс на 15.03.2007";
     QTest::newRow("previous stored as 0") << 28.5 << today << today << std::optional<double>(0.0)
                                           << int(Colour::WindowText) << "Курс на 15.03.2007";
     QTest::newRow("tomorrow not yet quoted") << 28.5 << today << tomorrow << std::optional<double>(20.0)
                                              << int(Colour::Stale) << "Курс на 15.03.2007";
     QTest::newRow("tomorrow quoted") << 28.5 << tomorrow << tomorrow << std::optional<double>(28.0)
                                      << int(Colour::Rise) << "Курс на 16.03.2007\rИзменение +0,50";
-    QTest::newRow("past date quoted earlier") << 28.5 << today.addDays(-3) << today.addDays(-2)
-                                              << std::optional<double>(28.0) << int(Colour::Rise)
-                                              << "Курс на 12.03.2007\rИзменение +0,50";
+    QTest::newRow("past date quoted earlier")
+        << 28.5 << today.addDays(-3) << today.addDays(-2) << std::optional<double>(28.0) << int(Colour::Rise)
+        << "Курс на 12.03.2007\rИзменение +0,50";
 }
 
 void TestRatePresentation::obtained()

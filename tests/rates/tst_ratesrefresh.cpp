@@ -1,15 +1,15 @@
 #include "ArchiveFixture.h"
+#include "RatesFixture.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/ServiceQuoting.h"
 #include "catalogue/ValutaSlots.h"
-#include "system/clock/Clock.h"
 #include "rates/RateLookup.h"
 #include "rates/RatePresentation.h"
 #include "rates/RatesRefresh.h"
 #include "rates/RefreshStatus.h"
 #include "rates/ServiceAnswer.h"
 #include "rates/ServicePaths.h"
-#include "RatesFixture.h"
+#include "system/clock/Clock.h"
 
 #include <QFile>
 #include <QJsonArray>

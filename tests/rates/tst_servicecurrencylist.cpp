@@ -1,3 +1,5 @@
+#include "RatesService.h"
+#include "TestPaths.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/ServiceListFile.h"
 #include "catalogue/ServiceQuoting.h"
@@ -5,8 +7,6 @@
 #include "rates/ServiceClient.h"
 #include "rates/ServiceCurrencyList.h"
 #include "rates/ServicePaths.h"
-#include "RatesService.h"
-#include "TestPaths.h"
 
 #include <QFile>
 #include <QJsonArray>

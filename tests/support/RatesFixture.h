@@ -1,9 +1,9 @@
 #pragma once
 
+#include "RatesService.h"
 #include "archive/ArchiveTable.h"
 #include "rates/RateLookup.h"
 #include "rates/ServiceClient.h"
-#include "RatesService.h"
 
 #include <QJsonObject>
 #include <QTemporaryDir>

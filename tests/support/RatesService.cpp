@@ -26,7 +26,8 @@ void RatesService::start(const QStringList& arguments)
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Debian's interpreter: the first python3 on PATH may be another one.
     m_process.start(QStringLiteral("/usr/bin/python3"),
-                    QStringList{TestPaths::sourceDir() + QStringLiteral("/tools/rates_service.py")} + arguments);
+                    QStringList{TestPaths::sourceDir() + QStringLiteral("/tools/rates_service.py")} +
+                        arguments);
     if (!m_process.waitForStarted(10000))
         return;
     while (!m_process.canReadLine()) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "formats/registry/Registry.h"
 #include "RunnerFixture.h"
+#include "formats/registry/Registry.h"
 #include "ticker/RunnerForm.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
-#include "archive/ArchiveTable.h"
 #include "ArchiveFixture.h"
+#include "archive/ArchiveTable.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/ValutaSlots.h"
-#include "system/clock/Clock.h"
 #include "rates/ArchiveRates.h"
+#include "system/clock/Clock.h"
 #include "ticker/RunnerLine.h"
 
 #include <QLocale>

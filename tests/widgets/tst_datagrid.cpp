@@ -3,13 +3,13 @@
 #include "widgets/DataGridDelegate.h"
 #include "widgets/MemoryTableModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QAbstractItemModelTester>
 #include <QTest>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -96,7 +96,8 @@ void TestDataGrid::init()
     m_grid->setModel(m_model);
     // Every change the grid makes to the model, loads and sorts and edits, keeps the model's
     // contract with its views.
-    m_modelTester = std::make_unique<QAbstractItemModelTester>(m_model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m_modelTester = std::make_unique<QAbstractItemModelTester>(
+        m_model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     m_other = new QPushButton(QStringLiteral("Другое"), m_window.get());
     layout->addWidget(m_grid);
     layout->addWidget(m_other);

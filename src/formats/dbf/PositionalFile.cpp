@@ -68,8 +68,12 @@ bool PositionalFile::lockForWriting(std::chrono::milliseconds lockWait)
         if (flock(m_file.handle(), LOCK_EX | LOCK_NB) == 0) {
             // The writer before may have replaced the file while this one waited: the lock
             // counts only on the file that now bears the name.
-            struct stat opened{};
-            struct stat named{};
+            struct stat opened
+            {
+            };
+            struct stat named
+            {
+            };
             if (stat(name.constData(), &named) != 0) {
                 m_errorString = QStringLiteral("файл удалён другой программой");
                 return false;

@@ -20,8 +20,9 @@ public:
     // A DWORD of 1 or 0.
     static SettingsValue flag(const char* name, bool Group::*member)
     {
-        return integer(name, [member](Group& group, quint32 value) { group.*member = value == 1; },
-                       [member](const Group& group) { return group.*member ? 1u : 0u; });
+        return integer(
+            name, [member](Group& group, quint32 value) { group.*member = value == 1; },
+            [member](const Group& group) { return group.*member ? 1u : 0u; });
     }
 
     // A DWORD taken as it is, or through `apply`, which may keep what the member holds.
@@ -64,7 +65,9 @@ public:
                     group.*member = *value;
                 return value.has_value();
             },
-            [key, member](Registry& registry, const Group& group) { return registry.WriteString(key, group.*member); });
+            [key, member](Registry& registry, const Group& group) {
+                return registry.WriteString(key, group.*member);
+            });
     }
 
     // A date as an ISO string; empty for no date.

@@ -1,7 +1,6 @@
 #include "formats/xml/XmlScanner.h"
 
 #include <QFile>
-
 #include <algorithm>
 
 void XmlScanner::loadFromFile(const QString& fileName)
@@ -43,8 +42,9 @@ void XmlScanner::takeAttributes()
     m_attributes.clear();
     for (const QXmlStreamAttribute& attribute : m_reader.attributes())
         m_attributes.append({attribute.qualifiedName().toString(), attribute.value().toString()});
-    std::stable_sort(m_attributes.begin(), m_attributes.end(),
-                     [](const Attribute& a, const Attribute& b) { return a.name.toUtf8() < b.name.toUtf8(); });
+    std::stable_sort(m_attributes.begin(), m_attributes.end(), [](const Attribute& a, const Attribute& b) {
+        return a.name.toUtf8() < b.name.toUtf8();
+    });
 }
 
 bool XmlScanner::scan()
@@ -75,7 +75,8 @@ bool XmlScanner::scan()
             // An empty-element tag comes from the reader as a start and an end at one offset.
             const qint64 offset = m_reader.characterOffset();
             m_reader.readNext();
-            if (m_reader.tokenType() == QXmlStreamReader::EndElement && m_reader.characterOffset() == offset) {
+            if (m_reader.tokenType() == QXmlStreamReader::EndElement &&
+                m_reader.characterOffset() == offset) {
                 m_part = Part::EmptyTag;
             } else {
                 m_part = Part::StartTag;

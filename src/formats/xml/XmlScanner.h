@@ -13,7 +13,13 @@
 class XmlScanner
 {
 public:
-    enum class Part { StartTag, EmptyTag, EndTag, Content };
+    enum class Part
+    {
+        StartTag,
+        EmptyTag,
+        EndTag,
+        Content
+    };
 
     struct Attribute
     {

@@ -1,7 +1,6 @@
 #include "system/userdirs/PrivateFolder.h"
 
 #include <QDir>
-
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,7 +40,9 @@ bool PrivateFolder::ensure(const QString& path)
     const QByteArray native = QFile::encodeName(path);
     if (mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         return false;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (lstat(native.constData(), &st) != 0)
         return false;
     if (!S_ISDIR(st.st_mode) || st.st_uid != getuid())
@@ -64,7 +65,9 @@ QString PrivateFolder::tempDir()
 QString PrivateFolder::lockDir()
 {
     const QString runtime = QStringLiteral("/run/user/%1").arg(getuid());
-    struct stat st{};
+    struct stat st
+    {
+    };
     const QByteArray native = QFile::encodeName(runtime);
     if (lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
         (st.st_mode & 0077) == 0)

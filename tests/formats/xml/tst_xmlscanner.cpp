@@ -57,25 +57,32 @@ void TestXmlScanner::parts_data()
     QTest::newRow("attributes sorted by name, content named by the last tag")
         << QByteArray("<?xml version=\"1.0\"?><Record Id=\"R01375\" Date=\"28.08.2021\"><Nominal>1</Nominal>"
                       "<Value>11,4177</Value></Record>")
-        << QStringList{"start Record Date=28.08.2021 Id=R01375", "start Nominal", "content Nominal [1]",
-                       "end Nominal", "start Value", "content Value [11,4177]", "end Value", "end Record"};
+        << QStringList{"start Record Date=28.08.2021 Id=R01375",
+                       "start Nominal",
+                       "content Nominal [1]",
+                       "end Nominal",
+                       "start Value",
+                       "content Value [11,4177]",
+                       "end Value",
+                       "end Record"};
     QTest::newRow("sorting is byte-wise and case-sensitive")
         << QByteArray("<a b=\"1\" B=\"2\" Ab=\"3\"/>") << QStringList{"empty a Ab=3 B=2 b=1"};
     QTest::newRow("empty-element tag apart from an empty element")
-        << QByteArray("<r><e/><f></f></r>")
-        << QStringList{"start r", "empty e", "start f", "end f", "end r"};
+        << QByteArray("<r><e/><f></f></r>") << QStringList{"start r", "empty e", "start f", "end f", "end r"};
     QTest::newRow("white space trimmed and packed, entities resolved, blank content dropped")
         << QByteArray("<ValCurs>\r\n    Error\t in  &amp; \r\n parameters\r\n</ValCurs>\r\n")
         << QStringList{"start ValCurs", "content ValCurs [Error in & parameters]", "end ValCurs"};
     QTest::newRow("content after an end tag keeps that tag's name")
         << QByteArray("<a><b/>tail</a>") << QStringList{"start a", "empty b", "content b [tail]", "end a"};
     QTest::newRow("comments and processing instructions are skipped")
-        << QByteArray("<!-- c --><?pi x?><a><!-- d -->t</a>") << QStringList{"start a", "content a [t]", "end a"};
+        << QByteArray("<!-- c --><?pi x?><a><!-- d -->t</a>")
+        << QStringList{"start a", "content a [t]", "end a"};
     QTest::newRow("not well formed: ends at the fault")
-        << QByteArray("<a><b>1</b><c>") << QStringList{"start a", "start b", "content b [1]", "end b", "start c"};
+        << QByteArray("<a><b>1</b><c>")
+        << QStringList{"start a", "start b", "content b [1]", "end b", "start c"};
     QTest::newRow("an HTML page") << QByteArray("<html><body><p>Подождите<br></body></html>")
-                                  << QStringList{"start html", "start body", "start p", "content p [Подождите]",
-                                                 "start br"};
+                                  << QStringList{"start html", "start body", "start p",
+                                                 "content p [Подождите]", "start br"};
 }
 
 void TestXmlScanner::parts()
@@ -87,7 +94,8 @@ void TestXmlScanner::parts()
 
 void TestXmlScanner::decodesWindows1251()
 {
-    const QByteArray document = "<?xml version=\"1.0\" encoding=\"windows-1251\"?><Name>\xc4\xee\xeb\xeb\xe0\xf0</Name>";
+    const QByteArray document =
+        "<?xml version=\"1.0\" encoding=\"windows-1251\"?><Name>\xc4\xee\xeb\xeb\xe0\xf0</Name>";
     QCOMPARE(describe(document), (QStringList{"start Name", "content Name [Доллар]", "end Name"}));
 }
 

@@ -1,6 +1,6 @@
+#include "RatesService.h"
 #include "system/net/DownloadWait.h"
 #include "system/net/HttpClient.h"
-#include "RatesService.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

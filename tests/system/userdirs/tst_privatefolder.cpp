@@ -20,7 +20,8 @@ void TestPrivateFolder::createsWithOwnerOnlyMode()
     QTemporaryDir base;
     const QString path = base.filePath(QStringLiteral("p"));
     QVERIFY(PrivateFolder::ensure(path));
-    QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
+    QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
 }
 
 void TestPrivateFolder::tightensModeOfOwnFolder()

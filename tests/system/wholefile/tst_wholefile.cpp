@@ -1,6 +1,6 @@
 #include "FileBytes.h"
-#include "system/wholefile/WholeFile.h"
 #include "SmallDisk.h"
+#include "system/wholefile/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
