@@ -72,8 +72,9 @@ void BM_SortByRate(benchmark::State& state)
 {
     ArchivePage& archivePage = *page().page;
     archivePage.cbValutaClick();
+    DataGrid* grid = archivePage.findChild<DataGrid*>("dbArchive");
     for (auto _ : state)
-        archivePage.dbArchiveTitleBtnClick(1);
+        grid->pressTitle(1);
 }
 BENCHMARK(BM_SortByRate)->Unit(benchmark::kMillisecond);
 
