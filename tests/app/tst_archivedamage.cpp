@@ -1,4 +1,5 @@
 #include "ChildEnvironment.h"
+#include "DbfreadRecords.h"
 #include "RatesService.h"
 #include "TestPaths.h"
 #include "formats/dbf/DbfWriter.h"
@@ -128,19 +129,7 @@ int TestArchiveDamage::run(const QStringList& arguments, const QString& serviceU
 
 QStringList TestArchiveDamage::archiveRecords() const
 {
-    QProcess reader;
-    reader.start(
-        QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral("-c"),
-         QStringLiteral("import sys, dbfread\n"
-                        "for r in dbfread.DBF(sys.argv[1]):\n"
-                        "    print(int(r['VALUTAID']), r['CURSDATE'].isoformat(), repr(r['CURS']))\n"),
-         archive()});
-    if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
-        return {QStringLiteral("failed: ") + QString::fromUtf8(reader.readAllStandardError())};
-    QStringList records = QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    records.sort();
-    return records;
+    return recordsReadByDbfread(archive());
 }
 
 void TestArchiveDamage::damagedTableIsReportedAndLeftAsItIs_data()

@@ -1,4 +1,5 @@
 #include "ChildEnvironment.h"
+#include "DbfreadRecords.h"
 #include "FakeTime.h"
 #include "RatesService.h"
 #include "TestPaths.h"
@@ -245,19 +246,7 @@ void TestProgramStart::guardHoldsHoweverStarted()
 
 QStringList TestProgramStart::archiveRecords(const QString& archive)
 {
-    QProcess reader;
-    reader.start(
-        QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral("-c"),
-         QStringLiteral("import sys, dbfread\n"
-                        "for r in dbfread.DBF(sys.argv[1]):\n"
-                        "    print(int(r['VALUTAID']), r['CURSDATE'].isoformat(), repr(r['CURS']))\n"),
-         archive});
-    if (!reader.waitForFinished(30000) || reader.exitCode() != 0)
-        return {QStringLiteral("unreadable: ") + QString::fromUtf8(reader.readAllStandardError())};
-    QStringList records = QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    records.sort();
-    return records;
+    return recordsReadByDbfread(archive);
 }
 
 // "/h /g" on a machine without a display and without XDG_RUNTIME_DIR, as from cron: today's

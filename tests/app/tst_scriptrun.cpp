@@ -1,4 +1,5 @@
 #include "ChildEnvironment.h"
+#include "DbfreadRecords.h"
 #include "FakeTime.h"
 #include "RatesService.h"
 #include "TestCertificate.h"
@@ -154,16 +155,7 @@ QString TestScriptRun::readWith(const QString& program, const QStringList& argum
 
 QStringList TestScriptRun::archiveRecords() const
 {
-    QStringList records = readWith(QStringLiteral("/usr/bin/python3"),
-                                   {QStringLiteral("-c"),
-                                    QStringLiteral("import sys, dbfread\n"
-                                                   "for r in dbfread.DBF(sys.argv[1]):\n"
-                                                   "    print(int(r['VALUTAID']), r['CURSDATE'].isoformat(), "
-                                                   "repr(r['CURS']))\n"),
-                                    archive()})
-                              .split(u'\n', Qt::SkipEmptyParts);
-    records.sort();
-    return records;
+    return recordsReadByDbfread(archive());
 }
 
 void TestScriptRun::ratesPerCurrency()
