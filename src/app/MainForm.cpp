@@ -3,6 +3,7 @@
 #include "app/CommandLineSwitch.h"
 #include "app/InfoPage.h"
 #include "app/KovridaApplication.h"
+#include "app/ListedCatalogue.h"
 #include "app/MainSettings.h"
 #include "app/PickMenu.h"
 #include "app/StatusLine.h"
@@ -63,10 +64,9 @@ namespace {
 constexpr int MinimumWidth = 425;
 constexpr int MinimumHeight = 293;
 constexpr int HourMs = 3600000;
-// How long the start-up waits for an archive that another program is writing: a silent run from
-// cron outwaits another copy's fetch; a window should not keep its user waiting long.
-constexpr std::chrono::seconds SilentArchiveWait{30};
-constexpr std::chrono::seconds WindowArchiveWait{3};
+// How long the start-up waits for an archive that another program is writing: a window should not
+// keep its user waiting long.
+constexpr std::chrono::seconds ArchiveWait{3};
 
 // Each with its mnemonic: Alt and the underlined letter press the button.
 const char* const ActionCaptions[] = {"&Получить курсы", "&Пересчитать", "&Сохранить", "&Посетить сайт"};
@@ -95,15 +95,6 @@ QColor presentationColour(RatePresentation::Colour colour, const QPalette& palet
     return palette.color(QPalette::WindowText);
 }
 
-// The currency slots of this run. Before them, the catalogue takes the rows that the kept copy of
-// the service's list adds: the board, the menus, the ticker and the settings are all sized by it.
-// A list fetched during the run serves the lookups at once, and adds its rows at the next start.
-ValutaSlots slotsOfListedCatalogue()
-{
-    ServiceListFile::applyAtStart(ServiceListFile::defaultFileName());
-    return ValutaSlots();
-}
-
 // An error that ended a refresh or a conversion goes to the error box.
 void showFailure(const LookupResult& result)
 {
@@ -122,9 +113,7 @@ QString ratesTopic(QDate date)
 TfmMain::TfmMain(const QStringList& arguments, const QString& archiveFolder, QWidget* parent)
     : QWidget(parent), m_valuta(slotsOfListedCatalogue()),
       m_client(
-          [this](ServiceClient::Credentials& credentials) {
-              return !KovridaApplication::isSilent() && TfmPassword::ask(credentials, this);
-          },
+          [this](ServiceClient::Credentials& credentials) { return TfmPassword::ask(credentials, this); },
           [] { return std::make_shared<BusyCursor>(); }),
       m_lookup(m_archive, m_client), m_currencyList(m_client),
       m_refresh(
@@ -295,16 +284,10 @@ void TfmMain::FormCreate()
     updateTrayTip();
     connect(m_statusLine, &StatusLine::changed, this, &TfmMain::updateTrayTip);
     m_board->hideRow(1);
-    if (!m_archive.open(m_archiveFolder,
-                        KovridaApplication::isSilent() ? SilentArchiveWait : WindowArchiveWait))
-        m_report.archiveNotUsable(m_archive.errorString());
+    m_archive.open(m_archiveFolder, ArchiveWait);
     showArchiveStatus();
-    if (!m_archive.conversionError().isEmpty()) {
-        m_report.archiveNotConverted(m_archive.conversionError());
-        // A silent run says it once, in its report.
-        if (!KovridaApplication::isSilent())
-            KovridaApplication::showError(m_archive.conversionError());
-    }
+    if (!m_archive.conversionError().isEmpty())
+        KovridaApplication::showError(m_archive.conversionError());
     m_archiveValutaList->setCurrentIndex(0);
 
     m_registry = std::make_unique<Registry>();
@@ -325,8 +308,8 @@ void TfmMain::FormCreate()
     resize(qMax(settings.width, minimumWidth()), qMax(settings.height, minimumHeight()));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    // The state is kept even while the window is hidden, so that a run that never shows the
-    // window (the silent run) saves it as it was read.
+    // The state is kept even while the window is hidden (in the notification area from the start),
+    // so that it is saved as it was read.
     if (settings.maximize)
         setWindowState(windowState() | Qt::WindowMaximized);
     m_calculator->setMarkup(settings.delta);
@@ -351,18 +334,9 @@ void TfmMain::FormCreate()
     m_tray->watchWindow();
     const bool online = FindCmdLineSwitch(m_arguments, QStringLiteral("g"));
     const LookupResult refreshed = RefreshRates(online, true, Clock::today());
-    if (online)
-        reportMissingRates();
     if (!refreshed.isOk()) {
-        if (KovridaApplication::isSilent())
-            m_report.rateNotFetched(refreshed.message());
-        else
-            KovridaApplication::showError(refreshed.message());
+        KovridaApplication::showError(refreshed.message());
         return;
-    }
-    if (KovridaApplication::isSilent()) {
-        for (const QString& notice : m_refresh.lastRefresh().notices)
-            m_report.notice(notice);
     }
     if (m_currencyMenu->autoUpdateItem()->isChecked()) {
         m_hourlyTimer->start();
@@ -429,7 +403,7 @@ LookupResult TfmMain::RefreshRates(bool online, bool display, QDate date)
     // tomorrow's: then it goes on asking until they come (or the day ends and a new today begins).
     if (!refreshed.found())
         return refreshed;
-    if (!m_currencyMenu->tomorrowItem()->isChecked() || KovridaApplication::isSilent()) {
+    if (!m_currencyMenu->tomorrowItem()->isChecked()) {
         m_hourlyTimer->stop();
         return refreshed;
     }
@@ -474,9 +448,6 @@ void TfmMain::showRatesStatus(std::function<QString(QTime)> status)
 
 void TfmMain::notifyNewRates()
 {
-    // The silent run is a background job: the rates it stores are news for the window's next run.
-    if (KovridaApplication::isSilent())
-        return;
     // The rate rules are a switch of their own: a user who set one wants to hear of it.
     for (const RateAlerts::Message& message : m_alerts.take(m_refresh.lastRefresh(), Clock::today()))
         m_notifier.notify(message.summary, message.body);
@@ -526,17 +497,6 @@ LookupResult TfmMain::ShowCurs(int index, bool online, bool display, QDate date)
 {
     const DownloadWait::Topic topic(m_client.transfers(), ratesTopic(date));
     return m_refresh.ShowCurs(index, online, display, date);
-}
-
-void TfmMain::reportMissingRates()
-{
-    const RefreshSummary& summary = m_refresh.lastRefresh();
-    for (const auto& [index, reason] : summary.missing) {
-        m_report.rateNotFetched(
-            QStringLiteral("Курс «%1» на %2 не получен: %3")
-                .arg(valutaName(index), summary.date.toString(QStringLiteral("dd.MM.yyyy")),
-                     reason.isEmpty() ? QStringLiteral("в ответе сервиса его нет") : reason));
-    }
 }
 
 void TfmMain::showPresentation(int index, const RatePresentation& presentation)
