@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include "app/ChartLibrary.h"
 #include "app/CommandLineSwitch.h"
 #include "app/InfoPage.h"
 #include "app/KovridaApplication.h"
@@ -13,7 +14,6 @@
 #include "board/CurrencyPicker.h"
 #include "board/RatesBoard.h"
 #include "catalogue/ServiceListFile.h"
-#include "chart/DiagForm.h"
 #include "converter/ConverterPage.h"
 #include "formats/registry/Registry.h"
 #include "rates/PasswordForm.h"
@@ -619,9 +619,12 @@ void TfmMain::archiveClicked(int index)
 
 void TfmMain::chartClicked(int index, const QString& hint)
 {
-    TfmDiag diag(index, m_lookup, m_client, *m_saveDialog);
-    diag.setWindowTitle(hint);
-    diag.exec();
+    const ChartWindowEntry chartWindow = ChartLibrary::entry();
+    if (!chartWindow) {
+        ErrorBox::show(ChartLibrary::errorString());
+        return;
+    }
+    chartWindow(index, hint, m_lookup, m_client, *m_saveDialog);
 }
 
 void TfmMain::rowCloseClicked(int index)
