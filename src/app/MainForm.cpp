@@ -157,12 +157,10 @@ void TfmMain::buildLayout()
     m_calculatorTab->setObjectName(QStringLiteral("tsCalc"));
 
     m_saveDialog = new SaveDialog(this);
-    m_archivePage =
-        new ArchivePage(m_archive, m_valuta, *m_saveDialog, [this] { return m_dateEdit->date(); });
-    m_archiveTab = m_archivePage;
-    m_archiveValutaList = m_archivePage->valutaBox();
-    // The archive commands answer their shortcuts on every page.
-    addActions(m_archivePage->shortcutActions());
+    // The archive page is made when it is first needed (archivePage()), inside its tab's page.
+    m_archiveTab = new QWidget;
+    m_archiveTab->setObjectName(QStringLiteral("tsArchive"));
+    (new QVBoxLayout(m_archiveTab))->setContentsMargins(0, 0, 0, 0);
 
     m_info = new InfoPage(QString::fromUtf8(Caption), nullptr);
     m_infoTab = m_info;
@@ -255,8 +253,6 @@ void TfmMain::buildLayout()
     connect(m_calculator, &ConverterPage::actionRequested, this, &TfmMain::btOkClick);
     connect(m_hourlyTimer, &QTimer::timeout, this, &TfmMain::tmUpdateTimer);
     connect(m_dateEdit, &QLineEdit::textChanged, this, &TfmMain::edDateChange);
-    connect(&m_lookup, &RateLookup::rateStored, m_archivePage, &ArchivePage::rateStored);
-    connect(m_archivePage, &ArchivePage::watchedRatesChanged, this, &TfmMain::BuildRunnerText);
     connect(m_currencyMenu->runnerItem(), &QAction::triggered, this, &TfmMain::miRunnerClick);
     connect(m_currencyMenu->autoUpdateItem(), &QAction::triggered, this, &TfmMain::miAutoUpdateClick);
     connect(m_currencyMenu->autoRunItem(), &QAction::triggered, this, &TfmMain::miAutoRunClick);
@@ -288,7 +284,6 @@ void TfmMain::FormCreate()
     showArchiveStatus();
     if (!m_archive.conversionError().isEmpty())
         KovridaApplication::showError(m_archive.conversionError());
-    m_archiveValutaList->setCurrentIndex(0);
 
     m_registry = std::make_unique<Registry>();
     m_dateEdit->setDate(Clock::today());
@@ -534,10 +529,27 @@ void TfmMain::UpdateValutaCaption()
     m_pageTabs->refresh();
 }
 
+ArchivePage& TfmMain::archivePage()
+{
+    if (m_archivePage)
+        return *m_archivePage;
+    m_archivePage = new ArchivePage(
+        m_archive, m_valuta, *m_saveDialog, [this] { return m_dateEdit->date(); }, m_archiveTab);
+    m_archiveTab->layout()->addWidget(m_archivePage);
+    // At once, as the tab's page may be on screen already.
+    m_archivePage->show();
+    // The archive commands answer their shortcuts on every page from now on; before, there was no
+    // list for them to act on.
+    addActions(m_archivePage->shortcutActions());
+    connect(&m_lookup, &RateLookup::rateStored, m_archivePage, &ArchivePage::rateStored);
+    connect(m_archivePage, &ArchivePage::watchedRatesChanged, this, &TfmMain::BuildRunnerText);
+    return *m_archivePage;
+}
+
 void TfmMain::pcChange()
 {
     m_actionButton->setText(QString::fromUtf8(ActionCaptions[m_pages->currentIndex()]));
-    if (m_pages->currentWidget() == m_archiveTab && !m_archivePage->isListOpen())
+    if (m_pages->currentWidget() == m_archiveTab && !archivePage().isListOpen())
         m_archivePage->cbValutaClick();
 }
 
@@ -611,7 +623,7 @@ void TfmMain::miRunnerClick()
 
 void TfmMain::archiveClicked(int index)
 {
-    m_archiveValutaList->setCurrentIndex(index - 1);
+    archivePage().valutaBox()->setCurrentIndex(index - 1);
     m_archivePage->cbValutaClick();
     m_pages->setCurrentWidget(m_archiveTab);
     pcChange();
@@ -654,12 +666,12 @@ void TfmMain::edDateAcceptDate(QDate date)
 void TfmMain::edDateChange()
 {
     if (m_pages->currentWidget() == m_archiveTab)
-        m_archivePage->locateDate(m_dateEdit->date());
+        archivePage().locateDate(m_dateEdit->date());
 }
 
 void TfmMain::ExportArchive()
 {
-    m_archivePage->ExportArchive();
+    archivePage().ExportArchive();
 }
 
 void TfmMain::tmUpdateTimer()

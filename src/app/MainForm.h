@@ -24,7 +24,6 @@ class DownloadProgress;
 class InfoPage;
 class PageTabBar;
 class PickMenu;
-class QComboBox;
 class QFileDialog;
 class QLayout;
 class QPushButton;
@@ -134,8 +133,7 @@ private:
     RatesBoard* m_board;
     ConverterPage* m_calculator;
     InfoPage* m_info;
-    ArchivePage* m_archivePage;
-    QComboBox* m_archiveValutaList;
+    ArchivePage* m_archivePage = nullptr; // made when first needed, see archivePage()
     // A download under way, with its cancel.
     DownloadProgress* m_progress;
     // What the last refresh found out and the archive's state; the tray icon's tooltip too.
@@ -143,6 +141,10 @@ private:
     SaveDialog* m_saveDialog; // shared by the archive export and the chart pictures
 
     void buildLayout();
+    // The archive page, made at the first call (shown, or asked for by the board): with its grid and
+    // tool bar, whose pictures load Qt's picture plugins, it is the dearest page, and a start shows
+    // the board.
+    ArchivePage& archivePage();
     void FormCreate();
     void FormDestroy();
     void showPresentation(int index, const RatePresentation& presentation);
