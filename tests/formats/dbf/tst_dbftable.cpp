@@ -74,6 +74,7 @@ private slots:
     void indexAgreesWithTheRecords_data();
     void indexAgreesWithTheRecords();
     void largeIndexIsBuiltInKeyOrder();
+    void indexOfManyCurrenciesAgreesWithTheRecords();
     void indexRebuiltWhenMissingDamagedOrStale_data();
     void indexRebuiltWhenMissingDamagedOrStale();
     void level7TableIsReadAndCopiedToLevel4();
@@ -694,6 +695,38 @@ void TestDbfTable::largeIndexIsBuiltInKeyOrder()
         previousNumber = number;
     }
     QCOMPARE(seen, count);
+}
+
+void TestDbfTable::indexOfManyCurrenciesAgreesWithTheRecords()
+{
+    // More currencies than the build's first table of groups holds, one rate a day each, day by
+    // day as an archive grows; long enough for the build to reserve each currency's share. One
+    // currency starts late, one is quoted every third day, one is written newest first.
+    constexpr int currencies = 40, days = 1200;
+    {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QList<QByteArray> records;
+        for (int day = 0; day < days; ++day) {
+            for (int c = 0; c < currencies; ++c) {
+                if ((c == 1 && day < days / 2) || (c == 2 && day % 3 != 0))
+                    continue;
+                const int shown = c == 3 ? days - 1 - day : day;
+                const QByteArray date = QDate(1990, 1, 1).addDays(shown).toString("yyyyMMdd").toLatin1();
+                records.append(rateRecord(QByteArray::number(100 + 7 * c).constData(), date,
+                                          QByteArray::number(c * 10000 + shown).constData()));
+            }
+        }
+        DbfWriter writer(file, rateFields, quint32(records.size()));
+        for (const QByteArray& record : records)
+            writer.writeRecord(record.constData() + 1);
+        writer.finish();
+    }
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression, "CURS");
+    QVERIFY(table.indexRebuilt());
+    verifyIndex(table);
 }
 
 void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale_data()
