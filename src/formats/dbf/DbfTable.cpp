@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -19,6 +20,11 @@ constexpr qint64 WalkBytes = 256 * 1024;
 constexpr quint32 MaxRecords = 0x7FFFFFFF;
 // New records of a batch gathered before they are written.
 constexpr qsizetype BatchWriteBytes = 1024 * 1024;
+// The changed records of a batch are kept in blocks of this size.
+constexpr qsizetype ChangeBlockBytes = 1024 * 1024;
+// Records a batch looks up through the table's map before it lets the pages read go: at most
+// 16 MB of them, as few as 50 pages for a walk by date.
+constexpr quint32 BatchViewedRecords = 4096;
 
 [[noreturn]] void fail(const QString& message)
 {
@@ -35,10 +41,12 @@ QString shortName(const QString& fileName)
 struct DbfTable::Batch
 {
     // A changed record: its bytes as they were and as they are to be, one after the other at `at`
-    // in `changeBytes`.
+    // in the block `block` of `changeBlocks`. Blocks of a fixed size, so that many changes are
+    // never copied into an ever larger array as they come.
     struct Change
     {
         quint32 recordNumber;
+        quint32 block;
         qsizetype at;
     };
     qint64 oldSize = 0;   // the file's end before the batch
@@ -49,10 +57,31 @@ struct DbfTable::Batch
     std::vector<DbfIndex::Entry> added; // until so many that the index is better built anew
     bool rebuild = false;
     std::vector<Change> changed;
-    QByteArray changeBytes;
+    std::vector<QByteArray> changeBlocks;
+    quint32 viewedRecords = 0; // records looked up through the file's map
 
-    const char* original(const Change& change) const { return changeBytes.constData() + change.at; }
+    const char* original(const Change& change) const
+    {
+        return changeBlocks[change.block].constData() + change.at;
+    }
     const char* record(const Change& change, int length) const { return original(change) + length; }
+    char* record(const Change& change, int length)
+    {
+        return changeBlocks[change.block].data() + change.at + length;
+    }
+    // Keeps a record's bytes before and after a change.
+    void keep(quint32 recordNumber, const QByteArray& before, const QByteArray& after)
+    {
+        const qsizetype size = before.size() + after.size();
+        if (changeBlocks.empty() || changeBlocks.back().size() + size > changeBlocks.back().capacity()) {
+            changeBlocks.emplace_back();
+            changeBlocks.back().reserve(qMax(ChangeBlockBytes, size));
+        }
+        QByteArray& block = changeBlocks.back();
+        changed.push_back({recordNumber, quint32(changeBlocks.size() - 1), block.size()});
+        block += before;
+        block += after;
+    }
 };
 
 DbfTable::DbfTable() = default;
@@ -386,6 +415,10 @@ const char* DbfTable::recordAt(quint32 recordNumber)
 {
     const qint64 offset = m_header.recordOffset(recordNumber);
     const char* record = m_file.view(offset, m_header.recordLength);
+    // A batch looks up one record after another across the whole table: every page read through
+    // the map would stay in the program's memory until the table is closed.
+    if (record && m_batch && ++m_batch->viewedRecords % BatchViewedRecords == 0)
+        m_file.releaseViewedPages();
     if (record) {
         memcpy(m_scratch.data(), record, size_t(m_header.recordLength));
         // Copied before the check: a file shortened meanwhile gave zeros, not its bytes.
@@ -713,9 +746,7 @@ void DbfTable::postToBatch()
             flushBatchRecords();
         return;
     }
-    batch.changed.push_back({m_recordNumber, batch.changeBytes.size()});
-    batch.changeBytes += m_original;
-    batch.changeBytes += m_record;
+    batch.keep(m_recordNumber, m_original, m_record);
     m_state = State::Browse;
 }
 
@@ -767,6 +798,8 @@ void DbfTable::commitBatch()
     if (!m_index)
         return;
     if (done.rebuild || m_index->prefersRebuild(done.added.size() + 2 * done.changed.size())) {
+        // The batch's records are written: their copies go before the build needs its memory.
+        done = Batch();
         rebuildIndex(m_indexFileName);
         return;
     }
@@ -799,8 +832,8 @@ void DbfTable::mergeChanges()
     std::size_t kept = 0;
     for (std::size_t i = 0; i < batch.changed.size(); ++i) {
         if (kept > 0 && batch.changed[kept - 1].recordNumber == batch.changed[i].recordNumber)
-            memcpy(batch.changeBytes.data() + batch.changed[kept - 1].at + length,
-                   batch.record(batch.changed[i], length), size_t(length));
+            memcpy(batch.record(batch.changed[kept - 1], length),
+                   std::as_const(batch).record(batch.changed[i], length), size_t(length));
         else
             batch.changed[kept++] = batch.changed[i];
     }

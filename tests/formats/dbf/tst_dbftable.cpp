@@ -75,6 +75,8 @@ private slots:
     void indexAgreesWithTheRecords();
     void largeIndexIsBuiltInKeyOrder();
     void indexOfManyCurrenciesAgreesWithTheRecords();
+    void batchOfManyChangesIsWrittenOrDroppedWhole_data();
+    void batchOfManyChangesIsWrittenOrDroppedWhole();
     void indexRebuiltWhenMissingDamagedOrStale_data();
     void indexRebuiltWhenMissingDamagedOrStale();
     void level7TableIsReadAndCopiedToLevel4();
@@ -727,6 +729,71 @@ void TestDbfTable::indexOfManyCurrenciesAgreesWithTheRecords()
     table.openIndex(m_indexPath, keyExpression, "CURS");
     QVERIFY(table.indexRebuilt());
     verifyIndex(table);
+}
+
+void TestDbfTable::batchOfManyChangesIsWrittenOrDroppedWhole_data()
+{
+    QTest::addColumn<bool>("commit");
+    QTest::newRow("committed") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestDbfTable::batchOfManyChangesIsWrittenOrDroppedWhole()
+{
+    // Every record of a large table changed in one batch, found through the index as an import
+    // finds them, and the first hundred changed twice: more changed records than one block of
+    // the batch keeps, more lookups than it reads through the map before it lets the pages go.
+    QFETCH(bool, commit);
+    constexpr int count = 30000;
+    const QDate first(1950, 1, 1);
+    {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        DbfWriter writer(file, rateFields, count);
+        for (int n = 0; n < count; ++n)
+            writer.writeRecord(rateRecord("840", first.addDays(n).toString("yyyyMMdd").toLatin1(),
+                                          QByteArray::number(n).constData())
+                                   .constData() +
+                               1);
+        writer.finish();
+    }
+    const QByteArray before = readAll(m_path);
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression, "CURS");
+    table.beginBatch();
+    for (int n = 0; n < count + 100; ++n) {
+        QVERIFY(table.locateDated("840", first.addDays(n % count)));
+        QCOMPARE(table.asFloat(2), double(n % count)); // the table as it was
+        table.edit();
+        table.setFloat(2, n % count + (n < count ? 0.5 : 0.75));
+        table.post();
+    }
+    if (!commit) {
+        table.cancelBatch();
+        QCOMPARE(readAll(m_path), before);
+    } else {
+        table.commitBatch();
+    }
+    const auto expected = [&](int n) { return !commit ? n : n + (n < 100 ? 0.75 : 0.5); };
+    for (int reopened = 0; reopened < 2; ++reopened) {
+        int seen = 0;
+        table.forEachDatedValue("840", [&](quint32 number, QDate date, double curs) {
+            QCOMPARE(date, first.addDays(number));
+            QCOMPARE(curs, expected(int(number)));
+            ++seen;
+        });
+        QCOMPARE(seen, count);
+        table.forEachLiveRecord([&](const char* record, quint32 number) {
+            QCOMPARE(table.floatIn(record, 2), expected(int(number)));
+        });
+        QVERIFY(table.locateDated("840", first.addDays(count - 1)));
+        QCOMPARE(table.asFloat(2), expected(count - 1));
+        table.close();
+        table.open(m_path);
+        table.openIndex(m_indexPath, keyExpression, "CURS");
+        QVERIFY(!table.indexRebuilt());
+    }
 }
 
 void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale_data()
