@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
-#include <utility>
 
 namespace {
 
@@ -40,9 +39,9 @@ QString shortName(const QString& fileName)
 
 struct DbfTable::Batch
 {
-    // A changed record: its bytes as they were and as they are to be, one after the other at `at`
-    // in the block `block` of `changeBlocks`. Blocks of a fixed size, so that many changes are
-    // never copied into an ever larger array as they come.
+    // A changed record: the bytes it is to have, at `at` in the block `block` of `changeBlocks`.
+    // Blocks of a fixed size, so that many changes are never copied into an ever larger array as
+    // they come. The bytes it had are in the file until the commit, which reads them first.
     struct Change
     {
         quint32 recordNumber;
@@ -60,27 +59,28 @@ struct DbfTable::Batch
     std::vector<QByteArray> changeBlocks;
     quint32 viewedRecords = 0; // records looked up through the file's map
 
-    const char* original(const Change& change) const
+    // The bytes each changed record had, in the order of `changed`, read as the commit goes.
+    QByteArray originals;
+
+    const char* record(const Change& change) const
     {
         return changeBlocks[change.block].constData() + change.at;
     }
-    const char* record(const Change& change, int length) const { return original(change) + length; }
-    char* record(const Change& change, int length)
+    const char* original(std::size_t change, int length) const
     {
-        return changeBlocks[change.block].data() + change.at + length;
+        return originals.constData() + qsizetype(change) * length;
     }
-    // Keeps a record's bytes before and after a change.
-    void keep(quint32 recordNumber, const QByteArray& before, const QByteArray& after)
+    // Keeps the bytes a record is to have.
+    void keep(quint32 recordNumber, const QByteArray& bytes)
     {
-        const qsizetype size = before.size() + after.size();
-        if (changeBlocks.empty() || changeBlocks.back().size() + size > changeBlocks.back().capacity()) {
+        if (changeBlocks.empty() ||
+            changeBlocks.back().size() + bytes.size() > changeBlocks.back().capacity()) {
             changeBlocks.emplace_back();
-            changeBlocks.back().reserve(qMax(ChangeBlockBytes, size));
+            changeBlocks.back().reserve(qMax(ChangeBlockBytes, bytes.size()));
         }
         QByteArray& block = changeBlocks.back();
         changed.push_back({recordNumber, quint32(changeBlocks.size() - 1), block.size()});
-        block += before;
-        block += after;
+        block += bytes;
     }
 };
 
@@ -735,7 +735,7 @@ void DbfTable::postToBatch()
             batch.added.push_back(m_index->entry(key, number, indexedValue(m_record.constData())));
             if (m_index->prefersRebuild(batch.added.size())) {
                 batch.rebuild = true;
-                batch.added = {};
+                batch.added = std::vector<DbfIndex::Entry>(); // `= {}` would keep its memory
             }
         }
         ++batch.appended;
@@ -746,7 +746,7 @@ void DbfTable::postToBatch()
             flushBatchRecords();
         return;
     }
-    batch.keep(m_recordNumber, m_original, m_record);
+    batch.keep(m_recordNumber, m_record);
     m_state = State::Browse;
 }
 
@@ -783,9 +783,13 @@ void DbfTable::commitBatch()
             batch.pending += DbfHeader::EndOfFile;
             flushBatchRecords();
         }
+        batch.originals.resize(qsizetype(batch.changed.size()) * length);
         for (const Batch::Change& change : batch.changed) {
+            const qint64 offset = m_header.recordOffset(change.recordNumber);
+            if (!m_file.readAt(offset, batch.originals.data() + qsizetype(rewritten) * length, length))
+                readFailed();
             ++rewritten; // counted first: a failed write may have left part of its bytes
-            m_file.writeAt(m_header.recordOffset(change.recordNumber), batch.record(change, length), length);
+            m_file.writeAt(offset, batch.record(change), length);
         }
         writeHeaderCount(m_header.recordCount + batch.appended);
     } catch (...) {
@@ -806,12 +810,14 @@ void DbfTable::commitBatch()
     std::vector<DbfIndex::Entry> removed;
     char oldKey[DbfKeyExpression::MaxKeyLength];
     char newKey[DbfKeyExpression::MaxKeyLength];
-    for (const Batch::Change& change : done.changed) {
-        const quint32 number = change.recordNumber;
-        m_expression->keyOf(done.original(change), oldKey);
-        m_expression->keyOf(done.record(change, length), newKey);
-        const double oldValue = indexedValue(done.original(change));
-        const double newValue = indexedValue(done.record(change, length));
+    for (std::size_t i = 0; i < done.changed.size(); ++i) {
+        const quint32 number = done.changed[i].recordNumber;
+        const char* original = done.original(i, length);
+        const char* record = done.record(done.changed[i]);
+        m_expression->keyOf(original, oldKey);
+        m_expression->keyOf(record, newKey);
+        const double oldValue = indexedValue(original);
+        const double newValue = indexedValue(record);
         if (memcmp(oldKey, newKey, size_t(m_expression->keyLength())) == 0 &&
             std::bit_cast<quint64>(oldValue) == std::bit_cast<quint64>(newValue))
             continue;
@@ -823,17 +829,15 @@ void DbfTable::commitBatch()
 
 void DbfTable::mergeChanges()
 {
-    // A record changed twice: the bytes it had before the first change, those of the last.
+    // A record changed twice takes the bytes of the last change.
     Batch& batch = *m_batch;
-    const int length = m_header.recordLength;
     std::stable_sort(
         batch.changed.begin(), batch.changed.end(),
         [](const Batch::Change& a, const Batch::Change& b) { return a.recordNumber < b.recordNumber; });
     std::size_t kept = 0;
     for (std::size_t i = 0; i < batch.changed.size(); ++i) {
         if (kept > 0 && batch.changed[kept - 1].recordNumber == batch.changed[i].recordNumber)
-            memcpy(batch.record(batch.changed[kept - 1], length),
-                   std::as_const(batch).record(batch.changed[i], length), size_t(length));
+            batch.changed[kept - 1] = batch.changed[i];
         else
             batch.changed[kept++] = batch.changed[i];
     }
@@ -848,7 +852,7 @@ void DbfTable::undoBatch(std::size_t rewritten)
     for (std::size_t i = 0; i < rewritten; ++i) {
         try {
             m_file.writeAt(m_header.recordOffset(batch.changed[i].recordNumber),
-                           batch.original(batch.changed[i]), m_header.recordLength);
+                           batch.original(i, m_header.recordLength), m_header.recordLength);
         } catch (const std::exception&) {
         }
     }
