@@ -318,7 +318,7 @@ ArchiveTable::StoreResult ArchiveTable::storeAll(int index, const QList<DatedRat
         if (existing == Existing::Keep ? firstOfDate : lastOfDate)
             chosen.push_back(byDate[i].second);
     }
-    byDate = {};
+    byDate = std::vector<std::pair<qint64, qsizetype>>(); // `= {}` would keep its memory
     std::sort(chosen.begin(), chosen.end());
     const int id = valutaInfo(index).ValutaId;
     try {
@@ -337,7 +337,7 @@ ArchiveTable::StoreResult ArchiveTable::storeAll(int index, const QList<DatedRat
             setCurs(quotation.rate);
             post();
         }
-        chosen = {};
+        chosen = std::vector<qsizetype>();
         m_table.commitBatch();
         result.outcome = StoreResult::Outcome::Stored;
     } catch (const std::exception& error) {
