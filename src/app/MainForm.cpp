@@ -129,7 +129,9 @@ TfmMain::TfmMain(const QStringList& arguments, const QString& archiveFolder, QWi
       m_lookup(m_archive, m_client), m_currencyList(m_client),
       m_refresh(
           m_lookup, m_valuta,
-          [this](int index, const RatePresentation& presentation) { showPresentation(index, presentation); }),
+          [this](CatalogueIndex index, const RatePresentation& presentation) {
+              showPresentation(index.row(), presentation);
+          }),
       m_runnerLine(m_lookup.archiveRates(), m_valuta), m_arguments(arguments), m_archiveFolder(archiveFolder),
       m_notice(m_lookup.archiveRates(), m_valuta), m_alerts(m_lookup.archiveRates()),
       m_notifier(QStringLiteral("Kovrida"), QStringLiteral("kovrida"), QStringLiteral("kovrida"))
@@ -525,7 +527,7 @@ void TfmMain::showArchiveStatus()
 LookupResult TfmMain::ShowCurs(int index, bool online, bool display, QDate date)
 {
     const DownloadWait::Topic topic(m_client.transfers(), ratesTopic(date));
-    return m_refresh.ShowCurs(index, online, display, date);
+    return m_refresh.ShowCurs(CatalogueIndex(index), online, display, date);
 }
 
 void TfmMain::reportMissingRates()

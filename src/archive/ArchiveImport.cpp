@@ -13,7 +13,6 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
-#include <stdexcept>
 
 namespace {
 
@@ -257,31 +256,39 @@ void ArchiveImport::parseLine(QStringView line, qsizetype number, QStringList& u
         m_badLines.append(int(number));
 }
 
-bool ArchiveImport::checkCurrency(int index)
+bool ArchiveImport::checkCurrency(CatalogueIndex index)
 {
-    const QString code = QString::fromLatin1(valutaInfo(index).CharCode);
+    const QString code = QString::fromLatin1(valutaInfo(index.row()).CharCode);
     if (m_code.isEmpty() || m_code.compare(code, Qt::CaseInsensitive) == 0)
         return true;
     m_errorString = QStringLiteral("В файле курсы %1, а не %2.").arg(m_code, code);
     return false;
 }
 
-void ArchiveImport::compare(ArchiveTable& archive, int index)
+bool ArchiveImport::compare(ArchiveTable& archive, CatalogueIndex index)
 {
     m_missing = 0;
     m_differing = 0;
     for (const Quotation& quotation : m_quotations) {
-        if (!archive.LocateCurs(index, quotation.date))
+        const ArchiveRead archived = archive.LocateCurs(index, quotation.date);
+        if (!archived.isOk()) {
+            m_errorString = archived.message();
+            return false;
+        }
+        if (!archived.found())
             ++m_missing;
-        else if (!sameRate(archive.curs(), quotation.rate))
+        else if (!sameRate(archived.rate(), quotation.rate))
             ++m_differing;
     }
+    return true;
 }
 
-void ArchiveImport::apply(ArchiveTable& archive, int index, bool replace)
+bool ArchiveImport::apply(ArchiveTable& archive, CatalogueIndex index, bool replace)
 {
-    const ArchiveTable::StoreResult result = archive.storeAll(
+    const ArchiveTable::StoreResult result = archive.store(
         index, m_quotations, replace ? ArchiveTable::Existing::Replace : ArchiveTable::Existing::Keep);
-    if (result.outcome == ArchiveTable::StoreResult::Outcome::Failed)
-        throw std::runtime_error(result.error.toStdString());
+    if (result.outcome != ArchiveTable::StoreResult::Outcome::Failed)
+        return true;
+    m_errorString = result.error;
+    return false;
 }

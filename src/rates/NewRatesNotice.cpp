@@ -34,7 +34,7 @@ std::optional<NewRatesNotice::Message> NewRatesNotice::take(const RefreshSummary
         QString line =
             valutaName(obtained.index) + u' ' + FormatFloat(RatePresentation::NumberFormat, obtained.rate);
         const QString change =
-            RatePresentation::changeText(obtained.rate, m_rates.previousRate(obtained.index, date));
+            RatePresentation::changeText(obtained.rate, m_rates.PrevCursDate(CatalogueIndex(obtained.index), date).foundRate());
         if (!change.isEmpty())
             line += QStringLiteral(" (%1)").arg(change);
         lines.append(line);

@@ -50,7 +50,8 @@ QList<RateAlerts::Message> RateAlerts::take(const RefreshSummary& summary, QDate
                 (rule.toldDate.isValid() && rule.toldDate >= obtained.quotationDate))
                 continue;
             if (!std::exchange(previousRead, true))
-                previous = m_rates.previousRate(obtained.index, obtained.quotationDate);
+                previous =
+                    m_rates.PrevCursDate(CatalogueIndex(obtained.index), obtained.quotationDate).foundRate();
             if (!rule.isMetBy(obtained.rate, previous))
                 continue;
             rule.toldDate = obtained.quotationDate;
