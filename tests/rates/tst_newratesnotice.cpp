@@ -41,9 +41,9 @@ private:
 void TestNewRatesNotice::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    m_rates.store(pound, yesterday, 50.0);
-    m_rates.store(dollar, yesterday, 28.5);
-    m_rates.store(euro, yesterday, 35.0);
+    m_rates.store(CatalogueIndex(pound), yesterday, 50.0);
+    m_rates.store(CatalogueIndex(dollar), yesterday, 28.5);
+    m_rates.store(CatalogueIndex(euro), yesterday, 35.0);
 }
 
 void TestNewRatesNotice::take_data()
