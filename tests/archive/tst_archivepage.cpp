@@ -55,6 +55,7 @@ private slots:
     void commandsTakeTheCurrentRowNotAnOldOne_data();
     void commandsTakeTheCurrentRowNotAnOldOne();
     void storedRateClosesList();
+    void archiveCutUnderThePage();
 
 private:
     std::unique_ptr<ArchivePageFixture> f;
@@ -654,6 +655,44 @@ void TestArchivePage::storedRateClosesList()
     f->archive.close();
     f->pick(f->eur);
     QCOMPARE(namedChild<MemoryTableModel>(page, "taArchive")->rowCount(), 5);
+}
+
+void TestArchivePage::archiveCutUnderThePage()
+{
+    // Another program cuts the table while the page shows it: a delete or an edit the archive
+    // cannot read is shown with the reason, and the row stays as the archive had it.
+    ArchivePage& page = *f->page;
+    const QDate day(2026, 12, 14);
+    f->shownDate = day;
+    f->pick(f->usd);
+    QVERIFY(QFile::resize(f->dir.filePath(ArchiveTable::FileName), 0));
+    const QString reason = QStringLiteral("Не удалось прочитать файл «Valuta.DBF»");
+
+    QStringList shown;
+    answerMessageBoxes({QMessageBox::Yes, QMessageBox::Ok}, &shown);
+    QTest::keyClick(f->window.get(), Qt::Key_Delete, Qt::ControlModifier);
+    QTRY_COMPARE(shown.size(), 2);
+    QVERIFY2(shown.last().contains(reason), qPrintable(shown.last()));
+    QCOMPARE(f->shown().at(f->rowOf(day)), row("14.12.2026", "28,12345679 р."));
+    QCOMPARE(page.panelText(1), QStringLiteral("Записей: 4"));
+
+    QString refused;
+    f->window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f->window.get()));
+    QTest::keyClick(f->window.get(), Qt::Key_E, Qt::ControlModifier);
+    namedChild<DataGrid>(page, "dbArchive")
+        ->setCurrentIndex(namedChild<MemoryTableModel>(page, "taArchive")->index(f->rowOf(day), 1));
+    QTest::keyClick(namedChild<DataGrid>(page, "dbArchive"), Qt::Key_F2);
+    auto* editor =
+        qobject_cast<QLineEdit*>(namedChild<DataGrid>(page, "dbArchive")->gridDelegate()->openEditor());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("31"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    answerMessageBox(QMessageBox::Ok, &refused);
+    QTRY_VERIFY(!refused.isEmpty());
+    QVERIFY2(refused.contains(reason), qPrintable(refused));
+    QCOMPARE(f->shown().at(f->rowOf(day)), row("14.12.2026", "28,12345679 р."));
 }
 
 QTEST_MAIN(TestArchivePage)

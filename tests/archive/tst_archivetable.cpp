@@ -100,6 +100,7 @@ private slots:
     void level7TableStaysWhenItsCopyCannotBeWritten();
     void unwritableIndexIsKeptInMemory_data();
     void unwritableIndexIsKeptInMemory();
+    void tableShortenedUnderTheArchiveFailsEachOperation();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -489,6 +490,36 @@ void TestArchiveTable::unwritableIndexIsKeptInMemory()
     QCOMPARE(archived(archive, indexOfValutaId(978), QDate(2007, 2, 1)), 34.5);
     QCOMPARE(archived(archive, usd, QDate(2007, 1, 3)), -1.0);
     QCOMPARE(archived(archive, usd, QDate(2007, 1, 4)), 26.03);
+}
+
+void TestArchiveTable::tableShortenedUnderTheArchiveFailsEachOperation()
+{
+    // Another program cuts the table while the archive has it open: every operation that reads
+    // a record says so by its result, none throws, and the archive goes on answering.
+    ArchiveTable archive;
+    QVERIFY(archive.open(m_dir->path()));
+    for (int day = 0; day < 40; ++day)
+        storeRate(archive, 840, QDate(2007, 1, 1).addDays(day), 26 + day / 100.0);
+    QVERIFY(QFile::resize(m_folder + "Valuta.DBF", 0));
+    const QString reason = QStringLiteral("Не удалось прочитать файл «Valuta.DBF»");
+    using Outcome = ArchiveTable::StoreResult::Outcome;
+
+    const ArchiveRead lookup = archive.LocateCurs(usd, QDate(2007, 1, 20));
+    QVERIFY(!lookup.isOk());
+    QVERIFY2(lookup.message().contains(reason), qPrintable(lookup.message()));
+    const ArchiveTable::StoreResult edited = archive.store(usd, QDate(2007, 1, 20), 27, ArchiveTable::Existing::Replace);
+    QCOMPARE(edited.outcome, Outcome::Failed);
+    QVERIFY2(edited.error.contains(reason), qPrintable(edited.error));
+    const ArchiveTable::StoreResult batch =
+        archive.store(usd, {{QDate(2007, 1, 20), 27}, {QDate(2007, 3, 1), 28}}, ArchiveTable::Existing::Replace);
+    QCOMPARE(batch.outcome, Outcome::Failed);
+    QVERIFY2(batch.error.contains(reason), qPrintable(batch.error));
+    const ArchiveTable::StoreResult removed = archive.remove(usd, QDate(2007, 1, 20));
+    QCOMPARE(removed.outcome, Outcome::Failed);
+    QVERIFY2(removed.error.contains(reason), qPrintable(removed.error));
+    // A miss needs no record: it is still a miss.
+    QCOMPARE(archived(archive, aud, QDate(2007, 1, 20)), -1.0);
+    QVERIFY(archive.isOpen());
 }
 
 QTEST_GUILESS_MAIN(TestArchiveTable)
