@@ -274,9 +274,11 @@ void checkAgreement()
     }
     for (int index = 1; index < valutaCount(); ++index) {
         std::vector<std::pair<qint64, double>> ours, theirs;
-        if (!table.forEachRecordOf(CatalogueIndex(index), [&ours](QDate date, double curs) {
-                      ours.emplace_back(date.toJulianDay(), curs);
-                  }).isOk())
+        if (!table
+                 .forEachRecordOf(
+                     CatalogueIndex(index),
+                     [&ours](QDate date, double curs) { ours.emplace_back(date.toJulianDay(), curs); })
+                 .isOk())
             throw std::runtime_error("the benchmark archive cannot be read");
         sqlite.ratesOf(index, [&theirs](qint64 day, double curs) { theirs.emplace_back(day, curs); });
         std::stable_sort(ours.begin(), ours.end(),
@@ -467,8 +469,8 @@ void BM_AppendPost(benchmark::State& state)
         ++dollar;
     int day = 0;
     for (auto _ : state) {
-        static_cast<void>(
-            table.store(CatalogueIndex(dollar), FirstDay.addDays(Days + day++), 26.5, ArchiveTable::Existing::Keep));
+        static_cast<void>(table.store(CatalogueIndex(dollar), FirstDay.addDays(Days + day++), 26.5,
+                                      ArchiveTable::Existing::Keep));
     }
     table.close();
     QDir(folder).removeRecursively();

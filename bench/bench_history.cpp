@@ -89,7 +89,8 @@ void BM_HistoryFromArchive(benchmark::State& state)
     const QDate first = LastDay.addDays(1 - days);
     TCursList list;
     for (auto _ : state) {
-        if (!history.gatherSeries(CatalogueIndex(Dollar), first, LastDay, list, false).isOk() || list.Count() != days) {
+        if (!history.gatherSeries(CatalogueIndex(Dollar), first, LastDay, list, false).isOk() ||
+            list.Count() != days) {
             state.SkipWithError("the history lacks days");
             return;
         }

@@ -127,11 +127,10 @@ TfmMain::TfmMain(const QStringList& arguments, const QString& archiveFolder, QWi
           },
           [] { return std::make_shared<BusyCursor>(); }),
       m_lookup(m_archive, m_client), m_currencyList(m_client),
-      m_refresh(
-          m_lookup, m_valuta,
-          [this](CatalogueIndex index, const RatePresentation& presentation) {
-              showPresentation(index.row(), presentation);
-          }),
+      m_refresh(m_lookup, m_valuta,
+                [this](CatalogueIndex index, const RatePresentation& presentation) {
+                    showPresentation(index.row(), presentation);
+                }),
       m_runnerLine(m_lookup.archiveRates(), m_valuta), m_arguments(arguments), m_archiveFolder(archiveFolder),
       m_notice(m_lookup.archiveRates(), m_valuta), m_alerts(m_lookup.archiveRates()),
       m_notifier(QStringLiteral("Kovrida"), QStringLiteral("kovrida"), QStringLiteral("kovrida"))

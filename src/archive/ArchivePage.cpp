@@ -276,8 +276,9 @@ void ArchivePage::cbValutaClick()
         const BusyCursor wait;
         m_valutaIndex = index;
         m_list->beginLoad();
-        loaded = m_archive.forEachRecordOf(
-            index, [this](QDate cursDate, double curs) { m_list->appendRow({cursDate, roundedCurs(curs)}); });
+        loaded = m_archive.forEachRecordOf(index, [this](QDate cursDate, double curs) {
+            m_list->appendRow({cursDate, roundedCurs(curs)});
+        });
         m_list->endLoad();
         if (loaded.isOk()) {
             // The cursor starts on the last record read and stays on it through the sort.

@@ -12,7 +12,10 @@ class [[nodiscard]] ArchiveRead
 {
 public:
     static ArchiveRead none() { return ArchiveRead(Kind::None, 0.0, QDate(), QString()); }
-    static ArchiveRead record(double rate, QDate date) { return ArchiveRead(Kind::Record, rate, date, QString()); }
+    static ArchiveRead record(double rate, QDate date)
+    {
+        return ArchiveRead(Kind::Record, rate, date, QString());
+    }
     static ArchiveRead failed(QString message)
     {
         return ArchiveRead(Kind::Failed, 0.0, QDate(), std::move(message));

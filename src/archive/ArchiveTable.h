@@ -55,7 +55,8 @@ public:
     // index alone: the archive's records are not read. Ok when the walk went through (a closed
     // archive has no records); failed, after the records handed over so far, when the table
     // cannot be read.
-    ArchiveRead forEachRecordOf(CatalogueIndex index, const std::function<void(QDate cursDate, double curs)>& visit);
+    ArchiveRead forEachRecordOf(CatalogueIndex index,
+                                const std::function<void(QDate cursDate, double curs)>& visit);
 
     // What store() does with a record the archive already holds for the currency and date.
     enum class Existing

@@ -250,8 +250,8 @@ void TfmDiag::requestChart(bool startAtFirstQuotation)
         m_chart->clearData();
         m_cursList.Clear();
         const DownloadWait::Topic topic(m_transfers, historyTopic(first, last));
-        gathered =
-            m_history.gather(CatalogueIndex(m_valutaIndex), CatalogueIndex(reference), first, last, m_cursList);
+        gathered = m_history.gather(CatalogueIndex(m_valutaIndex), CatalogueIndex(reference), first, last,
+                                    m_cursList);
         points = ChartData::points(m_cursList, first, last);
     }
     m_cursList.Clear();

@@ -25,8 +25,8 @@ RateHistory::RateHistory(RateLookup& lookup, ServiceClient& client) : m_lookup(l
 {
 }
 
-LookupResult RateHistory::gather(CatalogueIndex valutaIndex, CatalogueIndex reference, QDate first, QDate last,
-                                 TCursList& CursList)
+LookupResult RateHistory::gather(CatalogueIndex valutaIndex, CatalogueIndex reference, QDate first,
+                                 QDate last, TCursList& CursList)
 {
     CursList.Clear();
     const LookupResult charted = gatherPass(0, valutaIndex, first, last, CursList);
@@ -35,8 +35,8 @@ LookupResult RateHistory::gather(CatalogueIndex valutaIndex, CatalogueIndex refe
     return gatherPass(1, reference, first, last, CursList);
 }
 
-LookupResult RateHistory::gatherSeries(CatalogueIndex valutaIndex, QDate first, QDate last, TCursList& CursList,
-                                       bool online)
+LookupResult RateHistory::gatherSeries(CatalogueIndex valutaIndex, QDate first, QDate last,
+                                       TCursList& CursList, bool online)
 {
     CursList.Clear();
     return gatherPass(0, valutaIndex, first, last, CursList, online);

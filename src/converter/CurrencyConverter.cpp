@@ -13,7 +13,7 @@ CurrencyConverter::CurrencyConverter(RateLookup& lookup) : m_lookup(lookup)
 }
 
 LookupResult CurrencyConverter::rateOf(CatalogueIndex index, QDate& date, double& rate,
-                                      QStringList& archived) const
+                                       QStringList& archived) const
 {
     const QDate asked = date;
     const LookupResult looked = m_lookup.GetCurs(true, index, rate, date);

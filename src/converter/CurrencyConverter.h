@@ -40,7 +40,8 @@ public:
     // monthly takes the target to the date of its quotation; the hint names the date as both
     // lookups left it. A missing source rate leaves the target unasked. An error of the lookups
     // comes back in the result's `lookup`.
-    ConversionResult convert(double sum, CatalogueIndex from, CatalogueIndex into, QDate date, int decimals) const;
+    ConversionResult convert(double sum, CatalogueIndex from, CatalogueIndex into, QDate date,
+                             int decimals) const;
 
     // The total of an already rounded sum with a markup of `percent`, rounded the same way.
     static double withMarkup(double sum, double percent, int decimals);

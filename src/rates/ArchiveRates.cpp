@@ -85,7 +85,8 @@ ArchiveRead ArchiveRates::PrevCursDate(CatalogueIndex index, QDate quotationDate
             return ArchiveRead::failed(archived.message());
         return archived.found() ? ArchiveRead::record(rate, before) : ArchiveRead::none();
     }
-    return latest(index, QuotationDates::previousFrom(quotationDate), QuotationDates::previousTo(quotationDate));
+    return latest(index, QuotationDates::previousFrom(quotationDate),
+                  QuotationDates::previousTo(quotationDate));
 }
 
 LookupResult ArchiveRates::notQuotedOn(CatalogueIndex index, QDate date) const

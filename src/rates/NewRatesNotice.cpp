@@ -33,8 +33,8 @@ std::optional<NewRatesNotice::Message> NewRatesNotice::take(const RefreshSummary
     for (const RefreshedRate& obtained : quoted) {
         QString line =
             valutaName(obtained.index) + u' ' + FormatFloat(RatePresentation::NumberFormat, obtained.rate);
-        const QString change =
-            RatePresentation::changeText(obtained.rate, m_rates.PrevCursDate(CatalogueIndex(obtained.index), date).foundRate());
+        const QString change = RatePresentation::changeText(
+            obtained.rate, m_rates.PrevCursDate(CatalogueIndex(obtained.index), date).foundRate());
         if (!change.isEmpty())
             line += QStringLiteral(" (%1)").arg(change);
         lines.append(line);

@@ -5,7 +5,6 @@
 #include "rates/RateLookup.h"
 #include "system/clock/Clock.h"
 
-
 RatesRefresh::RatesRefresh(RateLookup& lookup, ValutaSlots& valuta, RowDisplay display)
     : m_lookup(lookup), m_valuta(valuta), m_display(std::move(display))
 {

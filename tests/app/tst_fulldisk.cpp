@@ -71,7 +71,8 @@ bool TestFullDisk::save(const QString& kind, const QString& fileName, QString& m
                      QStringLiteral("Курс доллара США"));
         if (kind.startsWith(QLatin1String("export "))) {
             message = saveTableToFile(
-                fileName, kind == QLatin1String("export TXT") ? ExportFormat::Text : ExportFormat::Xls, rates());
+                fileName, kind == QLatin1String("export TXT") ? ExportFormat::Text : ExportFormat::Xls,
+                rates());
             return message.isEmpty();
         }
         for (const PictureFormat format : PictureFormats::all())

@@ -97,7 +97,8 @@ public:
     void typeDate(QDate date)
     {
         QTRY_VERIFY_WITH_TIMEOUT(page->searchText().isEmpty(), 5000);
-        QTest::keyClicks(namedChild<DataGrid>(*page, "dbArchive"), date.toString(QStringLiteral("dd.MM.yyyy")));
+        QTest::keyClicks(namedChild<DataGrid>(*page, "dbArchive"),
+                         date.toString(QStringLiteral("dd.MM.yyyy")));
     }
 
     // The cells of the grid as shown, row by row.

@@ -288,7 +288,11 @@ void TestArchiveTable::walkEditAndDeleteOfOneCurrency()
     ArchiveTable archive;
     QVERIFY(archive.open(m_dir->path()));
     QList<QPair<QDate, double>> seen;
-    QVERIFY(archive.forEachRecordOf(usd, [&seen](QDate date, double curs) { seen.append({date, curs}); }).isOk());
+    QVERIFY(archive.forEachRecordOf(usd,
+                                    [&seen](QDate date, double curs) {
+                                        seen.append({date, curs});
+                                    })
+                .isOk());
     QCOMPARE(seen, (QList<QPair<QDate, double>>{{QDate(2007, 3, 6), 26.1}, {QDate(2007, 3, 8), 26.35}}));
     QCOMPARE(archived(archive, usd, QDate(2007, 3, 7)), -1.0);
     QCOMPARE(archived(archive, aud, QDate(2007, 3, 6)), 20.5);
@@ -423,8 +427,8 @@ void TestArchiveTable::storeAllKeepsOneRecordADate()
         QVERIFY(archive.open(m_dir->path()));
         QVERIFY(archive.store(usd, day.addDays(1), 29, ArchiveTable::Existing::Keep).written());
         const auto existing = replace ? ArchiveTable::Existing::Replace : ArchiveTable::Existing::Keep;
-        const ArchiveTable::StoreResult result = archive.store(
-            usd, {{day, 30}, {day.addDays(1), 31}, {day, 32}, {day.addDays(1), 33}}, existing);
+        const ArchiveTable::StoreResult result =
+            archive.store(usd, {{day, 30}, {day.addDays(1), 31}, {day, 32}, {day.addDays(1), 33}}, existing);
         QCOMPARE(result.error, QString());
         QCOMPARE(result.outcome, ArchiveTable::StoreResult::Outcome::Stored);
         QCOMPARE(archiveFile(m_folder)->physicalRecordCount(), 2u);
@@ -507,11 +511,12 @@ void TestArchiveTable::tableShortenedUnderTheArchiveFailsEachOperation()
     const ArchiveRead lookup = archive.LocateCurs(usd, QDate(2007, 1, 20));
     QVERIFY(!lookup.isOk());
     QVERIFY2(lookup.message().contains(reason), qPrintable(lookup.message()));
-    const ArchiveTable::StoreResult edited = archive.store(usd, QDate(2007, 1, 20), 27, ArchiveTable::Existing::Replace);
+    const ArchiveTable::StoreResult edited =
+        archive.store(usd, QDate(2007, 1, 20), 27, ArchiveTable::Existing::Replace);
     QCOMPARE(edited.outcome, Outcome::Failed);
     QVERIFY2(edited.error.contains(reason), qPrintable(edited.error));
-    const ArchiveTable::StoreResult batch =
-        archive.store(usd, {{QDate(2007, 1, 20), 27}, {QDate(2007, 3, 1), 28}}, ArchiveTable::Existing::Replace);
+    const ArchiveTable::StoreResult batch = archive.store(
+        usd, {{QDate(2007, 1, 20), 27}, {QDate(2007, 3, 1), 28}}, ArchiveTable::Existing::Replace);
     QCOMPARE(batch.outcome, Outcome::Failed);
     QVERIFY2(batch.error.contains(reason), qPrintable(batch.error));
     const ArchiveTable::StoreResult removed = archive.remove(usd, QDate(2007, 1, 20));

@@ -88,8 +88,8 @@ void TestCurrencyConverter::fromArchive_data()
     QTest::addColumn<QString>("hint");
 
     const QString onMarch15 = QStringLiteral("Сумма на 15.03.2007");
-    QTest::newRow("roubles to dollars") << QList<StoredRate>{{usd, march15, 25.0}} << 1000.0 << rouble
-                                        << usd << 4 << "40,00" << onMarch15;
+    QTest::newRow("roubles to dollars")
+        << QList<StoredRate>{{usd, march15, 25.0}} << 1000.0 << rouble << usd << 4 << "40,00" << onMarch15;
     QTest::newRow("dollar to roubles, no decimals")
         << QList<StoredRate>{{usd, march15, 25.5}} << 1.0 << usd << rouble << 0 << "26,00" << onMarch15;
     QTest::newRow("cross rate, four decimals")
@@ -97,8 +97,8 @@ void TestCurrencyConverter::fromArchive_data()
         << "82,3376" << onMarch15;
     QTest::newRow("half away from zero")
         << QList<StoredRate>{{usd, march15, 0.125}} << 1.0 << usd << rouble << 2 << "0,13" << onMarch15;
-    QTest::newRow("negative half away from zero") << QList<StoredRate>{{usd, march15, 0.125}} << -1.0 << usd
-                                                  << rouble << 2 << "-0,13" << onMarch15;
+    QTest::newRow("negative half away from zero")
+        << QList<StoredRate>{{usd, march15, 0.125}} << -1.0 << usd << rouble << 2 << "-0,13" << onMarch15;
     // The monthly source moves the date to its quotation; the target is taken there, not on the
     // day asked for.
     QTest::newRow("monthly source takes the target to its date")
@@ -113,8 +113,8 @@ void TestCurrencyConverter::fromArchive_data()
         << QList<StoredRate>{{usd, march15.addDays(-3), 25.0}} << 1.0 << rouble << usd << 4 << "0,04"
         << QStringLiteral("Сумма на 15.03.2007\nКурс «Доллар США» на 12.03.2007 — последний в архиве");
     QTest::newRow("last quotation older than the longest gap")
-        << QList<StoredRate>{{usd, march15.addDays(-16), 25.0}} << 1.0 << rouble << usd << 4
-        << "(неизвестно)" << QString();
+        << QList<StoredRate>{{usd, march15.addDays(-16), 25.0}} << 1.0 << rouble << usd << 4 << "(неизвестно)"
+        << QString();
     QTest::newRow("source rate 0") << QList<StoredRate>{{usd, march15, 0.0}} << 1.0 << usd << rouble << 4
                                    << "(неизвестно)" << QString();
     QTest::newRow("target rate 0") << QList<StoredRate>{{usd, march15, 0.0}} << 1.0 << rouble << usd << 4

@@ -55,7 +55,8 @@ QJsonObject quotations(const QList<CatalogueIndex>& indexes, QDate date, QJsonOb
     QJsonObject day_ = rates.value(day(date)).toObject();
     for (int i = 0; i < indexes.size(); ++i) {
         const QString value = QStringLiteral("%1,%2").arg(10 + i).arg(1234 + i);
-        day_.insert(ServiceQuoting::serviceIdOn(indexes[i].row(), date), QJsonArray{QStringLiteral("1"), value});
+        day_.insert(ServiceQuoting::serviceIdOn(indexes[i].row(), date),
+                    QJsonArray{QStringLiteral("1"), value});
     }
     rates.insert(day(date), day_);
     return rates;
@@ -174,8 +175,8 @@ void TestRatesRefresh::roundGivesWhatEachCurrencyWould_data()
     notARate.insert(day(wednesday), wednesdayRates);
     QTest::newRow("figures that are not a rate") << notARate << five << wednesday << wednesday << Archived{};
     QTest::newRow("a monthly currency beside a daily one")
-        << quotations({cny}, QDate(2007, 2, 28), quotations({usd}, march6)) << QList<CatalogueIndex>{usd, cny} << march6
-        << QDate(2007, 3, 10) << Archived{};
+        << quotations({cny}, QDate(2007, 2, 28), quotations({usd}, march6)) << QList<CatalogueIndex>{usd, cny}
+        << march6 << QDate(2007, 3, 10) << Archived{};
     QTest::newRow("tomorrow, not yet quoted")
         << quotations(five, wednesday) << five << wednesday.addDays(1) << wednesday << Archived{};
 }

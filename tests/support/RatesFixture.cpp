@@ -48,8 +48,9 @@ void RatesFixture::storeRaw(CatalogueIndex index, QDate date, double curs)
 QList<std::pair<QDate, double>> RatesFixture::records(CatalogueIndex index)
 {
     QList<std::pair<QDate, double>> result;
-    const ArchiveRead walk =
-        archive.forEachRecordOf(index, [&result](QDate date, double curs) { result.append({date, curs}); });
+    const ArchiveRead walk = archive.forEachRecordOf(index, [&result](QDate date, double curs) {
+        result.append({date, curs});
+    });
     if (!walk.isOk())
         qWarning("%s", qPrintable(walk.message()));
     std::sort(result.begin(), result.end());

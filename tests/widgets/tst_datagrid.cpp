@@ -194,7 +194,7 @@ void TestDataGrid::failedEditShownAndEditingGoesOn()
 {
     m_model->setPostHandler([this](int row) {
         return m_model->value(row, 1).toDouble() > 1000 ? QStringLiteral("Значение не помещается в поле.")
-                                                         : QString();
+                                                        : QString();
     });
     m_grid->setEditing(true);
     // Types into a new editor of the row's number and ends with `key`. Enter posts after the

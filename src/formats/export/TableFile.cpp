@@ -9,7 +9,8 @@ namespace {
 
 QString failure(const QString& fileName, const QString& reason)
 {
-    return QStringLiteral("Не удалось сохранить файл «%1»: %2").arg(QDir::toNativeSeparators(fileName), reason);
+    return QStringLiteral("Не удалось сохранить файл «%1»: %2")
+        .arg(QDir::toNativeSeparators(fileName), reason);
 }
 
 } // namespace
