@@ -535,7 +535,7 @@ void TfmMain::reportMissingRates()
     for (const auto& [index, reason] : summary.missing) {
         m_report.rateNotFetched(
             QStringLiteral("Курс «%1» на %2 не получен: %3")
-                .arg(valutaName(index), summary.date.toString(QStringLiteral("dd.MM.yyyy")),
+                .arg(valutaName(index.row()), summary.date.toString(QStringLiteral("dd.MM.yyyy")),
                      reason.isEmpty() ? QStringLiteral("в ответе сервиса его нет") : reason));
     }
 }

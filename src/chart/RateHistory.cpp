@@ -78,7 +78,7 @@ LookupResult RateHistory::requestPeriod(int slot, CatalogueIndex index, TCursLis
     markMissingDays();
     const TemporaryDocument file;
     const QString path = ServicePaths::dynamic(MissingDays.first(), MissingDays.last(),
-                                               ServiceQuoting::serviceIdOn(index.row(), MissingDays.last()));
+                                               ServiceQuoting::serviceIdOn(index, MissingDays.last()));
     const LookupResult downloaded = m_client.DownloadFile(path, file.fileName());
     if (!downloaded.found())
         return downloaded.isOk() ? LookupResult::ok() : downloaded;

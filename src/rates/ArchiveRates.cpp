@@ -15,7 +15,7 @@ LookupResult ArchiveRates::GetCurs(CatalogueIndex index, double& rate, QDate& da
         rate = 1.0;
         return LookupResult::ok();
     }
-    const QuotationDates dates(index.row(), date);
+    const QuotationDates dates(index, date);
     date = dates.first();
     // A monthly currency the daily document quoted on the date has that record first.
     const QDate own = dates.ownDailyDate();
@@ -56,7 +56,7 @@ ArchiveRead ArchiveRates::inForce(CatalogueIndex index, QDate date) const
         return ArchiveRead::failed(archived.message());
     if (archived.found())
         return ArchiveRead::record(rate, own);
-    const QuotationDates dates(index.row(), date);
+    const QuotationDates dates(index, date);
     return latest(index, dates.inForceFrom(), dates.inForceTo());
 }
 
@@ -76,7 +76,7 @@ ArchiveRead ArchiveRates::PrevCursDate(CatalogueIndex index, QDate quotationDate
     // lookup for its own date finds the monthly quotation just before it. A quotation of a
     // monthly currency dated within a month came from that day's daily document: the one before
     // it is sought as for a daily currency.
-    const QuotationDates dates(index.row(), quotationDate);
+    const QuotationDates dates(index, quotationDate);
     if (dates.monthly() && !dates.ownDailyDate().isValid()) {
         double rate = 0.0;
         QDate before = quotationDate;
@@ -91,7 +91,7 @@ ArchiveRead ArchiveRates::PrevCursDate(CatalogueIndex index, QDate quotationDate
 
 LookupResult ArchiveRates::notQuotedOn(CatalogueIndex index, QDate date) const
 {
-    if (ServiceQuoting::listed(index.row()))
+    if (ServiceQuoting::listed(index))
         return LookupResult::ok(false);
     bool later = false;
     const ArchiveRead walk = m_archive.forEachRecordOf(

@@ -50,8 +50,8 @@ LookupResult RateLookup::GetCurs(bool online, CatalogueIndex index, double& rate
 
     // The service's identifier and the monthly rule follow the date asked for: the service has
     // changed both for some currencies over the years.
-    const QuotationDates dates(index.row(), asked);
-    const QString serviceId = ServiceQuoting::serviceIdOn(index.row(), asked);
+    const QuotationDates dates(index, asked);
+    const QString serviceId = ServiceQuoting::serviceIdOn(index, asked);
     bool found = false;
     const TemporaryDocument file;
 
@@ -221,13 +221,13 @@ LookupResult RateLookup::TakeDaily(QDate date, const QList<CatalogueIndex>& inde
     for (const CatalogueIndex index : missing) {
         QDate quoted = date;
         const DocumentRate daily =
-            ReadDailyCurs(file.fileName(), ServiceQuoting::serviceIdOn(index.row(), date), quoted);
+            ReadDailyCurs(file.fileName(), ServiceQuoting::serviceIdOn(index, date), quoted);
         if (daily.valueText.isEmpty())
             continue;
         // Under an earlier date the document gives the last daily quotation; a currency under the
         // monthly rule is quoted for the month on its own dates.
         if (quoted != date &&
-            (QuotationDates(index.row(), date).monthly() || !answerFits(index, date, quoted, date)))
+            (QuotationDates(index, date).monthly() || !answerFits(index, date, quoted, date)))
             continue;
         RoundRate result;
         result.date = quoted;

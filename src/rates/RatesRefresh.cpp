@@ -92,7 +92,7 @@ LookupResult RatesRefresh::refreshWatched(bool online, bool display, QDate date)
             return shown;
         if (m_shownState == RatePresentation::State::NotObtained ||
             m_shownState == RatePresentation::State::InForce)
-            m_last.missing.append({index.row(), m_lookup.lastDownloadError()});
+            m_last.missing.append({index, m_lookup.lastDownloadError()});
         switch (m_shownState) {
         case RatePresentation::State::Obtained:
             m_last.obtained.append(m_shown);
@@ -117,7 +117,7 @@ LookupResult RatesRefresh::ShowCurs(CatalogueIndex index, bool online, bool disp
     double rate = 0.0;
     const LookupResult result = m_lookup.GetCurs(online, index, rate, quotationDate);
     const bool found = result.found();
-    m_shown = RefreshedRate{index.row(), rate, quotationDate};
+    m_shown = RefreshedRate{index, rate, quotationDate};
     m_shownState = found ? RatePresentation::State::Obtained : RatePresentation::State::NotObtained;
     if (!display)
         return result;
@@ -142,7 +142,7 @@ LookupResult RatesRefresh::ShowCurs(CatalogueIndex index, bool online, bool disp
             m_display(index, RatePresentation::notObtained());
             return result;
         }
-        m_shown = RefreshedRate{index.row(), last.rate(), last.date()};
+        m_shown = RefreshedRate{index, last.rate(), last.date()};
         m_shownState = RatePresentation::State::InForce;
         m_display(index, RatePresentation::inForce(last.rate(), last.date()));
         return result;

@@ -12,8 +12,8 @@ namespace {
 
 const QDate today(2024, 3, 15);
 const QDate yesterday = today.addDays(-1);
-constexpr int dollar = 31;
-constexpr int euro = 32;
+constexpr CatalogueIndex dollar(31);
+constexpr CatalogueIndex euro(32);
 
 } // namespace
 
@@ -37,9 +37,9 @@ private:
 void TestRateAlerts::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    m_rates.store(CatalogueIndex(dollar), yesterday, 90.0);
+    m_rates.store(dollar, yesterday, 90.0);
     // A damaged record: no quotation to measure against.
-    m_rates.storeRaw(CatalogueIndex(euro), yesterday, 0.0);
+    m_rates.storeRaw(euro, yesterday, 0.0);
 }
 
 void TestRateAlerts::message_data()
@@ -124,7 +124,7 @@ void TestRateAlerts::oncePerQuotationAndRule()
     QCOMPARE(restarted.take(todays, today).size(), 0);
     // Today's quotation is in the archive, as the refresh that obtained it stored it: the next
     // one is measured against it.
-    m_rates.store(CatalogueIndex(dollar), today, 92.5);
+    m_rates.store(dollar, today, 92.5);
     QCOMPARE(
         restarted.take(refreshFindings(true, today.addDays(1), {{dollar, 92.6, today.addDays(1)}}), today)
             .size(),

@@ -39,8 +39,8 @@ QList<CatalogueIndex> dailyCurrencies(QDate date, int count)
     QList<CatalogueIndex> result;
     QSet<QString> ids;
     for (int index = 1; index < valutaCount() && result.size() < count; ++index) {
-        const QString id = ServiceQuoting::serviceIdOn(index, date);
-        if (valutaInfo(index).ServiceCode > 0 && !ServiceQuoting::monthlyOn(index, date) &&
+        const QString id = ServiceQuoting::serviceIdOn(CatalogueIndex(index), date);
+        if (valutaInfo(index).ServiceCode > 0 && !ServiceQuoting::monthlyOn(CatalogueIndex(index), date) &&
             !ids.contains(id)) {
             ids.insert(id);
             result.append(CatalogueIndex(index));
@@ -55,8 +55,7 @@ QJsonObject quotations(const QList<CatalogueIndex>& indexes, QDate date, QJsonOb
     QJsonObject day_ = rates.value(day(date)).toObject();
     for (int i = 0; i < indexes.size(); ++i) {
         const QString value = QStringLiteral("%1,%2").arg(10 + i).arg(1234 + i);
-        day_.insert(ServiceQuoting::serviceIdOn(indexes[i].row(), date),
-                    QJsonArray{QStringLiteral("1"), value});
+        day_.insert(ServiceQuoting::serviceIdOn(indexes[i], date), QJsonArray{QStringLiteral("1"), value});
     }
     rates.insert(day(date), day_);
     return rates;
@@ -168,9 +167,9 @@ void TestRatesRefresh::roundGivesWhatEachCurrencyWould_data()
         << wednesday << Archived{{five[2], wednesday}, {five[3], wednesday.addDays(-1)}};
     QJsonObject notARate = quotations(five, wednesday);
     QJsonObject wednesdayRates = notARate.value(day(wednesday)).toObject();
-    wednesdayRates.insert(ServiceQuoting::serviceIdOn(five[1].row(), wednesday),
+    wednesdayRates.insert(ServiceQuoting::serviceIdOn(five[1], wednesday),
                           QJsonArray{QStringLiteral("0"), QStringLiteral("26,5")});
-    wednesdayRates.insert(ServiceQuoting::serviceIdOn(five[4].row(), wednesday),
+    wednesdayRates.insert(ServiceQuoting::serviceIdOn(five[4], wednesday),
                           QJsonArray{QStringLiteral("1"), QStringLiteral("n/a")});
     notARate.insert(day(wednesday), wednesdayRates);
     QTest::newRow("figures that are not a rate") << notARate << five << wednesday << wednesday << Archived{};
