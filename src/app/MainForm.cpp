@@ -660,7 +660,7 @@ void TfmMain::archiveClicked(int index)
 
 void TfmMain::chartClicked(int index, const QString& hint)
 {
-    TfmDiag diag(index, m_lookup, m_client, *m_saveDialog);
+    TfmDiag diag(CatalogueIndex(index), m_lookup, m_client, *m_saveDialog);
     diag.setWindowTitle(hint);
     diag.exec();
 }

@@ -34,7 +34,8 @@ template <typename Work> std::optional<QString> failureOf(Work&& work)
         return std::nullopt;
     } catch (const std::exception& error) {
         const QString message = QString::fromUtf8(error.what());
-        return message.isEmpty() ? QStringLiteral("Архив курсов не удалось прочитать.") : message;
+        return message.isEmpty() ? QStringLiteral("Архив курсов не удалось прочитать или записать.")
+                                 : message;
     }
 }
 

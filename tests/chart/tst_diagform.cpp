@@ -389,7 +389,8 @@ void TestDiagForm::init()
     m_fixture = std::make_unique<RatesFixture>();
     QVERIFY(m_fixture->archive.isOpen());
     m_saveDialog = std::make_unique<SaveDialog>(nullptr);
-    m_diag = std::make_unique<TfmDiag>(usd, m_fixture->lookup, m_fixture->client, *m_saveDialog);
+    m_diag =
+        std::make_unique<TfmDiag>(CatalogueIndex(usd), m_fixture->lookup, m_fixture->client, *m_saveDialog);
     m_diag->setWindowTitle(Caption);
     m_diag->show();
     QVERIFY(QTest::qWaitForWindowActive(m_diag.get()));
@@ -443,7 +444,7 @@ void TestDiagForm::referenceListOnActivation()
 
 void TestDiagForm::referenceListWithoutActivation()
 {
-    TfmDiag diag(eur, m_fixture->lookup, m_fixture->client, *m_saveDialog);
+    TfmDiag diag(CatalogueIndex(eur), m_fixture->lookup, m_fixture->client, *m_saveDialog);
     QVERIFY(!diag.isActiveWindow());
     QCOMPARE(namedChild<QComboBox>(diag, "cbValuta")->count(), valutaCount() - 1);
     QCOMPARE(namedChild<QComboBox>(diag, "cbValuta")->currentText(), QStringLiteral("Рубль"));
