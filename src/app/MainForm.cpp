@@ -630,10 +630,8 @@ void TfmMain::BuildRunnerText()
 {
     if (!m_currencyMenu->runnerItem()->isChecked())
         return;
-    bool hasText = false;
-    if (!ErrorBox::guard([&] { hasText = m_runnerLine.BuildRunnerText(); }))
-        return;
-    if (!hasText)
+    // The line reads the archive alone; an archive that cannot be read gives it no rate.
+    if (!m_runnerLine.BuildRunnerText())
         delete m_runner;
     else if (!m_runner) {
         m_runner = new TfmRunner(m_runnerLine, *m_registry, QString::fromLatin1(MainSettings::Key),
