@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHashFunctions>
-#include <compare>
 
 // A row of the catalogue, by which the program refers to a currency everywhere: 0 is the rouble.
 // It is a type of its own, so that it is never taken for a currency's ISO number (the archive's
@@ -15,7 +14,8 @@ public:
     constexpr int row() const { return m_row; }
 
     friend constexpr bool operator==(CatalogueIndex, CatalogueIndex) = default;
-    friend constexpr std::strong_ordering operator<=>(CatalogueIndex, CatalogueIndex) = default;
+    // Catalogue order, for sorted lists and maps.
+    friend constexpr bool operator<(CatalogueIndex a, CatalogueIndex b) { return a.m_row < b.m_row; }
 
 private:
     int m_row = 0;
