@@ -49,9 +49,14 @@ void ensureArchive(const QString& folder)
 {
     const QString path = folder + ArchiveTable::FileName;
     if (QFile::exists(path)) {
-        ArchiveTable made;
-        if (made.open(folder) && made.table().physicalRecordCount() == quint32(dayCount()))
-            return;
+        try {
+            DbfTable made;
+            made.open(path, false);
+            if (made.physicalRecordCount() == quint32(dayCount()))
+                return;
+        } catch (const std::exception&) {
+            // Made anew below.
+        }
     }
     {
         QFile file(path + ".new");
@@ -86,7 +91,8 @@ void BM_HistoryFromArchive(benchmark::State& state)
     const QDate first = LastDay.addDays(1 - days);
     TCursList list;
     for (auto _ : state) {
-        if (!history.gatherSeries(Dollar, first, LastDay, list, false).isOk() || list.Count() != days) {
+        if (!history.gatherSeries(CatalogueIndex(Dollar), first, LastDay, list, false).isOk() ||
+            list.Count() != days) {
             state.SkipWithError("the history lacks days");
             return;
         }

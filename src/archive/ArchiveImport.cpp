@@ -13,7 +13,6 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -263,16 +262,16 @@ void ArchiveImport::parseLine(QStringView line, qsizetype number, QStringList& u
         m_badLines.append(int(number));
 }
 
-bool ArchiveImport::checkCurrency(int index)
+bool ArchiveImport::checkCurrency(CatalogueIndex index)
 {
-    const QString code = QString::fromLatin1(valutaInfo(index).CharCode);
+    const QString code = QString::fromLatin1(valutaInfo(index.row()).CharCode);
     if (m_code.isEmpty() || m_code.compare(code, Qt::CaseInsensitive) == 0)
         return true;
     m_errorString = QStringLiteral("В файле курсы %1, а не %2.").arg(m_code, code);
     return false;
 }
 
-void ArchiveImport::compare(ArchiveTable& archive, int index)
+bool ArchiveImport::compare(ArchiveTable& archive, CatalogueIndex index)
 {
     m_missing = 0;
     m_differing = 0;
@@ -284,10 +283,14 @@ void ArchiveImport::compare(ArchiveTable& archive, int index)
         double rate;
     };
     std::vector<Archived> archived;
-    archive.forEachRecordOf(index, [&archived](QDate date, double curs) {
+    const ArchiveRead walked = archive.forEachRecordOf(index, [&archived](QDate date, double curs) {
         if (date.isValid())
             archived.push_back({date.toJulianDay(), curs});
     });
+    if (!walked.isOk()) {
+        m_errorString = walked.message();
+        return false;
+    }
     const auto byDay = [](const Archived& a, const Archived& b) { return a.day < b.day; };
     std::stable_sort(archived.begin(), archived.end(), byDay);
     archived.erase(std::unique(archived.begin(), archived.end(),
@@ -301,12 +304,15 @@ void ArchiveImport::compare(ArchiveTable& archive, int index)
         else if (!sameRate(found->rate, quotation.rate))
             ++m_differing;
     }
+    return true;
 }
 
-void ArchiveImport::apply(ArchiveTable& archive, int index, bool replace)
+bool ArchiveImport::apply(ArchiveTable& archive, CatalogueIndex index, bool replace)
 {
-    const ArchiveTable::StoreResult result = archive.storeAll(
+    const ArchiveTable::StoreResult result = archive.store(
         index, m_quotations, replace ? ArchiveTable::Existing::Replace : ArchiveTable::Existing::Keep);
-    if (result.outcome == ArchiveTable::StoreResult::Outcome::Failed)
-        throw std::runtime_error(result.error.toStdString());
+    if (result.outcome != ArchiveTable::StoreResult::Outcome::Failed)
+        return true;
+    m_errorString = result.error;
+    return false;
 }
