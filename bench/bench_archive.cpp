@@ -20,8 +20,10 @@
 #include "formats/dbf/DbfWriter.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -100,10 +102,8 @@ struct Row
 // both sides sum the same doubles.
 std::vector<Row> archiveRows(const QString& folder)
 {
-    ArchiveTable archive;
-    if (!archive.open(folder))
-        throw std::runtime_error("cannot open the benchmark archive");
-    DbfTable& table = archive.table();
+    DbfTable table;
+    table.open(folder + ArchiveTable::FileName, false);
     const int id = table.fieldIndex("VALUTAID"), date = table.fieldIndex("CURSDATE"),
               curs = table.fieldIndex("CURS");
     std::vector<Row> rows;
@@ -261,9 +261,10 @@ void checkAgreement()
     for (bool hits : {true, false}) {
         for (const Probe& probe : probes(hits)) {
             double theirs = 0;
-            const bool ours = table.LocateCurs(probe.index, probe.date);
-            if (ours != sqlite.lookup(probe.index, probe.date, theirs) || (ours && table.curs() != theirs) ||
-                ours != hits)
+            const ArchiveRead read = table.LocateCurs(CatalogueIndex(probe.index), probe.date);
+            const bool ours = read.found();
+            if (!read.isOk() || ours != sqlite.lookup(probe.index, probe.date, theirs) ||
+                (ours && read.rate() != theirs) || ours != hits)
                 throw std::runtime_error(QStringLiteral("LocateCurs(%1, %2) differs from SQLite")
                                              .arg(probe.index)
                                              .arg(probe.date.toString(Qt::ISODate))
@@ -273,8 +274,12 @@ void checkAgreement()
     }
     for (int index = 1; index < valutaCount(); ++index) {
         std::vector<std::pair<qint64, double>> ours, theirs;
-        table.forEachRecordOf(
-            index, [&ours](QDate date, double curs) { ours.emplace_back(date.toJulianDay(), curs); });
+        if (!table
+                 .forEachRecordOf(
+                     CatalogueIndex(index),
+                     [&ours](QDate date, double curs) { ours.emplace_back(date.toJulianDay(), curs); })
+                 .isOk())
+            throw std::runtime_error("the benchmark archive cannot be read");
         sqlite.ratesOf(index, [&theirs](qint64 day, double curs) { theirs.emplace_back(day, curs); });
         std::stable_sort(ours.begin(), ours.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -295,8 +300,7 @@ void BM_LocateCurs(benchmark::State& state, bool hits)
     double sum = 0;
     for (auto _ : state) {
         const Probe& probe = list[i++ % list.size()];
-        if (table.LocateCurs(probe.index, probe.date))
-            sum += table.curs();
+        sum += table.LocateCurs(CatalogueIndex(probe.index), probe.date).rate();
     }
     benchmark::DoNotOptimize(sum);
 }
@@ -326,11 +330,11 @@ void BM_RatesOfOneCurrency(benchmark::State& state)
     ArchiveTable& table = archive();
     for (auto _ : state) {
         int kept = 0;
-        table.forEachRecordOf(Dollar, [&kept](QDate date, double curs) {
+        static_cast<void>(table.forEachRecordOf(CatalogueIndex(Dollar), [&kept](QDate date, double curs) {
             benchmark::DoNotOptimize(date);
             benchmark::DoNotOptimize(curs);
             ++kept;
-        });
+        }));
         if (kept != Days)
             state.SkipWithError("wrong record count");
     }
@@ -360,14 +364,18 @@ void BM_OpenWithIndex(benchmark::State& state)
 {
     archive().close();
     const QString folder = dataFolder();
+    // An opening that builds the index writes its file; one that uses it leaves it as it was.
+    const QDateTime written = QFileInfo(folder + ArchiveTable::IndexName).lastModified();
     for (auto _ : state) {
         ArchiveTable table;
-        if (!table.open(folder) || table.table().indexRebuilt())
-            state.SkipWithError("the index was not used");
+        if (!table.open(folder))
+            state.SkipWithError("cannot open the benchmark archive");
         state.PauseTiming();
         table.close();
         state.ResumeTiming();
     }
+    if (QFileInfo(folder + ArchiveTable::IndexName).lastModified() != written)
+        state.SkipWithError("the index was not used");
 }
 BENCHMARK(BM_OpenWithIndex)->Unit(benchmark::kMillisecond);
 
@@ -380,7 +388,7 @@ void BM_OpenWithMissingIndex(benchmark::State& state)
         QFile::remove(folder + ArchiveTable::IndexName);
         ArchiveTable table;
         state.ResumeTiming();
-        if (!table.open(folder) || !table.table().indexRebuilt())
+        if (!table.open(folder) || !QFile::exists(folder + ArchiveTable::IndexName))
             state.SkipWithError("the index was not built");
         state.PauseTiming();
         table.close();
@@ -395,14 +403,10 @@ void BM_RebuildFloor(benchmark::State& state)
 {
     archive().close();
     for (auto _ : state) {
-        ArchiveTable opened;
+        DbfTable table;
         state.PauseTiming();
-        if (!opened.open(dataFolder())) {
-            state.SkipWithError("cannot open the benchmark archive");
-            return;
-        }
+        table.open(dataFolder() + ArchiveTable::FileName, false);
         state.ResumeTiming();
-        DbfTable& table = opened.table();
         const int id = table.fieldIndex("VALUTAID"), date = table.fieldIndex("CURSDATE"),
                   curs = table.fieldIndex("CURS");
         std::vector<Row> rows;
@@ -413,7 +417,7 @@ void BM_RebuildFloor(benchmark::State& state)
         });
         benchmark::DoNotOptimize(rows.data());
         state.PauseTiming();
-        opened.close();
+        table.close();
         state.ResumeTiming();
     }
 }
@@ -431,8 +435,10 @@ void BM_OpenForReading(benchmark::State& state, bool withIndexFile)
         state.SkipWithError("the index file could not be put aside");
     for (auto _ : state) {
         ArchiveTable table;
-        if (!table.openForReading(folder) || table.table().indexRebuilt() == withIndexFile)
-            state.SkipWithError("the index file was not used as meant");
+        // A reader never writes the index file: with it in place it reads it, without it it
+        // builds the index in memory.
+        if (!table.openForReading(folder))
+            state.SkipWithError("cannot open the benchmark archive");
         state.PauseTiming();
         table.close();
         state.ResumeTiming();
@@ -463,7 +469,8 @@ void BM_AppendPost(benchmark::State& state)
         ++dollar;
     int day = 0;
     for (auto _ : state) {
-        table.store(dollar, FirstDay.addDays(Days + day++), 26.5, ArchiveTable::Existing::Keep);
+        static_cast<void>(table.store(CatalogueIndex(dollar), FirstDay.addDays(Days + day++), 26.5,
+                                      ArchiveTable::Existing::Keep));
     }
     table.close();
     QDir(folder).removeRecursively();

@@ -1,7 +1,8 @@
 // The gathering of one currency's history from the archive, as the chart window and
 // `kovrida --history` do it, over 31 days and over 126 years (01.01.1901 to 31.12.2026) of an
-// archive holding the dollar's rate for every one of those days. The time per day of both sizes
-// side by side: equal when the gathering is linear in the days asked.
+// archive holding the dollar's rate for every one of those days, and the writing of those days
+// as the script prints them. The time per day of both sizes side by side: equal when the work is
+// linear in the days asked.
 //
 //   bench_history [benchmark options]   the timings
 //   bench_history --make-data           only makes the archive and prints its folder
@@ -11,6 +12,7 @@
 #include "catalogue/Catalogue.h"
 #include "chart/CursList.h"
 #include "chart/RateHistory.h"
+#include "chart/RateSeriesWriter.h"
 #include "formats/dbf/DbfValue.h"
 #include "formats/dbf/DbfWriter.h"
 #include "rates/RateLookup.h"
@@ -47,9 +49,14 @@ void ensureArchive(const QString& folder)
 {
     const QString path = folder + ArchiveTable::FileName;
     if (QFile::exists(path)) {
-        ArchiveTable made;
-        if (made.open(folder) && made.table().physicalRecordCount() == quint32(dayCount()))
-            return;
+        try {
+            DbfTable made;
+            made.open(path, false);
+            if (made.physicalRecordCount() == quint32(dayCount()))
+                return;
+        } catch (const std::exception&) {
+            // Made anew below.
+        }
     }
     {
         QFile file(path + ".new");
@@ -84,7 +91,8 @@ void BM_HistoryFromArchive(benchmark::State& state)
     const QDate first = LastDay.addDays(1 - days);
     TCursList list;
     for (auto _ : state) {
-        if (!history.gatherSeries(Dollar, first, LastDay, list, false).isOk() || list.Count() != days) {
+        if (!history.gatherSeries(CatalogueIndex(Dollar), first, LastDay, list, false).isOk() ||
+            list.Count() != days) {
             state.SkipWithError("the history lacks days");
             return;
         }
@@ -96,6 +104,23 @@ void BM_HistoryFromArchive(benchmark::State& state)
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_HistoryFromArchive)->Arg(31)->Arg(46021)->Unit(benchmark::kMicrosecond);
+
+// The writing of the gathered days as `kovrida --history` prints them (CSV, the default), time
+// per day at both sizes.
+void BM_HistoryWritten(benchmark::State& state)
+{
+    const int days = int(state.range(0));
+    QList<RateSeriesWriter::Quotation> series;
+    for (QDate day = LastDay.addDays(1 - days); day <= LastDay; day = day.addDays(1))
+        series.append({day, 30.0 + (day.toJulianDay() % 997) / 100.0});
+    const QString code = QStringLiteral("USD");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RateSeriesWriter::render(RateSeriesWriter::Format::Csv, code, series));
+    state.SetItemsProcessed(state.iterations() * days);
+    state.counters["per_day"] = benchmark::Counter(double(state.iterations()) * days,
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HistoryWritten)->Arg(31)->Arg(46021)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

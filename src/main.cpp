@@ -19,6 +19,10 @@
 #include <memory>
 #include <optional>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 QStringList argumentsAfterProgram(int argc, char** argv)
@@ -89,6 +93,12 @@ int secondStart(int argc, char** argv, const QStringList& arguments, const QStri
 
 int main(int argc, char** argv)
 {
+#ifdef __GLIBC__
+    // Buffers of a megabyte and more (an import's lines, an index being built) go back to the
+    // system when freed. Left to itself, glibc raises that bound to each such buffer freed, and
+    // the next ones then stay in a heap it cannot give back while anything lies above them.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
     // A script's run ("--rate", "--history") only reads the archive while another copy writes it,
     // so the single-copy guard does not stop it; the archive's own lock keeps writers apart.
     const QStringList arguments = argumentsAfterProgram(argc, argv);

@@ -8,8 +8,10 @@
 #    window made off screen and destroyed, and the first paint of both on a private Xvfb;
 #  - `kovrida --history` over 31 days beside the same over 126 years, from the archive, and the
 #    filling of an empty archive from the local rates service over 9 years beside 34 years;
+#  - `kovrida --rate USD --offline` on each archive beside the same on an empty one;
 #  - `kovrida --import` of 1,000,000 date;rate lines (the first count given when 1000000 is not
-#    among them) into an empty archive beside `/h`;
+#    among them) into an empty archive beside `/h`, then the same lines again and, with
+#    `--replace`, the lines with every fifth rate another, into the archive it left;
 #  - the archive page on 1,000,000 records (on the first count given when 1000000 is not among
 #    them), one paint of the ticker line, the reading of a settings file against its size.
 # Arguments go to Google Benchmark, for instance --benchmark_filter=LocateCurs. The generated
@@ -68,6 +70,23 @@ for records in $sizes; do
     measureProgram "$folder" "$records records"
 done
 
+# One run of the program in a folder as medianRun runs it: its wall time in ms and its peak memory
+# in MB.
+oneRun() {
+    local folder=$1 home start end
+    shift
+    home=$(mktemp -d)
+    mkdir -m 700 "$home/run"
+    cp -f kovrida "$folder/kovrida"
+    start=$(date +%s%N)
+    (cd "$folder" && env HOME="$home" XDG_RUNTIME_DIR="$home/run" http_proxy= /usr/bin/time -f %M -o "$home/peak" \
+        ./kovrida "$@" >/dev/null 2>&1) || true
+    end=$(date +%s%N)
+    printf '%d %.1f\n' $(((end - start) / 1000000)) "$(awk -v kb="$(tail -n1 "$home/peak")" 'BEGIN { print kb / 1024 }')"
+    rm -f "$folder/kovrida"
+    rm -rf "$home"
+}
+
 # The median wall time in ms of seven runs of a program of this folder (kovrida unless given
 # with -p) with its arguments, run from a copy in another folder, with a private home and
 # runtime folder; `fresh` empties that folder's archive before each run.
@@ -114,6 +133,22 @@ medianFirstPaint() {
     # The first run (caches, a missing index) is left out.
     printf '%s\n' "${times[@]:1}" | sort -n | sed -n 4p
 }
+
+# A script's rate read from each archive without the writers' lock (--offline), beside the same
+# on an empty archive: the reader uses the index file as the writer left it.
+echo "== a script's rate from the archive, kovrida --rate USD --offline"
+rateArguments=(--rate USD --date 01.03.2001 --offline)
+rateEmpty=$(medianRun "$empty" keep "${rateArguments[@]}")
+rateEmptyPeak=$(oneRun "$empty" "${rateArguments[@]}" | cut -d' ' -f2)
+for records in $sizes; do
+    folder=$(./bench_archive --records="$records" --make-data | tail -n1)
+    rate=$(medianRun "$folder" keep "${rateArguments[@]}")
+    ratePeak=$(oneRun "$folder" "${rateArguments[@]}" | cut -d' ' -f2)
+    printf '%d records: %d ms, peak %.1f MB; empty archive %d ms, peak %.1f MB (median of 7): %.2fx (goal 1.5x), %+.1f MB (goal 60 MB)\n' \
+        "$records" "$rate" "$ratePeak" "$rateEmpty" "$rateEmptyPeak" \
+        "$(awk -v a="$rate" -v b="$rateEmpty" 'BEGIN { print a / b }')" \
+        "$(awk -v a="$ratePeak" -v b="$rateEmptyPeak" 'BEGIN { print a - b }')"
+done
 
 echo "== the start, beside a minimal Qt Widgets program that makes one window"
 ours=$(medianRun "$empty" keep /h)
@@ -178,6 +213,12 @@ for i in range(int(sys.argv[1])):
 ' "$lines" >"$import/rates.csv.new"
     mv "$import/rates.csv.new" "$import/rates.csv"
 fi
+# The same lines with every fifth rate another, for an import that replaces them.
+if [ "$(wc -l 2>/dev/null <"$import/differing.csv" || echo 0)" != "$lines" ]; then
+    awk -F';' 'NR % 5 == 1 { split($2, r, ","); $2 = (r[1] + 60) "," r[2] } { print $1 ";" $2 }' \
+        "$import/rates.csv" >"$import/differing.csv.new"
+    mv "$import/differing.csv.new" "$import/differing.csv"
+fi
 silent=$(medianRun "$empty" keep /h)
 imported=$(medianRun "$import" fresh --import rates.csv --currency USD)
 home=$(mktemp -d)
@@ -193,6 +234,16 @@ rm -rf "$home"
 printf 'import of %d lines: %d ms (%d records), /h %d ms (median of 7): %.1fx (goal 40x); peak %.1f MB (goal 100 MB)\n' \
     "$lines" "$imported" "$records" "$silent" "$(awk -v a="$imported" -v b="$silent" 'BEGIN { print a / b }')" \
     "$(awk -v kb="$peak" 'BEGIN { print kb / 1024 }')"
+# Into the archive that import left: the same lines again (nothing to write), then the lines of
+# which every fifth differs, replacing those rates; one run each from that archive.
+cp -f "$import/Valuta.DBF" "$import/Valuta.DBF.imported"
+cp -f "$import/VALUTA.CDX" "$import/VALUTA.CDX.imported"
+read -r again againPeak < <(oneRun "$import" --import rates.csv --currency USD)
+read -r replaced replacedPeak < <(oneRun "$import" --import differing.csv --currency USD --replace)
+mv -f "$import/Valuta.DBF.imported" "$import/Valuta.DBF"
+mv -f "$import/VALUTA.CDX.imported" "$import/VALUTA.CDX"
+printf 'the same %d lines again: %d ms, peak %.1f MB (goal 100 MB); --replace of %d differing: %d ms, peak %.1f MB (goal 100 MB)\n' \
+    "$lines" "$again" "$againPeak" "$((lines / 5))" "$replaced" "$replacedPeak"
 
 page=1000000
 case " $sizes " in *" $page "*) ;; *) page=${sizes%% *} ;; esac

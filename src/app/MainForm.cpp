@@ -116,9 +116,10 @@ TfmMain::TfmMain(const QStringList& arguments, const QString& archiveFolder, QWi
           [this](ServiceClient::Credentials& credentials) { return TfmPassword::ask(credentials, this); },
           [] { return std::make_shared<BusyCursor>(); }),
       m_lookup(m_archive, m_client), m_currencyList(m_client),
-      m_refresh(
-          m_lookup, m_valuta,
-          [this](int index, const RatePresentation& presentation) { showPresentation(index, presentation); }),
+      m_refresh(m_lookup, m_valuta,
+                [this](CatalogueIndex index, const RatePresentation& presentation) {
+                    showPresentation(index.row(), presentation);
+                }),
       m_runnerLine(m_lookup.archiveRates(), m_valuta), m_arguments(arguments), m_archiveFolder(archiveFolder),
       m_notice(m_lookup.archiveRates(), m_valuta), m_alerts(m_lookup.archiveRates()),
       m_notifier(QStringLiteral("Kovrida"), QStringLiteral("kovrida"), QStringLiteral("kovrida"))
@@ -491,7 +492,7 @@ void TfmMain::showArchiveStatus()
 LookupResult TfmMain::ShowCurs(int index, bool online, bool display, QDate date)
 {
     const DownloadWait::Topic topic(m_client.transfers(), ratesTopic(date));
-    return m_refresh.ShowCurs(index, online, display, date);
+    return m_refresh.ShowCurs(CatalogueIndex(index), online, display, date);
 }
 
 void TfmMain::showPresentation(int index, const RatePresentation& presentation)
@@ -601,10 +602,8 @@ void TfmMain::BuildRunnerText()
 {
     if (!m_currencyMenu->runnerItem()->isChecked())
         return;
-    bool hasText = false;
-    if (!ErrorBox::guard([&] { hasText = m_runnerLine.BuildRunnerText(); }))
-        return;
-    if (!hasText)
+    // The line reads the archive alone; an archive that cannot be read gives it no rate.
+    if (!m_runnerLine.BuildRunnerText())
         delete m_runner;
     else if (!m_runner) {
         m_runner = new TfmRunner(m_runnerLine, *m_registry, QString::fromLatin1(MainSettings::Key),

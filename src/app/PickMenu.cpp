@@ -46,7 +46,7 @@ PickMenu::PickMenu(QWidget* parent) : QMenu(parent), m_valutaItems(std::size_t(v
             // A currency added in its present form shows its letter code beside the name.
             const QString code = QString::fromLatin1(valutaInfo(index).CharCode);
             QString text = valutaName(index);
-            if (!ServiceQuoting::listed(index))
+            if (!ServiceQuoting::listed(CatalogueIndex(index)))
                 text += QStringLiteral(" (не котируется)");
             if (index >= OriginalValutaCount || nameCount.value(valutaName(index)) > 1)
                 text += u'\t' + code;

@@ -76,7 +76,7 @@ bool ScriptOptions::readCodes(const QString& list)
         const int index = valutaIndexOfCode(code.trimmed());
         if (index <= RoubleIndex)
             return fail(QStringLiteral("неизвестный код валюты «%1»").arg(code.trimmed()));
-        m_currencies.append(index);
+        m_currencies.append(CatalogueIndex(index));
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/CatalogueIndex.h"
 #include "chart/RateSeriesWriter.h"
 
 #include <QDate>
@@ -41,8 +42,8 @@ public:
     QString helpText() const { return m_helpText; }
 
     Request request() const { return m_request; }
-    // Catalogue indices of the currencies asked for, in the order given.
-    const QList<int>& currencies() const { return m_currencies; }
+    // The currencies asked for, in the order given.
+    const QList<CatalogueIndex>& currencies() const { return m_currencies; }
     // --date; null when not given (today is meant).
     QDate date() const { return m_date; }
     QDate from() const { return m_from; }
@@ -73,7 +74,7 @@ private:
     QString m_errorString;
     QString m_helpText;
     Request m_request = Request::Help;
-    QList<int> m_currencies;
+    QList<CatalogueIndex> m_currencies;
     QDate m_date;
     QDate m_from;
     QDate m_to;

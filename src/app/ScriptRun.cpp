@@ -18,13 +18,12 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
-#include <exception>
 
 namespace {
 
-QString codeOf(int index)
+QString codeOf(CatalogueIndex index)
 {
-    return QString::fromLatin1(valutaInfo(index).CharCode);
+    return QString::fromLatin1(valutaInfo(index.row()).CharCode);
 }
 
 QString shownDate(QDate date)
@@ -64,26 +63,14 @@ int ScriptRun::run(int argc, char** argv, const QStringList& arguments)
         return ScriptOptions::Done;
     }
     ScriptRun script(options);
-    int exitCode = ScriptOptions::NoRate;
-    const LookupResult read = readingArchive([&] {
-        switch (options.request()) {
-        case ScriptOptions::Request::Rate:
-            exitCode = script.rates();
-            break;
-        case ScriptOptions::Request::History:
-            exitCode = script.history();
-            break;
-        default:
-            exitCode = script.import();
-            break;
-        }
-        return LookupResult::ok();
-    });
-    if (!read.isOk()) {
-        report(read.message());
-        return ScriptOptions::NoRate;
+    switch (options.request()) {
+    case ScriptOptions::Request::Rate:
+        return script.rates();
+    case ScriptOptions::Request::History:
+        return script.history();
+    default:
+        return script.import();
     }
-    return exitCode;
 }
 
 // No credentials dialog in a script: a proxy that asks for them fails the download.
@@ -146,12 +133,24 @@ int ScriptRun::rates()
     int exitCode = ScriptOptions::Done;
     // The day's daily document first: it answers every currency it quotes with one request.
     const RateLookup::Round round(m_lookup);
-    if (online())
-        m_lookup.TakeDaily(asked, m_options.currencies());
-    for (const int index : m_options.currencies()) {
+    const QList<CatalogueIndex>& currencies = m_options.currencies();
+    // Within the round a lookup fails only when the archive cannot be read, which ends the run.
+    if (online()) {
+        const LookupResult taken = m_lookup.TakeDaily(asked, currencies);
+        if (!taken.isOk()) {
+            report(taken.message());
+            return ScriptOptions::NoRate;
+        }
+    }
+    for (const CatalogueIndex index : currencies) {
         QDate date = asked;
         double rate = 0;
-        const bool found = m_lookup.GetCurs(online(), index, rate, date).found() && rate > 0;
+        const LookupResult looked = m_lookup.GetCurs(online(), index, rate, date);
+        if (!looked.isOk()) {
+            report(looked.message());
+            return ScriptOptions::NoRate;
+        }
+        const bool found = looked.found() && rate > 0;
         // A notice that is why no rate came is told with the missing rate below.
         for (const QString& notice : m_lookup.takeNotices()) {
             if (found || notice != m_lookup.roundReason())
@@ -177,7 +176,12 @@ int ScriptRun::rates()
             exitCode = ScriptOptions::ArchiveBusy;
             continue;
         }
-        if (m_lookup.archiveRates().notQuotedOn(index, asked)) {
+        const LookupResult gone = m_lookup.archiveRates().notQuotedOn(index, asked);
+        if (!gone.isOk()) {
+            report(gone.message());
+            return ScriptOptions::NoRate;
+        }
+        if (gone.found()) {
             report(QStringLiteral("нет курса %1 на %2: сервис больше не котирует эту валюту")
                        .arg(codeOf(index), shownDate(asked)));
             if (exitCode == ScriptOptions::Done)
@@ -198,7 +202,7 @@ int ScriptRun::rates()
 
 int ScriptRun::history()
 {
-    const int index = m_options.currencies().constFirst();
+    const CatalogueIndex index = m_options.currencies().constFirst();
     if (m_options.to() > Clock::today().addDays(1)) {
         report(notYetSetMessage(m_options.to()));
         return ScriptOptions::NoRate;
@@ -281,7 +285,7 @@ bool ScriptRun::writeFile(const OutputTarget& target, const QByteArray& text)
 
 int ScriptRun::import()
 {
-    const int index = m_options.currencies().constFirst();
+    const CatalogueIndex index = m_options.currencies().constFirst();
     const QString shownFile = QDir::toNativeSeparators(m_options.importFile());
     if (m_archiveBusy) {
         report(QStringLiteral("курсы из «%1» не записаны: архив курсов записывает другая копия программы")
@@ -297,12 +301,8 @@ int ScriptRun::import()
         report(QStringLiteral("курсы из «%1» не записаны: %2").arg(shownFile, m_openError));
         return ScriptOptions::NoRate;
     }
-    import.compare(m_archive, index);
-    try {
-        import.apply(m_archive, index, m_options.replace());
-    } catch (const std::exception& error) {
-        report(
-            QStringLiteral("курсы из «%1» не записаны: %2").arg(shownFile, QString::fromUtf8(error.what())));
+    if (!import.compare(m_archive, index) || !import.apply(m_archive, index, m_options.replace())) {
+        report(QStringLiteral("курсы из «%1» не записаны: %2").arg(shownFile, import.errorString()));
         return ScriptOptions::NoRate;
     }
     int exitCode = ScriptOptions::Done;

@@ -13,7 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
-#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -164,7 +164,12 @@ bool ArchiveImport::read(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("Не удалось открыть файл «%1»: %2").arg(shown, fileErrorText(file)));
-    const QByteArray bytes = file.read(MaxFileSize + 1);
+    // Room for the bytes the file holds, not for the largest file taken: a buffer of that size
+    // would leave the allocator holding on to memory for the rest of the import. A file grown
+    // since is read on to just past the limit.
+    QByteArray bytes = file.read(qMin(info.size(), MaxFileSize) + 1);
+    if (bytes.size() > info.size() && file.error() == QFileDevice::NoError)
+        bytes += file.read(MaxFileSize + 1 - bytes.size());
     if (file.error() != QFileDevice::NoError)
         return fail(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(shown, fileErrorText(file)));
     if (bytes.size() > MaxFileSize)
@@ -257,31 +262,57 @@ void ArchiveImport::parseLine(QStringView line, qsizetype number, QStringList& u
         m_badLines.append(int(number));
 }
 
-bool ArchiveImport::checkCurrency(int index)
+bool ArchiveImport::checkCurrency(CatalogueIndex index)
 {
-    const QString code = QString::fromLatin1(valutaInfo(index).CharCode);
+    const QString code = QString::fromLatin1(valutaInfo(index.row()).CharCode);
     if (m_code.isEmpty() || m_code.compare(code, Qt::CaseInsensitive) == 0)
         return true;
     m_errorString = QStringLiteral("В файле курсы %1, а не %2.").arg(m_code, code);
     return false;
 }
 
-void ArchiveImport::compare(ArchiveTable& archive, int index)
+bool ArchiveImport::compare(ArchiveTable& archive, CatalogueIndex index)
 {
     m_missing = 0;
     m_differing = 0;
+    // The archive's rates of the currency from its index alone, without a read of each record:
+    // the first record of a date is the one a lookup finds.
+    struct Archived
+    {
+        qint64 day;
+        double rate;
+    };
+    std::vector<Archived> archived;
+    const ArchiveRead walked = archive.forEachRecordOf(index, [&archived](QDate date, double curs) {
+        if (date.isValid())
+            archived.push_back({date.toJulianDay(), curs});
+    });
+    if (!walked.isOk()) {
+        m_errorString = walked.message();
+        return false;
+    }
+    const auto byDay = [](const Archived& a, const Archived& b) { return a.day < b.day; };
+    std::stable_sort(archived.begin(), archived.end(), byDay);
+    archived.erase(std::unique(archived.begin(), archived.end(),
+                               [](const Archived& a, const Archived& b) { return a.day == b.day; }),
+                   archived.end());
     for (const Quotation& quotation : m_quotations) {
-        if (!archive.LocateCurs(index, quotation.date))
+        const Archived wanted{quotation.date.toJulianDay(), 0};
+        const auto found = std::lower_bound(archived.begin(), archived.end(), wanted, byDay);
+        if (found == archived.end() || found->day != wanted.day)
             ++m_missing;
-        else if (!sameRate(archive.curs(), quotation.rate))
+        else if (!sameRate(found->rate, quotation.rate))
             ++m_differing;
     }
+    return true;
 }
 
-void ArchiveImport::apply(ArchiveTable& archive, int index, bool replace)
+bool ArchiveImport::apply(ArchiveTable& archive, CatalogueIndex index, bool replace)
 {
-    const ArchiveTable::StoreResult result = archive.storeAll(
+    const ArchiveTable::StoreResult result = archive.store(
         index, m_quotations, replace ? ArchiveTable::Existing::Replace : ArchiveTable::Existing::Keep);
-    if (result.outcome == ArchiveTable::StoreResult::Outcome::Failed)
-        throw std::runtime_error(result.error.toStdString());
+    if (result.outcome != ArchiveTable::StoreResult::Outcome::Failed)
+        return true;
+    m_errorString = result.error;
+    return false;
 }

@@ -31,18 +31,19 @@ public:
     QString currencyCode() const { return m_code; }
     // False with errorString() when the file names another currency than this one (catalogue
     // index): its rates are not this currency's.
-    bool checkCurrency(int index);
+    bool checkCurrency(CatalogueIndex index);
 
-    // Compares the rates read with the archive's records of the currency (catalogue index):
-    // how many it lacks and how many it holds with another rate.
-    void compare(ArchiveTable& archive, int index);
+    // Compares the rates read with the archive's records of the currency: how many it lacks and
+    // how many it holds with another rate. False with errorString() when the archive cannot be
+    // read.
+    bool compare(ArchiveTable& archive, CatalogueIndex index);
     int missingCount() const { return m_missing; }
     int differingCount() const { return m_differing; }
 
     // Adds the records the archive lacks and, with `replace`, puts the file's rate into those that
-    // differ, all in one write. Throws std::runtime_error when the archive refuses it; nothing of
+    // differ, all in one write. False with errorString() when the archive refuses it; nothing of
     // the file is then written.
-    void apply(ArchiveTable& archive, int index, bool replace);
+    bool apply(ArchiveTable& archive, CatalogueIndex index, bool replace);
 
     // The rate of an archive cell or a file: "73,5803 р.", "73.5803", "1 234,5"; 0 for anything else.
     static double rateFromText(QStringView text);

@@ -28,7 +28,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
-#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -36,7 +35,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 namespace {
 
@@ -83,8 +81,8 @@ ArchivePage::ArchivePage(ArchiveTable& archive, ValutaSlots& valuta, SaveDialog&
     setObjectName(QStringLiteral("tsArchive"));
     m_list = new MemoryTableModel(archiveFields(), this);
     m_list->setObjectName(QStringLiteral("taArchive"));
-    m_list->setPostHandler([this](int row) { taArchiveAfterPost(row); });
-    m_list->setDeleteHandler([this](int row) { taArchiveBeforeDelete(row); });
+    m_list->setPostHandler([this](int row) { return taArchiveAfterPost(row); });
+    m_list->setDeleteHandler([this](int row) { return taArchiveBeforeDelete(row); });
     m_searchTimer = new QTimer(this);
     m_searchTimer->setObjectName(QStringLiteral("tmSearch"));
     m_searchTimer->setInterval(SearchMs);
@@ -271,27 +269,27 @@ void ArchivePage::cbValutaClick()
         return;
     if (m_editAction->isChecked())
         acEditExecute();
-    const int index = m_valutaList->currentData().toInt();
+    const CatalogueIndex index(m_valutaList->currentData().toInt());
     // An archive that cannot be read ends the load with its message; the rows read so far show.
-    ErrorBox::guard([&] {
+    ArchiveRead loaded = ArchiveRead::none();
+    {
         const BusyCursor wait;
         m_valutaIndex = index;
         m_list->beginLoad();
-        try {
-            m_archive.forEachRecordOf(index, [this](QDate cursDate, double curs) {
-                m_list->appendRow({cursDate, roundedCurs(curs)});
-            });
-        } catch (...) {
-            m_list->endLoad();
-            throw;
-        }
+        loaded = m_archive.forEachRecordOf(index, [this](QDate cursDate, double curs) {
+            m_list->appendRow({cursDate, roundedCurs(curs)});
+        });
         m_list->endLoad();
-        // The cursor starts on the last record read and stays on it through the sort.
-        m_grid->setCurrentRow(m_list->rowCount() - 1);
-        m_list->sort(m_list->fieldIndex(m_sortField),
-                     m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
-        locateDate(m_shownDate ? m_shownDate() : QDate());
-    });
+        if (loaded.isOk()) {
+            // The cursor starts on the last record read and stays on it through the sort.
+            m_grid->setCurrentRow(m_list->rowCount() - 1);
+            m_list->sort(m_list->fieldIndex(m_sortField),
+                         m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+            locateDate(m_shownDate ? m_shownDate() : QDate());
+        }
+    }
+    if (!loaded.isOk())
+        ErrorBox::show(loaded.message());
     UpdateArchiveStatus();
 }
 
@@ -401,33 +399,37 @@ void ArchivePage::setEditMode(bool on)
     m_grid->setEditing(on);
 }
 
-void ArchivePage::taArchiveAfterPost(int row)
+QString ArchivePage::taArchiveAfterPost(int row)
 {
     const QDate cursDate = m_list->value(row, DateField).toDate();
     const double curs = m_list->value(row, CursField).toDouble();
-    const int index = m_valutaIndex;
-    if (m_archive.LocateCurs(index, cursDate)) {
+    const CatalogueIndex index = m_valutaIndex;
+    // The rate of a record the archive holds changes; a row the archive has lost is not put back.
+    const ArchiveRead archived = m_archive.LocateCurs(index, cursDate);
+    if (!archived.isOk())
+        return archived.message();
+    if (archived.found()) {
         const ArchiveTable::StoreResult result =
             m_archive.store(index, cursDate, curs, ArchiveTable::Existing::Replace);
         if (result.outcome == ArchiveTable::StoreResult::Outcome::Failed)
-            throw std::runtime_error(result.error.toStdString());
+            return result.error;
     }
-    TValutaSlot& slot = m_slots[index];
+    TValutaSlot& slot = m_slots[index.row()];
     if (slot.TodayCursDate == cursDate)
         slot.TodayCurs = curs;
     if (slot.Visible)
         emit watchedRatesChanged();
+    return {};
 }
 
-void ArchivePage::taArchiveBeforeDelete(int row)
+QString ArchivePage::taArchiveBeforeDelete(int row)
 {
     const QDate cursDate = m_list->value(row, DateField).toDate();
-    const int index = m_valutaIndex;
-    TValutaSlot& slot = m_slots[index];
+    TValutaSlot& slot = m_slots[m_valutaIndex.row()];
     if (slot.TodayCursDate == cursDate)
         slot.TodayCursDate = QDate();
-    if (m_archive.LocateCurs(index, cursDate))
-        m_archive.deleteRecord();
+    const ArchiveTable::StoreResult result = m_archive.remove(m_valutaIndex, cursDate);
+    return result.outcome == ArchiveTable::StoreResult::Outcome::Failed ? result.error : QString();
 }
 
 void ArchivePage::acDelExecute()
@@ -444,17 +446,17 @@ void ArchivePage::acDelExecute()
     if (QMessageBox::question(this, QStringLiteral("Подтверждение"), question,
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
         return;
-    const auto finish = [this] {
-        UpdateArchiveStatus();
-        if (m_slots[m_valutaIndex].Visible)
-            emit watchedRatesChanged();
-    };
     // What was deleted before a failure stays deleted and is shown so; the failure is reported.
-    ErrorBox::guard([&] {
+    QString failure;
+    {
         const BusyCursor wait;
-        m_list->deleteRows(rows);
-    });
-    finish();
+        failure = m_list->deleteRows(rows);
+    }
+    if (!failure.isEmpty())
+        ErrorBox::show(failure);
+    UpdateArchiveStatus();
+    if (m_slots[m_valutaIndex.row()].Visible)
+        emit watchedRatesChanged();
 }
 
 void ArchivePage::acSelectAllExecute()
@@ -477,31 +479,33 @@ void ArchivePage::acCopyExecute()
 
 void ArchivePage::ExportArchive()
 {
-    ErrorBox::guard([this] { exportToFile(); });
+    const QString failure = exportToFile();
+    if (!failure.isEmpty())
+        ErrorBox::show(failure);
 }
 
-void ArchivePage::exportToFile()
+QString ArchivePage::exportToFile()
 {
     const QList<ExportFormat> formats = ExportFormats::all();
     m_saveDialog.setFilter(ExportFormats::dialogFilter());
     if (m_list->isActive())
         m_saveDialog.setFileName(proposedFileName());
     if (!m_saveDialog.execute())
-        return;
+        return {};
     const int position = m_saveDialog.filterIndex();
     if (position < 1 || position > formats.size())
-        return;
+        return {};
     const ExportFormat format = formats[position - 1];
     const QString fileName = m_saveDialog.completedFileName(ExportFormats::extension(format), this);
     if (fileName.isEmpty())
-        return;
+        return {};
     // The dialog proposes the completed name next time.
     m_saveDialog.setFileName(fileName);
     if (!m_list->isActive())
-        throw std::runtime_error("Список курсов не загружен: выберите валюту.");
+        return QStringLiteral("Список курсов не загружен: выберите валюту.");
     const BusyCursor wait;
-    saveTableToFile(fileName, format,
-                    GridExport::table(*m_list, m_grid->allRows(), valutaName(m_valutaIndex)));
+    return saveTableToFile(fileName, format,
+                           GridExport::table(*m_list, m_grid->allRows(), valutaName(m_valutaIndex.row())));
 }
 
 QString ArchivePage::proposedFileName() const
@@ -509,13 +513,14 @@ QString ArchivePage::proposedFileName() const
     // The currency and the period of its rates, in the folder of the last file saved.
     QDate first;
     QDate last;
-    m_archive.forEachRecordOf(m_valutaIndex, [&](QDate date, double) {
+    // An archive that cannot be read gives a name without the period; saving the list goes on.
+    static_cast<void>(m_archive.forEachRecordOf(m_valutaIndex, [&](QDate date, double) {
         if (!first.isValid() || date < first)
             first = date;
         if (!last.isValid() || date > last)
             last = date;
-    });
-    QString name = QString::fromLatin1(valutaInfo(m_valutaIndex).CharCode);
+    }));
+    QString name = QString::fromLatin1(valutaInfo(m_valutaIndex.row()).CharCode);
     if (first.isValid())
         name += u' ' + first.toString(Qt::ISODate) + QChar(0x2013) + last.toString(Qt::ISODate);
     const QString previous = m_saveDialog.fileName();
@@ -524,26 +529,28 @@ QString ArchivePage::proposedFileName() const
 
 void ArchivePage::acImportExecute()
 {
-    ErrorBox::guard([this] { importFromFile(); });
+    const QString failure = importFromFile();
+    if (!failure.isEmpty())
+        ErrorBox::show(failure);
 }
 
-void ArchivePage::importFromFile()
+QString ArchivePage::importFromFile()
 {
-    const int index = m_valutaList->currentData().toInt();
-    if (!m_archive.isOpen() || index <= RoubleIndex)
-        throw std::runtime_error("Архив курсов не открыт.");
-    QFileDialog dialog(this, QStringLiteral("Импорт курсов: %1").arg(valutaName(index)));
+    const CatalogueIndex index(m_valutaList->currentData().toInt());
+    if (!m_archive.isOpen() || index.row() <= RoubleIndex)
+        return QStringLiteral("Архив курсов не открыт.");
+    QFileDialog dialog(this, QStringLiteral("Импорт курсов: %1").arg(valutaName(index.row())));
     dialog.setObjectName(QStringLiteral("dlImport"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("Файлы CSV (*.csv)"), QStringLiteral("Все файлы (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
+        return {};
     ArchiveImport import;
     {
         const BusyCursor wait;
-        if (!import.read(dialog.selectedFiles().constFirst()) || !import.checkCurrency(index))
-            throw std::runtime_error(import.errorString().toStdString());
-        import.compare(m_archive, index);
+        if (!import.read(dialog.selectedFiles().constFirst()) || !import.checkCurrency(index) ||
+            !import.compare(m_archive, index))
+            return import.errorString();
     }
     bool replace = false;
     if (import.differingCount() > 0) {
@@ -554,19 +561,26 @@ void ArchivePage::importFromFile()
                 .arg(import.differingCount()),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
         if (answer == QMessageBox::Cancel)
-            return;
+            return {};
         replace = answer == QMessageBox::Yes;
     }
+    bool applied = false;
     {
         const BusyCursor wait;
-        // The list shows what was written even when the archive refused a record on the way.
-        const auto reload = qScopeGuard([this, index] {
-            cbValutaClick();
-            if (m_slots[index].Visible)
-                emit watchedRatesChanged();
-        });
-        import.apply(m_archive, index, replace);
+        applied = import.apply(m_archive, index, replace);
+        // The list shows what the archive holds, whether or not it took the file's rates.
+        cbValutaClick();
+        if (m_slots[index.row()].Visible)
+            emit watchedRatesChanged();
     }
+    if (!applied)
+        return import.errorString();
+    reportImport(import, replace);
+    return {};
+}
+
+void ArchivePage::reportImport(const ArchiveImport& import, bool replace)
+{
     QString summary = QStringLiteral("Добавлено курсов: %1. Заменено: %2.")
                           .arg(import.missingCount())
                           .arg(replace ? import.differingCount() : 0);
@@ -579,7 +593,7 @@ void ArchivePage::importFromFile()
     QMessageBox::information(this, QStringLiteral("Импорт"), summary);
 }
 
-void ArchivePage::rateStored(int index)
+void ArchivePage::rateStored(CatalogueIndex index)
 {
     if (m_list->isActive() && index == m_valutaIndex)
         m_list->close();

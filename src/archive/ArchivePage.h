@@ -1,9 +1,12 @@
 #pragma once
 
+#include "catalogue/CatalogueIndex.h"
+
 #include <QDate>
 #include <QWidget>
 #include <functional>
 
+class ArchiveImport;
 class ArchiveTable;
 class DataGrid;
 class MemoryTableModel;
@@ -48,8 +51,8 @@ public:
     // The text of status bar panel 0 (search) or 1 (record count).
     QString panelText(int panel) const;
     bool isListOpen() const;
-    // The catalogue index of the currency whose records the list holds (0 before the first load).
-    int valutaIndex() const { return m_valutaIndex; }
+    // The currency whose records the list holds (the rouble before the first load).
+    CatalogueIndex valutaIndex() const { return m_valutaIndex; }
 
     // The rate text of the grid: "0.######## 'р.'"; empty for no rate.
     static QString taArchiveCursGetText(const QVariant& curs);
@@ -58,9 +61,8 @@ public:
     void cbValutaClick();
     // Saves every row to a file; a failure is shown in the error box.
     void ExportArchive();
-    // A rate of the currency with this catalogue index was stored: the list of that currency is
-    // closed.
-    void rateStored(int index);
+    // A rate of this currency was stored: the list of that currency is closed.
+    void rateStored(CatalogueIndex index);
     // Puts the cursor on the row of this date, if there is one.
     void locateDate(QDate date);
 
@@ -85,14 +87,20 @@ private:
     void buildLayout();
     // Edit mode on or off, as m_editAction's check mark says.
     void setEditMode(bool on);
-    void exportToFile();
+    // Why the list could not be saved; empty when it was or the user chose no file.
+    QString exportToFile();
     // The name the save dialog proposes: the currency and the period of its rates.
     QString proposedFileName() const;
-    void importFromFile();
+    // Why the file's rates could not be read into the archive; empty when they were or the user
+    // gave up.
+    QString importFromFile();
+    // The summary of an import that went through, in a message box.
+    void reportImport(const ArchiveImport& import, bool replace);
     void buildActions();
     void searchFor(int column);
-    void taArchiveAfterPost(int row);
-    void taArchiveBeforeDelete(int row);
+    // Each returns why the archive refused the change; empty when it took it.
+    QString taArchiveAfterPost(int row);
+    QString taArchiveBeforeDelete(int row);
     void setPanelText(int panel, const QString& text);
 
     QWidget* m_gridPanel;
@@ -119,6 +127,6 @@ private:
     ValutaSlots& m_slots;
     SaveDialog& m_saveDialog;
     std::function<QDate()> m_shownDate;
-    int m_valutaIndex = 0;
+    CatalogueIndex m_valutaIndex;
     QLabel* m_panels[2];
 };

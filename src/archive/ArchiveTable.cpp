@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 const QString ArchiveTable::FileName = QStringLiteral("Valuta.DBF");
@@ -22,6 +23,20 @@ namespace {
 [[noreturn]] void fail(const QString& message)
 {
     throw std::runtime_error(message.toStdString());
+}
+
+// Runs `work` and returns why it failed, or nothing when it went through. The table engine
+// reports what it cannot read or write by an exception; here, and only here, it becomes a value.
+template <typename Work> std::optional<QString> failureOf(Work&& work)
+{
+    try {
+        std::forward<Work>(work)();
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        const QString message = QString::fromUtf8(error.what());
+        return message.isEmpty() ? QStringLiteral("Архив курсов не удалось прочитать или записать.")
+                                 : message;
+    }
 }
 
 } // namespace
@@ -64,16 +79,16 @@ bool ArchiveTable::open(const QString& folder, std::chrono::milliseconds lockWai
     m_lockWait = lockWait;
     m_readOnly = false;
     m_errorString.clear();
-    try {
+    const std::optional<QString> failure = failureOf([this] {
         openTable();
         if (m_table.tableLevel() == 7)
             convertToLevel4();
+    });
+    if (!failure)
         return true;
-    } catch (const std::exception& error) {
-        m_errorString = QString::fromUtf8(error.what());
-        close();
-        return false;
-    }
+    m_errorString = *failure;
+    close();
+    return false;
 }
 
 bool ArchiveTable::openForReading(const QString& folder)
@@ -84,14 +99,12 @@ bool ArchiveTable::openForReading(const QString& folder)
     m_lockWait = {};
     m_readOnly = true;
     m_errorString.clear();
-    try {
-        openTable();
+    const std::optional<QString> failure = failureOf([this] { openTable(); });
+    if (!failure)
         return true;
-    } catch (const std::exception& error) {
-        m_errorString = QString::fromUtf8(error.what());
-        close();
-        return false;
-    }
+    m_errorString = *failure;
+    close();
+    return false;
 }
 
 void ArchiveTable::openTable()
@@ -122,12 +135,7 @@ void ArchiveTable::convertToLevel4()
     // failure the level-7 table stays as it was and is used for this run; the conversion is
     // tried again at the next start.
     const QString temporary = GetTempDir() + ConversionFileName;
-    QString error;
-    try {
-        writeLevel4Copy(temporary);
-    } catch (const std::exception& failure) {
-        error = QString::fromUtf8(failure.what());
-    }
+    QString error = failureOf([&] { writeLevel4Copy(temporary); }).value_or(QString());
     if (error.isEmpty()) {
         m_table.close();
         WholeFile table(m_folder + FileName);
@@ -167,17 +175,21 @@ void ArchiveTable::close()
     m_valutaIdField = m_cursDateField = m_cursField = -1;
 }
 
-bool ArchiveTable::LocateCurs(int index, QDate date)
+ArchiveRead ArchiveTable::LocateCurs(CatalogueIndex index, QDate date)
 {
-    return locate(index, date, true);
+    double rate = 0.0;
+    bool found = false;
+    const std::optional<QString> failure = failureOf([&] {
+        found = locate(index.row(), date);
+        if (found)
+            rate = curs();
+    });
+    if (failure)
+        return ArchiveRead::failed(*failure);
+    return found ? ArchiveRead::record(rate, date) : ArchiveRead::none();
 }
 
-bool ArchiveTable::LocateCurs(int index, const QDateTime& moment)
-{
-    return locate(index, moment.date(), moment.time() == QTime(0, 0));
-}
-
-bool ArchiveTable::locate(int index, QDate date, bool wholeDay)
+bool ArchiveTable::locate(int index, QDate date)
 {
     if (!isOpen() || index < 0 || index >= valutaCount())
         return false;
@@ -186,7 +198,7 @@ bool ArchiveTable::locate(int index, QDate date, bool wholeDay)
     char prefix[3];
     if (!idPrefix(id, prefix) || !m_table.locateDated(QByteArrayView(prefix, 3), date))
         return false;
-    return wholeDay && cursDate() == date && valutaId() == id;
+    return cursDate() == date && valutaId() == id;
 }
 
 int ArchiveTable::valutaId() const
@@ -251,8 +263,31 @@ void ArchiveTable::deleteRecord()
     m_table.deleteRecord();
 }
 
-ArchiveTable::StoreResult ArchiveTable::store(int index, QDate date, double curs, Existing existing)
+ArchiveTable::StoreResult ArchiveTable::remove(CatalogueIndex index, QDate date)
 {
+    StoreResult result;
+    if (!isWritable()) {
+        result.outcome = StoreResult::Outcome::Closed;
+        return result;
+    }
+    result.outcome = StoreResult::Outcome::Absent;
+    const std::optional<QString> failure = failureOf([&] {
+        if (locate(index.row(), date)) {
+            deleteRecord();
+            result.outcome = StoreResult::Outcome::Removed;
+        }
+    });
+    if (failure) {
+        result.outcome = StoreResult::Outcome::Failed;
+        result.error = *failure;
+    }
+    return result;
+}
+
+ArchiveTable::StoreResult ArchiveTable::store(CatalogueIndex catalogueIndex, QDate date, double curs,
+                                              Existing existing)
+{
+    const int index = catalogueIndex.row();
     StoreResult result;
     if (!isWritable()) {
         result.outcome = StoreResult::Outcome::Closed;
@@ -262,17 +297,17 @@ ArchiveTable::StoreResult ArchiveTable::store(int index, QDate date, double curs
         result.error = QStringLiteral("Нет валюты с номером строки %1.").arg(index);
         return result;
     }
-    try {
-        if (LocateCurs(index, date)) {
+    const std::optional<QString> failure = failureOf([&] {
+        if (locate(index, date)) {
             result.archived = this->curs();
             // The archive keeps nine decimals: a rate that rounds to the stored one is the same.
             if (std::abs(result.archived - curs) < 5e-10) {
                 result.outcome = StoreResult::Outcome::Same;
-                return result;
+                return;
             }
             if (existing == Existing::Keep) {
                 result.outcome = StoreResult::Outcome::Kept;
-                return result;
+                return;
             }
             edit();
             result.outcome = StoreResult::Outcome::Replaced;
@@ -284,16 +319,19 @@ ArchiveTable::StoreResult ArchiveTable::store(int index, QDate date, double curs
         }
         setCurs(curs);
         post();
-    } catch (const std::exception& error) {
+    });
+    if (failure) {
         cancel();
         result.outcome = StoreResult::Outcome::Failed;
-        result.error = QString::fromUtf8(error.what());
+        result.error = *failure;
     }
     return result;
 }
 
-ArchiveTable::StoreResult ArchiveTable::storeAll(int index, const QList<DatedRate>& rates, Existing existing)
+ArchiveTable::StoreResult ArchiveTable::store(CatalogueIndex catalogueIndex, const QList<DatedRate>& rates,
+                                              Existing existing)
 {
+    const int index = catalogueIndex.row();
     StoreResult result;
     if (!isWritable()) {
         result.outcome = StoreResult::Outcome::Closed;
@@ -318,14 +356,14 @@ ArchiveTable::StoreResult ArchiveTable::storeAll(int index, const QList<DatedRat
         if (existing == Existing::Keep ? firstOfDate : lastOfDate)
             chosen.push_back(byDate[i].second);
     }
-    byDate = {};
+    byDate = std::vector<std::pair<qint64, qsizetype>>(); // `= {}` would keep its memory
     std::sort(chosen.begin(), chosen.end());
     const int id = valutaInfo(index).ValutaId;
-    try {
+    const std::optional<QString> failure = failureOf([&] {
         m_table.beginBatch();
         for (const qsizetype at : chosen) {
             const DatedRate& quotation = rates.at(at);
-            if (LocateCurs(index, quotation.date)) {
+            if (locate(index, quotation.date)) {
                 if (existing == Existing::Keep || std::abs(curs() - quotation.rate) < 5e-10)
                     continue;
                 edit();
@@ -337,18 +375,26 @@ ArchiveTable::StoreResult ArchiveTable::storeAll(int index, const QList<DatedRat
             setCurs(quotation.rate);
             post();
         }
-        chosen = {};
+        chosen = std::vector<qsizetype>();
         m_table.commitBatch();
         result.outcome = StoreResult::Outcome::Stored;
-    } catch (const std::exception& error) {
+    });
+    if (failure) {
         m_table.cancelBatch();
         result.outcome = StoreResult::Outcome::Failed;
-        result.error = QString::fromUtf8(error.what());
+        result.error = *failure;
     }
     return result;
 }
 
-void ArchiveTable::forEachRecordOf(int index, const std::function<void(QDate cursDate, double curs)>& visit)
+ArchiveRead ArchiveTable::forEachRecordOf(CatalogueIndex index,
+                                          const std::function<void(QDate cursDate, double curs)>& visit)
+{
+    const std::optional<QString> failure = failureOf([&] { walkRecordsOf(index.row(), visit); });
+    return failure ? ArchiveRead::failed(*failure) : ArchiveRead::none();
+}
+
+void ArchiveTable::walkRecordsOf(int index, const std::function<void(QDate cursDate, double curs)>& visit)
 {
     char prefix[3];
     if (!isOpen() || index < 0 || index >= valutaCount() || !idPrefix(valutaInfo(index).ValutaId, prefix))

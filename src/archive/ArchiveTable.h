@@ -1,9 +1,10 @@
 #pragma once
 
+#include "archive/ArchiveRead.h"
+#include "catalogue/CatalogueIndex.h"
 #include "formats/dbf/DbfTable.h"
 
 #include <QDate>
-#include <QDateTime>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -20,8 +21,6 @@ class ArchiveTable
 public:
     static const QString FileName;
     static const QString IndexName;
-    static const QString KeyExpression;
-    static const QString ConversionFileName; // in GetTempDir()
 
     // The three fields at their widths.
     static QList<DbfField> fieldDefinitions();
@@ -38,6 +37,8 @@ public:
     // index file is used when it matches the table, else the index is built in memory. False when
     // there is no archive or it cannot be read.
     bool openForReading(const QString& folder);
+    void close();
+    bool isOpen() const { return m_table.isActive(); }
     bool isWritable() const { return isOpen() && !m_readOnly; }
     QString errorString() const { return m_errorString; }
     // Why the last open() could not convert a level-7 table, for the user; empty otherwise.
@@ -45,16 +46,17 @@ public:
     // Why the index lives in memory only for this run (its file cannot be written), for a
     // status line; empty while the index file is kept current.
     QString indexWarning() const { return m_table.indexWarning(); }
-    void close();
-    bool isOpen() const { return m_table.isActive(); }
-    int tableLevel() const { return m_table.tableLevel(); }
-    QString folder() const { return m_folder; }
 
-    // True when the archive holds the record of the currency (catalogue index) and date; the
-    // cursor then stands on it. A miss leaves the cursor where it stood; a record found by key
-    // whose date or currency is not exactly the one asked for gives false with the cursor on it.
-    bool LocateCurs(int index, QDate date);
-    bool LocateCurs(int index, const QDateTime& moment);
+    // The record of the currency and date, with its rate, when the archive holds it; none when it
+    // does not or is closed. Nothing throws: a table that cannot be read gives a failed read.
+    ArchiveRead LocateCurs(CatalogueIndex index, QDate date);
+
+    // Hands over the date and rate of every record of this currency, in file order, from the
+    // index alone: the archive's records are not read. Ok when the walk went through (a closed
+    // archive has no records); failed, after the records handed over so far, when the table
+    // cannot be read.
+    ArchiveRead forEachRecordOf(CatalogueIndex index,
+                                const std::function<void(QDate cursDate, double curs)>& visit);
 
     // What store() does with a record the archive already holds for the currency and date.
     enum class Existing
@@ -70,45 +72,43 @@ public:
             Same,     // the archive already held this rate
             Kept,     // the archive holds another rate and keeps it
             Replaced, // the record's rate was changed
+            Removed,  // the record was deleted
+            Absent,   // the archive held no record to delete
             Closed,   // the archive is not open for writing
-            Failed    // the table refused the record; nothing was written
+            Failed    // the table refused the change or could not be read; nothing was written
         };
         Outcome outcome = Outcome::Failed;
         double archived = 0.0; // the rate the archive held, for Same, Kept and Replaced
         QString error;         // why, for Failed
         bool written() const { return outcome == Outcome::Stored || outcome == Outcome::Replaced; }
     };
-    // The one way a rate enters the archive: one record per currency (catalogue index) and date.
-    // Nothing throws; a record the table refuses is cancelled.
-    StoreResult store(int index, QDate date, double curs, Existing existing);
+    // The one way a rate enters the archive: one record per currency and date. Nothing throws; a
+    // record the table refuses is cancelled.
+    StoreResult store(CatalogueIndex index, QDate date, double curs, Existing existing);
 
     struct DatedRate
     {
         QDate date;
         double rate = 0;
     };
-    // Many rates of one currency (catalogue index) stored as store() would store them one after
-    // another (a date given twice: the first rate kept, the last with Replace), written in one
-    // batch: on any failure nothing is written and the error says why. Nothing throws.
-    StoreResult storeAll(int index, const QList<DatedRate>& rates, Existing existing);
+    // Many rates of one currency stored as store() would store them one after another (a date
+    // given twice: the first rate kept, the last with Replace), written in one batch: Stored when
+    // the batch went through, and on any failure nothing is written and the error says why.
+    StoreResult store(CatalogueIndex index, const QList<DatedRate>& rates, Existing existing);
+
+    // Deletes the record of the currency and date: Removed, or Absent when the archive holds none.
+    StoreResult remove(CatalogueIndex index, QDate date);
+
+private:
+    static const QString KeyExpression;
+    static const QString ConversionFileName; // in GetTempDir()
 
     // The record under the cursor.
     int valutaId() const;
     QDate cursDate() const;
     double curs() const;
 
-    // Deletes the record under the cursor.
-    void deleteRecord();
-
-    // Hands over the date and rate of every record of this currency (catalogue index), in file
-    // order, from the index alone: the archive's records are not read.
-    void forEachRecordOf(int index, const std::function<void(QDate cursDate, double curs)>& visit);
-
-    // The table itself, for walks in file order.
-    DbfTable& table() { return m_table; }
-
-private:
-    // The cursor's record calls, for store() alone.
+    // The cursor's record calls, for the writers alone.
     void edit();
     void append();
     void setValutaId(int valutaId);
@@ -117,11 +117,15 @@ private:
     void setCurs(double curs);
     void post();
     void cancel();
+    void deleteRecord();
 
     // The key's part of a currency number, STR(VALUTAID,3), in `out` (3 bytes); false when the
     // number does not fit three places.
     static bool idPrefix(int valutaId, char* out);
-    bool locate(int index, QDate date, bool wholeDay);
+    // True when the archive holds the record of the currency (catalogue row) and date; the cursor
+    // then stands on it. Throws when the table cannot be read.
+    bool locate(int index, QDate date);
+    void walkRecordsOf(int index, const std::function<void(QDate cursDate, double curs)>& visit);
     void openTable();
     void convertToLevel4();
     // Writes every live record into a new level-4 table file and reads it back; throws when

@@ -50,7 +50,7 @@ CurrencyPicker::CurrencyPicker(const ValutaSlots& valuta, QWidget* parent) : QDi
     });
     for (const int index : std::as_const(indices)) {
         QString text = CurrencySearch::caption(index);
-        if (!ServiceQuoting::listed(index))
+        if (!ServiceQuoting::listed(CatalogueIndex(index)))
             text += QStringLiteral(" (не котируется)");
         auto* item = new QListWidgetItem(text, m_list);
         item->setData(IndexRole, index);

@@ -72,13 +72,13 @@ const QList<ServiceListItem>& listItems()
     return items();
 }
 
-QString serviceIdOn(int index, QDate date)
+QString serviceIdOn(CatalogueIndex index, QDate date)
 {
-    const QString builtIn = valutaServiceId(index);
+    const QString builtIn = valutaServiceId(index.row());
     const ServiceListItem* current = findItem(builtIn);
     if (current && current->daily)
         return builtIn;
-    const TValutaInfo& info = valutaInfo(index);
+    const TValutaInfo& info = valutaInfo(index.row());
     const QString parent = QStringLiteral("R0%1").arg(info.ServiceCode);
     for (const ServiceListItem& item : items()) {
         if (item.daily && item.id != builtIn && item.parentCode == parent && item.isoNumCode > 0 &&
@@ -88,21 +88,21 @@ QString serviceIdOn(int index, QDate date)
     return builtIn;
 }
 
-bool listed(int index)
+bool listed(CatalogueIndex index)
 {
-    if (items().isEmpty() || index == RoubleIndex)
+    if (items().isEmpty() || index.row() == RoubleIndex)
         return true;
-    const QString builtIn = valutaServiceId(index);
-    const TValutaInfo& info = valutaInfo(index);
+    const QString builtIn = valutaServiceId(index.row());
+    const TValutaInfo& info = valutaInfo(index.row());
     const QString parent = QStringLiteral("R0%1").arg(info.ServiceCode);
     return std::any_of(items().cbegin(), items().cend(), [&](const ServiceListItem& item) {
         return item.id == builtIn || (item.parentCode == parent && item.isoNumCode == info.ValutaId);
     });
 }
 
-bool monthlyOn(int index, QDate date)
+bool monthlyOn(CatalogueIndex index, QDate date)
 {
-    if (!valutaInfo(index).Monthly)
+    if (!valutaInfo(index.row()).Monthly)
         return false;
     const QDate since = dailySince(serviceIdOn(index, date));
     return !since.isValid() || date < since;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/CatalogueIndex.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -30,15 +32,15 @@ const QList<ServiceListItem>& listItems();
 
 // The identifier to ask the service for the currency on this date: the built-in one, or a
 // newer identifier of the same currency that the service's list quotes daily in its place.
-QString serviceIdOn(int index, QDate date);
+QString serviceIdOn(CatalogueIndex index, QDate date);
 
 // False when the service's list is known and names the currency neither by its identifier nor
 // as a newer form of the same currency (same parent code and ISO number): the service no longer
 // quotes it. True while no list has been read.
-bool listed(int index);
+bool listed(CatalogueIndex index);
 
 // True when the currency is looked up under the monthly rule on this date.
-bool monthlyOn(int index, QDate date);
+bool monthlyOn(CatalogueIndex index, QDate date);
 
 // The list after a fresh answer: items of the answer replace those of the same identifier,
 // items the answer lacks stay. An item keeps the day it was first seen quoted daily; one newly

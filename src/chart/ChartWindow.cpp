@@ -4,7 +4,7 @@
 void kovridaChartWindow(int valutaIndex, const QString& title, RateLookup& lookup, ServiceClient& client,
                         SaveDialog& saveDialog)
 {
-    TfmDiag diag(valutaIndex, lookup, client, saveDialog);
+    TfmDiag diag(CatalogueIndex(valutaIndex), lookup, client, saveDialog);
     diag.setWindowTitle(title);
     diag.exec();
 }

@@ -76,8 +76,8 @@ QLabel* label(const QString& text, const char* name, QWidget* buddy, QWidget* pa
 
 } // namespace
 
-TfmDiag::TfmDiag(int valutaIndex, RateLookup& lookup, ServiceClient& client, SaveDialog& saveDialog,
-                 QWidget* parent)
+TfmDiag::TfmDiag(CatalogueIndex valutaIndex, RateLookup& lookup, ServiceClient& client,
+                 SaveDialog& saveDialog, QWidget* parent)
     : QDialog(parent), m_valutaIndex(valutaIndex), m_history(lookup, client), m_transfers(client.transfers()),
       m_saveDialog(saveDialog), m_printer(std::make_unique<QPrinter>(QPrinter::ScreenResolution))
 {
@@ -202,7 +202,7 @@ void TfmDiag::presetClick(PeriodPreset preset)
 void TfmDiag::fillValutaList()
 {
     for (int index = 0; index < valutaCount(); ++index) {
-        if (index != m_valutaIndex)
+        if (index != m_valutaIndex.row())
             m_referenceCombo->addItem(valutaName(index), index);
     }
     m_referenceCombo->setCurrentIndex(0);
@@ -213,7 +213,7 @@ QString TfmDiag::historyTopic(QDate first, QDate last) const
     QString years = QString::number(first.year());
     if (last.year() != first.year())
         years += QStringLiteral("–%1").arg(last.year());
-    return QStringLiteral("История: %1, %2").arg(valutaName(m_valutaIndex), years);
+    return QStringLiteral("История: %1, %2").arg(valutaName(m_valutaIndex.row()), years);
 }
 
 void TfmDiag::getRatesClicked()
@@ -235,8 +235,8 @@ void TfmDiag::requestChart(bool startAtFirstQuotation)
     case RateHistory::PeriodProblem::None:
         break;
     }
-    const int reference =
-        m_referenceCombo->currentIndex() >= 0 ? m_referenceCombo->currentData().toInt() : RoubleIndex;
+    const CatalogueIndex reference(
+        m_referenceCombo->currentIndex() >= 0 ? m_referenceCombo->currentData().toInt() : RoubleIndex);
     const QDate first = m_startDateEdit->date();
     const QDate last = m_endDateEdit->date();
 

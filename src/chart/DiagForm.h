@@ -29,7 +29,7 @@ class TfmDiag : public QDialog
 public:
     // `valutaIndex` is the charted currency. `saveDialog` is the main window's file dialog,
     // shared with the archive export so that it keeps the last file name chosen in either.
-    TfmDiag(int valutaIndex, RateLookup& lookup, ServiceClient& client, SaveDialog& saveDialog,
+    TfmDiag(CatalogueIndex valutaIndex, RateLookup& lookup, ServiceClient& client, SaveDialog& saveDialog,
             QWidget* parent = nullptr);
     ~TfmDiag() override;
 
@@ -51,7 +51,7 @@ private:
     // What the progress indicator says while the history is fetched.
     QString historyTopic(QDate first, QDate last) const;
 
-    const int m_valutaIndex;
+    const CatalogueIndex m_valutaIndex;
     TCursList m_cursList;
     QWidget* m_chartPanel;
     QWidget* m_periodPanel;

@@ -25,32 +25,35 @@ RateHistory::RateHistory(RateLookup& lookup, ServiceClient& client) : m_lookup(l
 {
 }
 
-LookupResult RateHistory::gather(int valutaIndex, int reference, QDate first, QDate last, TCursList& CursList)
+LookupResult RateHistory::gather(CatalogueIndex valutaIndex, CatalogueIndex reference, QDate first,
+                                 QDate last, TCursList& CursList)
 {
     CursList.Clear();
-    return readingArchive([&] {
-        const LookupResult charted = gatherPass(0, valutaIndex, first, last, CursList);
-        if (!charted.isOk())
-            return charted;
-        return gatherPass(1, reference, first, last, CursList);
-    });
+    const LookupResult charted = gatherPass(0, valutaIndex, first, last, CursList);
+    if (!charted.isOk())
+        return charted;
+    return gatherPass(1, reference, first, last, CursList);
 }
 
-LookupResult RateHistory::gatherSeries(int valutaIndex, QDate first, QDate last, TCursList& CursList,
-                                       bool online)
+LookupResult RateHistory::gatherSeries(CatalogueIndex valutaIndex, QDate first, QDate last,
+                                       TCursList& CursList, bool online)
 {
     CursList.Clear();
-    return readingArchive([&] { return gatherPass(0, valutaIndex, first, last, CursList, online); });
+    return gatherPass(0, valutaIndex, first, last, CursList, online);
 }
 
-LookupResult RateHistory::gatherPass(int slot, int index, QDate first, QDate last, TCursList& CursList,
-                                     bool online)
+LookupResult RateHistory::gatherPass(int slot, CatalogueIndex index, QDate first, QDate last,
+                                     TCursList& CursList, bool online)
 {
     MissingDays.clear();
     for (QDate day = first; day <= last; day = day.addDays(1)) {
         QDate date = day;
         double rate = 0;
-        if (m_lookup.GetCurs(false, index, rate, date).found())
+        // The archive alone: it fails only when it cannot be read.
+        const LookupResult archived = m_lookup.GetCurs(false, index, rate, date);
+        if (!archived.isOk())
+            return archived;
+        if (archived.found())
             CursList.Add(slot, date, rate);
         else
             MissingDays.append(day);
@@ -68,7 +71,7 @@ LookupResult RateHistory::gatherPass(int slot, int index, QDate first, QDate las
     return result.isOk() ? LookupResult::ok() : result;
 }
 
-LookupResult RateHistory::requestPeriod(int slot, int index, TCursList& CursList)
+LookupResult RateHistory::requestPeriod(int slot, CatalogueIndex index, TCursList& CursList)
 {
     // One request from the first to the last missing day, whatever lies between: the days the
     // archive had come back too and are left as the archive has them.
@@ -100,7 +103,7 @@ bool RateHistory::isMissingDay(QDate date) const
     return offset >= 0 && offset < qint64(m_missingByDay.size()) && m_missingByDay[std::size_t(offset)];
 }
 
-void RateHistory::StoreHistoryRecord(int slot, int index, QDate date, const DocumentRate& record,
+void RateHistory::StoreHistoryRecord(int slot, CatalogueIndex index, QDate date, const DocumentRate& record,
                                      TCursList& CursList)
 {
     // Figures that are not a rate give none; the walk goes on.

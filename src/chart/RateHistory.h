@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/CatalogueIndex.h"
 #include "rates/LookupResult.h"
 
 #include <QDate>
@@ -37,22 +38,25 @@ public:
     // leaves its days without a rate and the result ok; a cancelled credentials dialog, a file
     // that cannot be written, a quotation date that is not a date and an archive that cannot be
     // read end the gathering there, cancelled or failed.
-    LookupResult gather(int valutaIndex, int reference, QDate first, QDate last, TCursList& CursList);
+    LookupResult gather(CatalogueIndex valutaIndex, CatalogueIndex reference, QDate first, QDate last,
+                        TCursList& CursList);
     // The same for one currency alone, in slot 0; `online` false reads the archive only.
-    LookupResult gatherSeries(int valutaIndex, QDate first, QDate last, TCursList& CursList, bool online);
+    LookupResult gatherSeries(CatalogueIndex valutaIndex, QDate first, QDate last, TCursList& CursList,
+                              bool online);
 
     // The days of the period that the archive lacked in the last pass.
     const QList<QDate>& missingDays() const { return MissingDays; }
 
 private:
-    LookupResult gatherPass(int slot, int index, QDate first, QDate last, TCursList& CursList,
+    LookupResult gatherPass(int slot, CatalogueIndex index, QDate first, QDate last, TCursList& CursList,
                             bool online = true);
-    LookupResult requestPeriod(int slot, int index, TCursList& CursList);
+    LookupResult requestPeriod(int slot, CatalogueIndex index, TCursList& CursList);
     // Which days between the first and the last missing day are missing, by their distance from
     // the first: a record of the answer is checked in constant time.
     void markMissingDays();
     bool isMissingDay(QDate date) const;
-    void StoreHistoryRecord(int slot, int index, QDate date, const DocumentRate& record, TCursList& CursList);
+    void StoreHistoryRecord(int slot, CatalogueIndex index, QDate date, const DocumentRate& record,
+                            TCursList& CursList);
 
     RateLookup& m_lookup;
     ServiceClient& m_client;

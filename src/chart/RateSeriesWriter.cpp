@@ -1,11 +1,13 @@
 #include "chart/RateSeriesWriter.h"
 
 #include "archive/ArchiveTable.h"
+#include "formats/dbf/DbfValue.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -17,6 +19,42 @@ int archivedDecimals()
             return field.decimals;
     }
     return 0;
+}
+
+// A series holds a line a day over a century: its dates and rates are written straight into the
+// bytes, without a string made and converted for each.
+
+// "yyyy-mm-dd" as Qt::ISODate writes it; nothing for a null date or one outside years 1 to 9999,
+// which have no "yyyymmdd" form either.
+void appendIsoDate(QByteArray& out, QDate date)
+{
+    char digits[8];
+    DbfValue::formatDate(date, digits);
+    if (digits[0] == ' ')
+        return;
+    const char text[10] = {digits[0], digits[1], digits[2], digits[3], '-',
+                           digits[4], digits[5], '-',       digits[6], digits[7]};
+    out.append(text, sizeof text);
+}
+
+// The archived rate in fixed notation with the fewest digits that read back as the same number,
+// as the C locale's shortest form writes it. Below 2^53 every whole part is exact, so both agree;
+// a larger figure (no rate is one) is written by the locale, which pads its digits with zeros.
+void appendRate(QByteArray& out, double rate)
+{
+    const double archived = RateSeriesWriter::archived(rate);
+    if (archived == 0) {
+        out += '0'; // the locale writes no sign on a zero
+        return;
+    }
+    if (!(std::fabs(archived) < 1e15)) {
+        out += QLocale::c().toString(archived, 'f', QLocale::FloatingPointShortest).toLatin1();
+        return;
+    }
+    char text[32];
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof text, archived, std::chars_format::fixed);
+    out.append(text, written.ptr - text);
 }
 
 } // namespace
@@ -47,41 +85,64 @@ double RateSeriesWriter::archived(double rate)
 
 QString RateSeriesWriter::rateText(double rate)
 {
-    return QLocale::c().toString(archived(rate), 'f', QLocale::FloatingPointShortest);
+    QByteArray text;
+    appendRate(text, rate);
+    return QString::fromLatin1(text);
 }
 
 QByteArray RateSeriesWriter::render(Format format, const QString& code, const QList<Quotation>& series)
 {
-    const auto isoDate = [](QDate date) { return date.toString(Qt::ISODate); };
+    const QByteArray letters = code.toUtf8();
     QByteArray out;
     switch (format) {
     case Format::Csv:
+        out.reserve(16 + series.size() * (letters.size() + 24));
         out += "date,code,rate\n";
-        for (const Quotation& quotation : series)
-            out += (isoDate(quotation.date) + u',' + code + u',' + rateText(quotation.rate) + u'\n').toUtf8();
+        for (const Quotation& quotation : series) {
+            appendIsoDate(out, quotation.date);
+            out += ',';
+            out += letters;
+            out += ',';
+            appendRate(out, quotation.rate);
+            out += '\n';
+        }
         break;
     case Format::Json: {
         QJsonArray rows;
-        for (const Quotation& quotation : series)
-            rows.append(QJsonObject{{QStringLiteral("date"), isoDate(quotation.date)},
+        for (const Quotation& quotation : series) {
+            QByteArray date;
+            appendIsoDate(date, quotation.date);
+            rows.append(QJsonObject{{QStringLiteral("date"), QString::fromLatin1(date)},
                                     {QStringLiteral("code"), code},
                                     {QStringLiteral("rate"), archived(quotation.rate)}});
+        }
         out = QJsonDocument(rows).toJson(QJsonDocument::Indented);
         break;
     }
     case Format::Ledger:
         // The rouble is written as its letter code, which hledger and ledger take as a commodity.
-        for (const Quotation& quotation : series)
-            out += QStringLiteral("P %1 %2 %3 RUB\n")
-                       .arg(isoDate(quotation.date), code, rateText(quotation.rate))
-                       .toUtf8();
+        out.reserve(series.size() * (letters.size() + 30));
+        for (const Quotation& quotation : series) {
+            out += "P ";
+            appendIsoDate(out, quotation.date);
+            out += ' ';
+            out += letters;
+            out += ' ';
+            appendRate(out, quotation.rate);
+            out += " RUB\n";
+        }
         break;
     case Format::Beancount:
         // Beancount's own price directive; the letter codes are valid commodity names as they stand.
-        for (const Quotation& quotation : series)
-            out += QStringLiteral("%1 price %2 %3 RUB\n")
-                       .arg(isoDate(quotation.date), code, rateText(quotation.rate))
-                       .toUtf8();
+        out.reserve(series.size() * (letters.size() + 34));
+        for (const Quotation& quotation : series) {
+            appendIsoDate(out, quotation.date);
+            out += " price ";
+            out += letters;
+            out += ' ';
+            appendRate(out, quotation.rate);
+            out += " RUB\n";
+        }
         break;
     }
     return out;

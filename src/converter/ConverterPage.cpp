@@ -184,8 +184,8 @@ bool ConverterPage::isActiveControl(const QWidget* control) const
 LookupResult ConverterPage::Recalculate(QDate date)
 {
     const ConversionResult result =
-        m_converter.convert(m_sumEdit->value(), selectedValuta(m_fromList), selectedValuta(m_intoList), date,
-                            m_resultEdit->decimalPlaces());
+        m_converter.convert(m_sumEdit->value(), CatalogueIndex(selectedValuta(m_fromList)),
+                            CatalogueIndex(selectedValuta(m_intoList)), date, m_resultEdit->decimalPlaces());
     if (!result.lookup.isOk())
         return result.lookup;
     m_resultEdit->setValue(result.value);

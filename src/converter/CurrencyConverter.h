@@ -1,11 +1,11 @@
 #pragma once
 
+#include "catalogue/CatalogueIndex.h"
 #include "rates/LookupResult.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 class RateLookup;
 
@@ -15,8 +15,8 @@ struct ConversionResult
     double value = 0.0;    // rounded to the result's decimal places; 0 when a rate is unknown
     QString displayFormat; // CurrencyConverter::KnownFormat or UnknownFormat
     QString hint;          // "Сумма на dd.mm.yyyy" (the date of the rates used); empty when unknown
-    // An error that ended the lookups early (a cancelled credentials dialog...): nothing else of
-    // the result is to be shown.
+    // An error that ended the lookups early (a cancelled credentials dialog, an archive that
+    // cannot be read...): nothing else of the result is to be shown.
     LookupResult lookup = LookupResult::ok();
 
     bool known() const { return !hint.isEmpty(); }
@@ -40,15 +40,17 @@ public:
     // monthly takes the target to the date of its quotation; the hint names the date as both
     // lookups left it. A missing source rate leaves the target unasked. An error of the lookups
     // comes back in the result's `lookup`.
-    ConversionResult convert(double sum, int from, int into, QDate date, int decimals) const;
+    ConversionResult convert(double sum, CatalogueIndex from, CatalogueIndex into, QDate date,
+                             int decimals) const;
 
     // The total of an already rounded sum with a markup of `percent`, rounded the same way.
     static double withMarkup(double sum, double percent, int decimals);
 
 private:
     // The rate of one side at `date`, which the lookup may move; the archive's quotation in force
-    // when nothing is found for the date itself, with a line for the hint in `archived`.
-    std::optional<double> rateOf(int index, QDate& date, QStringList& archived) const;
+    // when nothing is found for the date itself, with a line for the hint in `archived`. Not found
+    // when neither has one; failed when the archive cannot be read.
+    LookupResult rateOf(CatalogueIndex index, QDate& date, double& rate, QStringList& archived) const;
 
     RateLookup& m_lookup;
 };

@@ -9,57 +9,68 @@ ArchiveRates::ArchiveRates(ArchiveTable& archive) : m_archive(archive)
 {
 }
 
-bool ArchiveRates::GetCurs(int index, double& rate, QDate& date) const
+LookupResult ArchiveRates::GetCurs(CatalogueIndex index, double& rate, QDate& date) const
 {
-    if (index == RoubleIndex) {
+    if (index.row() == RoubleIndex) {
         rate = 1.0;
-        return true;
+        return LookupResult::ok();
     }
     const QuotationDates dates(index, date);
     date = dates.first();
     // A monthly currency the daily document quoted on the date has that record first.
     const QDate own = dates.ownDailyDate();
-    const bool found = (own.isValid() && m_archive.LocateCurs(index, own)) ||
-                       m_archive.LocateCurs(index, dates.first()) ||
-                       (dates.monthly() && m_archive.LocateCurs(index, dates.second()));
-    if (!found)
-        return false;
-    rate = m_archive.curs();
-    date = m_archive.cursDate();
-    return true;
+    const QDate candidates[] = {own, dates.first(), dates.monthly() ? dates.second() : QDate()};
+    for (const QDate candidate : candidates) {
+        if (!candidate.isValid())
+            continue;
+        const ArchiveRead read = m_archive.LocateCurs(index, candidate);
+        if (!read.isOk())
+            return LookupResult::failed(read.message());
+        if (read.found()) {
+            rate = read.rate();
+            date = read.date();
+            return LookupResult::ok();
+        }
+    }
+    return LookupResult::ok(false);
 }
 
-std::optional<ArchiveRates::Quotation> ArchiveRates::latest(int index, QDate from, QDate to) const
+ArchiveRead ArchiveRates::latest(CatalogueIndex index, QDate from, QDate to) const
 {
     if (!from.isValid() || !to.isValid())
-        return std::nullopt;
+        return ArchiveRead::none();
     for (QDate day = from; day >= to; day = day.addDays(-1)) {
-        if (m_archive.LocateCurs(index, day))
-            return Quotation{m_archive.curs(), day};
+        const ArchiveRead read = m_archive.LocateCurs(index, day);
+        if (!read.isOk() || read.found())
+            return read;
     }
-    return std::nullopt;
+    return ArchiveRead::none();
 }
 
-std::optional<ArchiveRates::Quotation> ArchiveRates::inForce(int index, QDate date) const
+ArchiveRead ArchiveRates::inForce(CatalogueIndex index, QDate date) const
 {
-    Quotation own{0.0, date};
-    if (GetCurs(index, own.rate, own.date))
-        return own;
+    double rate = 0.0;
+    QDate own = date;
+    const LookupResult archived = GetCurs(index, rate, own);
+    if (!archived.isOk())
+        return ArchiveRead::failed(archived.message());
+    if (archived.found())
+        return ArchiveRead::record(rate, own);
     const QuotationDates dates(index, date);
     return latest(index, dates.inForceFrom(), dates.inForceTo());
 }
 
-std::optional<ArchiveRates::Quotation> ArchiveRates::lastBefore(int index, QDate date) const
+ArchiveRead ArchiveRates::lastBefore(CatalogueIndex index, QDate date) const
 {
-    std::optional<Quotation> last;
-    m_archive.forEachRecordOf(index, [&last, date](QDate cursDate, double curs) {
-        if (cursDate < date && (!last || cursDate > last->date))
-            last = Quotation{curs, cursDate};
+    ArchiveRead last = ArchiveRead::none();
+    const ArchiveRead walk = m_archive.forEachRecordOf(index, [&last, date](QDate cursDate, double curs) {
+        if (cursDate < date && (!last.found() || cursDate > last.date()))
+            last = ArchiveRead::record(curs, cursDate);
     });
-    return last;
+    return walk.isOk() ? last : walk;
 }
 
-std::optional<ArchiveRates::Quotation> ArchiveRates::previous(int index, QDate quotationDate) const
+ArchiveRead ArchiveRates::PrevCursDate(CatalogueIndex index, QDate quotationDate) const
 {
     // A monthly quotation is filed at the end of the month before the one it serves, so the
     // lookup for its own date finds the monthly quotation just before it. A quotation of a
@@ -67,33 +78,25 @@ std::optional<ArchiveRates::Quotation> ArchiveRates::previous(int index, QDate q
     // it is sought as for a daily currency.
     const QuotationDates dates(index, quotationDate);
     if (dates.monthly() && !dates.ownDailyDate().isValid()) {
-        Quotation before{0.0, quotationDate};
-        if (GetCurs(index, before.rate, before.date))
-            return before;
-        return std::nullopt;
+        double rate = 0.0;
+        QDate before = quotationDate;
+        const LookupResult archived = GetCurs(index, rate, before);
+        if (!archived.isOk())
+            return ArchiveRead::failed(archived.message());
+        return archived.found() ? ArchiveRead::record(rate, before) : ArchiveRead::none();
     }
     return latest(index, QuotationDates::previousFrom(quotationDate),
                   QuotationDates::previousTo(quotationDate));
 }
 
-bool ArchiveRates::notQuotedOn(int index, QDate date) const
+LookupResult ArchiveRates::notQuotedOn(CatalogueIndex index, QDate date) const
 {
     if (ServiceQuoting::listed(index))
-        return false;
+        return LookupResult::ok(false);
     bool later = false;
-    m_archive.forEachRecordOf(index,
-                              [&later, date](QDate cursDate, double) { later = later || cursDate >= date; });
-    return !later;
-}
-
-QDate ArchiveRates::PrevCursDate(int index, QDate quotationDate) const
-{
-    const std::optional<Quotation> before = previous(index, quotationDate);
-    return before ? before->date : QDate();
-}
-
-std::optional<double> ArchiveRates::previousRate(int index, QDate quotationDate) const
-{
-    const std::optional<Quotation> before = previous(index, quotationDate);
-    return before ? std::optional<double>(before->rate) : std::nullopt;
+    const ArchiveRead walk = m_archive.forEachRecordOf(
+        index, [&later, date](QDate cursDate, double) { later = later || cursDate >= date; });
+    if (!walk.isOk())
+        return LookupResult::failed(walk.message());
+    return LookupResult::ok(!later);
 }

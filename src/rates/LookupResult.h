@@ -1,15 +1,14 @@
 #pragma once
 
 #include <QString>
-#include <exception>
 #include <utility>
 
-// How a step that may ask the rates service ended, as one value: the caller reads one channel,
-// and the compiler warns of a result left unread. `ok` carries whether the step brought what it
-// looked for (a rate, a document); one that brought nothing lets the operation go on, and the
-// service client's errorString() says why. `failed` and `cancelled` end the operation with a
-// message for the user: a file that cannot be written or a document that cannot be read; the
-// proxy's password not given.
+// How a step that reads the archive or may ask the rates service ended, as one value: the caller
+// reads one channel, and the compiler warns of a result left unread. `ok` carries whether the
+// step brought what it looked for (a rate, a document); one that brought nothing lets the
+// operation go on, and the service client's errorString() says why. `failed` and `cancelled` end
+// the operation with a message for the user: an archive, a file or a document that cannot be read
+// or written; the proxy's password not given.
 class [[nodiscard]] LookupResult
 {
 public:
@@ -47,15 +46,3 @@ private:
     bool m_found;
     QString m_message;
 };
-
-// Runs `read`, an operation that reads the archive, and returns its result. The archive's table
-// engine reports a file shortened or replaced under the program by an exception; at the edge of
-// the operation it becomes a failed result with the engine's message.
-template <typename Read> LookupResult readingArchive(Read&& read)
-{
-    try {
-        return std::forward<Read>(read)();
-    } catch (const std::exception& error) {
-        return LookupResult::failed(QString::fromUtf8(error.what()));
-    }
-}

@@ -2,7 +2,7 @@
 
 #include "catalogue/ServiceQuoting.h"
 
-QuotationDates::QuotationDates(int index, QDate asked) : m_asked(asked)
+QuotationDates::QuotationDates(CatalogueIndex index, QDate asked) : m_asked(asked)
 {
     // The monthly rule follows the date asked for: the service has changed it for some currencies
     // over the years.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/CatalogueIndex.h"
+
 #include <QDate>
 
 // Where the quotation of a currency for a date lies: under which dates the archive files it,
@@ -8,8 +10,8 @@
 class QuotationDates
 {
 public:
-    // The dates of the currency with this catalogue index for the date asked.
-    QuotationDates(int index, QDate asked);
+    // The dates of the currency for the date asked.
+    QuotationDates(CatalogueIndex index, QDate asked);
 
     bool monthly() const { return m_monthly; }
     QDate asked() const { return m_asked; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/CatalogueIndex.h"
+
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -16,7 +18,7 @@ struct RateAlert
         ChangeOver
     };
 
-    int index = 0; // catalogue index of the currency
+    CatalogueIndex index; // the currency
     Kind kind = Kind::Above;
     double value = 0.0; // roubles per unit for Above and Below; percent for ChangeOver
     QDate toldDate;     // the quotation date last told; null before the first

@@ -15,8 +15,8 @@ namespace {
 
 QString ruleText(const RateAlert& rule)
 {
-    return valutaName(rule.index) + QStringLiteral(" (") +
-           QString::fromLatin1(valutaInfo(rule.index).CharCode) + QStringLiteral("): ") +
+    return valutaName(rule.index.row()) + QStringLiteral(" (") +
+           QString::fromLatin1(valutaInfo(rule.index.row()).CharCode) + QStringLiteral("): ") +
            rule.conditionText();
 }
 
@@ -114,7 +114,7 @@ bool RateAlertsDialog::edit(QList<RateAlert>& rules, const QList<int>& watched, 
 void RateAlertsDialog::addClicked()
 {
     RateAlert rule;
-    rule.index = m_valutaBox->currentData().toInt();
+    rule.index = CatalogueIndex(m_valutaBox->currentData().toInt());
     rule.kind = RateAlert::Kind(m_kindBox->currentData().toInt());
     rule.value = m_valueEdit->value();
     if (!m_rules.contains(rule))

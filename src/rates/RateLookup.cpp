@@ -20,7 +20,7 @@ RateLookup::RateLookup(ArchiveTable& archive, ServiceClient& client, QObject* pa
 {
 }
 
-LookupResult RateLookup::GetCurs(bool online, int index, double& rate, QDate& date)
+LookupResult RateLookup::GetCurs(bool online, CatalogueIndex index, double& rate, QDate& date)
 {
     const QDate asked = date;
     if (online && asked.isValid() && asked == m_roundDate) {
@@ -32,8 +32,9 @@ LookupResult RateLookup::GetCurs(bool online, int index, double& rate, QDate& da
         }
     }
     // The archive first; it moves the date of a monthly currency to the first monthly date.
-    if (m_archiveRates.GetCurs(index, rate, date))
-        return LookupResult::ok();
+    const LookupResult archived = m_archiveRates.GetCurs(index, rate, date);
+    if (!archived.isOk() || archived.found())
+        return archived;
     // No document is asked for without a date: the service would get "00/00/0"; nor for a
     // currency the service no longer quotes.
     if (!online || !date.isValid())
@@ -41,7 +42,10 @@ LookupResult RateLookup::GetCurs(bool online, int index, double& rate, QDate& da
     const LookupResult before = beforeOwnRequest();
     if (!before.found())
         return before;
-    if (m_archiveRates.notQuotedOn(index, asked))
+    const LookupResult gone = m_archiveRates.notQuotedOn(index, asked);
+    if (!gone.isOk())
+        return gone;
+    if (gone.found())
         return LookupResult::ok(false);
 
     // The service's identifier and the monthly rule follow the date asked for: the service has
@@ -73,7 +77,7 @@ LookupResult RateLookup::GetCurs(bool online, int index, double& rate, QDate& da
     return LookupResult::ok(found);
 }
 
-bool RateLookup::answerFits(int index, QDate asked, QDate answered, QDate latest)
+bool RateLookup::answerFits(CatalogueIndex index, QDate asked, QDate answered, QDate latest)
 {
     // The service answers a day without a quotation of its own with its last quotation; one
     // older than its longest gap is a document re-dated on the way, not that quotation.
@@ -83,7 +87,7 @@ bool RateLookup::answerFits(int index, QDate asked, QDate answered, QDate latest
     const QString refusal =
         QStringLiteral("Курс «%1» на %2 не принят: ответ сервиса датирован %3, а последний курс на эту "
                        "дату не может быть старше %4")
-            .arg(valutaName(index), asked.toString(QStringLiteral("dd.MM.yyyy")),
+            .arg(valutaName(index.row()), asked.toString(QStringLiteral("dd.MM.yyyy")),
                  answered.toString(QStringLiteral("dd.MM.yyyy")),
                  earliest.toString(QStringLiteral("dd.MM.yyyy")));
     notice(refusal);
@@ -169,14 +173,16 @@ LookupResult RateLookup::beforeOwnRequest()
 
 LookupResult RateLookup::endRound(const LookupResult& result)
 {
-    if (m_rounds == 0 || result.isOk() || !m_roundEnd.isOk())
+    if (m_rounds == 0 || result.isOk())
         return result;
-    keepReason();
-    // A download that went through leaves no reason of its own: the error is why.
-    if (m_roundReason.isEmpty())
-        m_roundReason = result.message();
-    m_roundEnd = result;
-    return result;
+    if (m_roundEnd.isOk()) {
+        keepReason();
+        // A download that went through leaves no reason of its own: the error is why.
+        if (m_roundReason.isEmpty())
+            m_roundReason = result.message();
+        m_roundEnd = result;
+    }
+    return LookupResult::ok(false);
 }
 
 void RateLookup::keepReason()
@@ -185,25 +191,34 @@ void RateLookup::keepReason()
         m_roundReason = m_client.errorString();
 }
 
-void RateLookup::TakeDaily(QDate date, const QList<int>& indexes)
+LookupResult RateLookup::TakeDaily(QDate date, const QList<CatalogueIndex>& indexes)
 {
     if (m_rounds == 0 || !date.isValid())
-        return;
-    QList<int> missing;
-    for (const int index : indexes) {
+        return LookupResult::ok(false);
+    QList<CatalogueIndex> missing;
+    for (const CatalogueIndex index : indexes) {
+        if (index.row() == RoubleIndex)
+            continue;
         double rate = 0.0;
         QDate archived = date;
-        if (index != RoubleIndex && !m_archiveRates.GetCurs(index, rate, archived) &&
-            !m_archiveRates.notQuotedOn(index, date))
+        const LookupResult held = m_archiveRates.GetCurs(index, rate, archived);
+        if (!held.isOk())
+            return held;
+        if (held.found())
+            continue;
+        const LookupResult gone = m_archiveRates.notQuotedOn(index, date);
+        if (!gone.isOk())
+            return gone;
+        if (!gone.found())
             missing.append(index);
     }
     if (missing.isEmpty())
-        return;
+        return LookupResult::ok(false);
     const TemporaryDocument file;
     if (!fetch(ServicePaths::daily(date), file.fileName()).found())
-        return;
+        return LookupResult::ok(false);
     m_roundDate = date;
-    for (const int index : missing) {
+    for (const CatalogueIndex index : missing) {
         QDate quoted = date;
         const DocumentRate daily =
             ReadDailyCurs(file.fileName(), ServiceQuoting::serviceIdOn(index, date), quoted);
@@ -221,10 +236,11 @@ void RateLookup::TakeDaily(QDate date, const QList<int>& indexes)
         if (result.found)
             m_roundRates.insert(index, result);
     }
+    return LookupResult::ok();
 }
 
-void RateLookup::storeResult(int index, const QString& valueText, int nominal, QDate date, double& rate,
-                             bool& found)
+void RateLookup::storeResult(CatalogueIndex index, const QString& valueText, int nominal, QDate date,
+                             double& rate, bool& found)
 {
     // Figures that are not a rate leave `found` false; a rate that cannot be stored is still
     // returned as found. Either way the rate reads 0 and the failure stops here.
@@ -237,7 +253,7 @@ void RateLookup::storeResult(int index, const QString& valueText, int nominal, Q
     rate = StoreRate(index, date, *value).value_or(0.0);
 }
 
-std::optional<double> RateLookup::StoreRate(int index, QDate date, double rate)
+std::optional<double> RateLookup::StoreRate(CatalogueIndex index, QDate date, double rate)
 {
     using Outcome = ArchiveTable::StoreResult::Outcome;
     const ArchiveTable::StoreResult result = m_archive.store(index, date, rate, ArchiveTable::Existing::Keep);
@@ -252,10 +268,12 @@ std::optional<double> RateLookup::StoreRate(int index, QDate date, double rate)
         return result.archived;
     case Outcome::Kept:
         notice(QStringLiteral("Курс «%1» на %2: сервис ответил %3, в архиве %4; архив не изменён")
-                   .arg(valutaName(index), date.toString(QStringLiteral("dd.MM.yyyy")),
+                   .arg(valutaName(index.row()), date.toString(QStringLiteral("dd.MM.yyyy")),
                         FormatFloat(RatePresentation::NumberFormat, rate),
                         FormatFloat(RatePresentation::NumberFormat, result.archived)));
         return result.archived;
+    case Outcome::Removed:
+    case Outcome::Absent:
     case Outcome::Failed:
         break;
     }

@@ -24,10 +24,12 @@ public:
     RateLookup(ArchiveTable& archive, ServiceClient& client, QObject* parent = nullptr);
 
     // Found when a rate was found; `rate` is then roubles per unit and `date` the quotation's
-    // date (see the implementation for the exact rules). A cancelled credentials dialog ends
-    // the lookup cancelled; a temporary file that cannot be written and a quotation date that is
-    // not a date end it failed. Within a round such an end also ends the round's network part.
-    LookupResult GetCurs(bool online, int index, double& rate, QDate& date);
+    // date (see the implementation for the exact rules). An archive that cannot be read ends the
+    // lookup failed. A cancelled credentials dialog ends it cancelled; a temporary file that
+    // cannot be written and a quotation date that is not a date end it failed. Within a round
+    // such an end of the network part is kept in roundEnd() instead, and the lookup answers from
+    // the archive alone: there, failed means the archive.
+    LookupResult GetCurs(bool online, CatalogueIndex index, double& rate, QDate& date);
 
     // One refresh round: while one lives, no document is downloaded twice, and the rates that
     // TakeDaily obtained answer GetCurs as the per-currency downloads would have.
@@ -49,8 +51,8 @@ public:
     // rate whatever the monthly rule says; under an earlier date (a day without a quotation of
     // its own) a daily currency takes the last quotation it gives. Such a rate is stored as
     // GetCurs stores it; the currencies it leaves out take the per-currency path. An error ends
-    // the round's network part as in GetCurs.
-    void TakeDaily(QDate date, const QList<int>& indexes);
+    // the round's network part as in GetCurs; failed when the archive cannot be read.
+    LookupResult TakeDaily(QDate date, const QList<CatalogueIndex>& indexes);
 
     // Within a round: why the first download of the round that failed or brought no data did
     // so, or the error that ended the round when the download itself gave no reason; empty when
@@ -77,7 +79,7 @@ public:
     // rateStored for a record written; nothing throws. Returns the rate the archive holds for the
     // currency and date afterwards (the answer's when the archive had none), or none when the
     // archive could not take it.
-    std::optional<double> StoreRate(int index, QDate date, double rate);
+    std::optional<double> StoreRate(CatalogueIndex index, QDate date, double rate);
 
     // What the lookups since the last call found wrong in the service's answers (an answer that
     // differs from the archive, an answer too old for the date asked), one sentence each; clears
@@ -86,7 +88,7 @@ public:
 
 signals:
     // A rate of the currency with this catalogue index was written to the archive.
-    void rateStored(int index);
+    void rateStored(CatalogueIndex index);
 
 private:
     struct RoundDocument
@@ -106,13 +108,15 @@ private:
     // Runs the round's step before its first request of a single currency; not found when the
     // round's network part has ended, the step's error when it ends it.
     LookupResult beforeOwnRequest();
-    // Within a round, the first error ends the round's network part; returns `result`.
+    // Within a round, the first error ends the round's network part and the step brought nothing;
+    // outside a round the step returns `result`.
     LookupResult endRound(const LookupResult& result);
     void keepReason();
-    void storeResult(int index, const QString& valueText, int nominal, QDate date, double& rate, bool& found);
+    void storeResult(CatalogueIndex index, const QString& valueText, int nominal, QDate date, double& rate,
+                     bool& found);
     // False, with a notice, when an answer dated `answered` cannot be the service's quotation for
     // the date asked.
-    bool answerFits(int index, QDate asked, QDate answered, QDate latest);
+    bool answerFits(CatalogueIndex index, QDate asked, QDate answered, QDate latest);
     void notice(const QString& text);
 
     ArchiveTable& m_archive;
@@ -121,7 +125,7 @@ private:
     int m_rounds = 0;
     QHash<QString, RoundDocument> m_roundDocuments;
     QDate m_roundDate;
-    QHash<int, RoundRate> m_roundRates;
+    QHash<CatalogueIndex, RoundRate> m_roundRates;
     QString m_roundReason;
     LookupResult m_roundEnd = LookupResult::ok();
     bool m_roundWentOut = false;

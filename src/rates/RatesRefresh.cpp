@@ -5,8 +5,6 @@
 #include "rates/RateLookup.h"
 #include "system/clock/Clock.h"
 
-#include <algorithm>
-
 RatesRefresh::RatesRefresh(RateLookup& lookup, ValutaSlots& valuta, RowDisplay display)
     : m_lookup(lookup), m_valuta(valuta), m_display(std::move(display))
 {
@@ -22,10 +20,7 @@ LookupResult RatesRefresh::RefreshRates(bool online, bool display, QDate date)
     m_last = RefreshSummary();
     m_last.date = date;
     m_last.online = online;
-    const LookupResult read = readingArchive([&] {
-        refreshWatched(online, display, date);
-        return LookupResult::ok();
-    });
+    const LookupResult read = refreshWatched(online, display, date);
     m_last.reason = m_lookup.roundReason();
     m_last.notices = m_lookup.takeNotices();
     // An archive that cannot be read ends the refresh where it is: that is the reason told.
@@ -42,12 +37,12 @@ LookupResult RatesRefresh::RefreshRates(bool online, bool display, QDate date)
     return LookupResult::ok(!m_last.obtained.isEmpty() && date == Clock::today());
 }
 
-QList<int> RatesRefresh::watched() const
+QList<CatalogueIndex> RatesRefresh::watched() const
 {
-    QList<int> indexes;
+    QList<CatalogueIndex> indexes;
     for (int index = 1; index < m_valuta.count(); ++index) {
         if (m_valuta[index].Visible)
-            indexes.append(index);
+            indexes.append(CatalogueIndex(index));
     }
     return indexes;
 }
@@ -55,34 +50,46 @@ QList<int> RatesRefresh::watched() const
 LookupResult RatesRefresh::isQuotedOn(QDate date)
 {
     const RateLookup::Round round(m_lookup);
-    const QList<int> indexes = watched();
-    return readingArchive([&] {
-        // The daily document of the date stores what it quotes under exactly that date.
-        m_lookup.TakeDaily(date, indexes);
-        const ArchiveRates& archive = m_lookup.archiveRates();
-        return LookupResult::ok(std::any_of(indexes.cbegin(), indexes.cend(), [&](int index) {
-            const std::optional<ArchiveRates::Quotation> quotation = archive.inForce(index, date);
-            return quotation && quotation->date == date;
-        }));
-    });
+    const QList<CatalogueIndex> indexes = watched();
+    // The daily document of the date stores what it quotes under exactly that date.
+    const LookupResult taken = m_lookup.TakeDaily(date, indexes);
+    if (!taken.isOk())
+        return taken;
+    const ArchiveRates& archive = m_lookup.archiveRates();
+    for (const CatalogueIndex index : indexes) {
+        const ArchiveRead quotation = archive.inForce(index, date);
+        if (!quotation.isOk())
+            return LookupResult::failed(quotation.message());
+        if (quotation.found() && quotation.date() == date)
+            return LookupResult::ok();
+    }
+    return LookupResult::ok(false);
 }
 
-void RatesRefresh::refreshWatched(bool online, bool display, QDate date)
+LookupResult RatesRefresh::refreshWatched(bool online, bool display, QDate date)
 {
-    const QList<int> watched = this->watched();
+    const QList<CatalogueIndex> watched = this->watched();
     m_last.watched = int(watched.size());
     if (online) {
         // What the archive holds is on the board before the service is asked for the rest, and
         // stays there whatever the service answers or however long it takes.
         if (display) {
-            for (const int index : watched)
-                static_cast<void>(showCurs(index, false, true, date)); // the archive alone fails in nothing
+            for (const CatalogueIndex index : watched) {
+                const LookupResult shown = ShowCurs(index, false, true, date);
+                if (!shown.isOk())
+                    return shown;
+            }
         }
-        m_lookup.TakeDaily(date, watched);
+        const LookupResult taken = m_lookup.TakeDaily(date, watched);
+        if (!taken.isOk())
+            return taken;
     }
-    // An error ends the round's network part, and the round tells it once at the end.
-    for (const int index : watched) {
-        static_cast<void>(showCurs(index, online, display, date));
+    // An error ends the round's network part, and the round tells it once at the end: within the
+    // round a lookup fails only when the archive cannot be read.
+    for (const CatalogueIndex index : watched) {
+        const LookupResult shown = ShowCurs(index, online, display, date);
+        if (!shown.isOk())
+            return shown;
         if (m_shownState == RatePresentation::State::NotObtained ||
             m_shownState == RatePresentation::State::InForce)
             m_last.missing.append({index, m_lookup.lastDownloadError()});
@@ -101,14 +108,10 @@ void RatesRefresh::refreshWatched(bool online, bool display, QDate date)
             break;
         }
     }
+    return LookupResult::ok();
 }
 
-LookupResult RatesRefresh::ShowCurs(int index, bool online, bool display, QDate date)
-{
-    return readingArchive([&] { return showCurs(index, online, display, date); });
-}
-
-LookupResult RatesRefresh::showCurs(int index, bool online, bool display, QDate date)
+LookupResult RatesRefresh::ShowCurs(CatalogueIndex index, bool online, bool display, QDate date)
 {
     QDate quotationDate = date;
     double rate = 0.0;
@@ -120,26 +123,32 @@ LookupResult RatesRefresh::showCurs(int index, bool online, bool display, QDate 
         return result;
     if (!found) {
         const ArchiveRates& archive = m_lookup.archiveRates();
-        if (archive.notQuotedOn(index, date)) {
-            const std::optional<ArchiveRates::Quotation> last = archive.lastBefore(index, date);
+        const LookupResult gone = archive.notQuotedOn(index, date);
+        if (!gone.isOk())
+            return gone;
+        if (gone.found()) {
+            const ArchiveRead last = archive.lastBefore(index, date);
+            if (!last.isOk())
+                return LookupResult::failed(last.message());
             m_shownState = RatePresentation::State::NotQuoted;
-            m_display(index, last ? RatePresentation::notQuoted(last->rate, last->date)
-                                  : RatePresentation::notQuoted(std::nullopt, QDate()));
+            m_display(index, RatePresentation::notQuoted(last.foundRate(), last.date()));
             return result;
         }
         // Nothing for the date itself: the quotation in force as the archive knows it.
-        const std::optional<ArchiveRates::Quotation> last = archive.inForce(index, date);
-        if (!last) {
+        const ArchiveRead last = archive.inForce(index, date);
+        if (!last.isOk())
+            return LookupResult::failed(last.message());
+        if (!last.found()) {
             m_display(index, RatePresentation::notObtained());
             return result;
         }
-        m_shown = RefreshedRate{index, last->rate, last->date};
+        m_shown = RefreshedRate{index, last.rate(), last.date()};
         m_shownState = RatePresentation::State::InForce;
-        m_display(index, RatePresentation::inForce(last->rate, last->date));
+        m_display(index, RatePresentation::inForce(last.rate(), last.date()));
         return result;
     }
     const QDate today = Clock::today();
-    TValutaSlot& slot = m_valuta[index];
+    TValutaSlot& slot = m_valuta[index.row()];
     const bool stale = date > today && quotationDate < date;
     if (!stale && date == today) {
         if (quotationDate != today) {
@@ -149,8 +158,13 @@ LookupResult RatesRefresh::showCurs(int index, bool online, bool display, QDate 
             slot.TodayCursDate = QDate();
         }
     }
-    const std::optional<double> previous =
-        stale ? std::nullopt : m_lookup.archiveRates().previousRate(index, quotationDate);
+    std::optional<double> previous;
+    if (!stale) {
+        const ArchiveRead before = m_lookup.archiveRates().PrevCursDate(index, quotationDate);
+        if (!before.isOk())
+            return LookupResult::failed(before.message());
+        previous = before.foundRate();
+    }
     m_display(index, RatePresentation::obtained(rate, quotationDate, date, today, previous));
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/CatalogueIndex.h"
 #include "rates/LookupResult.h"
 #include "rates/RatePresentation.h"
 #include "rates/RefreshStatus.h"
@@ -16,13 +17,14 @@ class RatesRefresh
 {
 public:
     // Shows a presentation in the row of a currency.
-    using RowDisplay = std::function<void(int index, const RatePresentation& presentation)>;
+    using RowDisplay = std::function<void(CatalogueIndex index, const RatePresentation& presentation)>;
 
     RatesRefresh(RateLookup& lookup, ValutaSlots& valuta, RowDisplay display);
 
     // Refreshes every watched currency, in catalogue order. Found when the date is today and a
     // rate was obtained: the hourly update has then done its job. An error that ended the
-    // network part comes back failed or cancelled, once every row shows what the archive holds.
+    // network part comes back failed or cancelled, once every row shows what the archive holds;
+    // an archive that cannot be read ends the refresh where it is, failed.
     LookupResult RefreshRates(bool online, bool display, QDate date);
 
     // Asks the service whether it has quotations dated `date` (tomorrow's, once the bank has set
@@ -35,13 +37,12 @@ public:
 
     // Obtains the rate of one currency and, with `display`, shows it in its row; GetCurs's
     // result, failed also when the archive cannot be read.
-    LookupResult ShowCurs(int index, bool online, bool display, QDate date);
+    LookupResult ShowCurs(CatalogueIndex index, bool online, bool display, QDate date);
 
 private:
-    QList<int> watched() const; // the indexes of the watched currencies, in catalogue order
-    void refreshWatched(bool online, bool display, QDate date);
-    // ShowCurs inside an operation that catches the archive's read errors at its edge.
-    LookupResult showCurs(int index, bool online, bool display, QDate date);
+    QList<CatalogueIndex> watched() const; // the watched currencies, in catalogue order
+    // Failed when the archive cannot be read.
+    LookupResult refreshWatched(bool online, bool display, QDate date);
 
     RateLookup& m_lookup;
     ValutaSlots& m_valuta;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/CatalogueIndex.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -7,11 +9,10 @@
 #include <QTime>
 #include <utility>
 
-// A rate one refresh obtained: roubles per unit of the currency with this catalogue index, under
-// the date it was quoted.
+// A rate one refresh obtained: roubles per unit of the currency, under the date it was quoted.
 struct RefreshedRate
 {
-    int index = 0;
+    CatalogueIndex index;
     double rate = 0.0;
     QDate quotationDate;
 };
@@ -28,7 +29,7 @@ struct RefreshSummary
     QList<RefreshedRate> inForce;  // shown from the archive's last quotation before the date
     // Watched currencies whose rate for the date was not obtained (those in force among them),
     // in catalogue order, each with why its download gave nothing; empty when it gave no reason.
-    QList<std::pair<int, QString>> missing;
+    QList<std::pair<CatalogueIndex, QString>> missing;
     QStringList notices; // answers of the service that were not taken, and why
     QDate quotationDate; // the latest quotation date among the rates obtained
     QString reason;      // why a download gave nothing, when one did

@@ -29,9 +29,10 @@ bool RunnerLine::compose(int index, QDate today)
     // The quotation in force today as the archive holds it, else the one today's refresh got.
     QDate date = today;
     double rate = 0.0;
-    if (const std::optional<ArchiveRates::Quotation> inForce = m_rates.inForce(index, today)) {
-        date = inForce->date;
-        rate = inForce->rate;
+    // An archive that cannot be read has no quotation to show.
+    if (const ArchiveRead inForce = m_rates.inForce(CatalogueIndex(index), today); inForce.found()) {
+        date = inForce.date();
+        rate = inForce.rate();
     } else {
         const TValutaSlot& slot = m_valuta[index];
         if (!slot.TodayCursDate.isValid())
@@ -46,7 +47,7 @@ bool RunnerLine::compose(int index, QDate today)
 
     // The same previous quotation as the board's row, so that both show the same change. A
     // previous rate of 0 is a damaged record, not a quotation: the board shows no change for it.
-    const std::optional<double> previous = m_rates.previousRate(index, date);
+    const std::optional<double> previous = m_rates.PrevCursDate(CatalogueIndex(index), date).foundRate();
     const RatePresentation::Trend trend = RatePresentation::trendOf(rate, previous);
     if (trend == RatePresentation::Trend::Unchanged)
         return true;

@@ -124,7 +124,7 @@ void MemoryTableModel::sort(int column, Qt::SortOrder order)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void MemoryTableModel::deleteRows(QList<int> rows)
+QString MemoryTableModel::deleteRows(QList<int> rows)
 {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -140,16 +140,16 @@ void MemoryTableModel::deleteRows(QList<int> rows)
         for (int row = last; row >= first; --row) {
             if (!m_beforeDelete)
                 continue;
-            try {
-                m_beforeDelete(row);
-            } catch (...) {
+            const QString failure = m_beforeDelete(row);
+            if (!failure.isEmpty()) {
                 if (row < last)
                     removeRange(row + 1, last);
-                throw;
+                return failure;
             }
         }
         removeRange(first, last);
     }
+    return {};
 }
 
 void MemoryTableModel::removeRange(int first, int last)
@@ -227,15 +227,14 @@ bool MemoryTableModel::setData(const QModelIndex& index, const QVariant& value, 
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole});
     if (!m_afterPost || m_loading)
         return true;
-    // Views call this from their own code, which no exception may cross: after a failed post the
-    // old value comes back, and only then is the error shown (the box runs events, which may
-    // change the table).
-    const std::optional<QString> failure = ErrorBox::failureOf([&] { m_afterPost(index.row()); });
-    if (!failure)
+    // After a failed post the old value comes back, and only then is the error shown (the box
+    // runs events, which may change the table).
+    const QString failure = m_afterPost(index.row());
+    if (failure.isEmpty())
         return true;
     m_rows[index.row()][index.column()] = old;
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole});
-    ErrorBox::show(*failure);
+    ErrorBox::show(failure);
     return false;
 }
 
@@ -250,5 +249,9 @@ bool MemoryTableModel::removeRows(int row, int count, const QModelIndex& parent)
         return false;
     QList<int> rows(count);
     std::iota(rows.begin(), rows.end(), row);
-    return ErrorBox::guard([&] { deleteRows(rows); });
+    const QString failure = deleteRows(rows);
+    if (failure.isEmpty())
+        return true;
+    ErrorBox::show(failure);
+    return false;
 }

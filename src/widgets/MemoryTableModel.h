@@ -22,9 +22,9 @@ struct MemoryField
 // Rows come in only while a load runs (beginLoad() ... endLoad()); any other insertion is refused
 // without a message, so a grid can never add a row. A value changed through setData() is posted
 // at once: the post handler runs after the value is stored and may write it elsewhere; when it
-// throws, the old value comes back, the error is shown in the error box and setData() answers
-// false. Rows leave through deleteRows(), which runs the delete handler before each row goes;
-// when it throws, that row and the rows before it stay and the error goes on to the caller
+// fails (it returns why), the old value comes back, the error is shown in the error box and
+// setData() answers false. Rows leave through deleteRows(), which runs the delete handler before
+// each row goes; when it fails, that row and the rows before it stay and deleteRows() returns why
 // (removeRows() shows it instead). Emptying the table at a load runs no delete handler.
 class MemoryTableModel : public QAbstractTableModel
 {
@@ -56,11 +56,14 @@ public:
     // selection on the same records.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    // Deletes these rows, from the last to the first.
-    void deleteRows(QList<int> rows);
+    // Deletes these rows, from the last to the first. Returns why the delete handler stopped it;
+    // empty when every row went.
+    QString deleteRows(QList<int> rows);
 
-    void setPostHandler(std::function<void(int row)> handler) { m_afterPost = std::move(handler); }
-    void setDeleteHandler(std::function<void(int row)> handler) { m_beforeDelete = std::move(handler); }
+    // A handler returns why the row could not be posted or deleted; empty when it could.
+    using RowHandler = std::function<QString(int row)>;
+    void setPostHandler(RowHandler handler) { m_afterPost = std::move(handler); }
+    void setDeleteHandler(RowHandler handler) { m_beforeDelete = std::move(handler); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -82,6 +85,6 @@ private:
     QList<QVariantList> m_rows;
     bool m_active = false;
     bool m_loading = false;
-    std::function<void(int)> m_afterPost;
-    std::function<void(int)> m_beforeDelete;
+    RowHandler m_afterPost;
+    RowHandler m_beforeDelete;
 };

@@ -232,7 +232,7 @@ void TestBusyWindow::windowAnswersAndCancels()
         QCOMPARE(rateEdit(*window, index)->text(), QStringLiteral("(не получен)"));
     ArchiveTable archive;
     QVERIFY(archive.openForReading(m_sandbox->path()));
-    QVERIFY(!archive.LocateCurs(5, today));
+    QVERIFY(!archive.LocateCurs(CatalogueIndex(5), today).found());
     QVERIFY(namedChild<QTimer>(*window, "tmUpdate")->isActive());
 }
 
@@ -346,7 +346,7 @@ void TestBusyWindow::chartDownloadCancels()
     QCOMPARE(service.requests().size(), 1);
     ArchiveTable archive;
     QVERIFY(archive.openForReading(m_sandbox->path()));
-    QVERIFY(!archive.LocateCurs(31, today));
+    QVERIFY(!archive.LocateCurs(CatalogueIndex(31), today).found());
 }
 
 void TestBusyWindow::exitDuringDownloadKeepsSettingsAndRecords()
@@ -381,9 +381,8 @@ void TestBusyWindow::exitDuringDownloadKeepsSettingsAndRecords()
     QCOMPARE(window->size(), QSize(600, 400));
     ArchiveTable archive;
     QVERIFY(archive.openForReading(m_sandbox->path()));
-    QVERIFY(archive.LocateCurs(5, today));
-    QCOMPARE(archive.curs(), 50.0);
-    QVERIFY(!archive.LocateCurs(31, today));
+    QCOMPARE(archive.LocateCurs(CatalogueIndex(5), today).rate(), 50.0);
+    QVERIFY(!archive.LocateCurs(CatalogueIndex(31), today).found());
 }
 
 QTEST_MAIN(TestBusyWindow)

@@ -69,10 +69,12 @@ bool TestFullDisk::save(const QString& kind, const QString& fileName, QString& m
         view.resize(300, 200);
         view.setData({{QDate(2001, 1, 1), 28.5}, {QDate(2001, 1, 2), 28.6}},
                      QStringLiteral("Курс доллара США"));
-        if (kind == QLatin1String("export TXT"))
-            saveTableToFile(fileName, ExportFormat::Text, rates());
-        else if (kind == QLatin1String("export XLS"))
-            saveTableToFile(fileName, ExportFormat::Xls, rates());
+        if (kind.startsWith(QLatin1String("export "))) {
+            message = saveTableToFile(
+                fileName, kind == QLatin1String("export TXT") ? ExportFormat::Text : ExportFormat::Xls,
+                rates());
+            return message.isEmpty();
+        }
         for (const PictureFormat format : PictureFormats::all())
             if (kind == QStringLiteral("chart ") + PictureFormats::extension(format).toUpper())
                 ChartPicture::saveToFile(view, format, fileName);

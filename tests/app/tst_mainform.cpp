@@ -569,7 +569,7 @@ void TestMainForm::archivePageFollowsTheArchive()
     // The dollar's archive button: the start-up stored today's rate.
     namedChild<QTabWidget>(*window, "pc")->setCurrentWidget(namedChild<QWidget>(*window, "tsCurs"));
     QTest::mouseClick(boardRow(*window, 31)->archiveButton, Qt::LeftButton);
-    QCOMPARE(page->valutaIndex(), 31);
+    QCOMPARE(page->valutaIndex(), CatalogueIndex(31));
     QCOMPARE(namedChild<MemoryTableModel>(*page, "taArchive")->rowCount(), 1);
 
     // A rate of the dollar stored by a refresh closes the list; showing the page reloads it.

@@ -289,7 +289,7 @@ void TestRateInForce::dailyDocumentOutweighsTheMonthlyRule()
     Clock::setToday(saturday);
     auto window = makeWindow();
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
-    const int hkd = indexOfValutaId(344);
+    const int hkd = indexOfValutaId(344).row();
     QCOMPARE(rateEdit(*window, hkd)->value(), 9.47532);
     QCOMPARE(rateEdit(*window, hkd)->toolTip(), QStringLiteral("Курс на 22.05.2021"));
     QCOMPARE(rateEdit(*window, dollar)->value(), 73.5803);
@@ -354,8 +354,8 @@ void TestRateInForce::serviceNeverRewritesTheArchive()
 // request goes for it, and the pick menu marks it and tells it from its namesake by code.
 void TestRateInForce::currencyNoLongerQuoted()
 {
-    const int byr = indexOfValutaId(974);
-    const int byn = indexOfValutaId(933);
+    const int byr = indexOfValutaId(974).row();
+    const int byn = indexOfValutaId(933).row();
     writeSettings({QStringLiteral("\"Visible974\"=dword:00000001")});
     liveOn(QDate(2027, 1, 19), QTime(10, 0));
     {

@@ -148,7 +148,7 @@ void TestServiceCurrencies::everyCurrencyOfTheDocumentOnTheBoard()
     QCOMPARE(quotes.size(), 43);
     auto window = makeWindow();
     // The manat of today stands in the pick menu's group А beside the older one, with its code.
-    QAction* manat = valutaItem(*window, indexOfValutaId(944));
+    QAction* manat = valutaItem(*window, indexOfValutaId(944).row());
     QCOMPARE(manat->text(), QStringLiteral("Азербайджанский манат\tAZN"));
     auto* group = qobject_cast<QMenu*>(manat->parent());
     QVERIFY(group);
@@ -157,7 +157,7 @@ void TestServiceCurrencies::everyCurrencyOfTheDocumentOnTheBoard()
     // The user switches on every currency of the document that is not on the board yet, then
     // refreshes the board.
     for (const Quote& quote : quotes) {
-        const int index = indexOfValutaId(quote.numCode);
+        const int index = indexOfValutaId(quote.numCode).row();
         QVERIFY2(index > 0, qPrintable(quote.id));
         if (!valutaItem(*window, index)->isChecked())
             valutaItem(*window, index)->trigger();
@@ -167,7 +167,7 @@ void TestServiceCurrencies::everyCurrencyOfTheDocumentOnTheBoard()
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
 
     for (const Quote& quote : quotes) {
-        const int index = indexOfValutaId(quote.numCode);
+        const int index = indexOfValutaId(quote.numCode).row();
         CurrencyEdit* edit = rateEdit(*window, index);
         QVERIFY2(edit, qPrintable(quote.id));
         QVERIFY2(edit->toolTip().startsWith(QStringLiteral("Курс на 02.11.2023")),
@@ -187,7 +187,7 @@ void TestServiceCurrencies::everyCurrencyOfTheDocumentOnTheBoard()
 void TestServiceCurrencies::firstRefreshOfTheDayLearnsTheList()
 {
     auto window = makeWindow();
-    const int dinar = indexOfValutaId(12);
+    const int dinar = indexOfValutaId(12).row();
     // Switched on before the list is known, the dinar follows the monthly rule and finds nothing.
     valutaItem(*window, dinar)->trigger();
     QCOMPARE(rateEdit(*window, dinar)->text(), QStringLiteral("(не получен)"));
@@ -350,7 +350,7 @@ void TestServiceCurrencies::badListAddsAndRemovesNothing()
     auto window = makeWindow();
     QCOMPARE(boardCaption(*window), QStringLiteral("&Валюты (4 из 136)"));
     QVERIFY(valutaItem(*window, BuiltInValutaCount)->isChecked());
-    QCOMPARE(indexOfValutaId(104), -1); // the kyat of the unread answer
+    QCOMPARE(indexOfValutaId(104).row(), -1); // the kyat of the unread answer
 }
 
 QTEST_MAIN(TestServiceCurrencies)

@@ -394,8 +394,7 @@ void TestTray::hourlyUpdateKeepsUserDate()
     QVERIFY(!namedChild<QTimer>(*window, "tmUpdate")->isActive());
     ArchiveTable archive;
     QVERIFY(archive.openForReading(m_sandbox->path()));
-    QVERIFY(archive.LocateCurs(31, today));
-    QCOMPARE(archive.curs(), 28.6123);
+    QCOMPARE(archive.LocateCurs(CatalogueIndex(31), today).rate(), 28.6123);
 
     // With the board on today the hourly refresh shows what it fetched.
     namedChild<DateEdit>(*window, "edDate")->setDate(today);

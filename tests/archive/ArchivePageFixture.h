@@ -4,6 +4,8 @@
 #include "NamedChild.h"
 #include "archive/ArchivePage.h"
 #include "catalogue/ValutaSlots.h"
+#include "rates/RateLookup.h"
+#include "rates/ServiceClient.h"
 #include "system/clock/Clock.h"
 #include "widgets/DataGrid.h"
 #include "widgets/MemoryTableModel.h"
@@ -17,6 +19,21 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
+
+// Picks the currency in the page's list as the user does, with the cursor keys on the list: each
+// step picks the currency it lands on, and a currency picked again is left and come back to.
+inline void pickCurrency(ArchivePage& page, CatalogueIndex index)
+{
+    auto* box = namedChild<QComboBox>(page, "cbValuta");
+    box->setFocus();
+    const int target = box->findData(index.row());
+    QVERIFY(target >= 0);
+    if (box->currentIndex() == target)
+        QTest::keyClick(box, target > 0 ? Qt::Key_Up : Qt::Key_Down);
+    for (int step = 0; step < box->count() && box->currentIndex() != target; ++step)
+        QTest::keyClick(box, box->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+    QCOMPARE(box->currentIndex(), target);
+}
 
 // The real archive page over a real archive in a temporary folder, shown and active, with today
 // fixed at 14.12.2026 and Russian formatting.
@@ -49,6 +66,8 @@ public:
         dialog = new SaveDialog(window.get());
         page = new ArchivePage(
             archive, valuta, *dialog, [this] { return shownDate; }, window.get());
+        // As in the main window: a rate the program stores closes the list of its currency.
+        QObject::connect(&lookup, &RateLookup::rateStored, page, &ArchivePage::rateStored);
         auto* layout = new QVBoxLayout(window.get());
         layout->addWidget(page);
         window->addActions(page->shortcutActions());
@@ -65,11 +84,21 @@ public:
 
     ~ArchivePageFixture() { Clock::setToday(QDate()); }
 
-    // Picks the currency in the list as the user does.
-    void pick(int index)
+    // Picks the currency in the list as the user does; the grid has the keyboard afterwards.
+    void pick(CatalogueIndex index)
     {
-        namedChild<QComboBox>(*page, "cbValuta")->setCurrentIndex(index - 1);
-        emit namedChild<QComboBox>(*page, "cbValuta")->activated(index - 1);
+        pickCurrency(*page, index);
+        namedChild<DataGrid>(*page, "dbArchive")->setFocus();
+    }
+
+    // Types a whole date into the grid, as the user looks a date up: the typed search of the
+    // date column moves the cursor to its row when there is one. After an earlier search the user
+    // pauses until it is forgotten.
+    void typeDate(QDate date)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(page->searchText().isEmpty(), 5000);
+        QTest::keyClicks(namedChild<DataGrid>(*page, "dbArchive"),
+                         date.toString(QStringLiteral("dd.MM.yyyy")));
     }
 
     // The cells of the grid as shown, row by row.
@@ -106,16 +135,23 @@ public:
     }
 
     // The archive's rate of a currency on a date, or -1 when it holds none.
-    double archived(int index, QDate date) { return archive.LocateCurs(index, date) ? archive.curs() : -1; }
+    double archived(CatalogueIndex index, QDate date)
+    {
+        const ArchiveRead read = archive.LocateCurs(index, date);
+        return read.found() ? read.rate() : -1;
+    }
 
     QTemporaryDir dir;
     ArchiveTable archive;
+    ServiceClient client{[](ServiceClient::Credentials&) { return false; }};
+    // The lookup that stores rates from the service, as the main window's does.
+    RateLookup lookup{archive, client};
     ValutaSlots valuta;
     QDate shownDate;
     std::unique_ptr<QWidget> window;
     SaveDialog* dialog = nullptr;
     ArchivePage* page = nullptr;
-    int usd = 0, eur = 0, manat = 0, aud = 0;
+    CatalogueIndex usd, eur, manat, aud;
     bool active = false;
     std::unique_ptr<QAbstractItemModelTester> modelTester;
 };

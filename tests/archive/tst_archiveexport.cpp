@@ -290,7 +290,7 @@ void TestArchiveExport::unwritableFileChangesNothing()
 void TestArchiveExport::closedListIsNotSaved()
 {
     f->pick(f->usd);
-    f->page->rateStored(f->usd);
+    QVERIFY(f->lookup.StoreRate(f->usd, QDate(2026, 12, 16), 28.25));
     answerFileDialog(1, path(QStringLiteral("closed")));
     QString shown;
     answerNextMessageBox(QMessageBox::Ok, &shown);

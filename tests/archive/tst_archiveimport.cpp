@@ -153,9 +153,8 @@ void TestArchiveImport::exportThenImportIntoEmptyArchive()
     SaveDialog dialog(&window);
     auto* page = new ArchivePage(
         empty, valuta, dialog, [] { return QDate(); }, &window);
-    auto* combo = page->findChild<QComboBox*>(QStringLiteral("cbValuta"));
-    combo->setCurrentIndex(f->usd - 1);
-    emit combo->activated(f->usd - 1);
+    window.show();
+    pickCurrency(*page, f->usd);
     QStringList texts;
     answerFileDialog(1, csv);
     answerMessageBoxes({QMessageBox::Ok}, &texts);
@@ -285,9 +284,8 @@ void TestArchiveImport::fullDiskLeavesTheArchiveAsItWas()
     SaveDialog dialog(&window);
     auto* page = new ArchivePage(
         archive, valuta, dialog, [] { return QDate(); }, &window);
-    auto* combo = namedChild<QComboBox>(*page, "cbValuta");
-    combo->setCurrentIndex(f->usd - 1);
-    emit combo->activated(f->usd - 1);
+    window.show();
+    pickCurrency(*page, f->usd);
     QVERIFY(disk.fill(64 * 1024));
     QStringList texts;
     answerFileDialog(1, csvName);
@@ -297,9 +295,8 @@ void TestArchiveImport::fullDiskLeavesTheArchiveAsItWas()
     QVERIFY2(texts.last().contains(ArchiveTable::FileName), qPrintable(texts.last()));
     QCOMPARE(readAll(table), before);
     QCOMPARE(namedChild<MemoryTableModel>(*page, "taArchive")->rowCount(), 100);
-    QVERIFY(archive.LocateCurs(f->usd, QDate(2000, 1, 1)));
-    QCOMPARE(archive.curs(), 27.0);
-    QVERIFY(!archive.LocateCurs(f->usd, QDate(2000, 1, 1).addDays(100)));
+    QCOMPARE(archive.LocateCurs(f->usd, QDate(2000, 1, 1)).rate(), 27.0);
+    QVERIFY(!archive.LocateCurs(f->usd, QDate(2000, 1, 1).addDays(100)).found());
 
     // With room again the same import goes through, and a new start reads what it wrote.
     disk.release();
@@ -313,11 +310,9 @@ void TestArchiveImport::fullDiskLeavesTheArchiveAsItWas()
                                : QStringLiteral("Добавлено курсов: 19900. Заменено: 0."));
     archive.close();
     QVERIFY(archive.open(disk.path()));
-    QCOMPARE(archive.table().physicalRecordCount(), 20000u);
-    QVERIFY(archive.LocateCurs(f->usd, QDate(2000, 1, 1)));
-    QCOMPARE(archive.curs(), answer == QMessageBox::Yes ? 28.0 : 27.0);
-    QVERIFY(archive.LocateCurs(f->usd, QDate(2000, 1, 1).addDays(19999)));
-    QCOMPARE(archive.curs(), 28 + 19999 / 1000.0);
+    QCOMPARE(archiveFile(disk.path())->physicalRecordCount(), 20000u);
+    QCOMPARE(archive.LocateCurs(f->usd, QDate(2000, 1, 1)).rate(), answer == QMessageBox::Yes ? 28.0 : 27.0);
+    QCOMPARE(archive.LocateCurs(f->usd, QDate(2000, 1, 1).addDays(19999)).rate(), 28 + 19999 / 1000.0);
 }
 
 QTEST_MAIN(TestArchiveImport)

@@ -58,8 +58,8 @@ void TestArchiveInterop::dbfreadReadsEveryValue()
     QVERIFY(archive.open(dir.path()));
     for (const Rate& rate : rates)
         storeRate(archive, rate.valutaId, rate.date, rate.curs);
-    QVERIFY(archive.LocateCurs(indexOfValutaId(978), QDate(2007, 3, 7)));
-    archive.deleteRecord();
+    QCOMPARE(archive.remove(indexOfValutaId(978), QDate(2007, 3, 7)).outcome,
+             ArchiveTable::StoreResult::Outcome::Removed);
     archive.close();
 
     const QList<QByteArray> lines =
@@ -106,10 +106,11 @@ table.close()
 
     ArchiveTable archive;
     QVERIFY(archive.open(dir.path()));
-    QCOMPARE(archive.tableLevel(), 4);
+    QCOMPARE(archive.conversionError(), QString());
     for (const Rate& rate : rates) {
-        QVERIFY(archive.LocateCurs(indexOfValutaId(rate.valutaId), rate.date));
-        QCOMPARE(archive.curs(), rate.curs);
+        const ArchiveRead read = archive.LocateCurs(indexOfValutaId(rate.valutaId), rate.date);
+        QVERIFY(read.found());
+        QCOMPARE(read.rate(), rate.curs);
     }
     // What the program adds to it stays readable by the other tool.
     storeRate(archive, 826, QDate(2007, 3, 6), 51.25);

@@ -55,6 +55,7 @@ private slots:
     void commandsTakeTheCurrentRowNotAnOldOne_data();
     void commandsTakeTheCurrentRowNotAnOldOne();
     void storedRateClosesList();
+    void archiveCutUnderThePage();
 
 private:
     std::unique_ptr<ArchivePageFixture> f;
@@ -112,10 +113,14 @@ void TestArchivePage::loadPlacesCursor()
     f->shownDate = shownDate;
     f->pick(f->usd);
     QCOMPARE(f->currentDate(), cursor);
-    // The main window's date box moves the cursor too, and a date without a row leaves it.
-    f->page->locateDate(QDate(2026, 1, 10));
-    QCOMPARE(f->currentDate(), QDate(2026, 1, 10));
-    f->page->locateDate(QDate(2020, 1, 1));
+    // A date typed into the grid without a row leaves the cursor, one with a row moves it.
+    f->typeDate(QDate(2020, 1, 1));
+    QCOMPARE(f->currentDate(), cursor);
+    // Rubbed out key by key, the search finds no row on the way and starts afresh.
+    for (int key = 0; key < 10; ++key)
+        QTest::keyClick(namedChild<DataGrid>(*f->page, "dbArchive"), Qt::Key_Backspace);
+    QCOMPARE(f->currentDate(), cursor);
+    f->typeDate(QDate(2026, 1, 10));
     QCOMPARE(f->currentDate(), QDate(2026, 1, 10));
 }
 
@@ -326,9 +331,9 @@ void TestArchivePage::editWritesThrough()
     ArchivePage& page = *f->page;
     QSignalSpy changed(&page, &ArchivePage::watchedRatesChanged);
     const QDate day(2026, 12, 14);
-    f->valuta[f->usd].TodayCursDate = day;
-    f->valuta[f->usd].TodayCurs = 28.1;
-    QVERIFY(f->valuta[f->usd].Visible);
+    f->valuta[f->usd.row()].TodayCursDate = day;
+    f->valuta[f->usd.row()].TodayCurs = 28.1;
+    QVERIFY(f->valuta[f->usd.row()].Visible);
     f->pick(f->usd);
 
     QTest::keyClick(f->window.get(), Qt::Key_E, Qt::ControlModifier);
@@ -358,7 +363,7 @@ void TestArchivePage::editWritesThrough()
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(f->archived(f->usd, day), 30.25);
     QCOMPARE(f->shown().at(f->rowOf(day)), row("14.12.2026", "30,25 р."));
-    QCOMPARE(f->valuta[f->usd].TodayCurs, 30.25);
+    QCOMPARE(f->valuta[f->usd.row()].TodayCurs, 30.25);
     QCOMPARE(changed.count(), 1);
     // The other records are untouched.
     QCOMPARE(f->archived(f->usd, QDate(2026, 12, 13)), 29.75);
@@ -369,7 +374,7 @@ void TestArchivePage::editWritesThrough()
     QVERIFY(!namedChild<DataGrid>(page, "dbArchive")->isEditing());
 
     // A currency not watched changes no ticker; a date other than TodayCursDate no TodayCurs.
-    f->valuta[f->manat].Visible = false;
+    f->valuta[f->manat.row()].Visible = false;
     f->pick(f->manat);
     namedChild<QAction>(page, "acEdit")->trigger();
     namedChild<MemoryTableModel>(page, "taArchive")
@@ -378,7 +383,7 @@ void TestArchivePage::editWritesThrough()
     QCOMPARE(f->archived(f->manat, QDate(2026, 11, 29)), 21.0);
     QCOMPARE(f->archived(f->manat, QDate(2026, 11, 30)), 20.75);
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(f->valuta[f->usd].TodayCurs, 30.25);
+    QCOMPARE(f->valuta[f->usd.row()].TodayCurs, 30.25);
 }
 
 void TestArchivePage::failedEditShownAndEditingGoesOn()
@@ -483,10 +488,11 @@ void TestArchivePage::deleteCurrentRow()
     ArchivePage& page = *f->page;
     QSignalSpy changed(&page, &ArchivePage::watchedRatesChanged);
     const QDate day(2026, 11, 30);
-    f->valuta[f->manat].Visible = true;
-    f->valuta[f->manat].TodayCursDate = day;
+    f->valuta[f->manat.row()].Visible = true;
+    f->valuta[f->manat.row()].TodayCursDate = day;
+    f->shownDate = day;
     f->pick(f->manat);
-    page.locateDate(day);
+    QCOMPARE(f->currentDate(), day);
     QVERIFY(namedChild<DataGrid>(page, "dbArchive")->selectedRows().isEmpty());
 
     QString question;
@@ -496,7 +502,7 @@ void TestArchivePage::deleteCurrentRow()
     QCOMPARE(f->shown(), QList<QStringList>{row("29.11.2026", "20,5 р.")});
     QCOMPARE(f->archived(f->manat, day), -1.0);
     QCOMPARE(f->archived(f->manat, QDate(2026, 11, 29)), 20.5);
-    QVERIFY(!f->valuta[f->manat].TodayCursDate.isValid());
+    QVERIFY(!f->valuta[f->manat.row()].TodayCursDate.isValid());
     QCOMPARE(page.panelText(1), QStringLiteral("Записей: 1"));
     QCOMPARE(changed.count(), 1);
 
@@ -565,7 +571,7 @@ void TestArchivePage::copySelectedRows()
 
     // Nothing selected: the current row.
     namedChild<DataGrid>(page, "dbArchive")->clearSelection();
-    page.locateDate(QDate(2026, 2, 15));
+    f->typeDate(QDate(2026, 2, 15));
     namedChild<QAction>(page, "acCopy")->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Дата\tКурс\r\n15.02.2026\t31,5 р."));
 }
@@ -573,11 +579,11 @@ void TestArchivePage::copySelectedRows()
 void TestArchivePage::commandsTakeTheCurrentRowNotAnOldOne_data()
 {
     QTest::addColumn<bool>("byClick");  // else by a cursor key
-    QTest::addColumn<bool>("bySearch"); // else by the main window's date box
+    QTest::addColumn<bool>("bySearch"); // else by cursor keys
     QTest::addColumn<bool>("deleting"); // else copying
     QTest::newRow("click, search, delete") << true << true << true;
-    QTest::newRow("cursor key, date box, delete") << false << false << true;
-    QTest::newRow("click, date box, copy") << true << false << false;
+    QTest::newRow("cursor key, cursor keys, delete") << false << false << true;
+    QTest::newRow("click, cursor keys, copy") << true << false << false;
     QTest::newRow("cursor key, search, copy") << false << true << false;
 }
 
@@ -595,10 +601,12 @@ void TestArchivePage::commandsTakeTheCurrentRowNotAnOldOne()
     else
         QTest::keyClick(namedChild<DataGrid>(page, "dbArchive"), Qt::Key_Up);
     QCOMPARE(f->currentDate(), old);
-    if (bySearch)
+    if (bySearch) {
         QTest::keyClicks(namedChild<DataGrid>(page, "dbArchive"), QStringLiteral("14.12"));
-    else
-        page.locateDate(current);
+    } else {
+        QTest::keyClick(namedChild<DataGrid>(page, "dbArchive"), Qt::Key_Down);
+        QTest::keyClick(namedChild<DataGrid>(page, "dbArchive"), Qt::Key_Down);
+    }
     QCOMPARE(f->currentDate(), current);
     // The row left behind is not painted as selected.
     QVERIFY(namedChild<DataGrid>(page, "dbArchive")->selectedRows().isEmpty());
@@ -626,9 +634,10 @@ void TestArchivePage::storedRateClosesList()
 {
     ArchivePage& page = *f->page;
     f->pick(f->usd);
-    page.rateStored(f->eur);
+    // A rate the program stores from the service closes the list of its own currency only.
+    QCOMPARE(f->lookup.StoreRate(f->eur, QDate(2026, 12, 15), 35.5), 35.5);
     QVERIFY(page.isListOpen());
-    page.rateStored(f->usd);
+    QCOMPARE(f->lookup.StoreRate(f->usd, QDate(2026, 12, 15), 28.5), 28.5);
     QVERIFY(!page.isListOpen());
     QCOMPARE(namedChild<MemoryTableModel>(page, "taArchive")->rowCount(), 0);
     QCOMPARE(page.panelText(1), QStringLiteral("Записей: 4"));
@@ -646,6 +655,44 @@ void TestArchivePage::storedRateClosesList()
     f->archive.close();
     f->pick(f->eur);
     QCOMPARE(namedChild<MemoryTableModel>(page, "taArchive")->rowCount(), 5);
+}
+
+void TestArchivePage::archiveCutUnderThePage()
+{
+    // Another program cuts the table while the page shows it: a delete or an edit the archive
+    // cannot read is shown with the reason, and the row stays as the archive had it.
+    ArchivePage& page = *f->page;
+    const QDate day(2026, 12, 14);
+    f->shownDate = day;
+    f->pick(f->usd);
+    QVERIFY(QFile::resize(f->dir.filePath(ArchiveTable::FileName), 0));
+    const QString reason = QStringLiteral("Не удалось прочитать файл «Valuta.DBF»");
+
+    QStringList shown;
+    answerMessageBoxes({QMessageBox::Yes, QMessageBox::Ok}, &shown);
+    QTest::keyClick(f->window.get(), Qt::Key_Delete, Qt::ControlModifier);
+    QTRY_COMPARE(shown.size(), 2);
+    QVERIFY2(shown.last().contains(reason), qPrintable(shown.last()));
+    QCOMPARE(f->shown().at(f->rowOf(day)), row("14.12.2026", "28,12345679 р."));
+    QCOMPARE(page.panelText(1), QStringLiteral("Записей: 4"));
+
+    QString refused;
+    f->window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f->window.get()));
+    QTest::keyClick(f->window.get(), Qt::Key_E, Qt::ControlModifier);
+    namedChild<DataGrid>(page, "dbArchive")
+        ->setCurrentIndex(namedChild<MemoryTableModel>(page, "taArchive")->index(f->rowOf(day), 1));
+    QTest::keyClick(namedChild<DataGrid>(page, "dbArchive"), Qt::Key_F2);
+    auto* editor =
+        qobject_cast<QLineEdit*>(namedChild<DataGrid>(page, "dbArchive")->gridDelegate()->openEditor());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("31"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    answerMessageBox(QMessageBox::Ok, &refused);
+    QTRY_VERIFY(!refused.isEmpty());
+    QVERIFY2(refused.contains(reason), qPrintable(refused));
+    QCOMPARE(f->shown().at(f->rowOf(day)), row("14.12.2026", "28,12345679 р."));
 }
 
 QTEST_MAIN(TestArchivePage)

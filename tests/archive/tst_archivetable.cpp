@@ -16,10 +16,19 @@
 
 namespace {
 
-const int usd = indexOfValutaId(840);
-const int aud = indexOfValutaId(36);
-const int idZero = indexOfValutaId(0);
-const int idMinusOne = indexOfValutaId(-1);
+const CatalogueIndex usd = indexOfValutaId(840);
+const CatalogueIndex aud = indexOfValutaId(36);
+const CatalogueIndex idZero = indexOfValutaId(0);
+const CatalogueIndex idMinusOne = indexOfValutaId(-1);
+
+// The archive's rate of the currency on the date, or -1 when it holds none.
+double archived(ArchiveTable& archive, CatalogueIndex index, QDate date)
+{
+    const ArchiveRead read = archive.LocateCurs(index, date);
+    if (!read.isOk())
+        qWarning("%s", qPrintable(read.message()));
+    return read.found() ? read.rate() : -1;
+}
 
 QByteArray rateRecord(int id, QDate date, double curs)
 {
@@ -91,6 +100,7 @@ private slots:
     void level7TableStaysWhenItsCopyCannotBeWritten();
     void unwritableIndexIsKeptInMemory_data();
     void unwritableIndexIsKeptInMemory();
+    void tableShortenedUnderTheArchiveFailsEachOperation();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -116,10 +126,10 @@ void TestArchiveTable::firstStartCreatesTableAndIndex()
     ArchiveTable archive;
     QVERIFY(archive.open(m_dir->path()));
     QVERIFY(archive.isOpen());
-    QCOMPARE(archive.tableLevel(), 4);
+    QCOMPARE(uchar(readAll(m_folder + "Valuta.DBF").at(0)), 0x03);
     QVERIFY(QFile::exists(m_folder + "Valuta.DBF"));
     QVERIFY(QFile::exists(m_folder + "VALUTA.CDX"));
-    const QList<DbfField>& fields = archive.table().fields();
+    const QList<DbfField> fields = archiveFile(m_folder)->fields();
     QCOMPARE(fields.size(), 3);
     const QList<QByteArray> described = {
         fields[0].name + fields[0].type + QByteArray::number(fields[0].length) + "." +
@@ -128,32 +138,30 @@ void TestArchiveTable::firstStartCreatesTableAndIndex()
         fields[2].name + fields[2].type + QByteArray::number(fields[2].length) + "." +
             QByteArray::number(fields[2].decimals)};
     QCOMPARE(described, (QList<QByteArray>{"VALUTAIDN18.9", "CURSDATED8", "CURSN18.9"}));
-    QVERIFY(!archive.LocateCurs(usd, QDate(2007, 3, 6)));
+    QCOMPARE(archived(archive, usd, QDate(2007, 3, 6)), -1.0);
 }
 
 void TestArchiveTable::locateCurs_data()
 {
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QDateTime>("moment");
-    QTest::addColumn<bool>("found");
-    QTest::addColumn<double>("cursAfter"); // the record under the cursor afterwards
+    QTest::addColumn<CatalogueIndex>("index");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<double>("curs"); // -1 for none
 
-    const QDateTime march6(QDate(2007, 3, 6), QTime(0, 0));
-    QTest::newRow("daily currency") << usd << march6 << true << 26.1234;
-    QTest::newRow("number 0") << idZero << march6 << true << 0.5;
-    QTest::newRow("number -1") << idMinusOne << march6.addDays(1) << true << 3.25;
-    QTest::newRow("date stored for another currency only") << aud << march6 << false << 20.5;
-    QTest::newRow("date with a time part: found by key, not exact")
-        << usd << march6.addSecs(12 * 3600) << false << 26.1234;
-    QTest::newRow("no such date") << usd << march6.addDays(-3) << false << 20.5;
+    const QDate march6(2007, 3, 6);
+    QTest::newRow("daily currency") << usd << march6 << 26.1234;
+    QTest::newRow("number 0") << idZero << march6 << 0.5;
+    QTest::newRow("number -1") << idMinusOne << march6.addDays(1) << 3.25;
+    QTest::newRow("date stored for another currency only") << aud << march6 << -1.0;
+    QTest::newRow("no such date") << usd << march6.addDays(-3) << -1.0;
+    QTest::newRow("the rouble, which has no records") << CatalogueIndex(RoubleIndex) << march6 << -1.0;
+    QTest::newRow("past the catalogue") << CatalogueIndex(valutaCount()) << march6 << -1.0;
 }
 
 void TestArchiveTable::locateCurs()
 {
-    QFETCH(int, index);
-    QFETCH(QDateTime, moment);
-    QFETCH(bool, found);
-    QFETCH(double, cursAfter);
+    QFETCH(CatalogueIndex, index);
+    QFETCH(QDate, date);
+    QFETCH(double, curs);
     ArchiveTable archive;
     QVERIFY(archive.open(m_dir->path()));
     storeRate(archive, 840, QDate(2007, 3, 6), 26.1234);
@@ -161,14 +169,14 @@ void TestArchiveTable::locateCurs()
     storeRate(archive, -1, QDate(2007, 3, 7), 3.25);
     storeRate(archive, 36, QDate(2007, 3, 5), 20.5);
 
-    QCOMPARE(archive.LocateCurs(index, moment), found);
-    QCOMPARE(archive.curs(), cursAfter);
-    if (found) {
-        QCOMPARE(archive.cursDate(), moment.date());
-        QCOMPARE(archive.valutaId(), valutaInfo(index).ValutaId);
-    }
+    const ArchiveRead read = archive.LocateCurs(index, date);
+    QVERIFY(read.isOk());
+    QCOMPARE(read.found(), curs >= 0);
+    QCOMPARE(read.found() ? read.rate() : -1.0, curs);
+    if (read.found())
+        QCOMPARE(read.date(), date);
     archive.close();
-    QVERIFY(!archive.LocateCurs(usd, QDate(2007, 3, 6)));
+    QCOMPARE(archived(archive, usd, QDate(2007, 3, 6)), -1.0);
 }
 
 void TestArchiveTable::deletedIndexIsRebuiltWithEveryRate()
@@ -184,13 +192,10 @@ void TestArchiveTable::deletedIndexIsRebuiltWithEveryRate()
     QVERIFY(QFile::remove(m_folder + "VALUTA.CDX"));
     ArchiveTable archive;
     QVERIFY(archive.open(m_dir->path()));
-    QVERIFY(archive.table().indexRebuilt());
     QVERIFY(QFile::exists(m_folder + "VALUTA.CDX"));
     for (int day = 0; day < 40; ++day) {
-        QVERIFY(archive.LocateCurs(usd, QDate(2007, 1, 1).addDays(day)));
-        QCOMPARE(archive.curs(), 26 + day / 100.0);
-        QVERIFY(archive.LocateCurs(idMinusOne, QDate(2007, 1, 1).addDays(day)));
-        QCOMPARE(archive.curs(), 3 + day / 100.0);
+        QCOMPARE(archived(archive, usd, QDate(2007, 1, 1).addDays(day)), 26 + day / 100.0);
+        QCOMPARE(archived(archive, idMinusOne, QDate(2007, 1, 1).addDays(day)), 3 + day / 100.0);
     }
 }
 
@@ -209,24 +214,30 @@ void TestArchiveTable::level7TableIsConvertedAtOpen()
 
     ArchiveTable archive;
     QVERIFY(archive.open(m_dir->path()));
-    QCOMPARE(archive.tableLevel(), 4);
     QCOMPARE(uchar(readAll(m_folder + "Valuta.DBF").at(0)), 0x03);
-    QCOMPARE(archive.table().physicalRecordCount(), 3u);
-    QVERIFY(archive.LocateCurs(usd, QDate(2007, 3, 6)));
-    QCOMPARE(archive.curs(), 26.1234);
-    QVERIFY(archive.LocateCurs(idMinusOne, QDate(2007, 2, 27)));
-    QCOMPARE(archive.curs(), 3.25);
-    QVERIFY(archive.LocateCurs(aud, QDate(2007, 3, 5)));
-    QVERIFY(archive.table().isNull(2));
-    QVERIFY(!archive.LocateCurs(indexOfValutaId(978), QDate(2007, 3, 6)));
+    {
+        const std::unique_ptr<DbfTable> file = archiveFile(m_folder);
+        QCOMPARE(file->physicalRecordCount(), 3u);
+        // The record without a rate is copied as it is: its rate stays empty.
+        bool found = file->first();
+        while (found && file->asInteger(file->fieldIndex("VALUTAID")) != 36)
+            found = file->next();
+        QVERIFY(found);
+        QVERIFY(file->isNull(file->fieldIndex("CURS")));
+    }
+    QCOMPARE(archived(archive, usd, QDate(2007, 3, 6)), 26.1234);
+    QCOMPARE(archived(archive, idMinusOne, QDate(2007, 2, 27)), 3.25);
+    QVERIFY(archive.LocateCurs(aud, QDate(2007, 3, 5)).found());
+    QCOMPARE(archived(archive, indexOfValutaId(978), QDate(2007, 3, 6)), -1.0);
     QVERIFY(!QFile::exists(m_temp->path() + QStringLiteral("/kovrida-%1/TMP.dbf").arg(getuid())));
 
     // The converted table takes new rates like any other.
     storeRate(archive, 978, QDate(2007, 3, 7), 34.5);
     archive.close();
+    backdateIndex(m_folder);
     QVERIFY(archive.open(m_dir->path()));
-    QVERIFY(!archive.table().indexRebuilt());
-    QVERIFY(archive.LocateCurs(indexOfValutaId(978), QDate(2007, 3, 7)));
+    QVERIFY(!indexWritten(m_folder));
+    QCOMPARE(archived(archive, indexOfValutaId(978), QDate(2007, 3, 7)), 34.5);
 }
 
 void TestArchiveTable::unusableArchiveStaysClosedAndUntouched_data()
@@ -251,8 +262,7 @@ void TestArchiveTable::unusableArchiveStaysClosedAndUntouched()
     ArchiveTable archive;
     QVERIFY(!archive.open(folder));
     QVERIFY(!archive.isOpen());
-    QVERIFY(!archive.LocateCurs(usd, QDate(2007, 3, 6)));
-    QCOMPARE(archive.curs(), 0.0);
+    QCOMPARE(archived(archive, usd, QDate(2007, 3, 6)), -1.0);
     if (!table.isEmpty())
         QCOMPARE(readAll(m_folder + "Valuta.DBF"), table);
     QVERIFY(!QFile::exists(m_folder + "VALUTA.CDX"));
@@ -268,17 +278,28 @@ void TestArchiveTable::walkEditAndDeleteOfOneCurrency()
         storeRate(archive, 840, QDate(2007, 3, 7), 26.2);
         storeRate(archive, 840, QDate(2007, 3, 8), 26.3);
 
-        QVERIFY(archive.LocateCurs(usd, QDate(2007, 3, 7)));
-        archive.deleteRecord();
+        QCOMPARE(archive.remove(usd, QDate(2007, 3, 7)).outcome, ArchiveTable::StoreResult::Outcome::Removed);
+        // The date is named: another currency's record of it stays, and a second delete finds none.
+        QCOMPARE(archive.remove(usd, QDate(2007, 3, 7)).outcome, ArchiveTable::StoreResult::Outcome::Absent);
+        QCOMPARE(archive.remove(aud, QDate(2007, 3, 7)).outcome, ArchiveTable::StoreResult::Outcome::Absent);
         QCOMPARE(archive.store(usd, QDate(2007, 3, 8), 26.35, ArchiveTable::Existing::Replace).outcome,
                  ArchiveTable::StoreResult::Outcome::Replaced);
     }
     ArchiveTable archive;
     QVERIFY(archive.open(m_dir->path()));
     QList<QPair<QDate, double>> seen;
-    archive.forEachRecordOf(usd, [&seen](QDate date, double curs) { seen.append({date, curs}); });
+    QVERIFY(archive.forEachRecordOf(usd,
+                                    [&seen](QDate date, double curs) {
+                                        seen.append({date, curs});
+                                    })
+                .isOk());
     QCOMPARE(seen, (QList<QPair<QDate, double>>{{QDate(2007, 3, 6), 26.1}, {QDate(2007, 3, 8), 26.35}}));
-    QVERIFY(!archive.LocateCurs(usd, QDate(2007, 3, 7)));
+    QCOMPARE(archived(archive, usd, QDate(2007, 3, 7)), -1.0);
+    QCOMPARE(archived(archive, aud, QDate(2007, 3, 6)), 20.5);
+    // A reader may not delete.
+    archive.close();
+    QVERIFY(archive.openForReading(m_dir->path()));
+    QCOMPARE(archive.remove(usd, QDate(2007, 3, 6)).outcome, ArchiveTable::StoreResult::Outcome::Closed);
 }
 
 void TestArchiveTable::refusesWhatIsNotARate_data()
@@ -305,10 +326,9 @@ void TestArchiveTable::refusesWhatIsNotARate()
         QVERIFY2(result.error.contains(QStringLiteral("не является курсом")), qPrintable(result.error));
     }
 
-    QCOMPARE(archive.table().physicalRecordCount(), 1u);
-    QVERIFY(!archive.LocateCurs(usd, QDate(2007, 3, 7)));
-    QVERIFY(archive.LocateCurs(usd, QDate(2007, 3, 6)));
-    QCOMPARE(archive.curs(), 26.1);
+    QCOMPARE(archiveFile(m_folder)->physicalRecordCount(), 1u);
+    QCOMPARE(archived(archive, usd, QDate(2007, 3, 7)), -1.0);
+    QCOMPARE(archived(archive, usd, QDate(2007, 3, 6)), 26.1);
 }
 
 void TestArchiveTable::storeKeepsOneRecordPerDate_data()
@@ -341,9 +361,8 @@ void TestArchiveTable::storeKeepsOneRecordPerDate()
                       replace ? ArchiveTable::Existing::Replace : ArchiveTable::Existing::Keep);
     QCOMPARE(int(result.outcome), outcome);
     QCOMPARE(result.archived, 85.4963);
-    QCOMPARE(archive.table().physicalRecordCount(), 1u);
-    QVERIFY(archive.LocateCurs(usd, QDate(2025, 4, 1)));
-    QCOMPARE(archive.curs(), kept);
+    QCOMPARE(archiveFile(m_folder)->physicalRecordCount(), 1u);
+    QCOMPARE(archived(archive, usd, QDate(2025, 4, 1)), kept);
 }
 
 void TestArchiveTable::level7TableStaysWhenItsCopyCannotBeWritten_data()
@@ -369,25 +388,23 @@ void TestArchiveTable::level7TableStaysWhenItsCopyCannotBeWritten()
 
     ArchiveTable archive;
     QVERIFY(archive.open(folder));
-    QCOMPARE(archive.tableLevel(), 7);
+    QCOMPARE(uchar(readAll(folder + "/Valuta.DBF").at(0)), 0x04); // still level 7
     QVERIFY2(archive.conversionError().contains("Valuta.DBF"), qPrintable(archive.conversionError()));
     QVERIFY(readAll(folder + "/Valuta.DBF") == level7);
     QVERIFY(!QFile::exists(temporary + "TMP.dbf"));
     // The old table serves the run.
-    for (int day = 0; day < 300; day += 7) {
-        QVERIFY(archive.LocateCurs(usd, QDate(2007, 1, 1).addDays(day)));
-        QCOMPARE(archive.curs(), 26 + day / 1000.0);
-    }
+    for (int day = 0; day < 300; day += 7)
+        QCOMPARE(archived(archive, usd, QDate(2007, 1, 1).addDays(day)), 26 + day / 1000.0);
     archive.close();
 
     // With room again, the next start converts it.
     disk.release();
     QVERIFY(archive.open(folder));
     qputenv("TMPDIR", QFile::encodeName(m_temp->path()));
-    QCOMPARE(archive.tableLevel(), 4);
+    QCOMPARE(uchar(readAll(folder + "/Valuta.DBF").at(0)), 0x03);
     QCOMPARE(archive.conversionError(), QString());
-    QCOMPARE(archive.table().physicalRecordCount(), 300u);
-    QVERIFY(archive.LocateCurs(usd, QDate(2007, 1, 1).addDays(299)));
+    QCOMPARE(archiveFile(folder)->physicalRecordCount(), 300u);
+    QCOMPARE(archived(archive, usd, QDate(2007, 1, 1).addDays(299)), 26 + 299 / 1000.0);
 }
 
 void TestArchiveTable::storeAllKeepsOneRecordADate_data()
@@ -410,22 +427,20 @@ void TestArchiveTable::storeAllKeepsOneRecordADate()
         QVERIFY(archive.open(m_dir->path()));
         QVERIFY(archive.store(usd, day.addDays(1), 29, ArchiveTable::Existing::Keep).written());
         const auto existing = replace ? ArchiveTable::Existing::Replace : ArchiveTable::Existing::Keep;
-        const ArchiveTable::StoreResult result = archive.storeAll(
-            usd, {{day, 30}, {day.addDays(1), 31}, {day, 32}, {day.addDays(1), 33}}, existing);
+        const ArchiveTable::StoreResult result =
+            archive.store(usd, {{day, 30}, {day.addDays(1), 31}, {day, 32}, {day.addDays(1), 33}}, existing);
         QCOMPARE(result.error, QString());
         QCOMPARE(result.outcome, ArchiveTable::StoreResult::Outcome::Stored);
-        QCOMPARE(archive.table().physicalRecordCount(), 2u);
-        QVERIFY(archive.LocateCurs(usd, day));
-        QCOMPARE(archive.curs(), first);
+        QCOMPARE(archiveFile(m_folder)->physicalRecordCount(), 2u);
+        QCOMPARE(archived(archive, usd, day), first);
     }
     // Read back by a new start from its index file.
+    backdateIndex(m_folder);
     ArchiveTable archive;
     QVERIFY(archive.open(m_dir->path()));
-    QVERIFY(!archive.table().indexRebuilt());
-    QVERIFY(archive.LocateCurs(usd, day));
-    QCOMPARE(archive.curs(), first);
-    QVERIFY(archive.LocateCurs(usd, day.addDays(1)));
-    QCOMPARE(archive.curs(), second);
+    QVERIFY(!indexWritten(m_folder));
+    QCOMPARE(archived(archive, usd, day), first);
+    QCOMPARE(archived(archive, usd, day.addDays(1)), second);
 }
 
 void TestArchiveTable::unwritableIndexIsKeptInMemory_data()
@@ -459,25 +474,57 @@ void TestArchiveTable::unwritableIndexIsKeptInMemory()
         ArchiveTable archive;
         QVERIFY(archive.open(m_dir->path()));
         QVERIFY2(archive.indexWarning().contains("VALUTA.CDX"), qPrintable(archive.indexWarning()));
-        QVERIFY(archive.LocateCurs(usd, QDate(2007, 1, 20)));
-        QCOMPARE(archive.curs(), 26.19);
+        QCOMPARE(archived(archive, usd, QDate(2007, 1, 20)), 26.19);
         storeRate(archive, 978, QDate(2007, 2, 1), 34.5);
-        QVERIFY(archive.LocateCurs(indexOfValutaId(978), QDate(2007, 2, 1)));
-        QVERIFY(archive.LocateCurs(usd, QDate(2007, 1, 3)));
-        archive.deleteRecord();
-        QVERIFY(!archive.LocateCurs(usd, QDate(2007, 1, 3)));
+        QCOMPARE(archived(archive, indexOfValutaId(978), QDate(2007, 2, 1)), 34.5);
+        QCOMPARE(archive.remove(usd, QDate(2007, 1, 3)).outcome, ArchiveTable::StoreResult::Outcome::Removed);
+        QCOMPARE(archived(archive, usd, QDate(2007, 1, 3)), -1.0);
     }
     // Once the index can be written again, it is rebuilt with every change of that run.
     readOnly.reset();
     if (folder)
         QVERIFY(QDir().rmdir(index));
+    if (!folder)
+        backdateIndex(m_folder);
     ArchiveTable archive;
     QVERIFY(archive.open(m_dir->path()));
-    QVERIFY(archive.table().indexRebuilt());
+    QVERIFY(QFile::exists(index));
+    QVERIFY(indexWritten(m_folder));
     QCOMPARE(archive.indexWarning(), QString());
-    QVERIFY(archive.LocateCurs(indexOfValutaId(978), QDate(2007, 2, 1)));
-    QVERIFY(!archive.LocateCurs(usd, QDate(2007, 1, 3)));
-    QVERIFY(archive.LocateCurs(usd, QDate(2007, 1, 4)));
+    QCOMPARE(archived(archive, indexOfValutaId(978), QDate(2007, 2, 1)), 34.5);
+    QCOMPARE(archived(archive, usd, QDate(2007, 1, 3)), -1.0);
+    QCOMPARE(archived(archive, usd, QDate(2007, 1, 4)), 26.03);
+}
+
+void TestArchiveTable::tableShortenedUnderTheArchiveFailsEachOperation()
+{
+    // Another program cuts the table while the archive has it open: every operation that reads
+    // a record says so by its result, none throws, and the archive goes on answering.
+    ArchiveTable archive;
+    QVERIFY(archive.open(m_dir->path()));
+    for (int day = 0; day < 40; ++day)
+        storeRate(archive, 840, QDate(2007, 1, 1).addDays(day), 26 + day / 100.0);
+    QVERIFY(QFile::resize(m_folder + "Valuta.DBF", 0));
+    const QString reason = QStringLiteral("Не удалось прочитать файл «Valuta.DBF»");
+    using Outcome = ArchiveTable::StoreResult::Outcome;
+
+    const ArchiveRead lookup = archive.LocateCurs(usd, QDate(2007, 1, 20));
+    QVERIFY(!lookup.isOk());
+    QVERIFY2(lookup.message().contains(reason), qPrintable(lookup.message()));
+    const ArchiveTable::StoreResult edited =
+        archive.store(usd, QDate(2007, 1, 20), 27, ArchiveTable::Existing::Replace);
+    QCOMPARE(edited.outcome, Outcome::Failed);
+    QVERIFY2(edited.error.contains(reason), qPrintable(edited.error));
+    const ArchiveTable::StoreResult batch = archive.store(
+        usd, {{QDate(2007, 1, 20), 27}, {QDate(2007, 3, 1), 28}}, ArchiveTable::Existing::Replace);
+    QCOMPARE(batch.outcome, Outcome::Failed);
+    QVERIFY2(batch.error.contains(reason), qPrintable(batch.error));
+    const ArchiveTable::StoreResult removed = archive.remove(usd, QDate(2007, 1, 20));
+    QCOMPARE(removed.outcome, Outcome::Failed);
+    QVERIFY2(removed.error.contains(reason), qPrintable(removed.error));
+    // A miss needs no record: it is still a miss.
+    QCOMPARE(archived(archive, aud, QDate(2007, 1, 20)), -1.0);
+    QVERIFY(archive.isOpen());
 }
 
 QTEST_GUILESS_MAIN(TestArchiveTable)

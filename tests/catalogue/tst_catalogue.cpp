@@ -342,7 +342,7 @@ void TestCatalogue::monthlyRuleByDate()
     QFETCH(int, valutaId);
     QFETCH(QDate, date);
     QFETCH(bool, monthly);
-    QCOMPARE(ServiceQuoting::monthlyOn(indexOfValutaId(valutaId), date), monthly);
+    QCOMPARE(ServiceQuoting::monthlyOn(CatalogueIndex(indexOfValutaId(valutaId)), date), monthly);
 }
 
 void TestCatalogue::listTeachesWhatTableLacks()
@@ -357,16 +357,16 @@ void TestCatalogue::listTeachesWhatTableLacks()
                                   item("R01375", "R01375", 156, true, learned),
                                   // An item of another parent or code is not a new identifier.
                                   item("R01030B", "R01031", 12, true, learned)});
-    QVERIFY(ServiceQuoting::monthlyOn(dinar, learned.addDays(-1)));
-    QVERIFY(!ServiceQuoting::monthlyOn(dinar, learned));
-    QCOMPARE(ServiceQuoting::serviceIdOn(dinar, learned), QStringLiteral("R01030"));
-    QCOMPARE(ServiceQuoting::serviceIdOn(sar, learned.addDays(-1)), QStringLiteral("R01580"));
-    QCOMPARE(ServiceQuoting::serviceIdOn(sar, learned), QStringLiteral("R01580C"));
-    QVERIFY(!ServiceQuoting::monthlyOn(sar, learned));
-    QVERIFY(!ServiceQuoting::monthlyOn(indexOfValutaId(156), QDate(2010, 2, 1)));
+    QVERIFY(ServiceQuoting::monthlyOn(CatalogueIndex(dinar), learned.addDays(-1)));
+    QVERIFY(!ServiceQuoting::monthlyOn(CatalogueIndex(dinar), learned));
+    QCOMPARE(ServiceQuoting::serviceIdOn(CatalogueIndex(dinar), learned), QStringLiteral("R01030"));
+    QCOMPARE(ServiceQuoting::serviceIdOn(CatalogueIndex(sar), learned.addDays(-1)), QStringLiteral("R01580"));
+    QCOMPARE(ServiceQuoting::serviceIdOn(CatalogueIndex(sar), learned), QStringLiteral("R01580C"));
+    QVERIFY(!ServiceQuoting::monthlyOn(CatalogueIndex(sar), learned));
+    QVERIFY(!ServiceQuoting::monthlyOn(CatalogueIndex(indexOfValutaId(156)), QDate(2010, 2, 1)));
     ServiceQuoting::setListItems({});
-    QVERIFY(ServiceQuoting::monthlyOn(dinar, learned));
-    QCOMPARE(ServiceQuoting::serviceIdOn(sar, learned), QStringLiteral("R01580"));
+    QVERIFY(ServiceQuoting::monthlyOn(CatalogueIndex(dinar), learned));
+    QCOMPARE(ServiceQuoting::serviceIdOn(CatalogueIndex(sar), learned), QStringLiteral("R01580"));
 }
 
 void TestCatalogue::mergeKeepsWhatAnswerLacks()
@@ -524,8 +524,8 @@ void TestCatalogue::listedRowsKeepTheirPlaceAsTheListGrows()
         today);
     // Listed as monthly when its row was made, the kyat keeps the monthly rule until that day.
     ServiceQuoting::setListItems(grown);
-    QVERIFY(ServiceQuoting::monthlyOn(kyat, today.addDays(-1)));
-    QVERIFY(!ServiceQuoting::monthlyOn(kyat, today));
+    QVERIFY(ServiceQuoting::monthlyOn(CatalogueIndex(kyat), today.addDays(-1)));
+    QVERIFY(!ServiceQuoting::monthlyOn(CatalogueIndex(kyat), today));
 
     // At the next start the new currency comes last; the others keep their index.
     setListedValuta(grown);
@@ -534,7 +534,7 @@ void TestCatalogue::listedRowsKeepTheirPlaceAsTheListGrows()
     QCOMPARE(valutaInfo(kyat).ValutaId, 104);
     const int escudo = BuiltInValutaCount + 2;
     QCOMPARE(valutaServiceId(escudo), QStringLiteral("R01178"));
-    QVERIFY(!ServiceQuoting::monthlyOn(escudo, QDate(2007, 3, 15)));
+    QVERIFY(!ServiceQuoting::monthlyOn(CatalogueIndex(escudo), QDate(2007, 3, 15)));
 
     // Each stands in the letter group of its name, by name.
     const QList<MenuGroup> groups = buildMenuGroups();

@@ -52,8 +52,8 @@
 
 namespace {
 
-const int usd = indexOfValutaId(840);
-const int eur = indexOfValutaId(978);
+const int usd = indexOfValutaId(840).row();
+const int eur = indexOfValutaId(978).row();
 const QString Caption = QStringLiteral("Диаграмма \"Доллар США\"");
 const QString Title =
     QStringLiteral("Диаграмма \"Доллар США\"/\"Евро\" за период с 01.03.2024 по 05.03.2024");
@@ -389,7 +389,8 @@ void TestDiagForm::init()
     m_fixture = std::make_unique<RatesFixture>();
     QVERIFY(m_fixture->archive.isOpen());
     m_saveDialog = std::make_unique<SaveDialog>(nullptr);
-    m_diag = std::make_unique<TfmDiag>(usd, m_fixture->lookup, m_fixture->client, *m_saveDialog);
+    m_diag =
+        std::make_unique<TfmDiag>(CatalogueIndex(usd), m_fixture->lookup, m_fixture->client, *m_saveDialog);
     m_diag->setWindowTitle(Caption);
     m_diag->show();
     QVERIFY(QTest::qWaitForWindowActive(m_diag.get()));
@@ -407,9 +408,9 @@ void TestDiagForm::cleanup()
 void TestDiagForm::makeChart()
 {
     for (int day : {1, 2, 4, 5})
-        m_fixture->store(usd, march(day), 90.0 + day);
+        m_fixture->store(CatalogueIndex(usd), march(day), 90.0 + day);
     for (int day : {1, 2, 3, 5})
-        m_fixture->store(eur, march(day), 100.0 + day);
+        m_fixture->store(CatalogueIndex(eur), march(day), 100.0 + day);
     child<DateEdit>("edStartDate")->setDate(march(1));
     child<DateEdit>("edEndDate")->setDate(march(5));
     child<QComboBox>("cbValuta")->setCurrentIndex(child<QComboBox>("cbValuta")->findData(eur));
@@ -443,7 +444,7 @@ void TestDiagForm::referenceListOnActivation()
 
 void TestDiagForm::referenceListWithoutActivation()
 {
-    TfmDiag diag(eur, m_fixture->lookup, m_fixture->client, *m_saveDialog);
+    TfmDiag diag(CatalogueIndex(eur), m_fixture->lookup, m_fixture->client, *m_saveDialog);
     QVERIFY(!diag.isActiveWindow());
     QCOMPARE(namedChild<QComboBox>(diag, "cbValuta")->count(), valutaCount() - 1);
     QCOMPARE(namedChild<QComboBox>(diag, "cbValuta")->currentText(), QStringLiteral("Рубль"));
@@ -637,7 +638,7 @@ void TestDiagForm::failedRequestIsShownAndWindowGoesOn()
     // The window goes on: with the service answering, the same keys make the chart.
     QVERIFY(m_fixture->startService({}));
     for (int day : {1, 2})
-        m_fixture->store(usd, march(day), 90.0 + day);
+        m_fixture->store(CatalogueIndex(usd), march(day), 90.0 + day);
     child<DateEdit>("edEndDate")->setFocus();
     QTest::keyClick(child<DateEdit>("edEndDate"), Qt::Key_Return);
     QTRY_VERIFY(child<RateChartView>("chRate")->isVisible());
@@ -974,12 +975,12 @@ void TestDiagForm::keysMovePointByPoint()
 
 void TestDiagForm::summaryFollowsPeriodAndReference()
 {
-    const int gbp = indexOfValutaId(826);
+    const int gbp = indexOfValutaId(826).row();
     const double dollar[] = {90, 95, 88, 92, 91};
     for (int day = 1; day <= 5; ++day) {
-        m_fixture->store(usd, march(day), dollar[day - 1]);
-        m_fixture->store(eur, march(day), 100.0);
-        m_fixture->store(gbp, march(day), 120.0);
+        m_fixture->store(CatalogueIndex(usd), march(day), dollar[day - 1]);
+        m_fixture->store(CatalogueIndex(eur), march(day), 100.0);
+        m_fixture->store(CatalogueIndex(gbp), march(day), 120.0);
     }
     RateChartView* chart = child<RateChartView>("chRate");
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(chart);
@@ -1088,7 +1089,7 @@ void TestDiagForm::presetsFillPeriodAndDraw()
     QFETCH(QStringList, requests);
     Clock::setToday(QDate(2024, 3, 15));
     for (const QDate& day : archived)
-        m_fixture->store(usd, day, 90.0);
+        m_fixture->store(CatalogueIndex(usd), day, 90.0);
     QVERIFY(m_fixture->startService(dollarQuotes(quoted)));
 
     auto* preset = m_diag->findChild<QToolButton*>(button);
@@ -1105,7 +1106,7 @@ void TestDiagForm::presetsFillPeriodAndDraw()
     QCOMPARE(line(child<RateChartView>("chRate"))->count(), points);
     // What the service sent is in the archive beside what was there.
     QList<QDate> stored;
-    for (const auto& [day, rate] : m_fixture->records(usd))
+    for (const auto& [day, rate] : m_fixture->records(CatalogueIndex(usd)))
         stored.append(day);
     QList<QDate> expected = archived + quoted;
     std::sort(expected.begin(), expected.end());

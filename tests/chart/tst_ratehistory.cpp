@@ -17,9 +17,10 @@
 
 namespace {
 
-const int usd = indexOfValutaId(840); // daily, R01235
-const int eur = indexOfValutaId(978); // daily, R01239
-const int jod = indexOfValutaId(400); // monthly also in 2024, R01285
+const CatalogueIndex usd = indexOfValutaId(840); // daily, R01235
+const CatalogueIndex rouble(RoubleIndex);
+const CatalogueIndex eur = indexOfValutaId(978); // daily, R01239
+const CatalogueIndex jod = indexOfValutaId(400); // monthly also in 2024, R01285
 
 QDate march(int day)
 {
@@ -173,7 +174,7 @@ void TestRateHistory::archivedPeriodMakesNoRequest()
     QVERIFY(m_history->missingDays().isEmpty());
 
     // The rouble as reference: rate 1 on every day, still without a request.
-    QVERIFY(m_history->gather(usd, RoubleIndex, march(1), march(5), m_list).isOk());
+    QVERIFY(m_history->gather(usd, rouble, march(1), march(5), m_list).isOk());
     QCOMPARE(m_list.Count(), 5);
     for (qsizetype i = 0; i < m_list.Count(); ++i)
         QCOMPARE(m_list.Items(i).Rate[1], 1.0);
@@ -187,7 +188,7 @@ void TestRateHistory::oneMissingDayAsksGetCurs()
         m_fixture->store(usd, march(day), 90.0 + day);
     QSignalSpy stored(&m_fixture->lookup, &RateLookup::rateStored);
 
-    QVERIFY(m_history->gather(usd, RoubleIndex, march(1), march(5), m_list).isOk());
+    QVERIFY(m_history->gather(usd, rouble, march(1), march(5), m_list).isOk());
 
     // GetCurs online for that day: a dynamic request naming the day twice, nothing else.
     QCOMPARE(m_fixture->requests(), QStringList{ServicePaths::dynamic(march(3), march(3), "R01235")});
@@ -195,7 +196,7 @@ void TestRateHistory::oneMissingDayAsksGetCurs()
     QCOMPARE(m_list.Items(m_list.IndexOf(march(3))).Rate[0], 92.5);
     QCOMPARE(m_fixture->records(usd).size(), 5);
     QCOMPARE(stored.count(), 1);
-    QCOMPARE(stored.first().first().toInt(), usd);
+    QCOMPARE(stored.first().first().value<CatalogueIndex>(), usd);
 }
 
 void TestRateHistory::missingDaysAtBothEndsMakeOneRequest()
@@ -209,7 +210,7 @@ void TestRateHistory::missingDaysAtBothEndsMakeOneRequest()
         m_fixture->store(usd, march(day), 90.0 + day);
     QSignalSpy stored(&m_fixture->lookup, &RateLookup::rateStored);
 
-    QVERIFY(m_history->gather(usd, RoubleIndex, march(1), march(5), m_list).isOk());
+    QVERIFY(m_history->gather(usd, rouble, march(1), march(5), m_list).isOk());
 
     QCOMPARE(m_fixture->requests(), QStringList{ServicePaths::dynamic(march(1), march(5), "R01235")});
     QCOMPARE(m_history->missingDays(), QList<QDate>()); // the rouble's pass misses nothing
@@ -232,7 +233,7 @@ void TestRateHistory::periodRequestRecords()
                                             {march(3), "R01235", "1", "н/д"},
                                             {march(4), "R01235", "0", "12,0000"},
                                             {march(6), "R01235", "1", "77,0000"}})));
-    QVERIFY(m_history->gather(usd, RoubleIndex, march(1), march(4), m_list).isOk());
+    QVERIFY(m_history->gather(usd, rouble, march(1), march(4), m_list).isOk());
     QCOMPARE(m_fixture->requests(), QStringList{ServicePaths::dynamic(march(1), march(4), "R01235")});
     const QList<Gathered> expected{
         {march(1), 25.5, 1}, {march(2), 30, 1}, {march(3), 0, 1}, {march(4), 0, 1}};
@@ -255,7 +256,7 @@ void TestRateHistory::periodRequestSkipsWhatIsNotARate()
                                             {march(8), "R01235", "1", "-85,0000"},
                                             {march(9), "R01235", "1", "89,0000"},
                                             {march(10), "R01235", "1", "90,0000"}})));
-    QVERIFY(m_history->gather(usd, RoubleIndex, march(1), march(10), m_list).isOk());
+    QVERIFY(m_history->gather(usd, rouble, march(1), march(10), m_list).isOk());
     Clock::setToday(QDate());
     QCOMPARE(m_fixture->requests(),
              QStringList{ServicePaths::dynamic(march(1), march(10), QStringLiteral("R01235"))});
@@ -273,14 +274,14 @@ void TestRateHistory::monthlyCurrencyUsesQuotationDates()
     // The archive holds March's quotation under 28 February: every day of the period yields it
     // under that date, which lies before the period, so no day of the period has a point.
     m_fixture->store(jod, QDate(2024, 2, 28), 12.61);
-    QVERIFY(m_history->gather(jod, RoubleIndex, march(5), march(7), m_list).isOk());
+    QVERIFY(m_history->gather(jod, rouble, march(5), march(7), m_list).isOk());
     const QList<Gathered> expected{
         {QDate(2024, 2, 28), 12.61, 0}, {march(5), 0, 1}, {march(6), 0, 1}, {march(7), 0, 1}};
     QCOMPARE(contents(m_list), expected);
     QVERIFY(ChartData::points(m_list, march(5), march(7)).isEmpty());
 
     // Over the turn of the month the quotation dated inside the period is charted.
-    QVERIFY(m_history->gather(jod, RoubleIndex, QDate(2024, 2, 28), march(1), m_list).isOk());
+    QVERIFY(m_history->gather(jod, rouble, QDate(2024, 2, 28), march(1), m_list).isOk());
     const QList<ChartData::Point> points = ChartData::points(m_list, QDate(2024, 2, 28), march(1));
     QCOMPARE(points.size(), 1);
     QCOMPARE(points.first().date, QDate(2024, 2, 28));
@@ -303,7 +304,7 @@ void TestRateHistory::closedArchiveStillCharts()
     QVERIFY(m_fixture->startService(
         quotes({{march(1), "R01235", "1", "91,0000"}, {march(2), "R01235", "1", "92,0000"}})));
     m_fixture->archive.close();
-    QVERIFY(m_history->gather(usd, RoubleIndex, march(1), march(2), m_list).isOk());
+    QVERIFY(m_history->gather(usd, rouble, march(1), march(2), m_list).isOk());
     const QList<Gathered> expected{{march(1), 91, 1}, {march(2), 92, 1}};
     QCOMPARE(contents(m_list), expected);
     QVERIFY(m_fixture->archive.open(m_fixture->dir.path()));
@@ -313,7 +314,7 @@ void TestRateHistory::closedArchiveStillCharts()
 void TestRateHistory::cancelledCredentialsEndTheGathering()
 {
     QVERIFY(m_fixture->startService({}, QStringLiteral("proxy")));
-    const LookupResult gathered = m_history->gather(usd, RoubleIndex, march(1), march(3), m_list);
+    const LookupResult gathered = m_history->gather(usd, rouble, march(1), march(3), m_list);
     QVERIFY(gathered.isCancelled());
     QCOMPARE(gathered.message(), QStringLiteral("Невозможно установить соединение."));
 }
@@ -321,7 +322,7 @@ void TestRateHistory::cancelledCredentialsEndTheGathering()
 void TestRateHistory::badRecordDateEndsTheGatheringWithoutLeftovers()
 {
     QVERIFY(m_fixture->startService({}, QStringLiteral("baddate")));
-    const LookupResult gathered = m_history->gather(usd, RoubleIndex, march(1), march(3), m_list);
+    const LookupResult gathered = m_history->gather(usd, rouble, march(1), march(3), m_list);
     QVERIFY(!gathered.isOk() && !gathered.isCancelled());
     QCOMPARE(gathered.message(), QStringLiteral("«31.02.2007» не является правильной датой."));
     QVERIFY(!QFile::exists(GetTempDir() + QStringLiteral("TMP.txt")));

@@ -13,15 +13,16 @@
 
 namespace {
 
-const int usd = indexOfValutaId(840);
-const int eur = indexOfValutaId(978);
-const int cny = indexOfValutaId(156); // quoted monthly
+const CatalogueIndex usd = indexOfValutaId(840);
+const CatalogueIndex eur = indexOfValutaId(978);
+const CatalogueIndex cny = indexOfValutaId(156); // quoted monthly
+const CatalogueIndex rouble(RoubleIndex);
 const QDate march15(2007, 3, 15);
 const QDate feb27(2007, 2, 27);
 
 struct StoredRate
 {
-    int index;
+    CatalogueIndex index;
     QDate date;
     double curs;
 };
@@ -80,24 +81,24 @@ void TestCurrencyConverter::fromArchive_data()
 {
     QTest::addColumn<QList<StoredRate>>("stored");
     QTest::addColumn<double>("sum");
-    QTest::addColumn<int>("from");
-    QTest::addColumn<int>("into");
+    QTest::addColumn<CatalogueIndex>("from");
+    QTest::addColumn<CatalogueIndex>("into");
     QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("hint");
 
     const QString onMarch15 = QStringLiteral("Сумма на 15.03.2007");
-    QTest::newRow("roubles to dollars") << QList<StoredRate>{{usd, march15, 25.0}} << 1000.0 << RoubleIndex
-                                        << usd << 4 << "40,00" << onMarch15;
+    QTest::newRow("roubles to dollars")
+        << QList<StoredRate>{{usd, march15, 25.0}} << 1000.0 << rouble << usd << 4 << "40,00" << onMarch15;
     QTest::newRow("dollar to roubles, no decimals")
-        << QList<StoredRate>{{usd, march15, 25.5}} << 1.0 << usd << RoubleIndex << 0 << "26,00" << onMarch15;
+        << QList<StoredRate>{{usd, march15, 25.5}} << 1.0 << usd << rouble << 0 << "26,00" << onMarch15;
     QTest::newRow("cross rate, four decimals")
         << QList<StoredRate>{{usd, march15, 28.6123}, {eur, march15, 34.75}} << 100.0 << usd << eur << 4
         << "82,3376" << onMarch15;
     QTest::newRow("half away from zero")
-        << QList<StoredRate>{{usd, march15, 0.125}} << 1.0 << usd << RoubleIndex << 2 << "0,13" << onMarch15;
-    QTest::newRow("negative half away from zero") << QList<StoredRate>{{usd, march15, 0.125}} << -1.0 << usd
-                                                  << RoubleIndex << 2 << "-0,13" << onMarch15;
+        << QList<StoredRate>{{usd, march15, 0.125}} << 1.0 << usd << rouble << 2 << "0,13" << onMarch15;
+    QTest::newRow("negative half away from zero")
+        << QList<StoredRate>{{usd, march15, 0.125}} << -1.0 << usd << rouble << 2 << "-0,13" << onMarch15;
     // The monthly source moves the date to its quotation; the target is taken there, not on the
     // day asked for.
     QTest::newRow("monthly source takes the target to its date")
@@ -109,14 +110,14 @@ void TestCurrencyConverter::fromArchive_data()
                                     << "(неизвестно)" << QString();
     // Without a rate of the date, offline: the quotation in force, and the hint says from when.
     QTest::newRow("target from the archive's last quotation")
-        << QList<StoredRate>{{usd, march15.addDays(-3), 25.0}} << 1.0 << RoubleIndex << usd << 4 << "0,04"
+        << QList<StoredRate>{{usd, march15.addDays(-3), 25.0}} << 1.0 << rouble << usd << 4 << "0,04"
         << QStringLiteral("Сумма на 15.03.2007\nКурс «Доллар США» на 12.03.2007 — последний в архиве");
     QTest::newRow("last quotation older than the longest gap")
-        << QList<StoredRate>{{usd, march15.addDays(-16), 25.0}} << 1.0 << RoubleIndex << usd << 4
-        << "(неизвестно)" << QString();
-    QTest::newRow("source rate 0") << QList<StoredRate>{{usd, march15, 0.0}} << 1.0 << usd << RoubleIndex << 4
+        << QList<StoredRate>{{usd, march15.addDays(-16), 25.0}} << 1.0 << rouble << usd << 4 << "(неизвестно)"
+        << QString();
+    QTest::newRow("source rate 0") << QList<StoredRate>{{usd, march15, 0.0}} << 1.0 << usd << rouble << 4
                                    << "(неизвестно)" << QString();
-    QTest::newRow("target rate 0") << QList<StoredRate>{{usd, march15, 0.0}} << 1.0 << RoubleIndex << usd << 4
+    QTest::newRow("target rate 0") << QList<StoredRate>{{usd, march15, 0.0}} << 1.0 << rouble << usd << 4
                                    << "(неизвестно)" << QString();
 }
 
@@ -124,15 +125,15 @@ void TestCurrencyConverter::fromArchive()
 {
     QFETCH(QList<StoredRate>, stored);
     QFETCH(double, sum);
-    QFETCH(int, from);
-    QFETCH(int, into);
+    QFETCH(CatalogueIndex, from);
+    QFETCH(CatalogueIndex, into);
     QFETCH(int, decimals);
     QFETCH(QString, shown);
     QFETCH(QString, hint);
 
     // Straight into the field: a damaged record's 0 gets past the archive's own check.
     for (const StoredRate& rate : stored)
-        storeRawRate(m_fixture->archive, valutaInfo(rate.index).ValutaId, rate.date, rate.curs);
+        m_fixture->storeRaw(rate.index, rate.date, rate.curs);
     RateLookup lookup(m_fixture->archive, m_fixture->client);
     const ConversionResult result = CurrencyConverter(lookup).convert(sum, from, into, march15, decimals);
     QCOMPARE(FormatFloat(result.displayFormat, result.value), shown);
@@ -177,13 +178,13 @@ void TestCurrencyConverter::fromService()
     QCOMPARE(FormatFloat(result.displayFormat, result.value), QStringLiteral("1,3462"));
     QCOMPARE(result.hint, QStringLiteral("Сумма на 28.02.2007"));
     // Both rates were stored: the same conversion needs the service no more.
-    QVERIFY(m_fixture->archive.LocateCurs(cny, QDate(2007, 2, 28)));
-    QVERIFY(m_fixture->archive.LocateCurs(usd, QDate(2007, 2, 28)));
+    QVERIFY(m_fixture->archive.LocateCurs(cny, QDate(2007, 2, 28)).found());
+    QVERIFY(m_fixture->archive.LocateCurs(usd, QDate(2007, 2, 28)).found());
     m_fixture->service->resetRequests();
     QCOMPARE(converter.convert(10.0, cny, usd, march15, 4).value, result.value);
     QVERIFY(m_fixture->service->requests().isEmpty());
 
-    QCOMPARE(converter.convert(1.0, usd, RoubleIndex, march15, 4).value, 99.0);
+    QCOMPARE(converter.convert(1.0, usd, rouble, march15, 4).value, 99.0);
 }
 
 void TestCurrencyConverter::missingSourceLeavesTargetUnasked()

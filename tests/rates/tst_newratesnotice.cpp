@@ -13,10 +13,10 @@ namespace {
 
 const QDate today(2024, 3, 15);
 const QDate yesterday = today.addDays(-1);
-constexpr int pound = 5;
-constexpr int dollar = 31;
-constexpr int euro = 32;
-constexpr int australianDollar = 1; // never in the archive
+constexpr CatalogueIndex pound(5);
+constexpr CatalogueIndex dollar(31);
+constexpr CatalogueIndex euro(32);
+constexpr CatalogueIndex australianDollar(1); // never in the archive
 
 const QString newsOfToday = QStringLiteral("Курсы ЦБ РФ на 15.03.2024");
 
@@ -114,10 +114,11 @@ void TestNewRatesNotice::take()
 void TestNewRatesNotice::followsBoardOrder()
 {
     ValutaSlots valuta;
-    // The euro moved to the top of the board, the pound to where the euro was.
-    valuta[euro].Order = 1;
-    valuta[1].Order = pound;
-    valuta[pound].Order = euro;
+    // The euro moved to the top of the board, the pound to where the euro was (each currency
+    // starts at the position of its catalogue index).
+    valuta[euro.row()].Order = 1;
+    valuta[1].Order = quint8(pound.row());
+    valuta[pound.row()].Order = quint8(euro.row());
     NewRatesNotice notice(m_rates.lookup.archiveRates(), valuta);
     const std::optional<NewRatesNotice::Message> message = notice.take(
         refreshFindings(true, today, {{pound, 50.5, today}, {dollar, 28.5, today}, {euro, 35.0, today}}),

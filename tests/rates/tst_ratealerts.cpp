@@ -12,8 +12,8 @@ namespace {
 
 const QDate today(2024, 3, 15);
 const QDate yesterday = today.addDays(-1);
-constexpr int dollar = 31;
-constexpr int euro = 32;
+constexpr CatalogueIndex dollar(31);
+constexpr CatalogueIndex euro(32);
 
 } // namespace
 
@@ -39,7 +39,7 @@ void TestRateAlerts::initTestCase()
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     m_rates.store(dollar, yesterday, 90.0);
     // A damaged record: no quotation to measure against.
-    storeRawRate(m_rates.archive, valutaInfo(euro).ValutaId, yesterday, 0.0);
+    m_rates.storeRaw(euro, yesterday, 0.0);
 }
 
 void TestRateAlerts::message_data()

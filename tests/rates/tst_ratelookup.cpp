@@ -17,9 +17,9 @@
 
 namespace {
 
-const int usd = indexOfValutaId(840); // daily, service code 1235
-const int cny = indexOfValutaId(156); // monthly, service code 1375; daily since 2010
-const int azn = indexOfValutaId(944); // the manat of today, R01020A
+const CatalogueIndex usd = indexOfValutaId(840); // daily, service code 1235
+const CatalogueIndex cny = indexOfValutaId(156); // monthly, service code 1375; daily since 2010
+const CatalogueIndex azn = indexOfValutaId(944); // the manat of today, R01020A
 const QDate march6(2007, 3, 6);
 const QDate march15(2007, 3, 15);
 const QDate feb27(2007, 2, 27);
@@ -85,14 +85,14 @@ void TestRateLookup::roubleNeedsNothing()
     RateLookup lookup(m_fixture->archive, m_fixture->client);
     double rate = untouched;
     QDate date = march6;
-    QVERIFY(lookup.GetCurs(true, RoubleIndex, rate, date).found());
+    QVERIFY(lookup.GetCurs(true, CatalogueIndex(RoubleIndex), rate, date).found());
     QCOMPARE(rate, 1.0);
     QCOMPARE(date, march6);
 }
 
 void TestRateLookup::archiveAnswersWithoutNetwork_data()
 {
-    QTest::addColumn<int>("index");
+    QTest::addColumn<CatalogueIndex>("index");
     QTest::addColumn<QDate>("stored");
     QTest::addColumn<QDate>("asked");
     QTest::addColumn<QDate>("returned");
@@ -104,7 +104,7 @@ void TestRateLookup::archiveAnswersWithoutNetwork_data()
 
 void TestRateLookup::archiveAnswersWithoutNetwork()
 {
-    QFETCH(int, index);
+    QFETCH(CatalogueIndex, index);
     QFETCH(QDate, stored);
     QFETCH(QDate, asked);
     QFETCH(QDate, returned);
@@ -117,14 +117,14 @@ void TestRateLookup::archiveAnswersWithoutNetwork()
         QVERIFY(lookup.GetCurs(online, index, rate, date).found());
         QCOMPARE(rate, 26.5);
         QCOMPARE(date, returned);
-        QCOMPARE(m_fixture->archive.cursDate(), stored); // the cursor on the record found
+        QCOMPARE(m_fixture->archive.LocateCurs(index, date).rate(), 26.5); // the record found
     }
     QVERIFY(m_fixture->service->requests().isEmpty());
 }
 
 void TestRateLookup::offlineMiss_data()
 {
-    QTest::addColumn<int>("index");
+    QTest::addColumn<CatalogueIndex>("index");
     QTest::addColumn<QDate>("returned");
     QTest::newRow("daily currency: date unchanged") << usd << march15;
     QTest::newRow("monthly currency: first lookup date") << cny << feb27;
@@ -132,7 +132,7 @@ void TestRateLookup::offlineMiss_data()
 
 void TestRateLookup::offlineMiss()
 {
-    QFETCH(int, index);
+    QFETCH(CatalogueIndex, index);
     QFETCH(QDate, returned);
     m_fixture->store(usd, march6, 26.5); // another date only
     RateLookup lookup(m_fixture->archive, m_fixture->client);
@@ -147,7 +147,7 @@ void TestRateLookup::dynamicDownloadFails()
 {
     startService("{}", "status404");
     RateLookup lookup(m_fixture->archive, m_fixture->client);
-    for (int index : {usd, cny}) {
+    for (const CatalogueIndex index : {usd, cny}) {
         double rate = untouched;
         QDate date = march15;
         QVERIFY(!lookup.GetCurs(true, index, rate, date).found());
@@ -157,12 +157,12 @@ void TestRateLookup::dynamicDownloadFails()
     // No daily request after a failed dynamic one.
     QCOMPARE(m_fixture->service->requests(), (QStringList{ServicePaths::dynamic(march15, march15, "R01235"),
                                                           ServicePaths::dynamic(feb27, feb28, "R01375")}));
-    QCOMPARE(m_fixture->archive.table().physicalRecordCount(), 0u);
+    QCOMPARE(archiveFile(m_fixture->dir.path())->physicalRecordCount(), 0u);
 }
 
 void TestRateLookup::onlineLookup_data()
 {
-    QTest::addColumn<int>("index");
+    QTest::addColumn<CatalogueIndex>("index");
     QTest::addColumn<QDate>("asked");
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("mode");
@@ -237,7 +237,7 @@ void TestRateLookup::onlineLookup_data()
 
 void TestRateLookup::onlineLookup()
 {
-    QFETCH(int, index);
+    QFETCH(CatalogueIndex, index);
     QFETCH(QDate, asked);
     QFETCH(QByteArray, json);
     QFETCH(QString, mode);
@@ -262,22 +262,21 @@ void TestRateLookup::onlineLookup()
     QCOMPARE(m_fixture->service->requests(), requests);
     QVERIFY(!QFile::exists(tempFile()));
 
-    QCOMPARE(m_fixture->archive.table().physicalRecordCount(), stored ? 1u : 0u);
+    QCOMPARE(archiveFile(m_fixture->dir.path())->physicalRecordCount(), stored ? 1u : 0u);
     QCOMPARE(storedSpy.size(), stored ? 1 : 0);
     if (stored) {
-        QCOMPARE(storedSpy.at(0).at(0).toInt(), index);
+        QCOMPARE(storedSpy.at(0).at(0).value<CatalogueIndex>(), index);
         // Offline now, from the archive, under the service's date.
-        QDate again = valutaInfo(index).Monthly ? asked : date;
+        QDate again = valutaInfo(index.row()).Monthly ? asked : date;
         double fromArchive = untouched;
         QVERIFY(lookup.GetCurs(false, index, fromArchive, again).found());
         QCOMPARE(fromArchive, rate);
         QCOMPARE(again, date);
-        QVERIFY(m_fixture->archive.LocateCurs(index, date));
-        QCOMPARE(m_fixture->archive.curs(), rate);
+        QCOMPARE(m_fixture->archive.LocateCurs(index, date).rate(), rate);
     }
     // The table is usable afterwards, a failed store included.
-    QCOMPARE(m_fixture->archive.table().state(), DbfTable::State::Browse);
     m_fixture->store(index, QDate(2001, 1, 1), 1);
+    QCOMPARE(m_fixture->archive.LocateCurs(index, QDate(2001, 1, 1)).rate(), 1.0);
 }
 
 void TestRateLookup::existingRecordKeepsItsRate()
@@ -291,9 +290,8 @@ void TestRateLookup::existingRecordKeepsItsRate()
     QVERIFY(lookup.GetCurs(true, usd, rate, date).found());
     QCOMPARE(date, QDate(2007, 3, 3));
     QCOMPARE(rate, 99.0);
-    QCOMPARE(m_fixture->archive.table().physicalRecordCount(), 1u);
-    QVERIFY(m_fixture->archive.LocateCurs(usd, QDate(2007, 3, 3)));
-    QCOMPARE(m_fixture->archive.curs(), 99.0);
+    QCOMPARE(archiveFile(m_fixture->dir.path())->physicalRecordCount(), 1u);
+    QCOMPARE(m_fixture->archive.LocateCurs(usd, QDate(2007, 3, 3)).rate(), 99.0);
     QCOMPARE(lookup.takeNotices(),
              QStringList{QStringLiteral("Курс «Доллар США» на 03.03.2007: сервис ответил 26,1234, в архиве "
                                         "99,00; архив не изменён")});

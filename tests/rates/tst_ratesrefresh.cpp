@@ -22,8 +22,8 @@
 
 namespace {
 
-const int usd = indexOfValutaId(840);
-const int cny = indexOfValutaId(156); // monthly in 2007
+const CatalogueIndex usd = indexOfValutaId(840);
+const CatalogueIndex cny = indexOfValutaId(156); // monthly in 2007
 const QDate wednesday(2023, 5, 24);
 const QDate monday(2023, 5, 22);
 const QDate march6(2007, 3, 6);
@@ -34,23 +34,23 @@ QString day(QDate date)
 }
 
 // The first `count` currencies the service quotes daily on `date`, each under its own identifier.
-QList<int> dailyCurrencies(QDate date, int count)
+QList<CatalogueIndex> dailyCurrencies(QDate date, int count)
 {
-    QList<int> result;
+    QList<CatalogueIndex> result;
     QSet<QString> ids;
     for (int index = 1; index < valutaCount() && result.size() < count; ++index) {
-        const QString id = ServiceQuoting::serviceIdOn(index, date);
-        if (valutaInfo(index).ServiceCode > 0 && !ServiceQuoting::monthlyOn(index, date) &&
+        const QString id = ServiceQuoting::serviceIdOn(CatalogueIndex(index), date);
+        if (valutaInfo(index).ServiceCode > 0 && !ServiceQuoting::monthlyOn(CatalogueIndex(index), date) &&
             !ids.contains(id)) {
             ids.insert(id);
-            result.append(index);
+            result.append(CatalogueIndex(index));
         }
     }
     return result;
 }
 
 // Quotations of the currencies on a date, a distinct rate for each.
-QJsonObject quotations(const QList<int>& indexes, QDate date, QJsonObject rates = {})
+QJsonObject quotations(const QList<CatalogueIndex>& indexes, QDate date, QJsonObject rates = {})
 {
     QJsonObject day_ = rates.value(day(date)).toObject();
     for (int i = 0; i < indexes.size(); ++i) {
@@ -63,8 +63,8 @@ QJsonObject quotations(const QList<int>& indexes, QDate date, QJsonObject rates 
 
 struct Outcome
 {
-    QMap<int, std::tuple<double, QString, QString, int>> shown;
-    QMap<int, QList<std::pair<QDate, double>>> records;
+    QMap<CatalogueIndex, std::tuple<double, QString, QString, int>> shown;
+    QMap<CatalogueIndex, QList<std::pair<QDate, double>>> records;
     QStringList requests;
 };
 
@@ -74,7 +74,7 @@ enum class Path
     Round
 };
 
-using Archived = QList<std::pair<int, QDate>>;
+using Archived = QList<std::pair<CatalogueIndex, QDate>>;
 
 } // namespace
 
@@ -94,7 +94,7 @@ private slots:
     void answerProblems();
 
 private:
-    Outcome refresh(Path path, const QJsonObject& rates, const QList<int>& watched, QDate date,
+    Outcome refresh(Path path, const QJsonObject& rates, const QList<CatalogueIndex>& watched, QDate date,
                     const Archived& archived = {});
 };
 
@@ -108,8 +108,8 @@ void TestRatesRefresh::cleanup()
     Clock::setToday(QDate());
 }
 
-Outcome TestRatesRefresh::refresh(Path path, const QJsonObject& rates, const QList<int>& watched, QDate date,
-                                  const Archived& archived)
+Outcome TestRatesRefresh::refresh(Path path, const QJsonObject& rates, const QList<CatalogueIndex>& watched,
+                                  QDate date, const Archived& archived)
 {
     Outcome outcome;
     RatesFixture fixture;
@@ -119,17 +119,17 @@ Outcome TestRatesRefresh::refresh(Path path, const QJsonObject& rates, const QLi
         return outcome;
     ValutaSlots valuta;
     for (int index = 0; index < valutaCount(); ++index)
-        valuta[index].Visible = watched.contains(index);
-    RatesRefresh refresh(fixture.lookup, valuta, [&](int index, const RatePresentation& shown) {
+        valuta[index].Visible = watched.contains(CatalogueIndex(index));
+    RatesRefresh refresh(fixture.lookup, valuta, [&](CatalogueIndex index, const RatePresentation& shown) {
         outcome.shown.insert(index, {shown.value, shown.displayFormat, shown.hint, int(shown.colour)});
     });
     if (path == Path::Round) {
         static_cast<void>(refresh.RefreshRates(true, true, date));
     } else {
-        for (const int index : watched)
+        for (const CatalogueIndex index : watched)
             static_cast<void>(refresh.ShowCurs(index, true, true, date));
     }
-    for (const int index : watched)
+    for (const CatalogueIndex index : watched)
         outcome.records.insert(index, fixture.records(index));
     outcome.requests = fixture.requests();
     return outcome;
@@ -138,7 +138,7 @@ Outcome TestRatesRefresh::refresh(Path path, const QJsonObject& rates, const QLi
 void TestRatesRefresh::oneRequestOnQuotationDay()
 {
     Clock::setToday(wednesday);
-    const QList<int> watched = dailyCurrencies(wednesday, 30);
+    const QList<CatalogueIndex> watched = dailyCurrencies(wednesday, 30);
     QCOMPARE(watched.size(), 30);
     const Outcome outcome = refresh(Path::Round, quotations(watched, wednesday), watched, wednesday);
     QCOMPARE(outcome.requests, QStringList{ServicePaths::daily(wednesday)});
@@ -152,12 +152,12 @@ void TestRatesRefresh::oneRequestOnQuotationDay()
 void TestRatesRefresh::roundGivesWhatEachCurrencyWould_data()
 {
     QTest::addColumn<QJsonObject>("rates");
-    QTest::addColumn<QList<int>>("watched");
+    QTest::addColumn<QList<CatalogueIndex>>("watched");
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QDate>("today");
     QTest::addColumn<Archived>("archived");
 
-    const QList<int> five = dailyCurrencies(wednesday, 5);
+    const QList<CatalogueIndex> five = dailyCurrencies(wednesday, 5);
     QTest::newRow("quotation day") << quotations(five, wednesday) << five << wednesday << wednesday
                                    << Archived{};
     QTest::newRow("no quotation on the day: the last one before it")
@@ -174,8 +174,8 @@ void TestRatesRefresh::roundGivesWhatEachCurrencyWould_data()
     notARate.insert(day(wednesday), wednesdayRates);
     QTest::newRow("figures that are not a rate") << notARate << five << wednesday << wednesday << Archived{};
     QTest::newRow("a monthly currency beside a daily one")
-        << quotations({cny}, QDate(2007, 2, 28), quotations({usd}, march6)) << QList<int>{usd, cny} << march6
-        << QDate(2007, 3, 10) << Archived{};
+        << quotations({cny}, QDate(2007, 2, 28), quotations({usd}, march6)) << QList<CatalogueIndex>{usd, cny}
+        << march6 << QDate(2007, 3, 10) << Archived{};
     QTest::newRow("tomorrow, not yet quoted")
         << quotations(five, wednesday) << five << wednesday.addDays(1) << wednesday << Archived{};
 }
@@ -183,7 +183,7 @@ void TestRatesRefresh::roundGivesWhatEachCurrencyWould_data()
 void TestRatesRefresh::roundGivesWhatEachCurrencyWould()
 {
     QFETCH(QJsonObject, rates);
-    QFETCH(QList<int>, watched);
+    QFETCH(QList<CatalogueIndex>, watched);
     QFETCH(QDate, date);
     QFETCH(QDate, today);
     QFETCH(Archived, archived);
@@ -282,8 +282,8 @@ void TestRatesRefresh::statusTellsWhy()
     fixture.client.setLimits(limits);
     ValutaSlots valuta;
     for (int index = 0; index < valutaCount(); ++index)
-        valuta[index].Visible = index == usd;
-    RatesRefresh refresh(fixture.lookup, valuta, [](int, const RatePresentation&) {});
+        valuta[index].Visible = index == usd.row();
+    RatesRefresh refresh(fixture.lookup, valuta, [](CatalogueIndex, const RatePresentation&) {});
     const LookupResult refreshed = refresh.RefreshRates(online, true, wednesday);
     // Only a cancelled dialog ends the refresh.
     if (!refreshed.isOk())

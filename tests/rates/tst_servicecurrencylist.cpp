@@ -169,17 +169,17 @@ void TestServiceCurrencyList::oncePerDay()
     service.publish();
     ServiceCurrencyList list(m_client);
     list.load(copyFile());
-    QVERIFY(ServiceQuoting::monthlyOn(dinar, today));
+    QVERIFY(ServiceQuoting::monthlyOn(CatalogueIndex(dinar), today));
     QVERIFY(list.refreshIfStale(today).found());
-    QVERIFY(!ServiceQuoting::monthlyOn(dinar, today));
-    QVERIFY(ServiceQuoting::monthlyOn(dinar, today.addDays(-1)));
+    QVERIFY(!ServiceQuoting::monthlyOn(CatalogueIndex(dinar), today));
+    QVERIFY(ServiceQuoting::monthlyOn(CatalogueIndex(dinar), today.addDays(-1)));
 
     // Not again the same day, nor on the next start that day.
     service.resetRequests();
     QVERIFY(!list.refreshIfStale(today).found());
     ServiceCurrencyList restarted(m_client);
     restarted.load(copyFile());
-    QVERIFY(!ServiceQuoting::monthlyOn(dinar, today));
+    QVERIFY(!ServiceQuoting::monthlyOn(CatalogueIndex(dinar), today));
     QVERIFY(!restarted.refreshIfStale(today).found());
     QVERIFY(service.requests().isEmpty());
 
@@ -235,10 +235,10 @@ void TestServiceCurrencyList::badAnswerKeepsLastGoodCopy()
         }
         return 0;
     }();
-    QCOMPARE(ServiceQuoting::serviceIdOn(sar, today), QStringLiteral("R01580C"));
+    QCOMPARE(ServiceQuoting::serviceIdOn(CatalogueIndex(sar), today), QStringLiteral("R01580C"));
     QVERIFY(!list.refreshIfStale(today).found());
     QVERIFY(!list.errorString().isEmpty());
-    QCOMPARE(ServiceQuoting::serviceIdOn(sar, today), QStringLiteral("R01580C"));
+    QCOMPARE(ServiceQuoting::serviceIdOn(CatalogueIndex(sar), today), QStringLiteral("R01580C"));
     QFile after(copyFile());
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), goodBytes);

@@ -35,15 +35,24 @@ QStringList RatesFixture::requests() const
     return service ? service->requests() : QStringList();
 }
 
-void RatesFixture::store(int index, QDate date, double curs)
+void RatesFixture::store(CatalogueIndex index, QDate date, double curs)
 {
-    storeRate(archive, valutaInfo(index).ValutaId, date, curs);
+    storeRate(archive, valutaInfo(index.row()).ValutaId, date, curs);
 }
 
-QList<std::pair<QDate, double>> RatesFixture::records(int index)
+void RatesFixture::storeRaw(CatalogueIndex index, QDate date, double curs)
+{
+    storeRawRate(archive, dir.path(), valutaInfo(index.row()).ValutaId, date, curs);
+}
+
+QList<std::pair<QDate, double>> RatesFixture::records(CatalogueIndex index)
 {
     QList<std::pair<QDate, double>> result;
-    archive.forEachRecordOf(index, [&result](QDate date, double curs) { result.append({date, curs}); });
+    const ArchiveRead walk = archive.forEachRecordOf(index, [&result](QDate date, double curs) {
+        result.append({date, curs});
+    });
+    if (!walk.isOk())
+        qWarning("%s", qPrintable(walk.message()));
     std::sort(result.begin(), result.end());
     return result;
 }

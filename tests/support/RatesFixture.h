@@ -21,10 +21,12 @@ public:
     // Quotations as the service's JSON file takes them: {"dd.mm.yyyy": {"R01235": [nominal, "value"]}}.
     bool startService(const QJsonObject& rates, const QString& mode = QStringLiteral("normal"));
     QStringList requests() const;
-    // Appends a rate of the currency with this catalogue index.
-    void store(int index, QDate date, double curs);
+    // Appends a rate of the currency.
+    void store(CatalogueIndex index, QDate date, double curs);
+    // Appends a rate written straight into the table, past the archive's check of a rate.
+    void storeRaw(CatalogueIndex index, QDate date, double curs);
     // The archive's records of a currency, by date (a date twice means a duplicate).
-    QList<std::pair<QDate, double>> records(int index);
+    QList<std::pair<QDate, double>> records(CatalogueIndex index);
 
     static QString day(QDate date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
 

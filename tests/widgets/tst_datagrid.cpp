@@ -173,8 +173,7 @@ void TestDataGrid::failedPostRestoresValue()
     QList<int> posted;
     m_model->setPostHandler([&posted](int row) {
         posted.append(row);
-        if (row == 2)
-            throw std::runtime_error("disk full");
+        return row == 2 ? QStringLiteral("disk full") : QString();
     });
     QVERIFY(m_model->setData(m_model->index(1, 1), 11.0));
     QCOMPARE(m_model->value(1, 1), QVariant(11.0));
@@ -194,8 +193,8 @@ void TestDataGrid::failedPostRestoresValue()
 void TestDataGrid::failedEditShownAndEditingGoesOn()
 {
     m_model->setPostHandler([this](int row) {
-        if (m_model->value(row, 1).toDouble() > 1000)
-            throw std::runtime_error("Значение не помещается в поле.");
+        return m_model->value(row, 1).toDouble() > 1000 ? QStringLiteral("Значение не помещается в поле.")
+                                                        : QString();
     });
     m_grid->setEditing(true);
     // Types into a new editor of the row's number and ends with `key`. Enter posts after the
@@ -292,11 +291,10 @@ void TestDataGrid::deleteRunsHandlerLastFirstAndStopsAtFailure()
     QList<QDate> seen;
     m_model->setDeleteHandler([this, &seen](int row) {
         seen.append(m_model->value(row, 0).toDate());
-        if (m_model->value(row, 0).toDate() == QDate(2024, 1, 1))
-            throw std::runtime_error("locked");
+        return m_model->value(row, 0).toDate() == QDate(2024, 1, 1) ? QStringLiteral("locked") : QString();
     });
     // Row 3 (02.01) goes first; row 1 (01.01) fails, so it and row 0 stay.
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_model->deleteRows({0, 3, 1}));
+    QCOMPARE(m_model->deleteRows({0, 3, 1}), QStringLiteral("locked"));
     QCOMPARE(seen, (QList<QDate>{QDate(2024, 1, 2), QDate(2024, 1, 1)}));
     QCOMPARE(column(0), (QVariantList{QDate(2024, 1, 3), QDate(2024, 1, 1), QDate(2024, 1, 4)}));
     // Qt's removeRows() shows the failure instead of passing it on.
@@ -307,8 +305,11 @@ void TestDataGrid::deleteRunsHandlerLastFirstAndStopsAtFailure()
     QCOMPARE(m_model->rowCount(), 3);
 
     seen.clear();
-    m_model->setDeleteHandler([&seen, this](int row) { seen.append(m_model->value(row, 0).toDate()); });
-    m_model->deleteRows({0, 2});
+    m_model->setDeleteHandler([&seen, this](int row) {
+        seen.append(m_model->value(row, 0).toDate());
+        return QString();
+    });
+    QCOMPARE(m_model->deleteRows({0, 2}), QString());
     QCOMPARE(seen, (QList<QDate>{QDate(2024, 1, 4), QDate(2024, 1, 3)}));
     QCOMPARE(column(0), QVariantList{QDate(2024, 1, 1)});
 
@@ -413,7 +414,10 @@ void TestDataGrid::editNumberWithEitherSeparator()
     QLocale::setDefault(locale);
 
     QList<int> posted;
-    m_model->setPostHandler([&posted](int row) { posted.append(row); });
+    m_model->setPostHandler([&posted](int row) {
+        posted.append(row);
+        return QString();
+    });
     m_grid->setEditing(true);
     m_grid->setCurrentIndex(m_model->index(0, 1));
     QTest::keyClick(m_grid, Qt::Key_F2);
@@ -433,7 +437,10 @@ void TestDataGrid::editNumberWithEitherSeparator()
 void TestDataGrid::notANumberIsNotPosted()
 {
     QList<int> posted;
-    m_model->setPostHandler([&posted](int row) { posted.append(row); });
+    m_model->setPostHandler([&posted](int row) {
+        posted.append(row);
+        return QString();
+    });
     m_grid->setEditing(true);
     m_grid->setCurrentIndex(m_model->index(0, 1));
     QTest::keyClick(m_grid, Qt::Key_F2);

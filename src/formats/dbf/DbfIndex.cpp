@@ -61,7 +61,7 @@ void DbfIndex::buildInMemory(const EntrySource& entries, const DbfTableState& ta
 {
     close();
     m_table = table;
-    m_layout.layOut(entries);
+    m_layout.layOut(entries, table.recordCount);
 }
 
 QString DbfIndex::writeWhole(const QString& fileName)

@@ -170,7 +170,7 @@ QString DbfIndexFile::write(const QString& fileName, DbfIndexLayout& layout, con
         return file.errorString();
     file.write(headerBytes(layout, table, false));
     for (const QByteArrayView part : parts)
-        file.write(part.toByteArray());
+        file.write(part.data(), part.size());
     return file.commit() ? QString() : file.errorString();
 }
 

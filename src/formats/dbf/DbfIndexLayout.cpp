@@ -18,6 +18,8 @@ constexpr quint32 SparseFlag = 1;
 constexpr size_t SampleStep = 32;
 // A group is kept by day number while its span wastes no more than this against its entries.
 constexpr quint64 DenseSlack = 64;
+// The entries a group gathers before room for the rest of its share is reserved.
+constexpr quint64 ShareShown = 1024;
 
 // Sorts entries given in record order. They are first spread, in that order, over buckets by
 // the key's first two bytes; a bucket whose records were appended in key order, as one
@@ -198,7 +200,7 @@ void DbfIndexLayout::checkGroup(const Group& group) const
     m_unchecked[at] = false;
 }
 
-void DbfIndexLayout::layOut(const EntrySource& entries)
+void DbfIndexLayout::layOut(const EntrySource& entries, quint64 expected)
 {
     m_unchecked.clear();
     m_groups.clear();
@@ -214,9 +216,12 @@ void DbfIndexLayout::layOut(const EntrySource& entries)
         // they are not. A table of a few currencies needs no sort of all its entries.
         std::vector<quint64> keys;
         std::vector<std::vector<DayEntry>> days;
-        std::vector<qint32> table(64, -1);
+        // A group's bytes lie at the high end of its key, and the product's highest bits depend
+        // on all of them: the slot is taken from there.
+        int tableBits = 6;
+        std::vector<qint32> table(size_t(1) << tableBits, -1);
         const auto indexOf = [&](quint64 key) {
-            for (size_t at = size_t((key * 0x9e3779b97f4a7c15ull) >> 40) & (table.size() - 1);;
+            for (size_t at = size_t((key * 0x9e3779b97f4a7c15ull) >> (64 - tableBits));;
                  at = (at + 1) & (table.size() - 1)) {
                 if (table[at] < 0) {
                     table[at] = qint32(keys.size());
@@ -248,7 +253,7 @@ void DbfIndexLayout::layOut(const EntrySource& entries)
             if (last == std::numeric_limits<size_t>::max() || key != lastKey) {
                 if (keys.size() * 2 >= table.size()) {
                     // Grown: the keys placed anew in a table twice the size.
-                    table.assign(table.size() * 2, -1);
+                    table.assign(size_t(1) << ++tableBits, -1);
                     std::vector<quint64> placed;
                     placed.swap(keys);
                     std::vector<std::vector<DayEntry>> moved;
@@ -261,7 +266,12 @@ void DbfIndexLayout::layOut(const EntrySource& entries)
                 last = indexOf(key);
                 lastKey = key;
             }
-            days[last].push_back({*day, next.recordNumber, next.value});
+            std::vector<DayEntry>& list = days[last];
+            // Once a group's share of the entries shows, its part of those expected is reserved,
+            // so that a large table's days are not copied again and again as their lists grow.
+            if (list.size() == ShareShown && expected > count)
+                list.reserve(size_t(ShareShown * expected / count * 9 / 8));
+            list.push_back({*day, next.recordNumber, next.value});
         });
         m_ownValues.reserve(qsizetype(count) * 8);
         m_ownSlots.reserve(qsizetype(count) * 4);

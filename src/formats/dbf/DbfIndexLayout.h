@@ -88,7 +88,8 @@ public:
     Entry datedEntry(quint64 group, qint32 day, quint32 recordNumber, double value) const;
 
     // Splits entries, in any order, into groups and the sorted run of whole entries, owned here.
-    void layOut(const EntrySource& entries);
+    // `expected`, when known, is about how many entries there are: room is then reserved once.
+    void layOut(const EntrySource& entries, quint64 expected = 0);
     void clear();
 
     const std::vector<Group>& groups() const { return m_groups; }

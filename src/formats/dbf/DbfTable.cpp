@@ -19,6 +19,11 @@ constexpr qint64 WalkBytes = 256 * 1024;
 constexpr quint32 MaxRecords = 0x7FFFFFFF;
 // New records of a batch gathered before they are written.
 constexpr qsizetype BatchWriteBytes = 1024 * 1024;
+// The changed records of a batch are kept in blocks of this size.
+constexpr qsizetype ChangeBlockBytes = 1024 * 1024;
+// Records a batch looks up through the table's map before it lets the pages read go: at most
+// 16 MB of them, as few as 50 pages for a walk by date.
+constexpr quint32 BatchViewedRecords = 4096;
 
 [[noreturn]] void fail(const QString& message)
 {
@@ -34,11 +39,13 @@ QString shortName(const QString& fileName)
 
 struct DbfTable::Batch
 {
-    // A changed record: its bytes as they were and as they are to be, one after the other at `at`
-    // in `changeBytes`.
+    // A changed record: the bytes it is to have, at `at` in the block `block` of `changeBlocks`.
+    // Blocks of a fixed size, so that many changes are never copied into an ever larger array as
+    // they come. The bytes it had are in the file until the commit, which reads them first.
     struct Change
     {
         quint32 recordNumber;
+        quint32 block;
         qsizetype at;
     };
     qint64 oldSize = 0;   // the file's end before the batch
@@ -49,10 +56,32 @@ struct DbfTable::Batch
     std::vector<DbfIndex::Entry> added; // until so many that the index is better built anew
     bool rebuild = false;
     std::vector<Change> changed;
-    QByteArray changeBytes;
+    std::vector<QByteArray> changeBlocks;
+    quint32 viewedRecords = 0; // records looked up through the file's map
 
-    const char* original(const Change& change) const { return changeBytes.constData() + change.at; }
-    const char* record(const Change& change, int length) const { return original(change) + length; }
+    // The bytes each changed record had, in the order of `changed`, read as the commit goes.
+    QByteArray originals;
+
+    const char* record(const Change& change) const
+    {
+        return changeBlocks[change.block].constData() + change.at;
+    }
+    const char* original(std::size_t change, int length) const
+    {
+        return originals.constData() + qsizetype(change) * length;
+    }
+    // Keeps the bytes a record is to have.
+    void keep(quint32 recordNumber, const QByteArray& bytes)
+    {
+        if (changeBlocks.empty() ||
+            changeBlocks.back().size() + bytes.size() > changeBlocks.back().capacity()) {
+            changeBlocks.emplace_back();
+            changeBlocks.back().reserve(qMax(ChangeBlockBytes, bytes.size()));
+        }
+        QByteArray& block = changeBlocks.back();
+        changed.push_back({recordNumber, quint32(changeBlocks.size() - 1), block.size()});
+        block += bytes;
+    }
 };
 
 DbfTable::DbfTable() = default;
@@ -386,6 +415,10 @@ const char* DbfTable::recordAt(quint32 recordNumber)
 {
     const qint64 offset = m_header.recordOffset(recordNumber);
     const char* record = m_file.view(offset, m_header.recordLength);
+    // A batch looks up one record after another across the whole table: every page read through
+    // the map would stay in the program's memory until the table is closed.
+    if (record && m_batch && ++m_batch->viewedRecords % BatchViewedRecords == 0)
+        m_file.releaseViewedPages();
     if (record) {
         memcpy(m_scratch.data(), record, size_t(m_header.recordLength));
         // Copied before the check: a file shortened meanwhile gave zeros, not its bytes.
@@ -702,7 +735,7 @@ void DbfTable::postToBatch()
             batch.added.push_back(m_index->entry(key, number, indexedValue(m_record.constData())));
             if (m_index->prefersRebuild(batch.added.size())) {
                 batch.rebuild = true;
-                batch.added = {};
+                batch.added = std::vector<DbfIndex::Entry>(); // `= {}` would keep its memory
             }
         }
         ++batch.appended;
@@ -713,9 +746,7 @@ void DbfTable::postToBatch()
             flushBatchRecords();
         return;
     }
-    batch.changed.push_back({m_recordNumber, batch.changeBytes.size()});
-    batch.changeBytes += m_original;
-    batch.changeBytes += m_record;
+    batch.keep(m_recordNumber, m_record);
     m_state = State::Browse;
 }
 
@@ -752,9 +783,13 @@ void DbfTable::commitBatch()
             batch.pending += DbfHeader::EndOfFile;
             flushBatchRecords();
         }
+        batch.originals.resize(qsizetype(batch.changed.size()) * length);
         for (const Batch::Change& change : batch.changed) {
+            const qint64 offset = m_header.recordOffset(change.recordNumber);
+            if (!m_file.readAt(offset, batch.originals.data() + qsizetype(rewritten) * length, length))
+                readFailed();
             ++rewritten; // counted first: a failed write may have left part of its bytes
-            m_file.writeAt(m_header.recordOffset(change.recordNumber), batch.record(change, length), length);
+            m_file.writeAt(offset, batch.record(change), length);
         }
         writeHeaderCount(m_header.recordCount + batch.appended);
     } catch (...) {
@@ -767,18 +802,22 @@ void DbfTable::commitBatch()
     if (!m_index)
         return;
     if (done.rebuild || m_index->prefersRebuild(done.added.size() + 2 * done.changed.size())) {
+        // The batch's records are written: their copies go before the build needs its memory.
+        done = Batch();
         rebuildIndex(m_indexFileName);
         return;
     }
     std::vector<DbfIndex::Entry> removed;
     char oldKey[DbfKeyExpression::MaxKeyLength];
     char newKey[DbfKeyExpression::MaxKeyLength];
-    for (const Batch::Change& change : done.changed) {
-        const quint32 number = change.recordNumber;
-        m_expression->keyOf(done.original(change), oldKey);
-        m_expression->keyOf(done.record(change, length), newKey);
-        const double oldValue = indexedValue(done.original(change));
-        const double newValue = indexedValue(done.record(change, length));
+    for (std::size_t i = 0; i < done.changed.size(); ++i) {
+        const quint32 number = done.changed[i].recordNumber;
+        const char* original = done.original(i, length);
+        const char* record = done.record(done.changed[i]);
+        m_expression->keyOf(original, oldKey);
+        m_expression->keyOf(record, newKey);
+        const double oldValue = indexedValue(original);
+        const double newValue = indexedValue(record);
         if (memcmp(oldKey, newKey, size_t(m_expression->keyLength())) == 0 &&
             std::bit_cast<quint64>(oldValue) == std::bit_cast<quint64>(newValue))
             continue;
@@ -790,17 +829,15 @@ void DbfTable::commitBatch()
 
 void DbfTable::mergeChanges()
 {
-    // A record changed twice: the bytes it had before the first change, those of the last.
+    // A record changed twice takes the bytes of the last change.
     Batch& batch = *m_batch;
-    const int length = m_header.recordLength;
     std::stable_sort(
         batch.changed.begin(), batch.changed.end(),
         [](const Batch::Change& a, const Batch::Change& b) { return a.recordNumber < b.recordNumber; });
     std::size_t kept = 0;
     for (std::size_t i = 0; i < batch.changed.size(); ++i) {
         if (kept > 0 && batch.changed[kept - 1].recordNumber == batch.changed[i].recordNumber)
-            memcpy(batch.changeBytes.data() + batch.changed[kept - 1].at + length,
-                   batch.record(batch.changed[i], length), size_t(length));
+            batch.changed[kept - 1] = batch.changed[i];
         else
             batch.changed[kept++] = batch.changed[i];
     }
@@ -815,7 +852,7 @@ void DbfTable::undoBatch(std::size_t rewritten)
     for (std::size_t i = 0; i < rewritten; ++i) {
         try {
             m_file.writeAt(m_header.recordOffset(batch.changed[i].recordNumber),
-                           batch.original(batch.changed[i]), m_header.recordLength);
+                           batch.original(i, m_header.recordLength), m_header.recordLength);
         } catch (const std::exception&) {
         }
     }

@@ -168,6 +168,16 @@ const char* PositionalFile::view(qint64 offset, qint64 length) const
     return offset >= 0 && length >= 0 && offset + length <= m_mapSize ? m_map + offset : nullptr;
 }
 
+void PositionalFile::releaseViewedPages()
+{
+#ifdef Q_OS_UNIX
+    // The map is of the file itself: its pages stay in the system's cache, and the next read of
+    // one is a minor fault.
+    if (m_map)
+        madvise(const_cast<char*>(m_map), size_t(m_mapSize), MADV_DONTNEED);
+#endif
+}
+
 bool PositionalFile::mapIntact() const
 {
     return !MappedRegions::faulted(m_mapSlot);

@@ -48,6 +48,8 @@ public:
     // open (later writes show in it), so that scattered reads need no system call; nullptr when
     // they lie past it or the file could not be mapped: readAt() then reads them.
     const char* view(qint64 offset, qint64 length) const;
+    // Lets go of the pages read through view() so far; later reads bring them in again.
+    void releaseViewedPages();
     // False once a read through view() has met the end of a file shortened by another program:
     // what it read is zeros, not the file, and the map stays so until the file is closed.
     bool mapIntact() const;

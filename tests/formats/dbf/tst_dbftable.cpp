@@ -74,6 +74,9 @@ private slots:
     void indexAgreesWithTheRecords_data();
     void indexAgreesWithTheRecords();
     void largeIndexIsBuiltInKeyOrder();
+    void indexOfManyCurrenciesAgreesWithTheRecords();
+    void batchOfManyChangesIsWrittenOrDroppedWhole_data();
+    void batchOfManyChangesIsWrittenOrDroppedWhole();
     void indexRebuiltWhenMissingDamagedOrStale_data();
     void indexRebuiltWhenMissingDamagedOrStale();
     void level7TableIsReadAndCopiedToLevel4();
@@ -694,6 +697,103 @@ void TestDbfTable::largeIndexIsBuiltInKeyOrder()
         previousNumber = number;
     }
     QCOMPARE(seen, count);
+}
+
+void TestDbfTable::indexOfManyCurrenciesAgreesWithTheRecords()
+{
+    // More currencies than the build's first table of groups holds, one rate a day each, day by
+    // day as an archive grows; long enough for the build to reserve each currency's share. One
+    // currency starts late, one is quoted every third day, one is written newest first.
+    constexpr int currencies = 40, days = 1200;
+    {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QList<QByteArray> records;
+        for (int day = 0; day < days; ++day) {
+            for (int c = 0; c < currencies; ++c) {
+                if ((c == 1 && day < days / 2) || (c == 2 && day % 3 != 0))
+                    continue;
+                const int shown = c == 3 ? days - 1 - day : day;
+                const QByteArray date = QDate(1990, 1, 1).addDays(shown).toString("yyyyMMdd").toLatin1();
+                records.append(rateRecord(QByteArray::number(100 + 7 * c).constData(), date,
+                                          QByteArray::number(c * 10000 + shown).constData()));
+            }
+        }
+        DbfWriter writer(file, rateFields, quint32(records.size()));
+        for (const QByteArray& record : records)
+            writer.writeRecord(record.constData() + 1);
+        writer.finish();
+    }
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression, "CURS");
+    QVERIFY(table.indexRebuilt());
+    verifyIndex(table);
+}
+
+void TestDbfTable::batchOfManyChangesIsWrittenOrDroppedWhole_data()
+{
+    QTest::addColumn<bool>("commit");
+    QTest::newRow("committed") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestDbfTable::batchOfManyChangesIsWrittenOrDroppedWhole()
+{
+    // Every record of a large table changed in one batch, found through the index as an import
+    // finds them, and the first hundred changed twice: more changed records than one block of
+    // the batch keeps, more lookups than it reads through the map before it lets the pages go.
+    QFETCH(bool, commit);
+    constexpr int count = 30000;
+    const QDate first(1950, 1, 1);
+    {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        DbfWriter writer(file, rateFields, count);
+        for (int n = 0; n < count; ++n)
+            writer.writeRecord(rateRecord("840", first.addDays(n).toString("yyyyMMdd").toLatin1(),
+                                          QByteArray::number(n).constData())
+                                   .constData() +
+                               1);
+        writer.finish();
+    }
+    const QByteArray before = readAll(m_path);
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression, "CURS");
+    table.beginBatch();
+    for (int n = 0; n < count + 100; ++n) {
+        QVERIFY(table.locateDated("840", first.addDays(n % count)));
+        QCOMPARE(table.asFloat(2), double(n % count)); // the table as it was
+        table.edit();
+        table.setFloat(2, n % count + (n < count ? 0.5 : 0.75));
+        table.post();
+    }
+    if (!commit) {
+        table.cancelBatch();
+        QCOMPARE(readAll(m_path), before);
+    } else {
+        table.commitBatch();
+    }
+    const auto expected = [&](int n) { return !commit ? n : n + (n < 100 ? 0.75 : 0.5); };
+    for (int reopened = 0; reopened < 2; ++reopened) {
+        int seen = 0;
+        table.forEachDatedValue("840", [&](quint32 number, QDate date, double curs) {
+            QCOMPARE(date, first.addDays(number));
+            QCOMPARE(curs, expected(int(number)));
+            ++seen;
+        });
+        QCOMPARE(seen, count);
+        table.forEachLiveRecord([&](const char* record, quint32 number) {
+            QCOMPARE(table.floatIn(record, 2), expected(int(number)));
+        });
+        QVERIFY(table.locateDated("840", first.addDays(count - 1)));
+        QCOMPARE(table.asFloat(2), expected(count - 1));
+        table.close();
+        table.open(m_path);
+        table.openIndex(m_indexPath, keyExpression, "CURS");
+        QVERIFY(!table.indexRebuilt());
+    }
 }
 
 void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale_data()

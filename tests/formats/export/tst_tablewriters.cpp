@@ -329,7 +329,7 @@ void TestTableWriters::saveTableToFileReplacesWholeFile()
 {
     const QString path = m_dir.filePath(QStringLiteral("rates.txt"));
     QVERIFY(saveBytes(path, QByteArray(10000, 'x')));
-    saveTableToFile(path, ExportFormat::Text, table());
+    QCOMPARE(saveTableToFile(path, ExportFormat::Text, table()), QString());
     QCOMPARE(readAll(path), render(ExportFormat::Text, table()));
 }
 
@@ -337,12 +337,8 @@ void TestTableWriters::saveTableToFileFailureKeepsOldFile()
 {
     QTemporaryDir dir;
     const QString missingFolder = dir.filePath(QStringLiteral("missing/rates.csv"));
-    try {
-        saveTableToFile(missingFolder, ExportFormat::Csv, table());
-        QFAIL("saving into a missing folder succeeded");
-    } catch (const std::runtime_error& error) {
-        QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("rates.csv")), error.what());
-    }
+    const QString error = saveTableToFile(missingFolder, ExportFormat::Csv, table());
+    QVERIFY2(error.contains(QStringLiteral("rates.csv")), qPrintable(error));
     QVERIFY(!QFile::exists(missingFolder));
 
     // A table that does not fit a sheet fails after the file was opened: the old one stays.
@@ -350,7 +346,8 @@ void TestTableWriters::saveTableToFileFailureKeepsOldFile()
     QVERIFY(saveBytes(path, "old workbook"));
     ExportTable tooWide;
     tooWide.columns.fill({QStringLiteral("Курс"), {}}, 300);
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, saveTableToFile(path, ExportFormat::Xls, tooWide));
+    const QString tooWideError = saveTableToFile(path, ExportFormat::Xls, tooWide);
+    QVERIFY2(tooWideError.contains(QStringLiteral("Excel")), qPrintable(tooWideError));
     QCOMPARE(readAll(path), QByteArray("old workbook"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("rates.xls")});
