@@ -16,6 +16,7 @@
 #include "BenchArchive.h"
 #include "archive/ArchiveTable.h"
 #include "catalogue/Catalogue.h"
+#include "formats/dbf/DbfRecordWalk.h"
 #include "formats/dbf/DbfValue.h"
 #include "formats/dbf/DbfWriter.h"
 
@@ -108,9 +109,10 @@ std::vector<Row> archiveRows(const QString& folder)
               curs = table.fieldIndex("CURS");
     std::vector<Row> rows;
     rows.reserve(table.physicalRecordCount());
-    table.forEachLiveRecord([&](const char* record, quint32) {
-        rows.push_back({int(table.floatIn(record, id)), table.dateIn(record, date).toJulianDay(),
-                        table.floatIn(record, curs)});
+    DbfRecordWalk walk(table);
+    walk.forEachLiveRecord([&](const char* record, quint32) {
+        rows.push_back({int(walk.floatIn(record, id)), walk.dateIn(record, date).toJulianDay(),
+                        walk.floatIn(record, curs)});
     });
     return rows;
 }
@@ -407,9 +409,10 @@ void BM_RebuildFloor(benchmark::State& state)
                   curs = table.fieldIndex("CURS");
         std::vector<Row> rows;
         rows.reserve(table.physicalRecordCount());
-        table.forEachLiveRecord([&](const char* record, quint32) {
-            rows.push_back({int(table.floatIn(record, id)), table.dateIn(record, date).toJulianDay(),
-                            table.floatIn(record, curs)});
+        DbfRecordWalk walk(table);
+        walk.forEachLiveRecord([&](const char* record, quint32) {
+            rows.push_back({int(walk.floatIn(record, id)), walk.dateIn(record, date).toJulianDay(),
+                            walk.floatIn(record, curs)});
         });
         benchmark::DoNotOptimize(rows.data());
         state.PauseTiming();

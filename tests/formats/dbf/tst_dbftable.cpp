@@ -1,6 +1,7 @@
 #include "FileBytes.h"
 #include "Level7Table.h"
 #include "formats/dbf/DbfIndexHeader.h"
+#include "formats/dbf/DbfRecordWalk.h"
 #include "formats/dbf/DbfStreamHash.h"
 #include "formats/dbf/DbfTable.h"
 #include "formats/dbf/DbfWriter.h"
@@ -447,9 +448,11 @@ namespace {
 QStringList walkOf(DbfTable& table, int id)
 {
     QStringList seen;
-    table.forEachDatedValue(key(id, ""), [&](quint32 number, QDate date, double curs) {
-        seen.append(QStringLiteral("%1 %2 %3").arg(number).arg(date.toString(Qt::ISODate)).arg(curs));
-    });
+    for (const DbfRecordWalk::DatedValue& dated : DbfRecordWalk(table).datedValues(key(id, "")))
+        seen.append(QStringLiteral("%1 %2 %3")
+                        .arg(dated.recordNumber)
+                        .arg(dated.date.toString(Qt::ISODate))
+                        .arg(dated.value));
     return seen;
 }
 
@@ -541,16 +544,17 @@ void verifyIndex(DbfTable& table)
     QMap<QByteArray, quint32> firstOfKey;
     QMap<int, QStringList> byCurrency;
     QList<std::pair<int, QDate>> misses{{999, QDate(2007, 3, 6)}};
-    table.forEachLiveRecord([&](const char* record, quint32 number) {
-        const int id = int(table.floatIn(record, 0));
-        const QDate date = table.dateIn(record, 1);
+    DbfRecordWalk walk(table);
+    walk.forEachLiveRecord([&](const char* record, quint32 number) {
+        const int id = int(walk.floatIn(record, 0));
+        const QDate date = walk.dateIn(record, 1);
         const QByteArray k = key(id, date.isValid() ? date.toString("yyyyMMdd").toLatin1() : "        ");
         if (!firstOfKey.contains(k))
             firstOfKey[k] = number;
         byCurrency[id].append(QStringLiteral("%1 %2 %3")
                                   .arg(number)
                                   .arg(date.toString(Qt::ISODate))
-                                  .arg(table.floatIn(record, 2)));
+                                  .arg(walk.floatIn(record, 2)));
         if (date.isValid())
             misses.append({{id, date.addDays(-1)}, {id, date.addDays(1)}});
     });
@@ -677,7 +681,7 @@ void TestDbfTable::largeIndexIsBuiltInKeyOrder()
     QVERIFY(table.indexRebuilt());
     QBuffer copy;
     QVERIFY(copy.open(QIODevice::WriteOnly));
-    QCOMPARE(table.copyTo(copy), quint32(count));
+    QCOMPARE(DbfRecordWalk(table).copyTo(copy), quint32(count));
     writeAll(m_dir->filePath("copy.dbf"), copy.data());
     DbfTable ordered;
     ordered.open(m_dir->filePath("copy.dbf"), false);
@@ -932,7 +936,7 @@ void TestDbfTable::level7TableIsReadAndCopiedToLevel4()
 
     QBuffer copy;
     copy.open(QIODevice::WriteOnly);
-    table.copyTo(copy);
+    DbfRecordWalk(table).copyTo(copy);
     table.close();
     writeAll(m_path, copy.data());
     table.open(m_path);
@@ -950,7 +954,7 @@ void TestDbfTable::level7TableIsReadAndCopiedToLevel4()
     table.open(m_path);
     QBuffer refused;
     refused.open(QIODevice::WriteOnly);
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, table.copyTo(refused));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, DbfRecordWalk(table).copyTo(refused));
 }
 
 void TestDbfTable::fileShortenedUnderAReaderGivesAReadError_data()
@@ -1150,7 +1154,8 @@ void TestDbfTable::readerUsesAMatchingIndexFileAndNeverWritesIt()
     }
     QCOMPARE(reader.locateDated("978", QDate(2000, 1, 1)), state == "stale");
     double sum = 0;
-    reader.forEachDatedValue("840", [&sum](quint32, QDate, double value) { sum += value; });
+    for (const DbfRecordWalk::DatedValue& dated : DbfRecordWalk(reader).datedValues("840"))
+        sum += dated.value;
     QCOMPARE(sum, double(days) * (days + 1) / 2 - (state == "stale" ? 1 : 0));
     reader.close();
     QCOMPARE(readAll(m_indexPath), index);
