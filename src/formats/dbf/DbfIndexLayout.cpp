@@ -311,6 +311,10 @@ const DbfIndexLayout::Group* DbfIndexLayout::findGroup(quint64 key) const
 
 quint64 DbfIndexLayout::valueIndexOf(const Group& group, quint64 offset) const
 {
+    // A group with a value every day needs no counting; in a damaged file that is not so, the
+    // offset still lies within the group's values.
+    if (group.count == group.span)
+        return group.valueStart + offset;
     if (m_ranks.size() != m_groups.size())
         m_ranks.assign(m_groups.size(), {});
     std::vector<quint32>& ranks = m_ranks[size_t(&group - m_groups.data())];
