@@ -132,10 +132,9 @@ bool holdsWholeNumber(const char* bytes, int length, const char* text, int width
     while (t < width && text[t] == ' ')
         ++t;
     const int digitsAt = t < width && text[t] == '-' ? t + 1 : t;
-    // STR()'s own text only: digits without a leading zero (but "0"), short enough that the
-    // field's reading is exact.
-    if (digitsAt == width || width - digitsAt > 15 ||
-        (text[digitsAt] == '0' && (digitsAt + 1 < width || digitsAt > t)))
+    // STR()'s own text only: digits without a leading zero (but "0"). A dated key's prefix has at
+    // most eight bytes, so that the field's reading of them is exact.
+    if (digitsAt == width || (text[digitsAt] == '0' && (digitsAt + 1 < width || digitsAt > t)))
         return false;
     for (int i = digitsAt; i < width; ++i) {
         if (text[i] < '0' || text[i] > '9')

@@ -1,6 +1,7 @@
 #include "FileBytes.h"
 #include "Level7Table.h"
 #include "formats/dbf/DbfIndexHeader.h"
+#include "formats/dbf/DbfKeyExpression.h"
 #include "formats/dbf/DbfRecordWalk.h"
 #include "formats/dbf/DbfStreamHash.h"
 #include "formats/dbf/DbfTable.h"
@@ -74,6 +75,8 @@ private slots:
     void locateFindsTheFirstOfManyEqualKeys();
     void indexAgreesWithTheRecords_data();
     void indexAgreesWithTheRecords();
+    void datedKeyCheckAgreesWithTheKey_data();
+    void datedKeyCheckAgreesWithTheKey();
     void largeIndexIsBuiltInKeyOrder();
     void indexRebuiltWhenMissingDamagedOrStale_data();
     void indexRebuiltWhenMissingDamagedOrStale();
@@ -542,6 +545,7 @@ namespace {
 void verifyIndex(DbfTable& table)
 {
     QMap<QByteArray, quint32> firstOfKey;
+    QMap<QByteArray, double> rateOfKey; // of the first record of the key
     QMap<int, QStringList> byCurrency;
     QList<std::pair<int, QDate>> misses{{999, QDate(2007, 3, 6)}};
     DbfRecordWalk walk(table);
@@ -549,8 +553,10 @@ void verifyIndex(DbfTable& table)
         const int id = int(walk.floatIn(record, 0));
         const QDate date = walk.dateIn(record, 1);
         const QByteArray k = key(id, date.isValid() ? date.toString("yyyyMMdd").toLatin1() : "        ");
-        if (!firstOfKey.contains(k))
+        if (!firstOfKey.contains(k)) {
             firstOfKey[k] = number;
+            rateOfKey[k] = walk.floatIn(record, 2);
+        }
         byCurrency[id].append(QStringLiteral("%1 %2 %3")
                                   .arg(number)
                                   .arg(date.toString(Qt::ISODate))
@@ -561,10 +567,12 @@ void verifyIndex(DbfTable& table)
     for (auto it = firstOfKey.begin(); it != firstOfKey.end(); ++it) {
         QVERIFY2(table.locateKey(it.key()), it.key().constData());
         QCOMPARE(table.recordNumber(), it.value());
+        QCOMPARE(table.asFloat(2), rateOfKey[it.key()]);
         const QDate date = QDate::fromString(QString::fromLatin1(it.key().mid(3)), "yyyyMMdd");
         if (date.isValid()) {
             QVERIFY(table.locateDated(it.key().left(3), date));
             QCOMPARE(table.recordNumber(), it.value());
+            QCOMPARE(table.asFloat(2), rateOfKey[it.key()]);
         }
     }
     for (const auto& [id, date] : misses) {
@@ -638,6 +646,7 @@ void TestDbfTable::indexAgreesWithTheRecords()
     table.edit();
     table.setFloat(2, 99.5);
     table.post();
+    QCOMPARE(table.asFloat(2), 99.5); // the record's new rate, not the one the index gave
     appendRate(table, 840, QDate(2007, 3, 10), 35);
     QVERIFY(table.locateDated("840", QDate(2007, 3, 20)));
     table.edit();
@@ -650,6 +659,52 @@ void TestDbfTable::indexAgreesWithTheRecords()
     table.openIndex(m_indexPath, keyExpression, "CURS");
     QCOMPARE(table.indexRebuilt(), how == "unwritable");
     verifyIndex(table);
+}
+
+void TestDbfTable::datedKeyCheckAgreesWithTheKey_data()
+{
+    // A record's currency number as the field holds it, and a key's prefix asked for; the check
+    // must say what making the record's key and comparing it says.
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::newRow("this program's form") << QByteArray("840.000000000") << QByteArray("840");
+    QTest::newRow("another number") << QByteArray("840.000000000") << QByteArray("841");
+    QTest::newRow("a shorter number's digits") << QByteArray("84.000000000") << QByteArray("840");
+    QTest::newRow("a longer number") << QByteArray("8400.000000000") << QByteArray("840");
+    QTest::newRow("no decimals") << QByteArray("7") << QByteArray("  7");
+    QTest::newRow("negative") << QByteArray("-1.000000000") << QByteArray(" -1");
+    QTest::newRow("zero") << QByteArray("0.000000000") << QByteArray("  0");
+    QTest::newRow("negative zero") << QByteArray("-0.000000000") << QByteArray("  0");
+    QTest::newRow("rounded up") << QByteArray("839.600000000") << QByteArray("840");
+    QTest::newRow("rounded down") << QByteArray("840.400000000") << QByteArray("840");
+    QTest::newRow("half away from zero") << QByteArray("840.500000000") << QByteArray("841");
+    QTest::newRow("not the half below") << QByteArray("840.500000000") << QByteArray("840");
+    QTest::newRow("leading zero in the field") << QByteArray("0840.000") << QByteArray("840");
+    QTest::newRow("leading zero asked") << QByteArray("084.000") << QByteArray("084");
+    QTest::newRow("plus sign") << QByteArray("+840.000") << QByteArray("840");
+    QTest::newRow("blank field") << QByteArray("") << QByteArray("  0");
+    QTest::newRow("not a number") << QByteArray("8x0.000") << QByteArray("  0");
+    QTest::newRow("too wide for the key") << QByteArray("1234.000") << QByteArray("***");
+    QTest::newRow("asterisks in the field") << QByteArray("***") << QByteArray("***");
+    QTest::newRow("digits after the point's zeros") << QByteArray("840.0001") << QByteArray("840");
+}
+
+void TestDbfTable::datedKeyCheckAgreesWithTheKey()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(QByteArray, prefix);
+    // The fields where a record's bytes hold them, past the deletion flag.
+    const DbfKeyExpression expression(
+        keyExpression, {{"VALUTAID", 'N', 18, 9, 1}, {"CURSDATE", 'D', 8, 0, 19}, {"CURS", 'N', 18, 9, 27}});
+    const QDate date(2007, 3, 6);
+    for (const QByteArray& dateBytes :
+         {QByteArray("20070306"), QByteArray("20070307"), QByteArray("        ")}) {
+        const QByteArray record = rateRecord(field.constData(), dateBytes.constData(), "26.5");
+        QByteArray made(expression.keyLength(), Qt::Uninitialized);
+        expression.keyOf(record.constData(), made.data());
+        QCOMPARE(expression.hasDatedKey(record.constData(), prefix.constData(), qint32(date.toJulianDay())),
+                 made == prefix + "20070306");
+    }
 }
 
 void TestDbfTable::largeIndexIsBuiltInKeyOrder()
