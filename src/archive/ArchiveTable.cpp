@@ -357,5 +357,5 @@ void ArchiveTable::forEachRecordOf(int index, const std::function<void(QDate cur
         return;
     for (const DbfRecordWalk::DatedValue& rate :
          DbfRecordWalk(m_table).datedValues(QByteArrayView(prefix, 3)))
-        visit(rate.date, rate.value);
+        visit(rate.date(), rate.value);
 }

@@ -158,19 +158,26 @@ std::vector<DbfIndex::DatedValue> DbfIndex::datedValues(QByteArrayView prefix) c
     const quint64 group = m_layout.groupOf(prefix);
 
     // Gathered first and handed over in record order: a group's records are mostly appended by
-    // date, so that this is seldom more than one pass.
+    // date, so that this is seldom more than one pass. The group's days are written through a
+    // pointer of their own, so that each one costs no more than its copy.
     std::vector<DatedValue> all;
-    const Group* found = m_layout.findGroup(group);
-    if (found) {
-        all.reserve(found->count);
+    bool inRecordOrder = true;
+    if (const Group* found = m_layout.findGroup(group)) {
+        all.resize(found->count);
+        DatedValue* const first = all.data();
+        DatedValue* out = first;
         walkGroup(*found, [&](qint32 day, quint32 recordNumber, double value) {
-            if (!isRemoved(recordNumber))
-                all.push_back({recordNumber, QDate::fromJulianDay(day), value});
+            if (isRemoved(recordNumber))
+                return;
+            inRecordOrder = inRecordOrder && (out == first || recordNumber > out[-1].recordNumber);
+            *out++ = {recordNumber, day, value};
         });
+        all.resize(size_t(out - first));
     }
+    const size_t ofGroup = all.size();
     const auto take = [&](const Entry& entry) {
         const std::optional<qint32> day = m_layout.dayOf(entry);
-        all.push_back({entry.recordNumber, day ? QDate::fromJulianDay(*day) : QDate(), entry.value});
+        all.push_back({entry.recordNumber, day.value_or(0), entry.value});
     };
     const Entry low{group, 0, 0, 0};
     const std::vector<Entry>& run = m_layout.run();
@@ -185,7 +192,7 @@ std::vector<DbfIndex::DatedValue> DbfIndex::datedValues(QByteArrayView prefix) c
     const auto byRecord = [](const DatedValue& a, const DatedValue& b) {
         return a.recordNumber < b.recordNumber;
     };
-    if (!std::is_sorted(all.begin(), all.end(), byRecord))
+    if (!inRecordOrder || (all.size() > ofGroup && !std::is_sorted(all.begin(), all.end(), byRecord)))
         std::sort(all.begin(), all.end(), byRecord);
     return all;
 }

@@ -25,12 +25,15 @@ public:
     using Entry = DbfIndexLayout::Entry;
     using EntrySource = DbfIndexLayout::EntrySource;
     using Hit = DbfIndexLayout::Hit;
-    // One entry of a key prefix's dated walk.
+    // One entry of a key prefix's dated walk: sixteen bytes with nothing to construct, so that a
+    // currency's many fill an array at the speed of a copy.
     struct DatedValue
     {
-        quint32 recordNumber = 0;
-        QDate date; // null for blanks
-        double value = 0;
+        quint32 recordNumber;
+        qint32 day; // Julian day; 0 for a blank date
+        double value;
+
+        QDate date() const { return day == 0 ? QDate() : QDate::fromJulianDay(day); }
     };
 
     // The expression text is remembered by its hash: an index made for another key is rebuilt.

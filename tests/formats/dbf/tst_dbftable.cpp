@@ -454,7 +454,7 @@ QStringList walkOf(DbfTable& table, int id)
     for (const DbfRecordWalk::DatedValue& dated : DbfRecordWalk(table).datedValues(key(id, "")))
         seen.append(QStringLiteral("%1 %2 %3")
                         .arg(dated.recordNumber)
-                        .arg(dated.date.toString(Qt::ISODate))
+                        .arg(dated.date().toString(Qt::ISODate))
                         .arg(dated.value));
     return seen;
 }
