@@ -185,9 +185,9 @@ bool ArchiveTable::locate(int index, QDate date, bool wholeDay)
     const int id = valutaInfo(index).ValutaId;
     // A currency number that does not fit the key's three places has no key.
     char prefix[3];
-    // The record found holds the key: STR(VALUTAID,3) is the currency's number and CURSDATE the date.
     if (!idPrefix(id, prefix) || !m_table.locateDated(QByteArrayView(prefix, 3), date))
         return false;
+    // The record found holds the key, STR(VALUTAID,3)+DTOS(CURSDATE): this currency and date.
     return wholeDay;
 }
 

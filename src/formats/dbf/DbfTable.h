@@ -13,8 +13,6 @@
 #include <memory>
 #include <optional>
 
-class QIODevice;
-
 // A dBase table file: opens level-4 (dBase IV) and level-7 tables, reads and writes their
 // records in place, and keeps an optional index file current.
 //
