@@ -6,6 +6,7 @@
 #include "formats/dbf/DbfStreamHash.h"
 #include "formats/dbf/DbfTable.h"
 #include "formats/dbf/DbfWriter.h"
+#include "formats/dbf/PositionalFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -77,6 +78,7 @@ private slots:
     void indexAgreesWithTheRecords();
     void datedKeyCheckAgreesWithTheKey_data();
     void datedKeyCheckAgreesWithTheKey();
+    void groupFillingMoreDaysThanItsValuesIsRebuilt();
     void largeIndexIsBuiltInKeyOrder();
     void indexRebuiltWhenMissingDamagedOrStale_data();
     void indexRebuiltWhenMissingDamagedOrStale();
@@ -1165,6 +1167,57 @@ void TestDbfTable::sparseTableOfZerosIsDamage()
     QCOMPARE(start(), before);
     QCOMPARE(QFileInfo(m_path).lastModified(), modified);
     QVERIFY(!QFile::exists(m_indexPath));
+}
+
+void TestDbfTable::groupFillingMoreDaysThanItsValuesIsRebuilt()
+{
+    // The index holds 19 days of 20 for one currency. The table then gains the missing day, and a
+    // damaged index, resealed for the table as it now is, fills that day's slot without a value
+    // of its own: the value found there would be another day's, so the index is built anew.
+    DbfTable::create(m_path, rateFields);
+    {
+        DbfTable table;
+        table.open(m_path);
+        for (int day = 1; day <= 20; ++day) {
+            if (day != 9)
+                appendRate(table, 840, QDate(2007, 3, day), day);
+        }
+        table.openIndex(m_indexPath, keyExpression, "CURS");
+        table.close();
+        table.open(m_path);
+        appendRate(table, 840, QDate(2007, 3, 9), 9); // record 19; the index file does not see it
+    }
+    PositionalFile file;
+    QVERIFY(file.open(m_path, false));
+    const FileStamp stamp = file.stamp();
+    file.close();
+    QByteArray index = readAll(m_indexPath);
+    const DbfIndexHeader header = DbfIndexHeader::decode(index).value();
+    QCOMPARE(header.groupCount, 1u);
+    QCOMPARE(header.valueCount, 19u);
+    QCOMPARE(header.slotCount, 20u); // one a day: a dense group
+    const qsizetype valuesAt = DbfIndexHeader::Size + 40;
+    const qsizetype slotsAt = valuesAt + 19 * 8;
+    qToLittleEndian<quint32>(19 + 1, index.data() + slotsAt + 8 * 4);
+    DbfStreamHash groupHash;
+    groupHash.add(index.constData() + slotsAt, 20 * 4);
+    groupHash.add(index.constData() + valuesAt, 19 * 8);
+    qToLittleEndian<quint64>(groupHash.result(), index.data() + DbfIndexHeader::Size + 32);
+    writeAll(m_indexPath, resealed(index, [&stamp](DbfIndexHeader& changed) {
+                 changed.recordCount = 20;
+                 changed.tableStamp = stamp;
+             }));
+
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression, "CURS");
+    QVERIFY(!table.indexRebuilt()); // every checksum holds
+    QVERIFY(table.locateDated("840", QDate(2007, 3, 9)));
+    QCOMPARE(table.recordNumber(), 19u);
+    QCOMPARE(table.asFloat(2), 9.0);
+    QVERIFY(table.indexRebuilt());
+    QVERIFY(table.locateDated("840", QDate(2007, 3, 20)));
+    QCOMPARE(table.asFloat(2), 20.0);
 }
 
 void TestDbfTable::readerUsesAMatchingIndexFileAndNeverWritesIt_data()
