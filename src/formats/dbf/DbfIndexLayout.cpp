@@ -82,9 +82,13 @@ DbfIndexLayout::DbfIndexLayout(int keyLength, bool endsWithDate)
 
 quint64 DbfIndexLayout::groupOf(QByteArrayView prefix) const
 {
-    char bytes[8] = {};
-    memcpy(bytes, prefix.data(), size_t(qMin<qsizetype>(prefix.size(), 8)));
-    return qFromBigEndian<quint64>(bytes) & m_groupMask;
+    // Gathered byte by byte in a register: a short copy into a word read whole would make the
+    // processor wait for the copy to reach memory.
+    quint64 word = 0;
+    const qsizetype length = qMin<qsizetype>(prefix.size(), 8);
+    for (qsizetype i = 0; i < length; ++i)
+        word |= quint64(uchar(prefix[i])) << (56 - 8 * i);
+    return word & m_groupMask;
 }
 
 DbfIndexLayout::Entry DbfIndexLayout::decode(const char* bytes, quint32 recordNumber, double value) const
@@ -287,9 +291,16 @@ void DbfIndexLayout::layOut(const EntrySource& entries)
 
 namespace {
 
+// A group key's place in the table: its bits mixed, as the keys of a rates table differ in a few
+// bytes of their top only.
 size_t groupSlotOf(quint64 key, int shift)
 {
-    return size_t((key * 0x9e3779b97f4a7c15ull) >> shift);
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdull;
+    key ^= key >> 33;
+    key *= 0xc4ceb9fe1a85ec53ull;
+    key ^= key >> 33;
+    return size_t(key >> shift);
 }
 
 } // namespace
@@ -369,7 +380,7 @@ std::optional<DbfIndexLayout::Hit> DbfIndexLayout::findInGroup(quint64 key, qint
 
 void DbfIndexLayout::prepareLookups()
 {
-    m_groupTable.assign(std::bit_ceil(qMax<size_t>(16, 2 * m_groups.size())), -1);
+    m_groupTable.assign(std::bit_ceil(qMax<size_t>(16, 4 * m_groups.size())), -1);
     m_groupShift = 64 - std::countr_zero(m_groupTable.size());
     const size_t mask = m_groupTable.size() - 1;
     for (size_t i = 0; i < m_groups.size(); ++i) {
