@@ -361,10 +361,9 @@ void checkAgreement()
         for (int index = 1; index < valutaCount(); ++index) {
             std::vector<std::pair<qint64, double>> ours, theirs;
             if (!table
-                     ->forEachRecordOf(CatalogueIndex(index),
-                                       [&ours](QDate date, double curs) {
-                                           ours.emplace_back(date.toJulianDay(), curs);
-                                       })
+                     ->forEachRecordOf(
+                         CatalogueIndex(index),
+                         [&ours](QDate date, double curs) { ours.emplace_back(date.toJulianDay(), curs); })
                      .isOk())
                 throw std::runtime_error("the benchmark archive cannot be read");
             sqlite.ratesOf(index, [&theirs](qint64 day, double curs) { theirs.emplace_back(day, curs); });
