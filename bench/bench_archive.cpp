@@ -9,13 +9,18 @@
 // (a WITHOUT ROWID table with PRIMARY KEY(valutaid, cursdate), filled in key order), the database
 // opened without the per-call mutex and with an exclusive lock held for the whole run (the archive
 // has one owner), a page cache larger than the database and read whole before the timings, and
-// prepared statements. Before any timing every lookup and every currency's rates of the archive are
-// compared with SQLite's answer; the program stops when one differs.
+// prepared statements. Beside both stands a plain array of the rates by currency and day, the least
+// a lookup can cost in this process. Lookups are timed over a small probe set that stays in the
+// processor's caches, over one larger than the caches, and on a copy of the archive whose records
+// lie in reverse order. Before any timing every lookup of every probe set, on both archives, and
+// every currency's rates are compared with SQLite's answer; the program stops when one differs.
 //
-// The data lies in $KOVRIDA_BENCH_DATA/N/ (default: ./bench-data/N/) and is made on the first run.
+// The data lies in $KOVRIDA_BENCH_DATA/N/ (default: ./bench-data/N/, the reversed copy in its
+// reversed/) and is made on the first run.
 #include "BenchArchive.h"
 #include "archive/ArchiveTable.h"
 #include "catalogue/Catalogue.h"
+#include "formats/dbf/DbfRecordWalk.h"
 #include "formats/dbf/DbfValue.h"
 #include "formats/dbf/DbfWriter.h"
 
@@ -53,8 +58,10 @@ double rateOf(int index, int day)
     return 10.0 + index + (day % 997) / 1000.0;
 }
 
-void generateArchive(const QString& folder)
+// The archive's records by date and currency, or the last first when `reversed`.
+void generateArchive(const QString& folder, bool reversed)
 {
+    QDir().mkpath(folder);
     const QString path = folder + ArchiveTable::FileName;
     const quint32 count = quint32(Currencies) * quint32(Days);
     {
@@ -63,9 +70,11 @@ void generateArchive(const QString& folder)
             throw std::runtime_error("cannot write the benchmark archive");
         DbfWriter writer(file, ArchiveTable::fieldDefinitions(), count);
         char record[44];
-        for (int day = 0; day < Days; ++day) {
+        for (int step = 0; step < Days; ++step) {
+            const int day = reversed ? Days - 1 - step : step;
             const QByteArray date = FirstDay.addDays(day).toString("yyyyMMdd").toLatin1();
-            for (int index = 1; index <= Currencies; ++index) {
+            for (int place = 1; place <= Currencies; ++place) {
+                const int index = reversed ? Currencies + 1 - place : place;
                 DbfValue::formatNumber(valutaInfo(index).ValutaId, 18, 9, record);
                 memcpy(record + 18, date.constData(), 8);
                 DbfValue::formatNumber(rateOf(index, day), 18, 9, record + 26);
@@ -108,9 +117,10 @@ std::vector<Row> archiveRows(const QString& folder)
               curs = table.fieldIndex("CURS");
     std::vector<Row> rows;
     rows.reserve(table.physicalRecordCount());
-    table.forEachLiveRecord([&](const char* record, quint32) {
-        rows.push_back({int(table.floatIn(record, id)), table.dateIn(record, date).toJulianDay(),
-                        table.floatIn(record, curs)});
+    DbfRecordWalk walk(table);
+    walk.forEachLiveRecord([&](const char* record, quint32) {
+        rows.push_back({int(walk.floatIn(record, id)), walk.dateIn(record, date).toJulianDay(),
+                        walk.floatIn(record, curs)});
     });
     return rows;
 }
@@ -144,16 +154,28 @@ QString sqlitePath()
     return dataFolder() + "valuta.sqlite";
 }
 
+QString reversedFolder()
+{
+    return dataFolder() + "reversed/";
+}
+
+bool archiveWhole(const QString& folder)
+{
+    return QFileInfo(folder + ArchiveTable::FileName).size() ==
+           32 + 3 * 32 + 1 + qint64(Currencies) * Days * 45 + 1;
+}
+
 // Made once; kept between runs while complete. The SQLite file is written last, under another
 // name first, so that a run stopped half-way makes both anew.
 void ensureData()
 {
     const QString folder = dataFolder();
-    const bool archiveWhole = QFileInfo(folder + ArchiveTable::FileName).size() ==
-                              32 + 3 * 32 + 1 + qint64(Currencies) * Days * 45 + 1;
-    if (!archiveWhole)
-        generateArchive(folder);
-    if (!archiveWhole || !QFile::exists(sqlitePath())) {
+    const bool whole = archiveWhole(folder);
+    if (!whole)
+        generateArchive(folder, false);
+    if (!archiveWhole(reversedFolder()))
+        generateArchive(reversedFolder(), true);
+    if (!whole || !QFile::exists(sqlitePath())) {
         std::fprintf(stderr, "making the data of %d records in %s\n", Currencies * Days, qPrintable(folder));
         generateSqlite(sqlitePath() + ".new", folder);
         QFile::remove(sqlitePath());
@@ -167,14 +189,28 @@ struct Probe
     QDate date;
 };
 
-std::vector<Probe> probes(bool hits)
+enum class ProbeSet
 {
-    QRandomGenerator random(42);
-    std::vector<Probe> list;
-    for (int i = 0; i < 4096; ++i) {
-        const int index = 1 + int(random.bounded(Currencies));
-        const int day = int(random.bounded(Days));
-        list.push_back({index, FirstDay.addDays(hits ? day : Days + day)});
+    Hits,      // 4,096 records of the archive: they and the index's parts for them stay in the caches
+    Misses,    // 4,096 days after the archive's last
+    LargeHits, // 4,194,304 records: what they touch of the table, the index or SQLite's pages is
+               // far larger than the processor's caches
+};
+
+// Made once a run, random but the same from run to run.
+const std::vector<Probe>& probes(ProbeSet set)
+{
+    static std::vector<Probe> made[3];
+    std::vector<Probe>& list = made[int(set)];
+    if (list.empty()) {
+        QRandomGenerator random(42);
+        const int count = set == ProbeSet::LargeHits ? 1 << 22 : 4096;
+        const qint64 first = FirstDay.toJulianDay() + (set == ProbeSet::Misses ? Days : 0);
+        list.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const int index = 1 + int(random.bounded(Currencies));
+            list.push_back({index, QDate::fromJulianDay(first + random.bounded(Days))});
+        }
     }
     return list;
 }
@@ -185,6 +221,52 @@ ArchiveTable& archive()
     if (!table.isOpen() && !table.open(dataFolder()))
         throw std::runtime_error("cannot open the benchmark archive");
     return table;
+}
+
+ArchiveTable& reversedArchive()
+{
+    static ArchiveTable table;
+    if (!table.isOpen() && !table.open(reversedFolder()))
+        throw std::runtime_error("cannot open the reversed benchmark archive");
+    return table;
+}
+
+// Every rate of the archive by catalogue index and day, as a program that holds them all in memory
+// would keep them: the floor of a lookup.
+class RateArray
+{
+public:
+    RateArray() : m_rates(size_t(Currencies + 1) * size_t(Days), 0.0)
+    {
+        ArchiveTable& table = archive();
+        for (int index = 1; index <= Currencies; ++index) {
+            const ArchiveRead walked =
+                table.forEachRecordOf(CatalogueIndex(index), [this, index](QDate date, double curs) {
+                    m_rates[size_t(index) * size_t(Days) + size_t(date.toJulianDay() - m_first)] = curs;
+                });
+            if (!walked.isOk())
+                throw std::runtime_error("the benchmark archive cannot be read");
+        }
+    }
+
+    bool lookup(int index, QDate date, double& curs) const
+    {
+        const qint64 day = date.toJulianDay() - m_first;
+        if (index < 1 || index > Currencies || day < 0 || day >= Days)
+            return false;
+        curs = m_rates[size_t(index) * size_t(Days) + size_t(day)];
+        return true;
+    }
+
+private:
+    std::vector<double> m_rates;
+    qint64 m_first = FirstDay.toJulianDay();
+};
+
+const RateArray& rateArray()
+{
+    static const RateArray array;
+    return array;
 }
 
 // Opened once for the run, set up as described at the top, its pages read into the cache.
@@ -252,50 +334,57 @@ private:
     sqlite3_stmt* m_range;
 };
 
-// Every probe and every currency's rates, ours against SQLite's; the first difference stops the run.
+// Every probe set on both archives and in the array, and every currency's rates on both archives,
+// ours against SQLite's; the first difference stops the run.
 void checkAgreement()
 {
-    ArchiveTable& table = archive();
     SqliteArchive sqlite;
     int lookups = 0;
-    for (bool hits : {true, false}) {
-        for (const Probe& probe : probes(hits)) {
-            double theirs = 0;
-            const ArchiveRead read = table.LocateCurs(CatalogueIndex(probe.index), probe.date);
-            const bool ours = read.found();
-            if (!read.isOk() || ours != sqlite.lookup(probe.index, probe.date, theirs) ||
-                (ours && read.rate() != theirs) || ours != hits)
-                throw std::runtime_error(QStringLiteral("LocateCurs(%1, %2) differs from SQLite")
-                                             .arg(probe.index)
-                                             .arg(probe.date.toString(Qt::ISODate))
-                                             .toStdString());
-            ++lookups;
+    for (ArchiveTable* table : {&archive(), &reversedArchive()}) {
+        for (ProbeSet set : {ProbeSet::Hits, ProbeSet::Misses, ProbeSet::LargeHits}) {
+            const bool hits = set != ProbeSet::Misses;
+            for (const Probe& probe : probes(set)) {
+                double theirs = 0, inArray = 0;
+                const ArchiveRead read = table->LocateCurs(CatalogueIndex(probe.index), probe.date);
+                const bool ours = read.found();
+                if (!read.isOk() || ours != sqlite.lookup(probe.index, probe.date, theirs) ||
+                    (ours && read.rate() != theirs) || ours != hits ||
+                    rateArray().lookup(probe.index, probe.date, inArray) != hits ||
+                    (hits && inArray != theirs))
+                    throw std::runtime_error(QStringLiteral("LocateCurs(%1, %2) differs from SQLite")
+                                                 .arg(probe.index)
+                                                 .arg(probe.date.toString(Qt::ISODate))
+                                                 .toStdString());
+                ++lookups;
+            }
+        }
+        for (int index = 1; index < valutaCount(); ++index) {
+            std::vector<std::pair<qint64, double>> ours, theirs;
+            if (!table
+                     ->forEachRecordOf(
+                         CatalogueIndex(index),
+                         [&ours](QDate date, double curs) { ours.emplace_back(date.toJulianDay(), curs); })
+                     .isOk())
+                throw std::runtime_error("the benchmark archive cannot be read");
+            sqlite.ratesOf(index, [&theirs](qint64 day, double curs) { theirs.emplace_back(day, curs); });
+            std::stable_sort(ours.begin(), ours.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            // Currencies past the generated ones have no rates.
+            if (ours != theirs || int(ours.size()) != (index <= Currencies ? Days : 0))
+                throw std::runtime_error(
+                    QStringLiteral("the rates of currency %1 differ from SQLite's").arg(index).toStdString());
         }
     }
-    for (int index = 1; index < valutaCount(); ++index) {
-        std::vector<std::pair<qint64, double>> ours, theirs;
-        if (!table
-                 .forEachRecordOf(
-                     CatalogueIndex(index),
-                     [&ours](QDate date, double curs) { ours.emplace_back(date.toJulianDay(), curs); })
-                 .isOk())
-            throw std::runtime_error("the benchmark archive cannot be read");
-        sqlite.ratesOf(index, [&theirs](qint64 day, double curs) { theirs.emplace_back(day, curs); });
-        std::stable_sort(ours.begin(), ours.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        // Currencies past the generated ones have no rates.
-        if (ours != theirs || int(ours.size()) != (index <= Currencies ? Days : 0))
-            throw std::runtime_error(
-                QStringLiteral("the rates of currency %1 differ from SQLite's").arg(index).toStdString());
-    }
-    std::fprintf(stderr, "%d lookups and the rates of %d currencies agree with SQLite\n", lookups,
-                 Currencies);
+    std::fprintf(
+        stderr,
+        "%d lookups on the archive and its reversed copy and the rates of %d currencies agree with SQLite\n",
+        lookups, Currencies);
 }
 
-void BM_LocateCurs(benchmark::State& state, bool hits)
+void BM_LocateCurs(benchmark::State& state, ProbeSet set, bool reversed)
 {
-    ArchiveTable& table = archive();
-    const std::vector<Probe> list = probes(hits);
+    ArchiveTable& table = reversed ? reversedArchive() : archive();
+    const std::vector<Probe>& list = probes(set);
     size_t i = 0;
     double sum = 0;
     for (auto _ : state) {
@@ -304,13 +393,15 @@ void BM_LocateCurs(benchmark::State& state, bool hits)
     }
     benchmark::DoNotOptimize(sum);
 }
-BENCHMARK_CAPTURE(BM_LocateCurs, hit, true);
-BENCHMARK_CAPTURE(BM_LocateCurs, miss, false);
+BENCHMARK_CAPTURE(BM_LocateCurs, hit, ProbeSet::Hits, false);
+BENCHMARK_CAPTURE(BM_LocateCurs, miss, ProbeSet::Misses, false);
+BENCHMARK_CAPTURE(BM_LocateCurs, hit_reversed, ProbeSet::Hits, true);
+BENCHMARK_CAPTURE(BM_LocateCurs, hit_large, ProbeSet::LargeHits, false);
 
-void BM_SqliteLookup(benchmark::State& state, bool hits)
+void BM_SqliteLookup(benchmark::State& state, ProbeSet set)
 {
     SqliteArchive sqlite;
-    const std::vector<Probe> list = probes(hits);
+    const std::vector<Probe>& list = probes(set);
     size_t i = 0;
     double sum = 0;
     for (auto _ : state) {
@@ -321,8 +412,27 @@ void BM_SqliteLookup(benchmark::State& state, bool hits)
     }
     benchmark::DoNotOptimize(sum);
 }
-BENCHMARK_CAPTURE(BM_SqliteLookup, hit, true);
-BENCHMARK_CAPTURE(BM_SqliteLookup, miss, false);
+BENCHMARK_CAPTURE(BM_SqliteLookup, hit, ProbeSet::Hits);
+BENCHMARK_CAPTURE(BM_SqliteLookup, miss, ProbeSet::Misses);
+BENCHMARK_CAPTURE(BM_SqliteLookup, hit_large, ProbeSet::LargeHits);
+
+// The same probes in the plain array: the floor.
+void BM_ArrayByDay(benchmark::State& state, ProbeSet set)
+{
+    const RateArray& array = rateArray();
+    const std::vector<Probe>& list = probes(set);
+    size_t i = 0;
+    double sum = 0;
+    for (auto _ : state) {
+        const Probe& probe = list[i++ % list.size()];
+        double curs = 0;
+        if (array.lookup(probe.index, probe.date, curs))
+            sum += curs;
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK_CAPTURE(BM_ArrayByDay, hit, ProbeSet::Hits);
+BENCHMARK_CAPTURE(BM_ArrayByDay, hit_large, ProbeSet::LargeHits);
 
 // What the archive page's load asks of the archive: one currency's dates and rates.
 void BM_RatesOfOneCurrency(benchmark::State& state)
@@ -411,9 +521,10 @@ void BM_RebuildFloor(benchmark::State& state)
                   curs = table.fieldIndex("CURS");
         std::vector<Row> rows;
         rows.reserve(table.physicalRecordCount());
-        table.forEachLiveRecord([&](const char* record, quint32) {
-            rows.push_back({int(table.floatIn(record, id)), table.dateIn(record, date).toJulianDay(),
-                            table.floatIn(record, curs)});
+        DbfRecordWalk walk(table);
+        walk.forEachLiveRecord([&](const char* record, quint32) {
+            rows.push_back({int(walk.floatIn(record, id)), walk.dateIn(record, date).toJulianDay(),
+                            walk.floatIn(record, curs)});
         });
         benchmark::DoNotOptimize(rows.data());
         state.PauseTiming();

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the dBase engine as a table file (first byte even) or as the index
 // file of a small valid table (first byte odd): opening, walking every record and every field,
 // building or loading the index and looking keys up must never crash.
+#include "formats/dbf/DbfRecordWalk.h"
 #include "formats/dbf/DbfTable.h"
 #include "system/userdirs/PrivateFolder.h"
 
@@ -100,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             QBuffer copy;
             copy.open(QIODevice::WriteOnly);
-            table.copyTo(copy);
+            DbfRecordWalk(table).copyTo(copy);
         }
     } catch (const std::runtime_error&) {
         // a field without a level-4 form, an unreadable file: refused with a message

@@ -1,6 +1,7 @@
 #include "archive/ArchiveTable.h"
 
 #include "catalogue/Catalogue.h"
+#include "formats/dbf/DbfRecordWalk.h"
 #include "system/userdirs/PrivateFolder.h"
 #include "system/wholefile/WholeFile.h"
 
@@ -159,7 +160,7 @@ void ArchiveTable::writeLevel4Copy(const QString& fileName)
     WholeFile copy(fileName);
     if (!copy.open())
         fail(QStringLiteral("Не удалось создать файл «%1»: %2").arg(fileName, copy.errorString()));
-    const quint32 records = m_table.copyTo(copy);
+    const quint32 records = DbfRecordWalk(m_table).copyTo(copy);
     if (!copy.commit())
         fail(QStringLiteral("Не удалось записать файл «%1»: %2").arg(fileName, copy.errorString()));
     // Read back: a level-4 table holding every record copied.
@@ -198,7 +199,8 @@ bool ArchiveTable::locate(int index, QDate date)
     char prefix[3];
     if (!idPrefix(id, prefix) || !m_table.locateDated(QByteArrayView(prefix, 3), date))
         return false;
-    return cursDate() == date && valutaId() == id;
+    // The record found holds the key, STR(VALUTAID,3)+DTOS(CURSDATE): this currency and date.
+    return true;
 }
 
 int ArchiveTable::valutaId() const
@@ -399,6 +401,7 @@ void ArchiveTable::walkRecordsOf(int index, const std::function<void(QDate cursD
     char prefix[3];
     if (!isOpen() || index < 0 || index >= valutaCount() || !idPrefix(valutaInfo(index).ValutaId, prefix))
         return;
-    m_table.forEachDatedValue(QByteArrayView(prefix, 3),
-                              [&visit](quint32, QDate cursDate, double curs) { visit(cursDate, curs); });
+    for (const DbfRecordWalk::DatedValue& rate :
+         DbfRecordWalk(m_table).datedValues(QByteArrayView(prefix, 3)))
+        visit(rate.date(), rate.value);
 }

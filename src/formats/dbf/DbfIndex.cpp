@@ -1,7 +1,6 @@
 #include "formats/dbf/DbfIndex.h"
 
 #include <algorithm>
-#include <limits>
 #include <stdexcept>
 
 DbfIndex::DbfIndex(int keyLength, const QByteArray& expression, bool endsWithDate)
@@ -82,24 +81,22 @@ void DbfIndex::close()
 
 // ---- lookups
 
-std::optional<quint32> DbfIndex::findInBody(quint64 group, qint32 day) const
+std::optional<DbfIndex::Hit> DbfIndex::findInBody(quint64 group, qint32 day) const
 {
-    std::optional<quint32> record;
+    std::optional<Hit> hit;
     try {
-        record = m_layout.findInGroup(group, day);
+        hit = m_layout.findInGroup(group, day);
     } catch (const DbfIndexDamaged&) {
         m_file.checkMap(); // a file shortened under the map is a read error, not damage
         throw;
     }
     m_file.checkMap();
-    if (record && isRemoved(*record))
+    if (hit && isRemoved(hit->recordNumber))
         return std::nullopt;
-    return record;
+    return hit;
 }
 
-void DbfIndex::walkGroup(
-    const Group& group,
-    const std::function<void(qint32 day, quint32 recordNumber, double value)>& visit) const
+template <typename Visit> void DbfIndex::walkGroup(const Group& group, Visit&& visit) const
 {
     try {
         m_layout.forEachInGroup(group, visit);
@@ -109,27 +106,28 @@ void DbfIndex::walkGroup(
     }
 }
 
-void DbfIndex::findInRunAndLog(const Entry& wanted, std::optional<quint32>& found) const
+void DbfIndex::findInRunAndLog(const Entry& wanted, std::optional<Hit>& found) const
 {
     const std::vector<Entry>& run = m_layout.run();
     if (!run.empty()) {
         for (auto it = m_layout.lowerBound(wanted); it != run.end() && it->sameKey(wanted); ++it) {
             if (!isRemoved(it->recordNumber)) {
-                if (!found || it->recordNumber < *found)
-                    found = it->recordNumber;
+                if (!found || it->recordNumber < found->recordNumber)
+                    found = Hit{it->recordNumber, it->value};
                 break;
             }
         }
     }
     const auto added = m_added.lower_bound(wanted);
-    if (added != m_added.end() && added->sameKey(wanted) && (!found || added->recordNumber < *found))
-        found = added->recordNumber;
+    if (added != m_added.end() && added->sameKey(wanted) &&
+        (!found || added->recordNumber < found->recordNumber))
+        found = Hit{added->recordNumber, added->value};
 }
 
-std::optional<quint32> DbfIndex::find(const char* key) const
+std::optional<DbfIndex::Hit> DbfIndex::find(const char* key) const
 {
     const Entry wanted = entry(key, 0);
-    std::optional<quint32> found;
+    std::optional<Hit> found;
     if (m_layout.isDated()) {
         if (const std::optional<qint32> day = m_layout.dayOf(wanted))
             found = findInBody(m_layout.groupOf(wanted), *day);
@@ -138,46 +136,48 @@ std::optional<quint32> DbfIndex::find(const char* key) const
     return found;
 }
 
-std::optional<quint32> DbfIndex::findDated(QByteArrayView prefix, QDate date) const
+std::optional<DbfIndex::Hit> DbfIndex::findDated(QByteArrayView prefix, QDate date) const
 {
-    if (!isDated() || prefix.size() != prefixLength() || !date.isValid() || date.year() < 1 ||
-        date.year() > 9999)
+    // An invalid date's Julian day lies below every day of the index.
+    const qint64 julianDay = date.toJulianDay();
+    if (!isDated() || prefix.size() != prefixLength() || julianDay < DbfIndexLayout::FirstDay ||
+        julianDay > DbfIndexLayout::LastDay)
         return std::nullopt;
     const quint64 group = m_layout.groupOf(prefix);
-    const qint32 day = qint32(date.toJulianDay());
-    std::optional<quint32> found = findInBody(group, day);
+    const qint32 day = qint32(julianDay);
+    std::optional<Hit> found = findInBody(group, day);
     if (!m_layout.run().empty() || !m_added.empty())
         findInRunAndLog(m_layout.datedEntry(group, day, 0, 0), found);
     return found;
 }
 
-void DbfIndex::forEachDated(
-    QByteArrayView prefix,
-    const std::function<void(quint32 recordNumber, QDate date, double value)>& visit) const
+std::vector<DbfIndex::DatedValue> DbfIndex::datedValues(QByteArrayView prefix) const
 {
     if (!isDated() || prefix.size() != prefixLength())
         throw std::logic_error("a dated walk over an index without dates");
     const quint64 group = m_layout.groupOf(prefix);
 
     // Gathered first and handed over in record order: a group's records are mostly appended by
-    // date, so that this is seldom more than one pass.
-    struct Dated
-    {
-        quint32 recordNumber;
-        qint32 day; // below every day for a blank date
-        double value;
-    };
-    constexpr qint32 NoDay = std::numeric_limits<qint32>::min();
-    std::vector<Dated> all;
+    // date, so that this is seldom more than one pass. The group's days are written through a
+    // pointer of their own, so that each one costs no more than its copy.
+    std::vector<DatedValue> all;
+    bool inRecordOrder = true;
     if (const Group* found = m_layout.findGroup(group)) {
-        all.reserve(found->count);
+        all.resize(found->count);
+        DatedValue* const first = all.data();
+        DatedValue* out = first;
         walkGroup(*found, [&](qint32 day, quint32 recordNumber, double value) {
-            if (!isRemoved(recordNumber))
-                all.push_back({recordNumber, day, value});
+            if (isRemoved(recordNumber))
+                return;
+            inRecordOrder = inRecordOrder && (out == first || recordNumber > out[-1].recordNumber);
+            *out++ = {recordNumber, day, value};
         });
+        all.resize(size_t(out - first));
     }
+    const size_t ofGroup = all.size();
     const auto take = [&](const Entry& entry) {
-        all.push_back({entry.recordNumber, m_layout.dayOf(entry).value_or(NoDay), entry.value});
+        const std::optional<qint32> day = m_layout.dayOf(entry);
+        all.push_back({entry.recordNumber, day.value_or(0), entry.value});
     };
     const Entry low{group, 0, 0, 0};
     const std::vector<Entry>& run = m_layout.run();
@@ -189,12 +189,12 @@ void DbfIndex::forEachDated(
     for (auto it = m_added.lower_bound(low); it != m_added.end() && m_layout.groupOf(*it) == group; ++it)
         take(*it);
     m_file.checkMap();
-    const auto byRecord = [](const Dated& a, const Dated& b) { return a.recordNumber < b.recordNumber; };
-    if (!std::is_sorted(all.begin(), all.end(), byRecord))
+    const auto byRecord = [](const DatedValue& a, const DatedValue& b) {
+        return a.recordNumber < b.recordNumber;
+    };
+    if (!inRecordOrder || (all.size() > ofGroup && !std::is_sorted(all.begin(), all.end(), byRecord)))
         std::sort(all.begin(), all.end(), byRecord);
-    for (const Dated& entry : all)
-        visit(entry.recordNumber, entry.day == NoDay ? QDate() : QDate::fromJulianDay(entry.day),
-              entry.value);
+    return all;
 }
 
 std::vector<DbfIndex::Entry> DbfIndex::entriesInOrder() const

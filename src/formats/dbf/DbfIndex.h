@@ -24,6 +24,17 @@ class DbfIndex
 public:
     using Entry = DbfIndexLayout::Entry;
     using EntrySource = DbfIndexLayout::EntrySource;
+    using Hit = DbfIndexLayout::Hit;
+    // One entry of a key prefix's dated walk: sixteen bytes with nothing to construct, so that a
+    // currency's many fill an array at the speed of a copy.
+    struct DatedValue
+    {
+        quint32 recordNumber;
+        qint32 day; // Julian day; 0 for a blank date
+        double value;
+
+        QDate date() const { return day == 0 ? QDate() : QDate::fromJulianDay(day); }
+    };
 
     // The expression text is remembered by its hash: an index made for another key is rebuilt.
     // `endsWithDate`: the key's last eight bytes are a date as "yyyymmdd" or blanks.
@@ -57,16 +68,14 @@ public:
 
     // Lookups and walks throw DbfIndexDamaged when a part of the file fails its checksum as it is
     // first used; the index must then be built anew.
-    // The first record, in index order, with exactly this key.
-    std::optional<quint32> find(const char* key) const;
+    // The first record, in index order, with exactly this key, and the value carried for it.
+    std::optional<Hit> find(const char* key) const;
     // The same for the key of `prefix` (prefixLength() bytes) followed by `date`, found without
     // making the key's text; none for a date without a "yyyymmdd" form. Dated indexes only.
-    std::optional<quint32> findDated(QByteArrayView prefix, QDate date) const;
-    // Hands over every entry whose key is `prefix` (prefixLength() bytes) followed by a date or
-    // blanks, in record order: its record, the date (null for blanks) and its value. Dated
-    // indexes only.
-    void forEachDated(QByteArrayView prefix,
-                      const std::function<void(quint32 recordNumber, QDate date, double value)>& visit) const;
+    std::optional<Hit> findDated(QByteArrayView prefix, QDate date) const;
+    // Every entry whose key is `prefix` (prefixLength() bytes) followed by a date or blanks, in
+    // record order. Dated indexes only.
+    std::vector<DatedValue> datedValues(QByteArrayView prefix) const;
     // All indexed records in index order.
     std::vector<quint32> recordsInOrder() const;
     qsizetype size() const;
@@ -91,13 +100,13 @@ public:
 private:
     using Group = DbfIndexLayout::Group;
 
-    // A group's days, a read error first when the file's map met a shortened file.
-    void walkGroup(const Group& group,
-                   const std::function<void(qint32 day, quint32 recordNumber, double value)>& visit) const;
+    // A group's days to visit(day, recordNumber, value), a read error first when the file's map
+    // met a shortened file.
+    template <typename Visit> void walkGroup(const Group& group, Visit&& visit) const;
     // A day of a group in the body, unless its record was removed since.
-    std::optional<quint32> findInBody(quint64 group, qint32 day) const;
+    std::optional<Hit> findInBody(quint64 group, qint32 day) const;
     // Lowers `found` to the first live record with the key of `wanted` in the run and the log.
-    void findInRunAndLog(const Entry& wanted, std::optional<quint32>& found) const;
+    void findInRunAndLog(const Entry& wanted, std::optional<Hit>& found) const;
     std::vector<Entry> entriesInOrder() const;
     bool isRemoved(quint32 recordNumber) const
     {

@@ -16,6 +16,7 @@ using Entry = DbfIndexLayout::Entry;
 
 constexpr quint32 SparseFlag = 1;
 constexpr size_t SampleStep = 32;
+constexpr quint64 RankBlock = 16;
 // A group is kept by day number while its span wastes no more than this against its entries.
 constexpr quint64 DenseSlack = 64;
 // The entries a group gathers before room for the rest of its share is reserved.
@@ -57,10 +58,6 @@ quint64 keepBytes(int bytes)
     return bytes >= 8 ? ~0ull : bytes <= 0 ? 0 : ~0ull << (64 - 8 * bytes);
 }
 
-// The Julian days a group may span: those of years 1 to 9999, whose dates "yyyymmdd" writes.
-const qint32 FirstDay = qint32(QDate(1, 1, 1).toJulianDay());
-const qint32 LastDay = qint32(QDate(9999, 12, 31).toJulianDay());
-
 // The Julian day of eight date bytes "yyyymmdd" as one big-endian word; none for blanks or
 // what is no date.
 std::optional<qint32> dayOfDate(quint64 word)
@@ -87,9 +84,13 @@ DbfIndexLayout::DbfIndexLayout(int keyLength, bool endsWithDate)
 
 quint64 DbfIndexLayout::groupOf(QByteArrayView prefix) const
 {
-    char bytes[8] = {};
-    memcpy(bytes, prefix.data(), size_t(qMin<qsizetype>(prefix.size(), 8)));
-    return qFromBigEndian<quint64>(bytes) & m_groupMask;
+    // Gathered byte by byte in a register: a short copy into a word read whole would make the
+    // processor wait for the copy to reach memory.
+    quint64 word = 0;
+    const qsizetype length = qMin<qsizetype>(prefix.size(), 8);
+    for (qsizetype i = 0; i < length; ++i)
+        word |= quint64(uchar(prefix[i])) << (56 - 8 * i);
+    return word & m_groupMask;
 }
 
 DbfIndexLayout::Entry DbfIndexLayout::decode(const char* bytes, quint32 recordNumber, double value) const
@@ -135,16 +136,6 @@ DbfIndexLayout::Entry DbfIndexLayout::datedEntry(quint64 group, qint32 day, quin
     qToBigEndian(group, key);
     DbfValue::formatDate(QDate::fromJulianDay(day), key + prefixLength());
     return entry(key, recordNumber, value);
-}
-
-quint32 DbfIndexLayout::slot(quint64 index) const
-{
-    return qFromLittleEndian<quint32>(m_slots + index * 4);
-}
-
-double DbfIndexLayout::valueAt(quint64 index) const
-{
-    return std::bit_cast<double>(qFromLittleEndian<quint64>(m_values + index * 8));
 }
 
 void DbfIndexLayout::appendGroup(quint64 key, const std::vector<DayEntry>& days)
@@ -305,67 +296,110 @@ void DbfIndexLayout::layOut(const EntrySource& entries, quint64 expected)
     m_slots = m_ownSlots.constData();
     m_valueCount = quint64(m_ownValues.size() / 8);
     m_slotCount = quint64(m_ownSlots.size() / 4);
-    sampleRun();
+    prepareLookups();
 }
+
+namespace {
+
+// A group key's place in the table: its bits mixed, as the keys of a rates table differ in a few
+// bytes of their top only.
+size_t groupSlotOf(quint64 key, int shift)
+{
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdull;
+    key ^= key >> 33;
+    key *= 0xc4ceb9fe1a85ec53ull;
+    key ^= key >> 33;
+    return size_t(key >> shift);
+}
+
+} // namespace
 
 const DbfIndexLayout::Group* DbfIndexLayout::findGroup(quint64 key) const
 {
-    const auto found =
-        std::lower_bound(m_groups.begin(), m_groups.end(), key,
-                         [](const Group& group, quint64 wanted) { return group.key < wanted; });
-    return found != m_groups.end() && found->key == key ? &*found : nullptr;
+    if (m_groupTable.empty())
+        return nullptr;
+    const size_t mask = m_groupTable.size() - 1;
+    for (size_t at = groupSlotOf(key, m_groupShift);; at = (at + 1) & mask) {
+        const qint32 index = m_groupTable[at];
+        // A table left from groups laid out before holds no index past the groups of now.
+        if (index < 0 || size_t(index) >= m_groups.size())
+            return nullptr;
+        if (m_groups[size_t(index)].key == key)
+            return &m_groups[size_t(index)];
+    }
 }
 
-std::optional<quint32> DbfIndexLayout::findInGroup(quint64 key, qint32 day) const
+quint64 DbfIndexLayout::valueIndexOf(const Group& group, quint64 offset) const
+{
+    // A group with a value every day needs no counting; in a damaged file that is not so, the
+    // offset still lies within the group's values.
+    if (group.count == group.span)
+        return group.valueStart + offset;
+    if (m_ranks.size() != m_groups.size())
+        m_ranks.assign(m_groups.size(), {});
+    std::vector<quint32>& ranks = m_ranks[size_t(&group - m_groups.data())];
+    if (ranks.empty()) {
+        ranks.reserve(size_t((group.span + RankBlock - 1) / RankBlock));
+        quint32 filled = 0;
+        for (quint64 at = 0; at < group.span; ++at) {
+            if (at % RankBlock == 0)
+                ranks.push_back(filled);
+            filled += slot(group.slotStart + at) != 0 ? 1 : 0;
+        }
+        // More filled slots than values: the slots of a damaged file would name values past the
+        // group's own.
+        if (filled != group.count) {
+            ranks.clear();
+            throw DbfIndexDamaged("a group of the index fills more slots than it has values");
+        }
+    }
+    quint64 rank = ranks[size_t(offset / RankBlock)];
+    for (quint64 at = offset - offset % RankBlock; at < offset; ++at)
+        rank += slot(group.slotStart + at) != 0 ? 1 : 0;
+    return group.valueStart + rank;
+}
+
+std::optional<DbfIndexLayout::Hit> DbfIndexLayout::findInGroup(quint64 key, qint32 day) const
 {
     const Group* group = findGroup(key);
     if (!group || day < group->firstDay)
         return std::nullopt;
     checkGroup(*group);
     const quint64 offset = quint64(day - group->firstDay);
-    std::optional<quint32> record;
     if (!group->sparse) {
-        if (offset < group->span) {
-            if (const quint32 stored = slot(group->slotStart + offset))
-                record = stored - 1;
-        }
-    } else {
-        quint64 low = 0, high = group->count;
-        while (low < high) {
-            const quint64 middle = (low + high) / 2;
-            if (slot(group->slotStart + 2 * middle) < offset)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        if (low < group->count && slot(group->slotStart + 2 * low) == offset)
-            record = slot(group->slotStart + 2 * low + 1);
+        if (offset >= group->span)
+            return std::nullopt;
+        const quint32 stored = slot(group->slotStart + offset);
+        if (stored == 0)
+            return std::nullopt;
+        return Hit{stored - 1, valueAt(valueIndexOf(*group, offset))};
     }
-    return record;
+    quint64 low = 0, high = group->count;
+    while (low < high) {
+        const quint64 middle = (low + high) / 2;
+        if (slot(group->slotStart + 2 * middle) < offset)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low < group->count && slot(group->slotStart + 2 * low) == offset)
+        return Hit{slot(group->slotStart + 2 * low + 1), valueAt(group->valueStart + low)};
+    return std::nullopt;
 }
 
-void DbfIndexLayout::forEachInGroup(
-    const Group& group,
-    const std::function<void(qint32 day, quint32 recordNumber, double value)>& visit) const
+void DbfIndexLayout::prepareLookups()
 {
-    checkGroup(group);
-    if (group.sparse) {
-        for (quint32 i = 0; i < group.count; ++i)
-            visit(qint32(
-                      qMin<qint64>(qint64(group.firstDay) + slot(group.slotStart + 2 * quint64(i)), LastDay)),
-                  slot(group.slotStart + 2 * quint64(i) + 1), valueAt(group.valueStart + i));
-        return;
+    m_groupTable.assign(std::bit_ceil(qMax<size_t>(16, 4 * m_groups.size())), -1);
+    m_groupShift = 64 - std::countr_zero(m_groupTable.size());
+    const size_t mask = m_groupTable.size() - 1;
+    for (size_t i = 0; i < m_groups.size(); ++i) {
+        size_t at = groupSlotOf(m_groups[i].key, m_groupShift);
+        while (m_groupTable[at] >= 0)
+            at = (at + 1) & mask;
+        m_groupTable[at] = qint32(i);
     }
-    // The count bounds the values read, whatever the slot area of a damaged file holds.
-    quint32 taken = 0;
-    for (quint32 offset = 0; offset < group.span && taken < group.count; ++offset) {
-        if (const quint32 stored = slot(group.slotStart + offset))
-            visit(group.firstDay + qint32(offset), stored - 1, valueAt(group.valueStart + taken++));
-    }
-}
-
-void DbfIndexLayout::sampleRun()
-{
+    m_ranks.assign(m_groups.size(), {});
     m_samples.clear();
     m_samples.reserve(m_run.size() / SampleStep + 1);
     for (size_t i = 0; i < m_run.size(); i += SampleStep)
@@ -406,6 +440,8 @@ bool DbfIndexLayout::readGroups(const QByteArray& bytes, quint64 slotCount, quin
     // Checked so that every slot and value a group names lies in the file: a damaged file that
     // passed its checksum gives wrong answers at worst, never a read out of bounds.
     m_groups.clear();
+    m_groupTable.clear();
+    m_ranks.clear();
     m_groups.reserve(size_t(bytes.size() / GroupSize));
     quint64 slotTotal = 0, valueTotal = 0;
     for (qsizetype at = 0; at < bytes.size(); at += GroupSize) {
@@ -484,6 +520,8 @@ void DbfIndexLayout::clear()
     m_unchecked.clear();
     m_groups.clear();
     m_groups.shrink_to_fit();
+    m_groupTable.clear();
+    m_ranks.clear();
     m_values = m_slots = nullptr;
     m_valueCount = m_slotCount = 0;
     m_ownValues = QByteArray();

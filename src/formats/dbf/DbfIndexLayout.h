@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDate>
+#include <QtEndian>
+#include <bit>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -59,10 +61,20 @@ public:
         quint64 hash = 0;      // of the group's slots and then its values
         quint64 valueStart = 0;
     };
+    // A record the index names for a key, with the value it carries for it.
+    struct Hit
+    {
+        quint32 recordNumber = 0;
+        double value = 0;
+    };
     // Hands each entry to lay out to its argument, in any order.
     using EntrySource = std::function<void(const std::function<void(const Entry&)>& add)>;
 
     static constexpr int GroupSize = 40;
+    // The Julian days a group may span: those of 1 January 1 to 31 December 9999, the dates
+    // "yyyymmdd" writes.
+    static constexpr qint32 FirstDay = 1721426;
+    static constexpr qint32 LastDay = 5373484;
     // The most slots a body of this many groups can need, whatever it holds.
     static quint64 maxSlotCount(quint32 groupCount);
 
@@ -120,17 +132,31 @@ public:
     // Copies the values and slots used from elsewhere into memory of its own.
     void ownArrays();
     bool ownsArrays() const;
-    // Ends reading back: readies the run for lookups.
-    void finishRun() { sampleRun(); }
+    // Ends reading back: readies the groups and the run for lookups.
+    void finishRun() { prepareLookups(); }
 
     // Lookups in the body as laid out, entries removed since included. They throw
     // DbfIndexDamaged for a group that fails its checksum.
     const Group* findGroup(quint64 key) const;
-    std::optional<quint32> findInGroup(quint64 group, qint32 day) const;
-    // The entries of a group's days, in day order.
-    void
-    forEachInGroup(const Group& group,
-                   const std::function<void(qint32 day, quint32 recordNumber, double value)>& visit) const;
+    std::optional<Hit> findInGroup(quint64 group, qint32 day) const;
+    // Hands each entry of a group's days, in day order, to visit(day, recordNumber, value).
+    template <typename Visit> void forEachInGroup(const Group& group, Visit&& visit) const
+    {
+        checkGroup(group);
+        if (group.sparse) {
+            for (quint32 i = 0; i < group.count; ++i)
+                visit(qint32(qMin<qint64>(qint64(group.firstDay) + slot(group.slotStart + 2 * quint64(i)),
+                                          LastDay)),
+                      slot(group.slotStart + 2 * quint64(i) + 1), valueAt(group.valueStart + i));
+            return;
+        }
+        // The count bounds the values read, whatever the slot area of a damaged file holds.
+        quint32 taken = 0;
+        for (quint32 offset = 0; offset < group.span && taken < group.count; ++offset) {
+            if (const quint32 stored = slot(group.slotStart + offset))
+                visit(group.firstDay + qint32(offset), stored - 1, valueAt(group.valueStart + taken++));
+        }
+    }
     // The first entry of the run not below `wanted`.
     std::vector<Entry>::const_iterator lowerBound(const Entry& wanted) const;
 
@@ -146,10 +172,16 @@ private:
     // The key's eight date bytes as one big-endian word.
     quint64 dateWord(const Entry& entry) const;
     void appendGroup(quint64 key, const std::vector<DayEntry>& days);
-    quint32 slot(quint64 index) const;
-    double valueAt(quint64 index) const;
-    // Takes every SampleStep-th entry of the run into m_samples.
-    void sampleRun();
+    quint32 slot(quint64 index) const { return qFromLittleEndian<quint32>(m_slots + index * 4); }
+    double valueAt(quint64 index) const
+    {
+        return std::bit_cast<double>(qFromLittleEndian<quint64>(m_values + index * 8));
+    }
+    // Readies the lookups of a body laid out or read back: the table of groups by key, every
+    // SampleStep-th entry of the run in m_samples, no value ranks yet.
+    void prepareLookups();
+    // Where the value of a dense group's filled slot at `offset` lies among the group's values.
+    quint64 valueIndexOf(const Group& group, quint64 offset) const;
     quint64 hashOf(const Group& group) const;
     // Checks a group read back against its checksum the first time it is used.
     void checkGroup(const Group& group) const;
@@ -160,6 +192,14 @@ private:
     quint64 m_lowMask;
     quint64 m_groupMask = 0;
     std::vector<Group> m_groups;
+    // Indexes into m_groups by their key's hash, open-addressed, -1 where there is none: a
+    // lookup goes to its group directly rather than searching the groups.
+    std::vector<qint32> m_groupTable;
+    int m_groupShift = 64;
+    // For each dense group, made when its first value is looked up: how many of its slots are
+    // filled before each block of RankBlock slots, so that a day's value is found by counting
+    // within one block only.
+    mutable std::vector<std::vector<quint32>> m_ranks;
     // Whether each group read back has been checked; empty for a layout made here.
     mutable std::vector<bool> m_unchecked;
     // The groups' values (doubles) and slots (32-bit numbers), little-endian as in the file:

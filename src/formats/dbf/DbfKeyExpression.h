@@ -22,6 +22,10 @@ public:
     bool endsWithDate() const { return !m_terms.isEmpty() && m_terms.last().kind == Term::Dtos; }
     // Writes the key of a record (deletion flag first) into `key` (keyLength() bytes).
     void keyOf(const char* record, char* key) const;
+    // Whether the key of a record is `prefix` (keyLength() - 8 bytes) followed by the date of
+    // Julian day `day`, as keyOf() and a comparison would say; a number written as a whole one,
+    // as this program writes them, is compared without being read. Keys ending with a date only.
+    bool hasDatedKey(const char* record, const char* prefix, qint32 day) const;
 
 private:
     struct Term
@@ -36,6 +40,9 @@ private:
         int fieldLength;
         int width;
     };
+
+    // Writes one term's part of a record's key.
+    static void writeTerm(const Term& term, const char* record, char* out);
 
     QString m_text;
     QList<Term> m_terms;

@@ -171,6 +171,7 @@ void DbfTable::close()
     m_header = {};
     m_record.clear();
     m_original.clear();
+    m_indexedValue.reset();
     m_readAhead.clear();
     m_readAheadCount = 0;
     m_state = State::Browse;
@@ -257,28 +258,6 @@ void DbfTable::forEachLiveRecord(const std::function<void(const char* record, qu
     }
 }
 
-void DbfTable::forEachDatedValue(
-    QByteArrayView prefix, const std::function<void(quint32 recordNumber, QDate date, double value)>& visit)
-{
-    if (!isActive())
-        return;
-    if (!m_index || !m_index->isDated() || prefix.size() != m_index->prefixLength() || m_valueField < 0)
-        fail(QStringLiteral("Индекс таблицы «%1» не ведёт дат и значений.").arg(shortName(fileName())));
-    fromIndex([&] { m_index->forEachDated(prefix, visit); });
-}
-
-double DbfTable::floatIn(const char* record, int index) const
-{
-    const DbfField& f = field(index);
-    return DbfValue::parseNumber(record + f.offset, f.length).value_or(0);
-}
-
-QDate DbfTable::dateIn(const char* record, int index) const
-{
-    const DbfField& f = field(index);
-    return f.type == 'D' ? DbfValue::parseDate(record + f.offset) : QDate();
-}
-
 void DbfTable::rebuildIndex(const QString& indexFileName)
 {
     const auto records = [this](const std::function<void(const DbfIndex::Entry&)>& add) {
@@ -292,11 +271,6 @@ void DbfTable::rebuildIndex(const QString& indexFileName)
         m_index->build(indexFileName, records, tableState());
     else
         m_index->buildInMemory(records, tableState());
-}
-
-int DbfTable::keyLength() const
-{
-    return m_expression ? m_expression->keyLength() : 0;
 }
 
 QByteArray DbfTable::currentKey() const
@@ -314,8 +288,14 @@ bool DbfTable::locateKey(const QByteArray& key)
         return false;
     if (m_state != State::Browse)
         post();
-    if (m_index)
-        return findIndexed(key.constData(), [&] { return m_index->find(key.constData()); });
+    if (m_index) {
+        return findIndexed([&] { return m_index->find(key.constData()); },
+                           [&](const char* record) {
+                               char found[DbfKeyExpression::MaxKeyLength];
+                               m_expression->keyOf(record, found);
+                               return memcmp(found, key.constData(), size_t(key.size())) == 0;
+                           });
+    }
     const quint32 savedNumber = m_recordNumber;
     const bool savedEof = m_eof;
     const QByteArray savedRecord = m_record;
@@ -343,10 +323,10 @@ bool DbfTable::locateDated(QByteArrayView prefix, QDate date)
         return false;
     if (m_state != State::Browse)
         post();
-    char key[DbfKeyExpression::MaxKeyLength];
-    memcpy(key, prefix.data(), size_t(prefix.size()));
-    DbfValue::formatDate(date, key + prefix.size());
-    return findIndexed(key, [&] { return m_index->findDated(prefix, date); });
+    const qint64 day = date.toJulianDay();
+    return findIndexed(
+        [&] { return m_index->findDated(prefix, date); },
+        [&](const char* record) { return m_expression->hasDatedKey(record, prefix.data(), qint32(day)); });
 }
 
 // ---- navigation
@@ -380,6 +360,7 @@ bool DbfTable::load(quint32 recordNumber, bool sequential)
 
 bool DbfTable::findLive(quint32 from)
 {
+    m_indexedValue.reset();
     for (quint32 number = from; load(number, true); ++number) {
         checkFlag(m_record.at(0), number);
         if (m_record.at(0) == DbfHeader::LiveFlag) {
@@ -443,19 +424,22 @@ bool DbfTable::goTo(quint32 recordNumber)
     memcpy(m_record.data(), record, size_t(m_header.recordLength));
     m_recordNumber = recordNumber;
     m_eof = false;
+    m_indexedValue.reset();
     return true;
 }
 
-bool DbfTable::goToIndexed(quint32 recordNumber, const char* key)
+template <typename HoldsKey> bool DbfTable::goToIndexed(const DbfIndex::Hit& hit, const HoldsKey& holdsKey)
 {
-    if (recordNumber < m_header.recordCount) {
-        const char* record = recordAt(recordNumber);
-        char found[DbfKeyExpression::MaxKeyLength];
-        m_expression->keyOf(record, found);
-        if (record[0] == DbfHeader::LiveFlag && memcmp(found, key, size_t(m_expression->keyLength())) == 0) {
-            memcpy(m_record.data(), record, size_t(m_header.recordLength));
-            m_recordNumber = recordNumber;
+    if (hit.recordNumber < m_header.recordCount) {
+        const char* record = recordAt(hit.recordNumber);
+        if (record[0] == DbfHeader::LiveFlag && holdsKey(record)) {
+            m_record.swap(m_scratch);
+            m_recordNumber = hit.recordNumber;
             m_eof = false;
+            if (m_valueField >= 0)
+                m_indexedValue = hit.value;
+            else
+                m_indexedValue.reset();
             return true;
         }
     }
@@ -471,13 +455,14 @@ void DbfTable::indexDisagrees()
     m_indexRebuilt = true;
 }
 
-bool DbfTable::findIndexed(const char* key, const std::function<std::optional<quint32>()>& find)
+template <typename Find, typename HoldsKey>
+bool DbfTable::findIndexed(const Find& find, const HoldsKey& holdsKey)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const std::optional<quint32> found = fromIndex(find);
+        const std::optional<DbfIndex::Hit> found = fromIndex(find);
         if (!found)
             return false;
-        if (goToIndexed(*found, key))
+        if (goToIndexed(*found, holdsKey))
             return true;
     }
     return false;
@@ -497,6 +482,8 @@ double DbfTable::asFloat(int index) const
     const DbfField& f = field(index);
     if (m_eof && m_state == State::Browse)
         return 0;
+    if (index == m_valueField && m_indexedValue && m_state == State::Browse)
+        return *m_indexedValue;
     if (f.type == 'L')
         return DbfValue::parseLogical(m_record.at(f.offset)) ? 1 : 0;
     return DbfValue::parseNumber(m_record.constData() + f.offset, f.length).value_or(0);
@@ -596,6 +583,7 @@ void DbfTable::edit()
     if (m_eof)
         fail(QStringLiteral("Нет текущей записи."));
     m_original = m_record;
+    m_indexedValue.reset();
     m_state = State::Edit;
 }
 
@@ -609,6 +597,7 @@ void DbfTable::append()
     m_savedEof = m_eof;
     m_original = m_record;
     m_record.fill(' ');
+    m_indexedValue.reset();
     m_state = State::Insert;
 }
 
@@ -887,30 +876,4 @@ void DbfTable::cancelBatch()
     m_batch.reset();
     m_eof = true;
     m_recordNumber = m_header.recordCount;
-}
-
-// ---- copy
-
-quint32 DbfTable::copyTo(QIODevice& device)
-{
-    if (!isActive())
-        fail(QStringLiteral("Таблица не открыта."));
-    if (m_state != State::Browse)
-        post();
-    std::vector<quint32> order;
-    if (m_index) {
-        order = fromIndex([this] { return m_index->recordsInOrder(); });
-    } else {
-        for (bool live = first(); live; live = next())
-            order.push_back(m_recordNumber);
-    }
-    DbfWriter writer(device, m_header.fields, quint32(order.size()));
-    QByteArray record(m_header.recordLength, Qt::Uninitialized);
-    for (quint32 number : order) {
-        if (!m_file.readAt(m_header.recordOffset(number), record.data(), record.size()))
-            readFailed();
-        writer.writeRecord(record.constData() + 1);
-    }
-    writer.finish();
-    return quint32(order.size());
 }

@@ -13,8 +13,6 @@
 #include <memory>
 #include <optional>
 
-class QIODevice;
-
 // A dBase table file: opens level-4 (dBase IV) and level-7 tables, reads and writes their
 // records in place, and keeps an optional index file current.
 //
@@ -23,8 +21,9 @@ class QIODevice;
 // record count after them, so a process killed at any moment leaves a valid table; bytes of an
 // unfinished append past the counted records are ignored and overwritten by the next append.
 //
-// Navigation runs over the live records in file order; deleted records are skipped everywhere.
-// Errors are std::runtime_error with a message for the user.
+// The table is a cursor: navigation runs over the live records in file order, deleted records are
+// skipped everywhere, and lookups through the index move it. DbfRecordWalk reads many records at
+// once without moving it. Errors are std::runtime_error with a message for the user.
 class DbfTable
 {
 public:
@@ -59,37 +58,24 @@ public:
     // damaged or made for another state of the table; when it cannot be written, the index is
     // kept in memory (see indexWarning()). A read-only table uses the file when it matches and
     // otherwise builds its index in memory; it never writes the file. The index carries each
-    // record's `valueField` (a numeric field), which forEachDatedValue() hands over. Throws when
-    // the expression or the field does not fit the fields.
+    // record's `valueField` (a numeric field): a dated walk hands it over, and a record an index
+    // lookup found reads that field from the index. Throws when the expression or the field does
+    // not fit the fields.
     void openIndex(const QString& indexFileName, const QString& expression,
                    const QByteArray& valueField = {});
-    bool hasIndex() const { return m_index != nullptr; }
     // Whether openIndex() had to build the index file from the records.
     bool indexRebuilt() const { return m_indexRebuilt; }
     // Why the index lives in memory only for this run; empty when its file is kept current.
     QString indexWarning() const { return m_index ? m_index->warning() : QString(); }
-    int keyLength() const;
     // Moves to the first record (in index order) whose key equals `key` exactly; false, and the
     // cursor stays, when there is none.
     bool locateKey(const QByteArray& key);
     // The same for the key of `prefix` followed by DTOS(`date`); through an index whose key ends
-    // with a date, without making the key's text.
+    // with a date, without making the key's text, and checked against the record's fields
+    // without reading them where they are in this program's form.
     bool locateDated(QByteArrayView prefix, QDate date);
     // The key of the current record.
     QByteArray currentKey() const;
-
-    // Hands every live record's bytes (deletion flag first) and number to `visit`, in file
-    // order, straight from the read buffer; the cursor does not move.
-    void forEachLiveRecord(const std::function<void(const char* record, quint32 recordNumber)>& visit);
-    // Hands over, from the index alone, every record whose key is `prefix` followed by a date
-    // (or blanks), in file order: its number, the date and the index's value field. Throws when
-    // the index's key does not end with a date after exactly `prefix`'s length or carries no
-    // value field.
-    void forEachDatedValue(QByteArrayView prefix,
-                           const std::function<void(quint32 recordNumber, QDate date, double value)>& visit);
-    // The value of a numeric field in record bytes as forEachLiveRecord() hands them over.
-    double floatIn(const char* record, int field) const;
-    QDate dateIn(const char* record, int field) const;
 
     bool first();
     bool next();
@@ -131,14 +117,10 @@ public:
     void beginBatch();
     void commitBatch();
     void cancelBatch();
-    bool inBatch() const { return m_batch != nullptr; }
-
-    // Writes every live record, in index order when there is an index, into a new level-4
-    // table on `device` with the same fields, and returns their number. Throws when a field
-    // has no level-4 form or a write fails.
-    quint32 copyTo(QIODevice& device);
 
 private:
+    friend class DbfRecordWalk;
+
     const DbfField& field(int index) const;
     char* editableField(int index);
     bool load(quint32 recordNumber, bool sequential);
@@ -147,9 +129,9 @@ private:
     void checkFlag(char flag, quint32 recordNumber) const;
     // The bytes of a record, checked, in m_scratch; the cursor does not move.
     const char* recordAt(quint32 recordNumber);
-    // Moves to the record the index gave for `key` when it is live and holds that key; otherwise
-    // rebuilds the index, which disagrees with the table, and returns false.
-    bool goToIndexed(quint32 recordNumber, const char* key);
+    // Moves to the record the index gave when it is live and `holdsKey`; otherwise rebuilds the
+    // index, which disagrees with the table, and returns false.
+    template <typename HoldsKey> bool goToIndexed(const DbfIndex::Hit& hit, const HoldsKey& holdsKey);
     // Builds the index anew from the records: its file proved not to match them.
     void indexDisagrees();
     // What `read` gives from the index, read again from an index built anew when a part of the
@@ -163,9 +145,12 @@ private:
             return read();
         }
     }
-    // Looks `key` up through `find`, and once more after a rebuild when the index disagrees.
-    bool findIndexed(const char* key, const std::function<std::optional<quint32>()>& find);
+    // Looks a key up through `find`, and once more after a rebuild when the index disagrees.
+    template <typename Find, typename HoldsKey> bool findIndexed(const Find& find, const HoldsKey& holdsKey);
     bool findLive(quint32 from);
+    // Hands every live record's bytes (deletion flag first) and number to `visit`, in file
+    // order, straight from the read buffer; the cursor does not move.
+    void forEachLiveRecord(const std::function<void(const char* record, quint32 recordNumber)>& visit);
     void rebuildIndex(const QString& indexFileName);
     // The value the index carries for record bytes.
     double indexedValue(const char* record) const;
@@ -191,6 +176,9 @@ private:
     QByteArray m_record;   // the current record, deletion flag first
     QByteArray m_original; // the record as it was when editing began
     QByteArray m_scratch;
+    // The index's value field of the current record while the cursor stands where an index
+    // lookup put it: the same number the record's bytes give, unread.
+    std::optional<double> m_indexedValue;
     quint32 m_recordNumber = 0;
     quint32 m_savedRecordNumber = 0;
     bool m_eof = true;

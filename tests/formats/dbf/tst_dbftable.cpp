@@ -1,9 +1,12 @@
 #include "FileBytes.h"
 #include "Level7Table.h"
 #include "formats/dbf/DbfIndexHeader.h"
+#include "formats/dbf/DbfKeyExpression.h"
+#include "formats/dbf/DbfRecordWalk.h"
 #include "formats/dbf/DbfStreamHash.h"
 #include "formats/dbf/DbfTable.h"
 #include "formats/dbf/DbfWriter.h"
+#include "formats/dbf/PositionalFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -73,6 +76,9 @@ private slots:
     void locateFindsTheFirstOfManyEqualKeys();
     void indexAgreesWithTheRecords_data();
     void indexAgreesWithTheRecords();
+    void datedKeyCheckAgreesWithTheKey_data();
+    void datedKeyCheckAgreesWithTheKey();
+    void groupFillingMoreDaysThanItsValuesIsRebuilt();
     void largeIndexIsBuiltInKeyOrder();
     void indexOfManyCurrenciesAgreesWithTheRecords();
     void batchOfManyChangesIsWrittenOrDroppedWhole_data();
@@ -450,9 +456,11 @@ namespace {
 QStringList walkOf(DbfTable& table, int id)
 {
     QStringList seen;
-    table.forEachDatedValue(key(id, ""), [&](quint32 number, QDate date, double curs) {
-        seen.append(QStringLiteral("%1 %2 %3").arg(number).arg(date.toString(Qt::ISODate)).arg(curs));
-    });
+    for (const DbfRecordWalk::DatedValue& dated : DbfRecordWalk(table).datedValues(key(id, "")))
+        seen.append(QStringLiteral("%1 %2 %3")
+                        .arg(dated.recordNumber)
+                        .arg(dated.date().toString(Qt::ISODate))
+                        .arg(dated.value));
     return seen;
 }
 
@@ -542,28 +550,34 @@ namespace {
 void verifyIndex(DbfTable& table)
 {
     QMap<QByteArray, quint32> firstOfKey;
+    QMap<QByteArray, double> rateOfKey; // of the first record of the key
     QMap<int, QStringList> byCurrency;
     QList<std::pair<int, QDate>> misses{{999, QDate(2007, 3, 6)}};
-    table.forEachLiveRecord([&](const char* record, quint32 number) {
-        const int id = int(table.floatIn(record, 0));
-        const QDate date = table.dateIn(record, 1);
+    DbfRecordWalk walk(table);
+    walk.forEachLiveRecord([&](const char* record, quint32 number) {
+        const int id = int(walk.floatIn(record, 0));
+        const QDate date = walk.dateIn(record, 1);
         const QByteArray k = key(id, date.isValid() ? date.toString("yyyyMMdd").toLatin1() : "        ");
-        if (!firstOfKey.contains(k))
+        if (!firstOfKey.contains(k)) {
             firstOfKey[k] = number;
+            rateOfKey[k] = walk.floatIn(record, 2);
+        }
         byCurrency[id].append(QStringLiteral("%1 %2 %3")
                                   .arg(number)
                                   .arg(date.toString(Qt::ISODate))
-                                  .arg(table.floatIn(record, 2)));
+                                  .arg(walk.floatIn(record, 2)));
         if (date.isValid())
             misses.append({{id, date.addDays(-1)}, {id, date.addDays(1)}});
     });
     for (auto it = firstOfKey.begin(); it != firstOfKey.end(); ++it) {
         QVERIFY2(table.locateKey(it.key()), it.key().constData());
         QCOMPARE(table.recordNumber(), it.value());
+        QCOMPARE(table.asFloat(2), rateOfKey[it.key()]);
         const QDate date = QDate::fromString(QString::fromLatin1(it.key().mid(3)), "yyyyMMdd");
         if (date.isValid()) {
             QVERIFY(table.locateDated(it.key().left(3), date));
             QCOMPARE(table.recordNumber(), it.value());
+            QCOMPARE(table.asFloat(2), rateOfKey[it.key()]);
         }
     }
     for (const auto& [id, date] : misses) {
@@ -637,6 +651,7 @@ void TestDbfTable::indexAgreesWithTheRecords()
     table.edit();
     table.setFloat(2, 99.5);
     table.post();
+    QCOMPARE(table.asFloat(2), 99.5); // the record's new rate, not the one the index gave
     appendRate(table, 840, QDate(2007, 3, 10), 35);
     QVERIFY(table.locateDated("840", QDate(2007, 3, 20)));
     table.edit();
@@ -649,6 +664,52 @@ void TestDbfTable::indexAgreesWithTheRecords()
     table.openIndex(m_indexPath, keyExpression, "CURS");
     QCOMPARE(table.indexRebuilt(), how == "unwritable");
     verifyIndex(table);
+}
+
+void TestDbfTable::datedKeyCheckAgreesWithTheKey_data()
+{
+    // A record's currency number as the field holds it, and a key's prefix asked for; the check
+    // must say what making the record's key and comparing it says.
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::newRow("this program's form") << QByteArray("840.000000000") << QByteArray("840");
+    QTest::newRow("another number") << QByteArray("840.000000000") << QByteArray("841");
+    QTest::newRow("a shorter number's digits") << QByteArray("84.000000000") << QByteArray("840");
+    QTest::newRow("a longer number") << QByteArray("8400.000000000") << QByteArray("840");
+    QTest::newRow("no decimals") << QByteArray("7") << QByteArray("  7");
+    QTest::newRow("negative") << QByteArray("-1.000000000") << QByteArray(" -1");
+    QTest::newRow("zero") << QByteArray("0.000000000") << QByteArray("  0");
+    QTest::newRow("negative zero") << QByteArray("-0.000000000") << QByteArray("  0");
+    QTest::newRow("rounded up") << QByteArray("839.600000000") << QByteArray("840");
+    QTest::newRow("rounded down") << QByteArray("840.400000000") << QByteArray("840");
+    QTest::newRow("half away from zero") << QByteArray("840.500000000") << QByteArray("841");
+    QTest::newRow("not the half below") << QByteArray("840.500000000") << QByteArray("840");
+    QTest::newRow("leading zero in the field") << QByteArray("0840.000") << QByteArray("840");
+    QTest::newRow("leading zero asked") << QByteArray("084.000") << QByteArray("084");
+    QTest::newRow("plus sign") << QByteArray("+840.000") << QByteArray("840");
+    QTest::newRow("blank field") << QByteArray("") << QByteArray("  0");
+    QTest::newRow("not a number") << QByteArray("8x0.000") << QByteArray("  0");
+    QTest::newRow("too wide for the key") << QByteArray("1234.000") << QByteArray("***");
+    QTest::newRow("asterisks in the field") << QByteArray("***") << QByteArray("***");
+    QTest::newRow("digits after the point's zeros") << QByteArray("840.0001") << QByteArray("840");
+}
+
+void TestDbfTable::datedKeyCheckAgreesWithTheKey()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(QByteArray, prefix);
+    // The fields where a record's bytes hold them, past the deletion flag.
+    const DbfKeyExpression expression(
+        keyExpression, {{"VALUTAID", 'N', 18, 9, 1}, {"CURSDATE", 'D', 8, 0, 19}, {"CURS", 'N', 18, 9, 27}});
+    const QDate date(2007, 3, 6);
+    for (const QByteArray& dateBytes :
+         {QByteArray("20070306"), QByteArray("20070307"), QByteArray("        ")}) {
+        const QByteArray record = rateRecord(field.constData(), dateBytes.constData(), "26.5");
+        QByteArray made(expression.keyLength(), Qt::Uninitialized);
+        expression.keyOf(record.constData(), made.data());
+        QCOMPARE(expression.hasDatedKey(record.constData(), prefix.constData(), qint32(date.toJulianDay())),
+                 made == prefix + "20070306");
+    }
 }
 
 void TestDbfTable::largeIndexIsBuiltInKeyOrder()
@@ -680,7 +741,7 @@ void TestDbfTable::largeIndexIsBuiltInKeyOrder()
     QVERIFY(table.indexRebuilt());
     QBuffer copy;
     QVERIFY(copy.open(QIODevice::WriteOnly));
-    QCOMPARE(table.copyTo(copy), quint32(count));
+    QCOMPARE(DbfRecordWalk(table).copyTo(copy), quint32(count));
     writeAll(m_dir->filePath("copy.dbf"), copy.data());
     DbfTable ordered;
     ordered.open(m_dir->filePath("copy.dbf"), false);
@@ -777,15 +838,15 @@ void TestDbfTable::batchOfManyChangesIsWrittenOrDroppedWhole()
     }
     const auto expected = [&](int n) { return !commit ? n : n + (n < 100 ? 0.75 : 0.5); };
     for (int reopened = 0; reopened < 2; ++reopened) {
-        int seen = 0;
-        table.forEachDatedValue("840", [&](quint32 number, QDate date, double curs) {
-            QCOMPARE(date, first.addDays(number));
-            QCOMPARE(curs, expected(int(number)));
-            ++seen;
-        });
-        QCOMPARE(seen, count);
-        table.forEachLiveRecord([&](const char* record, quint32 number) {
-            QCOMPARE(table.floatIn(record, 2), expected(int(number)));
+        DbfRecordWalk walk(table);
+        const std::vector<DbfRecordWalk::DatedValue> dated = walk.datedValues("840");
+        QCOMPARE(int(dated.size()), count);
+        for (const DbfRecordWalk::DatedValue& value : dated) {
+            QCOMPARE(value.date(), first.addDays(value.recordNumber));
+            QCOMPARE(value.value, expected(int(value.recordNumber)));
+        }
+        walk.forEachLiveRecord([&](const char* record, quint32 number) {
+            QCOMPARE(walk.floatIn(record, 2), expected(int(number)));
         });
         QVERIFY(table.locateDated("840", first.addDays(count - 1)));
         QCOMPARE(table.asFloat(2), expected(count - 1));
@@ -1032,7 +1093,7 @@ void TestDbfTable::level7TableIsReadAndCopiedToLevel4()
 
     QBuffer copy;
     copy.open(QIODevice::WriteOnly);
-    table.copyTo(copy);
+    DbfRecordWalk(table).copyTo(copy);
     table.close();
     writeAll(m_path, copy.data());
     table.open(m_path);
@@ -1050,7 +1111,7 @@ void TestDbfTable::level7TableIsReadAndCopiedToLevel4()
     table.open(m_path);
     QBuffer refused;
     refused.open(QIODevice::WriteOnly);
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, table.copyTo(refused));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, DbfRecordWalk(table).copyTo(refused));
 }
 
 void TestDbfTable::fileShortenedUnderAReaderGivesAReadError_data()
@@ -1208,6 +1269,57 @@ void TestDbfTable::sparseTableOfZerosIsDamage()
     QVERIFY(!QFile::exists(m_indexPath));
 }
 
+void TestDbfTable::groupFillingMoreDaysThanItsValuesIsRebuilt()
+{
+    // The index holds 19 days of 20 for one currency. The table then gains the missing day, and a
+    // damaged index, resealed for the table as it now is, fills that day's slot without a value
+    // of its own: the value found there would be another day's, so the index is built anew.
+    DbfTable::create(m_path, rateFields);
+    {
+        DbfTable table;
+        table.open(m_path);
+        for (int day = 1; day <= 20; ++day) {
+            if (day != 9)
+                appendRate(table, 840, QDate(2007, 3, day), day);
+        }
+        table.openIndex(m_indexPath, keyExpression, "CURS");
+        table.close();
+        table.open(m_path);
+        appendRate(table, 840, QDate(2007, 3, 9), 9); // record 19; the index file does not see it
+    }
+    PositionalFile file;
+    QVERIFY(file.open(m_path, false));
+    const FileStamp stamp = file.stamp();
+    file.close();
+    QByteArray index = readAll(m_indexPath);
+    const DbfIndexHeader header = DbfIndexHeader::decode(index).value();
+    QCOMPARE(header.groupCount, 1u);
+    QCOMPARE(header.valueCount, 19u);
+    QCOMPARE(header.slotCount, 20u); // one a day: a dense group
+    const qsizetype valuesAt = DbfIndexHeader::Size + 40;
+    const qsizetype slotsAt = valuesAt + 19 * 8;
+    qToLittleEndian<quint32>(19 + 1, index.data() + slotsAt + 8 * 4);
+    DbfStreamHash groupHash;
+    groupHash.add(index.constData() + slotsAt, 20 * 4);
+    groupHash.add(index.constData() + valuesAt, 19 * 8);
+    qToLittleEndian<quint64>(groupHash.result(), index.data() + DbfIndexHeader::Size + 32);
+    writeAll(m_indexPath, resealed(index, [&stamp](DbfIndexHeader& changed) {
+                 changed.recordCount = 20;
+                 changed.tableStamp = stamp;
+             }));
+
+    DbfTable table;
+    table.open(m_path);
+    table.openIndex(m_indexPath, keyExpression, "CURS");
+    QVERIFY(!table.indexRebuilt()); // every checksum holds
+    QVERIFY(table.locateDated("840", QDate(2007, 3, 9)));
+    QCOMPARE(table.recordNumber(), 19u);
+    QCOMPARE(table.asFloat(2), 9.0);
+    QVERIFY(table.indexRebuilt());
+    QVERIFY(table.locateDated("840", QDate(2007, 3, 20)));
+    QCOMPARE(table.asFloat(2), 20.0);
+}
+
 void TestDbfTable::readerUsesAMatchingIndexFileAndNeverWritesIt_data()
 {
     QTest::addColumn<QString>("state");
@@ -1250,7 +1362,8 @@ void TestDbfTable::readerUsesAMatchingIndexFileAndNeverWritesIt()
     }
     QCOMPARE(reader.locateDated("978", QDate(2000, 1, 1)), state == "stale");
     double sum = 0;
-    reader.forEachDatedValue("840", [&sum](quint32, QDate, double value) { sum += value; });
+    for (const DbfRecordWalk::DatedValue& dated : DbfRecordWalk(reader).datedValues("840"))
+        sum += dated.value;
     QCOMPARE(sum, double(days) * (days + 1) / 2 - (state == "stale" ? 1 : 0));
     reader.close();
     QCOMPARE(readAll(m_indexPath), index);
