@@ -4,14 +4,12 @@
 
 #include <QString>
 
-// The chart window's library, found and loaded at the first chart: beside the program (the build
-// tree, a program folder) or where it is installed beside it, never through the library search
-// path.
+// The chart window's library (ProgramLibrary), loaded at the first chart.
 class ChartLibrary
 {
 public:
-    // The library's entry point, loaded once per process; null when the library could not be
-    // loaded, and errorString() says why.
+    // The library's entry point; null when the library could not be loaded, and errorString()
+    // says why.
     static ChartWindowEntry entry();
     static QString errorString();
 };

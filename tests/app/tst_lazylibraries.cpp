@@ -49,6 +49,8 @@ void TestLazyLibraries::librariesLoadedWhenUsed_data()
     QTest::newRow("silent start: no chart library") << QStringList{"/h"} << "libQt6Charts.so" << false << 0;
     QTest::newRow("silent start: no printing library")
         << QStringList{"/h"} << "libQt6PrintSupport.so" << false << 0;
+    QTest::newRow("silent start: no keyring library")
+        << QStringList{"/h"} << "libqt6keychain.so" << false << 0;
     // The silent run makes no window, so nothing reads a picture.
     QTest::newRow("silent start: no picture plugins") << QStringList{"/h"} << "libqjpeg.so" << false << 0;
     QTest::newRow("rate from the archive: no network library")
