@@ -264,8 +264,10 @@ void TestDbfTable::badFilesFailAndStayUntouched_data()
         << with(HeaderLength, QByteArray(1, '\0')) << "не помечена ни как действующая, ни как удалённая";
     QTest::newRow("no fields") << with(32, "\x0D") << "нет ни одного поля";
     QTest::newRow("256 fields") << manyFields << "слишком много полей";
-    QTest::newRow("field without a name") << with(32, QByteArray(11, '\0')) << "неверное имя поля";
-    QTest::newRow("blank in a name") << with(32, QByteArray("VALUTA ID\0\0", 11)) << "неверное имя поля";
+    QTest::newRow("field without a name") << with(32, QByteArray(11, '\0')) << "поле без имени";
+    QTest::newRow("name of eleven characters") << with(32, "VALUTAIDENT") << "слишком длинное имя поля";
+    QTest::newRow("blank in a name")
+        << with(32, QByteArray("VALUTA ID\0\0", 11)) << "недопустимый знак в имени поля";
     QTest::newRow("two fields of one name")
         << with(64, QByteArray("VALUTAID\0\0\0", 11)) << "два поля с одним именем";
     QTest::newRow("unknown field type") << with(32 + 11, "Q") << "неизвестный тип поля";
