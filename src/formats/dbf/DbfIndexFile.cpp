@@ -132,10 +132,10 @@ bool DbfIndexFile::read(QIODevice& file, qint64 fileSize, const DbfTableState& t
             const Entry next = layout.decode(key, inLog ? stored & ~RemovalBit : stored, value);
             if (next.recordNumber >= table.recordCount) // guard: record-number
                 return refuse(layout, "запись за концом таблицы");
+            if (!inLog && !layout.readRunEntry(next)) // guard: run-order
+                return refuse(layout, "ряд не по порядку ключей");
             if (inLog)
                 logged(next, (stored & RemovalBit) != 0);
-            else if (!layout.readRunEntry(next)) // guard: run-order
-                return refuse(layout, "ряд не по порядку ключей");
         }
         done += count;
     }
