@@ -2,7 +2,6 @@
 #include "ModalAnswers.h"
 #include "NamedChild.h"
 #include "app/MainForm.h"
-#include "board/BoardRow.h"
 #include "chart/DiagForm.h"
 #include "system/clock/Clock.h"
 #include "widgets/DateEdit.h"
@@ -34,8 +33,8 @@ void TestChartButton::opensChartOfRow()
     qputenv("KOVRIDA_RATES_URL", "http://127.0.0.1:9");
     TfmMain window({}, sandbox.path());
     window.showAsStarted();
-    auto* row = boardRow(window, 31);
-    QVERIFY(row);
+    QToolButton* chartButton = rowButton(window, 31, "sb1");
+    QVERIFY(chartButton);
 
     QString caption;
     bool chartedLeftOut = false;
@@ -54,7 +53,7 @@ void TestChartButton::opensChartOfRow()
         start = namedChild<DateEdit>(*diag, "edStartDate")->date();
         QTest::mouseClick(namedChild<QPushButton>(*diag, "Button1"), Qt::LeftButton);
     });
-    QTest::mouseClick(row->chartButton, Qt::LeftButton);
+    QTest::mouseClick(chartButton, Qt::LeftButton);
     QCOMPARE(caption, QStringLiteral("Диаграмма \"Доллар США\""));
     QVERIFY(chartedLeftOut);
     QCOMPARE(referenceCount, 135);
