@@ -34,9 +34,9 @@ BoardRow::BoardRow(int index, QWidget* parent) : QFrame(parent), m_index(index)
     setFrameStyle(QFrame::Panel | QFrame::Raised);
 
     const QString name = valutaName(index);
-    label = new QLabel(name + u':', this);
-    label->setObjectName(controlName("la1", index));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_label = new QLabel(name + u':', this);
+    m_label->setObjectName(controlName("la1", index));
+    m_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     cursEdit = new CurrencyEdit(this);
     cursEdit->setObjectName(controlName("ed1", index));
@@ -45,30 +45,36 @@ BoardRow::BoardRow(int index, QWidget* parent) : QFrame(parent), m_index(index)
     cursEdit->setDisplayFormat(QStringLiteral("(не получен)"));
     cursEdit->setAccessibleName(name);
 
-    archiveButton = makeButton("sb", BoardIcons::archive(), QStringLiteral("Архив \"%1\""));
-    chartButton = makeButton("sb1", BoardIcons::chart(), QStringLiteral("Диаграмма \"%1\""));
-    closeButton = makeButton("sb2", BoardIcons::close(), QStringLiteral("Закрыть \"%1\""));
-    upButton = makeButton("sb3", BoardIcons::up(), QStringLiteral("Переместить \"%1\" вверх"));
-    downButton = makeButton("sb4", BoardIcons::down(), QStringLiteral("Переместить \"%1\" вниз"));
+    m_archiveButton = makeButton("sb", BoardIcons::archive(), QStringLiteral("Архив \"%1\""));
+    m_chartButton = makeButton("sb1", BoardIcons::chart(), QStringLiteral("Диаграмма \"%1\""));
+    m_closeButton = makeButton("sb2", BoardIcons::close(), QStringLiteral("Закрыть \"%1\""));
+    m_upButton = makeButton("sb3", BoardIcons::up(), QStringLiteral("Переместить \"%1\" вверх"));
+    m_downButton = makeButton("sb4", BoardIcons::down(), QStringLiteral("Переместить \"%1\" вниз"));
+    connect(m_archiveButton, &QToolButton::clicked, this, &BoardRow::archiveClicked);
+    connect(m_chartButton, &QToolButton::clicked, this,
+            [this] { emit chartClicked(m_chartButton->toolTip()); });
+    connect(m_closeButton, &QToolButton::clicked, this, &BoardRow::closeClicked);
+    connect(m_upButton, &QToolButton::clicked, this, &BoardRow::upClicked);
+    connect(m_downButton, &QToolButton::clicked, this, &BoardRow::downClicked);
     fitFont();
 
     auto* arrows = new QVBoxLayout;
     arrows->setContentsMargins(0, 0, 0, 0);
     arrows->setSpacing(0);
-    arrows->addWidget(upButton);
-    arrows->addWidget(downButton);
+    arrows->addWidget(m_upButton);
+    arrows->addWidget(m_downButton);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(arrows);
     layout->addStretch();
-    layout->addWidget(label);
+    layout->addWidget(m_label);
     layout->addSpacing(2);
     layout->addWidget(cursEdit);
-    layout->addWidget(archiveButton);
-    layout->addWidget(chartButton);
-    layout->addWidget(closeButton, 0, Qt::AlignTop);
+    layout->addWidget(m_archiveButton);
+    layout->addWidget(m_chartButton);
+    layout->addWidget(m_closeButton, 0, Qt::AlignTop);
 }
 
 void BoardRow::fitFont()
@@ -76,7 +82,7 @@ void BoardRow::fitFont()
     const int rowHeight = heightFor(fontMetrics());
     setFixedHeight(rowHeight);
     // The name and its colon stay whole beside the rate box, whatever the font.
-    label->setMinimumWidth(qMax(120, label->fontMetrics().horizontalAdvance(label->text()) + 2));
+    m_label->setMinimumWidth(qMax(120, m_label->fontMetrics().horizontalAdvance(m_label->text()) + 2));
     // The box holds its longest text whole, with a margin, in the font in use.
     cursEdit->setFixedSize(qMax(87, lineEditWidthFor(*cursEdit, {QStringLiteral("(не получен)"),
                                                                  QStringLiteral("99 999,9999")})),
@@ -87,11 +93,11 @@ void BoardRow::fitFont()
         button->setIconSize(size - QSize(2, 2));
         button->setFixedSize(size);
     };
-    fit(archiveButton, 20, 20);
-    fit(chartButton, 20, 20);
-    fit(closeButton, 12, 11);
-    fit(upButton, 11, 11);
-    fit(downButton, 11, 11);
+    fit(m_archiveButton, 20, 20);
+    fit(m_chartButton, 20, 20);
+    fit(m_closeButton, 12, 11);
+    fit(m_upButton, 11, 11);
+    fit(m_downButton, 11, 11);
 }
 
 void BoardRow::changeEvent(QEvent* event)
@@ -118,5 +124,5 @@ QToolButton* BoardRow::makeButton(const char* templateName, const QIcon& icon, c
 
 QList<QWidget*> BoardRow::focusOrder() const
 {
-    return {upButton, downButton, cursEdit, archiveButton, chartButton, closeButton};
+    return {m_upButton, m_downButton, cursEdit, m_archiveButton, m_chartButton, m_closeButton};
 }

@@ -7,8 +7,9 @@ class QLabel;
 class QFontMetrics;
 class QToolButton;
 
-// One currency's row on the rates board: its name, its rate and five small buttons. Every
-// button carries the currency index as its "tag" property.
+// One currency's row on the rates board: its name, its rate and five small buttons, each of
+// which says it was clicked by a signal of the row. Every button carries the currency index as
+// its "tag" property.
 class BoardRow : public QFrame
 {
     Q_OBJECT
@@ -25,13 +26,15 @@ public:
     // The row's controls that take the focus, left to right.
     QList<QWidget*> focusOrder() const;
 
-    QLabel* label;
     CurrencyEdit* cursEdit;
-    QToolButton* archiveButton; // sb
-    QToolButton* chartButton;   // sb1
-    QToolButton* closeButton;   // sb2
-    QToolButton* upButton;      // sb3
-    QToolButton* downButton;    // sb4
+
+signals:
+    void archiveClicked();
+    // `hint` is the chart button's hint, which names the currency.
+    void chartClicked(const QString& hint);
+    void closeClicked();
+    void upClicked();
+    void downClicked();
 
 private:
     QToolButton* makeButton(const char* templateName, const QIcon& icon, const QString& hintPattern);
@@ -40,4 +43,10 @@ private:
     void changeEvent(QEvent* event) override;
 
     int m_index;
+    QLabel* m_label;
+    QToolButton* m_archiveButton; // sb
+    QToolButton* m_chartButton;   // sb1
+    QToolButton* m_closeButton;   // sb2
+    QToolButton* m_upButton;      // sb3
+    QToolButton* m_downButton;    // sb4
 };

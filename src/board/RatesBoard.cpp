@@ -47,12 +47,12 @@ RatesBoard::RatesBoard(ValutaSlots& valuta, QWidget* parent)
 BoardRow* RatesBoard::buildRow(int index)
 {
     auto* row = new BoardRow(index, m_content);
-    connect(row->archiveButton, &QToolButton::clicked, this, [this, index] { emit archiveClicked(index); });
-    connect(row->chartButton, &QToolButton::clicked, this,
-            [this, row, index] { emit chartClicked(index, row->chartButton->toolTip()); });
-    connect(row->closeButton, &QToolButton::clicked, this, [this, index] { emit closeClicked(index); });
-    connect(row->upButton, &QToolButton::clicked, this, [this, index] { sb3Click(index); });
-    connect(row->downButton, &QToolButton::clicked, this, [this, index] { sb4Click(index); });
+    connect(row, &BoardRow::archiveClicked, this, [this, index] { emit archiveClicked(index); });
+    connect(row, &BoardRow::chartClicked, this,
+            [this, index](const QString& hint) { emit chartClicked(index, hint); });
+    connect(row, &BoardRow::closeClicked, this, [this, index] { emit closeClicked(index); });
+    connect(row, &BoardRow::upClicked, this, [this, index] { sb3Click(index); });
+    connect(row, &BoardRow::downClicked, this, [this, index] { sb4Click(index); });
     m_rows.at(std::size_t(index)) = row;
     return row;
 }

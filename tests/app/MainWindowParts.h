@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 // The parts of the main window a test reaches as a user sees them: a currency's board row, its
 // rate box, its item in the pick menu and the order of the rows on the board.
@@ -21,6 +22,16 @@ inline BoardRow* boardRow(const QObject& window, int index)
 {
     const auto* board = window.findChild<RatesBoard*>();
     return board ? board->row(index) : nullptr;
+}
+
+// A button of a currency's board row, by the name the row of index 1 gives it ("sb" to "sb4"),
+// or nullptr while the row was never shown.
+inline QToolButton* rowButton(const QObject& window, int index, const char* name)
+{
+    const BoardRow* row = boardRow(window, index);
+    const QString named =
+        index == 1 ? QString::fromLatin1(name) : QStringLiteral("%1_%2").arg(name).arg(index);
+    return row ? row->findChild<QToolButton*>(named, Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 // The rate box of a currency's board row, or nullptr while the row was never shown.

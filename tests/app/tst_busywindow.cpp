@@ -6,7 +6,6 @@
 #include "app/MainForm.h"
 #include "app/TrayController.h"
 #include "archive/ArchiveTable.h"
-#include "board/BoardRow.h"
 #include "catalogue/ServiceListFile.h"
 #include "chart/DiagForm.h"
 #include "chart/RateChartView.h"
@@ -307,8 +306,8 @@ void TestBusyWindow::chartDownloadCancels()
     QVERIFY(service.isRunning());
     service.publish();
     auto window = makeWindow();
-    auto* row = boardRow(*window, 31);
-    QVERIFY(row);
+    QToolButton* chartButton = rowButton(*window, 31, "sb1");
+    QVERIFY(chartButton);
 
     bool shown = false;
     QString what;
@@ -336,7 +335,7 @@ void TestBusyWindow::chartDownloadCancels()
         if (diag->isVisible())
             namedChild<QPushButton>(*diag, "Button1")->click();
     });
-    QTest::mouseClick(row->chartButton, Qt::LeftButton);
+    QTest::mouseClick(chartButton, Qt::LeftButton);
     QVERIFY(shown);
     QCOMPARE(what, QStringLiteral("История: Доллар США, 2024"));
     QCOMPARE_LT(cancelMs, 1000);

@@ -3,7 +3,6 @@
 #include "NamedChild.h"
 #include "UserSandbox.h"
 #include "app/MainForm.h"
-#include "board/BoardRow.h"
 #include "system/clock/Clock.h"
 #include "widgets/DateEdit.h"
 
@@ -44,8 +43,8 @@ void TestChartLibrary::chartWindowFromItsLibrary()
     qputenv("KOVRIDA_RATES_URL", "http://127.0.0.1:9");
     TfmMain window({}, sandbox.path());
     window.showAsStarted();
-    auto* row = boardRow(window, 31);
-    QVERIFY(row);
+    QToolButton* chartButton = rowButton(window, 31, "sb1");
+    QVERIFY(chartButton);
     QVERIFY2(!chartLibraryLoaded(), "the chart library is loaded before the first chart");
 
     QByteArray className;
@@ -63,7 +62,7 @@ void TestChartLibrary::chartWindowFromItsLibrary()
             start = startDate->date();
         QTest::mouseClick(namedChild<QPushButton>(*dialog, "Button1"), Qt::LeftButton);
     });
-    QTest::mouseClick(row->chartButton, Qt::LeftButton);
+    QTest::mouseClick(chartButton, Qt::LeftButton);
     QCOMPARE(className, QByteArray("TfmDiag"));
     QCOMPARE(caption, QStringLiteral("Диаграмма \"Доллар США\""));
     QCOMPARE(start, QDate(2024, 3, 15));

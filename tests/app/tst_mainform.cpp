@@ -278,14 +278,15 @@ void TestMainForm::refreshForTomorrowIsGrey()
 void TestMainForm::movesRows()
 {
     auto window = makeWindow();
-    auto* row = boardRow(*window, 32);
-    QVERIFY(row);
-    QTest::mouseClick(row->upButton, Qt::LeftButton);
+    QToolButton* up = rowButton(*window, 32, "sb3");
+    QToolButton* down = rowButton(*window, 32, "sb4");
+    QVERIFY(up && down);
+    QTest::mouseClick(up, Qt::LeftButton);
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{5, 32, 31}));
-    QTest::mouseClick(row->upButton, Qt::LeftButton);
-    QTest::mouseClick(row->upButton, Qt::LeftButton); // the top row stays
+    QTest::mouseClick(up, Qt::LeftButton);
+    QTest::mouseClick(up, Qt::LeftButton); // the top row stays
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{32, 5, 31}));
-    QTest::mouseClick(row->downButton, Qt::LeftButton);
+    QTest::mouseClick(down, Qt::LeftButton);
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{5, 32, 31}));
 
     // The places the window keeps are the ones it saves with the settings.
@@ -301,16 +302,17 @@ void TestMainForm::movesRows()
 void TestMainForm::pointerFollowsMovedRow()
 {
     auto window = makeWindow();
-    auto* row = boardRow(*window, 5);
-    const QPoint onButton = row->downButton->mapToGlobal(row->downButton->rect().center());
+    QToolButton* down = rowButton(*window, 5, "sb4");
+    QVERIFY(down);
+    const QPoint onButton = down->mapToGlobal(down->rect().center());
     QCursor::setPos(onButton);
-    row->downButton->click();
+    down->click();
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{31, 5, 32}));
     QCOMPARE(QCursor::pos(), onButton + QPoint(0, 21));
-    QCOMPARE(row->downButton->mapToGlobal(row->downButton->rect().center()), QCursor::pos());
-    row->downButton->click();
+    QCOMPARE(down->mapToGlobal(down->rect().center()), QCursor::pos());
+    down->click();
     QCOMPARE(QCursor::pos(), onButton + QPoint(0, 42));
-    row->downButton->click(); // the bottom row: nothing moves
+    down->click(); // the bottom row: nothing moves
     QCOMPARE(QCursor::pos(), onButton + QPoint(0, 42));
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{31, 32, 5}));
 }
@@ -326,7 +328,7 @@ void TestMainForm::closeAndReopenTemplateRow()
     QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("&Валюты (4 из 135)"));
     QCOMPARE(namedChild<RatesBoard>(*window, "Panel5")->scrollRange(), 4 * 21);
 
-    QTest::mouseClick(templateRow->closeButton, Qt::LeftButton);
+    QTest::mouseClick(rowButton(*window, 1, "sb2"), Qt::LeftButton);
     QVERIFY(!templateRow->isVisible());
     QVERIFY(!valutaItem(*window, 1)->isChecked());
     QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("&Валюты (3 из 135)"));
@@ -365,8 +367,7 @@ void TestMainForm::switchingOnWithoutDateStaysOffline()
 void TestMainForm::archiveButtonShowsArchivePage()
 {
     auto window = makeWindow();
-    auto* row = boardRow(*window, 32);
-    QTest::mouseClick(row->archiveButton, Qt::LeftButton);
+    QTest::mouseClick(rowButton(*window, 32, "sb"), Qt::LeftButton);
     QCOMPARE(namedChild<QTabWidget>(*window, "pc")->currentWidget(),
              namedChild<QWidget>(*window, "tsArchive"));
     QCOMPARE(namedChild<QComboBox>(*window, "cbValuta")->currentText(), QStringLiteral("Евро"));
@@ -539,8 +540,7 @@ void TestMainForm::settingsSurviveRestart()
     {
         auto window = makeWindow();
         valutaItem(*window, 1)->trigger();
-        auto* row = boardRow(*window, 32);
-        QTest::mouseClick(row->upButton, Qt::LeftButton);
+        QTest::mouseClick(rowButton(*window, 32, "sb3"), Qt::LeftButton);
         namedChild<QAction>(*window, "miRunner")->setChecked(false);
         window->resize(600, 400);
         window->findChild<ConverterPage*>()->setValutas(31, 32);
@@ -568,7 +568,7 @@ void TestMainForm::archivePageFollowsTheArchive()
 
     // The dollar's archive button: the start-up stored today's rate.
     namedChild<QTabWidget>(*window, "pc")->setCurrentWidget(namedChild<QWidget>(*window, "tsCurs"));
-    QTest::mouseClick(boardRow(*window, 31)->archiveButton, Qt::LeftButton);
+    QTest::mouseClick(rowButton(*window, 31, "sb"), Qt::LeftButton);
     QCOMPARE(page->valutaIndex(), CatalogueIndex(31));
     QCOMPARE(namedChild<MemoryTableModel>(*page, "taArchive")->rowCount(), 1);
 
@@ -600,7 +600,7 @@ void TestMainForm::archivePageFollowsTheArchive()
 void TestMainForm::actionButtonSavesArchive()
 {
     auto window = makeWindow({QStringLiteral("/g")});
-    QTest::mouseClick(boardRow(*window, 31)->archiveButton, Qt::LeftButton);
+    QTest::mouseClick(rowButton(*window, 31, "sb"), Qt::LeftButton);
     namedChild<DateEdit>(*window, "edDate")->setDate(QDate());
     ModalAnswers::FileDialogSeen seen;
     ModalAnswers::answerFileDialog(1, m_sandbox->filePath(QStringLiteral("kurs")), &seen);
@@ -643,7 +643,7 @@ void TestMainForm::tabFollowsBoardOrder()
 {
     auto window = makeWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    QTest::mouseClick(boardRow(*window, 32)->upButton, Qt::LeftButton);
+    QTest::mouseClick(rowButton(*window, 32, "sb3"), Qt::LeftButton);
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{5, 32, 31}));
     // From the top row's first button, Tab walks every control of each row, row by row.
     QVERIFY(KeyboardWalk::tabTo(*window, QStringLiteral("sb3_5")));

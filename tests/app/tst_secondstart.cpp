@@ -1,9 +1,9 @@
 #include "ChildEnvironment.h"
 #include "PrivateSessionBus.h"
+#include "PrivateXServer.h"
 #include "RatesService.h"
 #include "TestPaths.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,8 +64,8 @@ private:
     QString describe(const QString& window) const;
 
     PrivateSessionBus m_bus;
+    std::unique_ptr<PrivateXServer> m_xServer;
     QString m_display;
-    std::unique_ptr<QProcess> m_server;
     std::unique_ptr<QProcess> m_windowManager;
     std::unique_ptr<QProcess> m_trayHost;
     std::unique_ptr<QTemporaryDir> m_sandbox;
@@ -98,16 +98,9 @@ void TestSecondStart::startServer(std::unique_ptr<QProcess>& process, const QStr
 void TestSecondStart::initTestCase()
 {
     QVERIFY(m_bus.isRunning());
-    m_server = std::make_unique<QProcess>();
-    m_server->start(QStringLiteral("Xvfb"),
-                    {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    QVERIFY2(m_server->waitForStarted(10000), "Xvfb (package xvfb) is needed");
-    const QDeadlineTimer deadline(15000);
-    while (!m_server->canReadLine() && !deadline.hasExpired())
-        m_server->waitForReadyRead(200);
-    const QString number = QString::fromLatin1(m_server->readLine()).trimmed();
-    QVERIFY2(!number.isEmpty(), "Xvfb gave no display");
-    m_display = u':' + number;
+    m_xServer = std::make_unique<PrivateXServer>(PrivateXServer::Display::ForChildren);
+    QVERIFY2(m_xServer->isRunning(), qPrintable(m_xServer->errorString()));
+    m_display = m_xServer->display();
 
     startServer(m_windowManager, QStringLiteral("openbox"), {"--sm-disable"});
     QTRY_VERIFY2_WITH_TIMEOUT(x(QStringLiteral("xdotool"), {"get_num_desktops"}).toInt() > 1,
@@ -116,13 +109,12 @@ void TestSecondStart::initTestCase()
 
 void TestSecondStart::cleanupTestCase()
 {
-    for (QProcess* process : {m_windowManager.get(), m_server.get()}) {
-        if (process) {
-            process->terminate();
-            if (!process->waitForFinished(5000))
-                process->kill();
-        }
+    if (m_windowManager) {
+        m_windowManager->terminate();
+        if (!m_windowManager->waitForFinished(5000))
+            m_windowManager->kill();
     }
+    m_xServer.reset();
 }
 
 void TestSecondStart::init()

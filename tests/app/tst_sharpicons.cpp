@@ -4,7 +4,6 @@
 #include "UserSandbox.h"
 #include "app/MainForm.h"
 #include "app/ProgramIcon.h"
-#include "board/BoardRow.h"
 #include "chart/DiagForm.h"
 #include "system/clock/Clock.h"
 #include "widgets/PageTabBar.h"
@@ -134,8 +133,8 @@ void TestSharpIcons::programAndTrayIcon()
 
 void TestSharpIcons::chartWindowButtons()
 {
-    BoardRow* row = boardRow(*m_window, 31);
-    QVERIFY(row);
+    QToolButton* chartButton = rowButton(*m_window, 31, "sb1");
+    QVERIFY(chartButton);
     QStringList found;
     bool opened = false;
     ModalAnswers::atModal<TfmDiag>([&](TfmDiag* diag) {
@@ -144,8 +143,8 @@ void TestSharpIcons::chartWindowButtons()
         diag->reject();
     });
     // Opened from the keyboard: the row's chart button takes the focus and Space presses it.
-    row->chartButton->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(row->chartButton, Qt::Key_Space);
+    chartButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(chartButton, Qt::Key_Space);
     QVERIFY(opened);
     QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
 }

@@ -1,7 +1,7 @@
 #include "ChildEnvironment.h"
+#include "PrivateXServer.h"
 #include "TestPaths.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -41,8 +41,8 @@ private:
     QString visibleMainWindow() const;
 
     QTemporaryDir m_sandbox;
+    std::unique_ptr<PrivateXServer> m_xServer;
     QString m_display;
-    std::unique_ptr<QProcess> m_server;
     std::unique_ptr<QProcess> m_trayHost;
 };
 
@@ -61,16 +61,9 @@ QString TestTrayX11::x(const QString& program, const QStringList& arguments, int
 
 void TestTrayX11::initTestCase()
 {
-    m_server = std::make_unique<QProcess>();
-    m_server->start(QStringLiteral("Xvfb"),
-                    {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    QVERIFY2(m_server->waitForStarted(10000), "Xvfb (package xvfb) is needed");
-    const QDeadlineTimer deadline(15000);
-    while (!m_server->canReadLine() && !deadline.hasExpired())
-        m_server->waitForReadyRead(200);
-    const QString number = QString::fromLatin1(m_server->readLine()).trimmed();
-    QVERIFY2(!number.isEmpty(), "Xvfb gave no display");
-    m_display = u':' + number;
+    m_xServer = std::make_unique<PrivateXServer>(PrivateXServer::Display::ForChildren);
+    QVERIFY2(m_xServer->isRunning(), qPrintable(m_xServer->errorString()));
+    m_display = m_xServer->display();
 
     m_trayHost = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -89,13 +82,12 @@ void TestTrayX11::initTestCase()
 
 void TestTrayX11::cleanupTestCase()
 {
-    for (QProcess* process : {m_trayHost.get(), m_server.get()}) {
-        if (process) {
-            process->terminate();
-            if (!process->waitForFinished(5000))
-                process->kill();
-        }
+    if (m_trayHost) {
+        m_trayHost->terminate();
+        if (!m_trayHost->waitForFinished(5000))
+            m_trayHost->kill();
     }
+    m_xServer.reset();
 }
 
 DockedIcon TestTrayX11::dockedIcon() const

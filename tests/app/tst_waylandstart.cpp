@@ -1,9 +1,9 @@
 #include "ChildEnvironment.h"
 #include "HeadlessWeston.h"
+#include "PrivateXServer.h"
 #include "RatesService.h"
 #include "TestPaths.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -144,15 +144,9 @@ void TestWaylandStart::runsThroughXServerBesideCompositor()
     HeadlessWeston weston;
     QVERIFY2(weston.isRunning(), qPrintable(weston.errorString()));
     // Xvfb stands in for XWayland: an X server the session names in DISPLAY.
-    QProcess xServer;
-    xServer.start(QStringLiteral("Xvfb"),
-                  {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    QVERIFY2(xServer.waitForStarted(10000), "Xvfb (package xvfb) is needed");
-    const QDeadlineTimer deadline(15000);
-    while (!xServer.canReadLine() && !deadline.hasExpired())
-        xServer.waitForReadyRead(200);
-    const QString display = u':' + QString::fromLatin1(xServer.readLine()).trimmed();
-    QVERIFY2(display.size() > 1, "Xvfb gave no display");
+    const PrivateXServer xServer(PrivateXServer::Display::ForChildren);
+    QVERIFY2(xServer.isRunning(), qPrintable(xServer.errorString()));
+    const QString display = xServer.display();
 
     QProcessEnvironment env = sessionEnvironment(weston);
     env.insert(QStringLiteral("DISPLAY"), display);
@@ -176,9 +170,6 @@ void TestWaylandStart::runsThroughXServerBesideCompositor()
     QVERIFY(!weston.topLevelTitles().contains(MainCaption));
 
     endBySignal(process);
-    xServer.terminate();
-    if (!xServer.waitForFinished(5000))
-        xServer.kill();
 }
 
 QTEST_GUILESS_MAIN(TestWaylandStart)

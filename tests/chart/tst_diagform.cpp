@@ -479,6 +479,18 @@ void TestDiagForm::chartJoinsDaysWithBothRates()
         QVERIFY(point.y() >= rateAxis(chart)->min() && point.y() <= rateAxis(chart)->max());
     QCOMPARE(dateAxis(chart)->min().date(), march(1));
     QCOMPARE(dateAxis(chart)->max().date(), march(5));
+
+    // The next chart gathers anew: against the pound, quoted on the 4th alone, none of the euro's
+    // days is drawn.
+    const int gbp = indexOfValutaId(826).row();
+    m_fixture->store(CatalogueIndex(gbp), march(4), 120.0);
+    child<QComboBox>("cbValuta")->setCurrentIndex(child<QComboBox>("cbValuta")->findData(gbp));
+    QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton);
+    QVERIFY(chart->isVisible());
+    const QList<QPointF> again = line(chart)->points();
+    QCOMPARE(again.size(), 1);
+    QCOMPARE(QDateTime::fromMSecsSinceEpoch(qint64(again.first().x())).date(), march(4));
+    QCOMPARE(again.first().y(), 94.0 / 120.0);
 }
 
 void TestDiagForm::noDataWarning()

@@ -9,11 +9,13 @@
 
 extern char** environ;
 
-PrivateXServer::PrivateXServer()
+PrivateXServer::PrivateXServer(Display use)
 {
     int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
+    if (pipe(pipeEnds) != 0) {
+        m_errorString = QStringLiteral("no pipe for Xvfb's display number");
         return;
+    }
     const std::string fd = std::to_string(pipeEnds[1]);
     const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen", "0",
                           "1024x768x24", "-nolisten",  "tcp",      nullptr};
@@ -22,18 +24,24 @@ PrivateXServer::PrivateXServer()
     close(pipeEnds[1]);
     if (!spawned) {
         close(pipeEnds[0]);
+        m_errorString = QStringLiteral("Xvfb (package xvfb) is needed");
         return;
     }
-    // Xvfb writes the display number it took once it accepts connections.
+    // Xvfb writes the display number it took once it accepts connections; it ends the pipe
+    // when it cannot start.
     char buffer[16] = {};
     const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer - 1);
     close(pipeEnds[0]);
-    if (got <= 0) {
+    const QByteArray number = got > 0 ? QByteArray(buffer).trimmed() : QByteArray();
+    if (number.isEmpty()) {
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
+        m_errorString = QStringLiteral("Xvfb gave no display");
         return;
     }
-    qputenv("DISPLAY", QByteArray(":") + QByteArray(buffer).trimmed());
+    m_display = QLatin1Char(':') + QString::fromLatin1(number);
+    if (use == Display::OfProcess)
+        qputenv("DISPLAY", m_display.toLatin1());
     m_pid = pid;
 }
 

@@ -22,54 +22,66 @@ constexpr int MaxNumericLength = 32;
         QStringLiteral("Файл не является таблицей dBase: %1.").arg(QString::fromUtf8(reason)).toStdString());
 }
 
-bool validName(const QByteArray& name, int maxLength)
+// The reason a field name cannot be used, or nullptr.
+const char* nameProblem(const QByteArray& name, int maxLength)
 {
-    if (name.isEmpty() || name.size() > maxLength)
-        return false;
+    if (name.isEmpty()) // guard: name-empty
+        return "поле без имени";
+    if (name.size() > maxLength) // guard: name-length
+        return "слишком длинное имя поля";
     for (char c : name) {
-        if (c <= ' ' || c > '~')
-            return false;
+        if (c <= ' ' || c > '~') // guard: name-character
+            return "недопустимый знак в имени поля";
     }
-    return true;
+    return nullptr;
 }
 
 // The reason a field cannot be used, or nullptr.
 const char* fieldProblem(const DbfField& field)
 {
+    if (!QByteArrayView("CNFDL").contains(field.type)) // guard: field-type
+        return "неизвестный тип поля";
     switch (field.type) {
     case 'C':
-        return field.length >= 1 && field.length <= 255 ? nullptr : "неверная длина текстового поля";
+        if (field.length < 1 || field.length > 255) // guard: text-length
+            return "неверная длина текстового поля";
+        break;
     case 'N':
     case 'F':
-        if (field.length < 1 || field.length > MaxNumericLength)
+        if (field.length < 1 || field.length > MaxNumericLength) // guard: number-length
             return "неверная длина числового поля";
-        return field.decimals >= 0 && field.decimals < field.length ? nullptr
-                                                                    : "неверное число знаков после запятой";
+        if (field.decimals < 0 || field.decimals >= field.length) // guard: number-decimals
+            return "неверное число знаков после запятой";
+        break;
     case 'D':
-        return field.length == 8 ? nullptr : "неверная длина поля даты";
+        if (field.length != 8) // guard: date-length
+            return "неверная длина поля даты";
+        break;
     case 'L':
-        return field.length == 1 ? nullptr : "неверная длина логического поля";
-    default:
-        return "неизвестный тип поля";
+        if (field.length != 1) // guard: logical-length
+            return "неверная длина логического поля";
+        break;
     }
+    return nullptr;
 }
 
 // Checks names, types and lengths, and lays the fields out one after another.
 int layOut(QList<DbfField>& fields, int nameLength)
 {
-    if (fields.isEmpty())
+    if (fields.isEmpty()) // guard: no-fields
         fail("нет ни одного поля");
-    if (fields.size() > MaxFields)
+    if (fields.size() > MaxFields) // guard: many-fields
         fail("слишком много полей");
     QSet<QByteArray> names;
     int offset = 1;
     for (DbfField& field : fields) {
-        if (!validName(field.name, nameLength))
-            fail("неверное имя поля");
-        if (const char* problem = fieldProblem(field))
+        const char* problem = nameProblem(field.name, nameLength);
+        if (!problem)
+            problem = fieldProblem(field);
+        if (problem) // guard: field
             fail(problem);
         const QByteArray upper = field.name.toUpper();
-        if (names.contains(upper))
+        if (names.contains(upper)) // guard: name-twice
             fail("два поля с одним именем");
         names.insert(upper);
         if (field.type == 'C')
@@ -90,55 +102,45 @@ QByteArray nameFromBytes(const char* bytes, int size)
 
 DbfHeader DbfHeader::read(QIODevice& file, qint64 fileSize)
 {
-    if (fileSize < Level4Size)
+    if (fileSize < Level4Size) // guard: file-short
         fail("файл короче заголовка");
-    if (!file.seek(0))
+    if (!file.seek(0)) // guard: seek
         fail("файл не читается");
     const QByteArray start = file.read(Level4Size);
-    if (start.size() != Level4Size)
+    if (start.size() != Level4Size) // guard: start-read
         fail("начало файла не читается");
     const auto* bytes = reinterpret_cast<const uchar*>(start.constData());
 
-    DbfHeader header;
-    int fixedSize = 0;
-    int descriptorSize = 0;
-    int nameLength = 0;
-    if (bytes[0] == Level4Version) {
-        header.level = 4;
-        fixedSize = Level4Size;
-        descriptorSize = Level4DescriptorSize;
-        nameLength = Level4NameLength;
-    } else if (bytes[0] == Level7Version) {
-        header.level = 7;
-        fixedSize = Level7Size;
-        descriptorSize = Level7DescriptorSize;
-        nameLength = Level7NameLength;
-    } else {
+    if (bytes[0] != Level4Version && bytes[0] != Level7Version) // guard: version
         fail("неизвестная версия файла");
-    }
+    DbfHeader header;
+    header.level = bytes[0] == Level4Version ? 4 : 7;
+    const int fixedSize = header.level == 4 ? Level4Size : Level7Size;
+    const int descriptorSize = header.level == 4 ? Level4DescriptorSize : Level7DescriptorSize;
+    const int nameLength = header.level == 4 ? Level4NameLength : Level7NameLength;
     header.recordCount = qFromLittleEndian<quint32>(bytes + RecordCountOffset);
     header.headerLength = qFromLittleEndian<quint16>(bytes + 8);
     header.recordLength = qFromLittleEndian<quint16>(bytes + 10);
 
-    if (header.headerLength < fixedSize + descriptorSize + 1)
+    if (header.headerLength < fixedSize + descriptorSize + 1) // guard: header-short
         fail("заголовок слишком короток");
-    if (header.headerLength > fileSize)
+    if (header.headerLength > fileSize) // guard: header-long
         fail("заголовок длиннее файла");
-    if (header.recordLength < 2)
+    if (header.recordLength < 2) // guard: record-short
         fail("неверная длина записи");
 
     // The rest of the header follows the fixed part read above.
     const QByteArray whole = start + file.read(header.headerLength - Level4Size);
-    if (whole.size() != header.headerLength)
+    if (whole.size() != header.headerLength) // guard: descriptors-read
         fail("описание полей не читается");
 
     int position = fixedSize;
     for (;;) {
-        if (position >= header.headerLength)
+        if (position >= header.headerLength) // guard: terminator
             fail("нет конца описания полей");
         if (whole.at(position) == Terminator)
             break;
-        if (position + descriptorSize > header.headerLength)
+        if (position + descriptorSize > header.headerLength) // guard: descriptor-past
             fail("описание поля выходит за заголовок");
         const char* descriptor = whole.constData() + position;
         DbfField field;
@@ -156,15 +158,15 @@ DbfHeader DbfHeader::read(QIODevice& file, qint64 fileSize)
         header.fields.append(field);
         position += descriptorSize;
     }
-    if (layOut(header.fields, nameLength) != header.recordLength)
+    if (layOut(header.fields, nameLength) != header.recordLength) // guard: record-length
         fail("длина записи не совпадает с полями");
     const qint64 recordsEnd = qint64(header.headerLength) + qint64(header.recordCount) * header.recordLength;
-    if (recordsEnd > fileSize)
+    if (recordsEnd > fileSize) // guard: records-end
         fail("файл короче, чем обещает заголовок");
     // Past the counted records lie at most an end mark, or one record whose append was cut short
     // before the count was written. More is records the count does not know of, which appends
     // would overwrite.
-    if (fileSize - recordsEnd > header.recordLength + 1)
+    if (fileSize - recordsEnd > header.recordLength + 1) // guard: records-past
         fail("в файле больше записей, чем указано в заголовке");
     return header;
 }

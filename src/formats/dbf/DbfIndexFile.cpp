@@ -45,46 +45,70 @@ QByteArray DbfIndexFile::headerBytes(const DbfIndexLayout& layout, const DbfTabl
 bool DbfIndexFile::read(const QString& fileName, const DbfTableState& table, DbfIndexLayout& layout,
                         const std::function<void(const Entry& entry, bool removal)>& logged)
 {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) // guard: open
+        return refuse(layout, "файл не открывается");
+    return read(file, file.size(), table, layout, logged);
+}
+
+bool DbfIndexFile::read(QIODevice& file, qint64 fileSize, const DbfTableState& table, DbfIndexLayout& layout,
+                        const std::function<void(const Entry& entry, bool removal)>& logged)
+{
     close();
     layout.clear();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const std::optional<DbfIndexHeader> read = DbfIndexHeader::decode(file.read(HeaderSize));
+    QString headerRefusal;
+    const std::optional<DbfIndexHeader> read = DbfIndexHeader::decode(file.read(HeaderSize), &headerRefusal);
     if (!read)
-        return false;
+        return refuse(layout, headerRefusal);
     const DbfIndexHeader& header = *read;
-    if (header.keyLength != quint32(m_keyLength) || header.updating ||
-        header.recordCount != table.recordCount || !(header.tableStamp == table.stamp) ||
-        header.expressionHash != m_expressionHash)
-        return false;
+    if (header.keyLength != quint32(m_keyLength)) // guard: key-length
+        return refuse(layout, "ключ другой длины");
+    if (header.updating) // guard: updating
+        return refuse(layout, "изменение таблицы не было закончено");
+    if (header.recordCount != table.recordCount) // guard: record-count
+        return refuse(layout, "сделан для другого числа записей");
+    if (!(header.tableStamp == table.stamp)) // guard: table-stamp
+        return refuse(layout, "таблица с тех пор изменена");
+    if (header.expressionHash != m_expressionHash) // guard: expression
+        return refuse(layout, "сделан для другого ключа");
     const quint32 groupCount = header.groupCount;
     const quint32 runCount = header.runCount;
     const quint32 logCount = header.logCount;
     const quint64 slotCount = header.slotCount;
     const quint64 valueCount = header.valueCount;
-    if (groupCount > table.recordCount || runCount > table.recordCount || valueCount > table.recordCount ||
-        logCount > RemovalBit || slotCount > DbfIndexLayout::maxSlotCount(groupCount) ||
-        (!layout.isDated() && (groupCount != 0 || slotCount != 0 || valueCount != 0)))
-        return false;
+    // Counts no table of this size gives are refused before they size a read.
+    if (groupCount > table.recordCount) // guard: group-count
+        return refuse(layout, "групп больше, чем записей в таблице");
+    if (runCount > table.recordCount) // guard: run-count
+        return refuse(layout, "в ряду больше элементов, чем записей в таблице");
+    if (valueCount > table.recordCount) // guard: value-count
+        return refuse(layout, "значений больше, чем записей в таблице");
+    if (logCount > RemovalBit) // guard: log-count
+        return refuse(layout, "журнал длиннее возможного");
+    if (slotCount > DbfIndexLayout::maxSlotCount(groupCount)) // guard: slot-count
+        return refuse(layout, "ячеек больше, чем может быть у групп");
+    if (!layout.isDated() && (groupCount != 0 || slotCount != 0 || valueCount != 0)) // guard: undated
+        return refuse(layout, "группы по датам у ключа без даты");
     const int stride = layout.stride();
     const qint64 slotsAt = HeaderSize + qint64(groupCount) * GroupSize + qint64(valueCount) * 8;
     const qint64 runAt = slotsAt + qint64(slotCount) * 4;
     const qint64 logAt = runAt + qint64(runCount) * stride;
-    if (file.size() != logAt + qint64(logCount) * stride)
-        return false;
+    if (fileSize != logAt + qint64(logCount) * stride) // guard: file-size
+        return refuse(layout, "длина файла не совпадает с заголовком");
 
     DbfStreamHash body;
     const QByteArray groups = file.read(qint64(groupCount) * GroupSize);
-    if (groups.size() != qint64(groupCount) * GroupSize || !layout.readGroups(groups, slotCount, valueCount))
-        return false;
+    if (groups.size() != qint64(groupCount) * GroupSize) // guard: groups-read
+        return refuse(layout, "группы не читаются");
+    if (!layout.readGroups(groups, slotCount, valueCount)) // guard: groups
+        return refuse(layout, "неверные группы");
     body.add(groups.constData(), groups.size());
 
     // The values and slots are not read here: they are used from the file's map, each group's
     // checked against its own checksum when it is first used, and only the pages touched cost
     // memory and time.
-    if (!file.seek(runAt))
-        return false;
+    if (!file.seek(runAt)) // guard: run-seek
+        return refuse(layout, "начало ряда не читается");
     QByteArray piece(ReadChunkBytes, Qt::Uninitialized);
 
     // The run and the log are read into memory; both are short unless the key has no date.
@@ -95,9 +119,10 @@ bool DbfIndexFile::read(const QString& fileName, const DbfTableState& table, Dbf
         const bool inLog = done >= runCount;
         const quint32 count =
             quint32(qMin<qint64>(chunk, inLog ? runCount + logCount - done : runCount - done));
-        if (file.read(piece.data(), qint64(count) * stride) != qint64(count) * stride)
-            return false;
-        (inLog ? logHash : body).add(piece.constData(), qint64(count) * stride);
+        const qint64 length = qint64(count) * stride;
+        if (file.read(piece.data(), length) != length) // guard: entries-read
+            return refuse(layout, inLog ? "журнал не читается" : "ряд не читается");
+        (inLog ? logHash : body).add(piece.constData(), length);
         for (quint32 i = 0; i < count; ++i) {
             const char* bytes = piece.constData() + qint64(i) * stride;
             const quint32 stored = qFromLittleEndian<quint32>(bytes + m_keyLength);
@@ -105,24 +130,32 @@ bool DbfIndexFile::read(const QString& fileName, const DbfTableState& table, Dbf
             char key[24] = {};
             memcpy(key, bytes, size_t(m_keyLength));
             const Entry next = layout.decode(key, inLog ? stored & ~RemovalBit : stored, value);
-            if (next.recordNumber >= table.recordCount)
-                return false;
-            if (!inLog) {
-                if (!layout.readRunEntry(next))
-                    return false;
-            } else {
+            if (next.recordNumber >= table.recordCount) // guard: record-number
+                return refuse(layout, "запись за концом таблицы");
+            if (!inLog && !layout.readRunEntry(next)) // guard: run-order
+                return refuse(layout, "ряд не по порядку ключей");
+            if (inLog)
                 logged(next, (stored & RemovalBit) != 0);
-            }
         }
         done += count;
     }
-    if (body.result() != header.bodyHash || logHash.result() != header.logHash)
-        return false;
+    if (body.result() != header.bodyHash) // guard: body-checksum
+        return refuse(layout, "неверная контрольная сумма групп и ряда");
+    if (logHash.result() != header.logHash) // guard: log-checksum
+        return refuse(layout, "неверная контрольная сумма журнала");
     layout.finishRun();
     m_bodyHash = body.result();
     m_logHash = logHash;
     m_logCount = logCount;
     return true;
+}
+
+bool DbfIndexFile::refuse(DbfIndexLayout& layout, const QString& reason)
+{
+    close();
+    layout.clear();
+    m_refusal = reason;
+    return false;
 }
 
 bool DbfIndexFile::open(const QString& fileName, DbfIndexLayout& layout, bool writable)
@@ -194,6 +227,7 @@ void DbfIndexFile::close()
     m_pendingLog.clear();
     m_writeFailed = false;
     m_warning.clear();
+    m_refusal.clear();
 }
 
 void DbfIndexFile::beginUpdate(DbfIndexLayout& layout, const DbfTableState& table)

@@ -5,6 +5,7 @@
 #include "formats/dbf/DbfStreamHash.h"
 #include "formats/dbf/PositionalFile.h"
 
+#include <QIODevice>
 #include <QString>
 #include <functional>
 
@@ -33,9 +34,14 @@ public:
     DbfIndexFile(int keyLength, quint64 expressionHash);
 
     // Reads the whole file when it is sound and made for `table`: the body into `layout`, and each
-    // entry of the log, in order, to `logged`. False otherwise.
+    // entry of the log, in order, to `logged`. False otherwise, and refusal() says why.
     bool read(const QString& fileName, const DbfTableState& table, DbfIndexLayout& layout,
               const std::function<void(const Entry& entry, bool removal)>& logged);
+    // The same from `file`, at its start, whose size was `fileSize` when it was looked at.
+    bool read(QIODevice& file, qint64 fileSize, const DbfTableState& table, DbfIndexLayout& layout,
+              const std::function<void(const Entry& entry, bool removal)>& logged);
+    // Why the last read() refused the file; empty after one that read it.
+    QString refusal() const { return m_refusal; }
     // Opens the file just read or written, for its log when `writable`, and has the layout read
     // its values and slots from the file's map (or a copy, where it cannot be mapped).
     bool open(const QString& fileName, DbfIndexLayout& layout, bool writable);
@@ -60,6 +66,8 @@ public:
 
 private:
     QByteArray headerBytes(const DbfIndexLayout& layout, const DbfTableState& table, bool updating) const;
+    // Ends a read that refuses the file, for `reason`, with nothing of it kept.
+    bool refuse(DbfIndexLayout& layout, const QString& reason);
 
     int m_keyLength;
     quint64 m_expressionHash;
@@ -70,4 +78,5 @@ private:
     QByteArray m_pendingLog;
     bool m_writeFailed = false; // the file is no longer written
     QString m_warning;
+    QString m_refusal;
 };

@@ -79,17 +79,26 @@ QByteArray DbfIndexHeader::encode() const
     return writer.m_bytes;
 }
 
-std::optional<DbfIndexHeader> DbfIndexHeader::decode(QByteArrayView bytes)
+std::optional<DbfIndexHeader> DbfIndexHeader::decode(QByteArrayView bytes, QString* refusal)
 {
-    if (bytes.size() < Size || memcmp(bytes.data(), Magic, sizeof Magic) != 0 ||
-        qFromLittleEndian<quint64>(bytes.data() + ChecksumAt) != hash(bytes.data(), ChecksumAt))
+    const auto refuse = [refusal](const char* reason) {
+        if (refusal)
+            *refusal = QString::fromUtf8(reason);
         return std::nullopt;
+    };
+    if (bytes.size() < Size) // guard: header-short
+        return refuse("файл короче заголовка");
+    if (memcmp(bytes.data(), Magic, sizeof Magic) != 0) // guard: magic
+        return refuse("файл другого вида");
+    const quint64 checksum = qFromLittleEndian<quint64>(bytes.data() + ChecksumAt);
+    if (checksum != hash(bytes.data(), ChecksumAt)) // guard: header-checksum
+        return refuse("неверная контрольная сумма заголовка");
     DbfIndexHeader header;
     Reader reader(bytes.data() + sizeof Magic);
     quint32 flags = 0;
     eachField(header, reader, flags);
-    if ((flags & ~UpdatingFlag) != 0)
-        return std::nullopt;
+    if ((flags & ~UpdatingFlag) != 0) // guard: flags
+        return refuse("неизвестные флаги заголовка");
     header.updating = flags == UpdatingFlag;
     return header;
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 #include <optional>
 
 // The fixed start of the index file: its form, the state of the table it was made for, the sizes
@@ -27,8 +28,9 @@ struct DbfIndexHeader
     quint64 logHash = 0;
 
     QByteArray encode() const;
-    // The header in `bytes`; none when they are not a header of this form or fail its checksum.
-    static std::optional<DbfIndexHeader> decode(QByteArrayView bytes);
+    // The header in `bytes`; none when they are not a header of this form or fail its checksum,
+    // and then `refusal`, when given, says why.
+    static std::optional<DbfIndexHeader> decode(QByteArrayView bytes, QString* refusal = nullptr);
 
     // FNV-1a, for the header and the key expression.
     static quint64 hash(const char* data, qint64 size);

@@ -1,5 +1,6 @@
 #include "FileBytes.h"
 #include "Level7Table.h"
+#include "formats/dbf/DbfIndexFile.h"
 #include "formats/dbf/DbfIndexHeader.h"
 #include "formats/dbf/DbfKeyExpression.h"
 #include "formats/dbf/DbfRecordWalk.h"
@@ -85,6 +86,8 @@ private slots:
     void batchOfManyChangesIsWrittenOrDroppedWhole();
     void indexRebuiltWhenMissingDamagedOrStale_data();
     void indexRebuiltWhenMissingDamagedOrStale();
+    void indexCutWhileItIsReadIsRefused_data();
+    void indexCutWhileItIsReadIsRefused();
     void level7TableIsReadAndCopiedToLevel4();
     void fileShortenedUnderAReaderGivesAReadError_data();
     void fileShortenedUnderAReaderGivesAReadError();
@@ -94,6 +97,9 @@ private slots:
     void readerUsesAMatchingIndexFileAndNeverWritesIt();
 
 private:
+    // A table of 22 rates and its index file: the body holds 21 of them, the log one.
+    void makeIndexedTable();
+
     QString m_path;
     QString m_indexPath;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -273,8 +279,10 @@ void TestDbfTable::badFilesFailAndStayUntouched_data()
         << with(HeaderLength, QByteArray(1, '\0')) << "не помечена ни как действующая, ни как удалённая";
     QTest::newRow("no fields") << with(32, "\x0D") << "нет ни одного поля";
     QTest::newRow("256 fields") << manyFields << "слишком много полей";
-    QTest::newRow("field without a name") << with(32, QByteArray(11, '\0')) << "неверное имя поля";
-    QTest::newRow("blank in a name") << with(32, QByteArray("VALUTA ID\0\0", 11)) << "неверное имя поля";
+    QTest::newRow("field without a name") << with(32, QByteArray(11, '\0')) << "поле без имени";
+    QTest::newRow("name of eleven characters") << with(32, "VALUTAIDENT") << "слишком длинное имя поля";
+    QTest::newRow("blank in a name") << with(32, QByteArray("VALUTA ID\0\0", 11))
+                                     << "недопустимый знак в имени поля";
     QTest::newRow("two fields of one name")
         << with(64, QByteArray("VALUTAID\0\0\0", 11)) << "два поля с одним именем";
     QTest::newRow("unknown field type") << with(32 + 11, "Q") << "неизвестный тип поля";
@@ -859,31 +867,71 @@ void TestDbfTable::batchOfManyChangesIsWrittenOrDroppedWhole()
 
 void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale_data()
 {
-    // Each row reaches one check of the index file; "resealed" rows keep every checksum right,
-    // so that only the check they name can refuse the file.
+    // Each row reaches one check of the index file, named by the reason the reader gives; resealed
+    // rows keep every checksum right, so that only the check they name can refuse the file. No
+    // reason: the file is read, and a damaged group is found when it is first used.
     QTest::addColumn<QString>("change");
-    QTest::newRow("missing") << "missing";
-    QTest::newRow("byte of the body flipped") << "flipbody";
-    QTest::newRow("byte of the log flipped") << "fliplog";
-    QTest::newRow("header checksum") << "headersum";
-    QTest::newRow("cut short") << "truncate";
-    QTest::newRow("bytes past the log") << "longer";
-    QTest::newRow("table grown by another program") << "grow";
-    QTest::newRow("record changed by another program") << "rewrite";
-    QTest::newRow("made for another key") << "otherkey";
-    QTest::newRow("file of the second form") << "secondform";
-    QTest::newRow("resealed as it was") << "asitwas";
-    QTest::newRow("left mid-update, resealed") << "updating";
-    QTest::newRow("flag of a later form, resealed") << "laterflag";
-    QTest::newRow("key of another length, resealed") << "keylength";
-    QTest::newRow("another record count, resealed") << "recordcount";
-    QTest::newRow("another change time of the table, resealed") << "changetime";
-    QTest::newRow("log names a record past the table, resealed") << "logrecord";
-    QTest::newRow("group of an unknown form, resealed") << "groupflags";
-    QTest::newRow("group key longer than the prefix, resealed") << "groupkey";
-    QTest::newRow("group past the year 9999, resealed") << "groupdays";
-    QTest::newRow("slot area larger than its groups, resealed") << "slots";
-    QTest::newRow("run out of order, resealed") << "runorder";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing"
+                             << "файл не открывается";
+    QTest::newRow("shorter than its header") << "stub"
+                                             << "файл короче заголовка";
+    QTest::newRow("byte of the values flipped") << "flipbody"
+                                                << "";
+    QTest::newRow("byte of the run flipped") << "fliprun"
+                                             << "неверная контрольная сумма групп и ряда";
+    QTest::newRow("byte of the log flipped") << "fliplog"
+                                             << "неверная контрольная сумма журнала";
+    QTest::newRow("header checksum") << "headersum"
+                                     << "неверная контрольная сумма заголовка";
+    QTest::newRow("cut short") << "truncate"
+                               << "длина файла не совпадает с заголовком";
+    QTest::newRow("bytes past the log") << "longer"
+                                        << "длина файла не совпадает с заголовком";
+    QTest::newRow("table grown by another program") << "grow"
+                                                    << "сделан для другого числа записей";
+    QTest::newRow("record changed by another program") << "rewrite"
+                                                       << "таблица с тех пор изменена";
+    QTest::newRow("made for another key") << "otherkey"
+                                          << "сделан для другого ключа";
+    QTest::newRow("file of the second form") << "secondform"
+                                             << "файл другого вида";
+    QTest::newRow("resealed as it was") << "asitwas"
+                                        << "";
+    QTest::newRow("left mid-update, resealed") << "updating"
+                                               << "изменение таблицы не было закончено";
+    QTest::newRow("flag of a later form, resealed") << "laterflag"
+                                                    << "неизвестные флаги заголовка";
+    QTest::newRow("key of another length, resealed") << "keylength"
+                                                     << "ключ другой длины";
+    QTest::newRow("another record count, resealed") << "recordcount"
+                                                    << "сделан для другого числа записей";
+    QTest::newRow("another change time of the table, resealed") << "changetime"
+                                                                << "таблица с тех пор изменена";
+    QTest::newRow("more groups than records") << "groupcount"
+                                              << "групп больше, чем записей в таблице";
+    QTest::newRow("longer run than the table") << "runcount"
+                                               << "в ряду больше элементов, чем записей в таблице";
+    QTest::newRow("more values than records") << "valuecount"
+                                              << "значений больше, чем записей в таблице";
+    QTest::newRow("log longer than it can be") << "logcount"
+                                               << "журнал длиннее возможного";
+    QTest::newRow("more slots than groups can have") << "slotcount"
+                                                     << "ячеек больше, чем может быть у групп";
+    QTest::newRow("groups of dates for a key without one, resealed") << "undated"
+                                                                     << "группы по датам у ключа без даты";
+    QTest::newRow("log names a record past the table, resealed") << "logrecord"
+                                                                 << "запись за концом таблицы";
+    QTest::newRow("group of an unknown form, resealed") << "groupflags"
+                                                        << "неверные группы";
+    QTest::newRow("group key longer than the prefix, resealed") << "groupkey"
+                                                                << "неверные группы";
+    QTest::newRow("group past the year 9999, resealed") << "groupdays"
+                                                        << "неверные группы";
+    QTest::newRow("slot area larger than its groups, resealed") << "slots"
+                                                                << "неверные группы";
+    QTest::newRow("run out of order, resealed") << "runorder"
+                                                << "ряд не по порядку ключей";
 }
 
 namespace {
@@ -906,6 +954,42 @@ QByteArray resealed(const QByteArray& index, const std::function<void(DbfIndexHe
     header.bodyHash = body.result();
     header.logHash = log.result();
     return header.encode() + index.mid(DbfIndexHeader::Size);
+}
+
+// The index file with `change` made to its header and only the header's own checksum made right:
+// for counts no checksum of the rest could follow.
+QByteArray headerChanged(const QByteArray& index, const std::function<void(DbfIndexHeader&)>& change)
+{
+    DbfIndexHeader header = DbfIndexHeader::decode(index).value();
+    change(header);
+    return header.encode() + index.mid(DbfIndexHeader::Size);
+}
+
+// The table's state as its writer records it in the index file: its record count and file stamp.
+DbfTableState tableState(const QString& tablePath)
+{
+    PositionalFile file;
+    if (!file.open(tablePath, false))
+        return {};
+    return {qFromLittleEndian<quint32>(readAll(tablePath).constData() + 4), file.stamp()};
+}
+
+// Why the index file's reader refuses the file at `indexPath`, or nothing when it reads it, for
+// `table` and the key `expression` over the rate fields, the index made as a table makes it.
+QString refusalOf(const QString& indexPath, const DbfTableState& table, const QString& expression,
+                  QIODevice* cut = nullptr)
+{
+    QList<DbfField> fields = rateFields;
+    for (int i = 0, offset = 1; i < fields.size(); offset += fields[i].length, ++i)
+        fields[i].offset = offset;
+    const DbfKeyExpression key(expression, fields);
+    const QByteArray made = expression.toUtf8() + '|';
+    DbfIndexLayout layout(key.keyLength(), key.endsWithDate());
+    DbfIndexFile file(key.keyLength(), DbfIndexHeader::hash(made.constData(), made.size()));
+    const auto logged = [](const DbfIndexLayout::Entry&, bool) {};
+    const bool read = cut ? file.read(*cut, QFileInfo(indexPath).size(), table, layout, logged)
+                          : file.read(indexPath, table, layout, logged);
+    return read ? QString() : file.refusal();
 }
 
 } // namespace
@@ -962,19 +1046,7 @@ QByteArray inSecondForm(const QByteArray& index)
 void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
 {
     QFETCH(QString, change);
-    DbfTable::create(m_path, rateFields);
-    {
-        DbfTable table;
-        table.open(m_path);
-        for (int day = 1; day <= 19; ++day)
-            appendRate(table, 840, QDate(2007, 3, day), day);
-        // Second records of two days, which go to the run beside the currency's group.
-        appendRate(table, 840, QDate(2007, 3, 18), 18.5);
-        appendRate(table, 840, QDate(2007, 3, 19), 19.5);
-        // Built from the records: 21 in the body; one more in the log after it.
-        table.openIndex(m_indexPath, keyExpression);
-        appendRate(table, 840, QDate(2007, 3, 20), 20);
-    }
+    makeIndexedTable();
     QByteArray index = readAll(m_indexPath);
     constexpr int groupAt = DbfIndexHeader::Size;
     QByteArray dbf = readAll(m_path);
@@ -982,8 +1054,15 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
     QString expression = keyExpression;
     if (change == "missing") {
         QVERIFY(QFile::remove(m_indexPath));
+    } else if (change == "stub") {
+        writeAll(m_indexPath, index.left(50));
     } else if (change == "flipbody") {
         index[groupAt + 40 + 1] = char(index[groupAt + 40 + 1] ^ 0x01); // a rate's bits, past the group
+        writeAll(m_indexPath, index);
+    } else if (change == "fliprun") {
+        // A rate's bits in the run's last entry, the log's one entry after it.
+        const qsizetype rate = index.size() - 2 * 23 + 16;
+        index[rate] = char(index[rate] ^ 0x01);
         writeAll(m_indexPath, index);
     } else if (change == "fliplog") {
         index[index.size() - 1] = char(index[index.size() - 1] ^ 0x01);
@@ -1008,6 +1087,27 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
         writeAll(m_indexPath, resealed(index, [](DbfIndexHeader& header) { header.keyLength = 12; }));
     } else if (change == "recordcount") {
         writeAll(m_indexPath, resealed(index, [](DbfIndexHeader& header) { header.recordCount = 19; }));
+    } else if (change == "groupcount") {
+        writeAll(m_indexPath, headerChanged(index, [](DbfIndexHeader& header) { header.groupCount = 23; }));
+    } else if (change == "runcount") {
+        writeAll(m_indexPath, headerChanged(index, [](DbfIndexHeader& header) { header.runCount = 23; }));
+    } else if (change == "valuecount") {
+        writeAll(m_indexPath, headerChanged(index, [](DbfIndexHeader& header) { header.valueCount = 23; }));
+    } else if (change == "logcount") {
+        writeAll(m_indexPath,
+                 headerChanged(index, [](DbfIndexHeader& header) { header.logCount = 0x80000001; }));
+    } else if (change == "slotcount") {
+        writeAll(m_indexPath, headerChanged(index, [](DbfIndexHeader& header) {
+                     header.slotCount = DbfIndexLayout::maxSlotCount(header.groupCount) + 1;
+                 }));
+    } else if (change == "undated") {
+        // The file, with its group of dates, made over to a key of the currency alone.
+        expression = QStringLiteral("STR(VALUTAID,3)");
+        const QByteArray made = expression.toUtf8() + '|';
+        writeAll(m_indexPath, headerChanged(index, [&made](DbfIndexHeader& header) {
+                     header.keyLength = 3;
+                     header.expressionHash = DbfIndexHeader::hash(made.constData(), made.size());
+                 }));
     } else if (change == "changetime") {
         writeAll(m_indexPath,
                  resealed(index, [](DbfIndexHeader& header) { header.tableStamp.changedNs ^= 1; }));
@@ -1051,17 +1151,18 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
     } else if (change == "rewrite") {
         dbf.replace(HeaderLength + 1, 18, numberText("978.000000000"));
         writeAll(m_path, dbf);
-    } else {
+    } else if (change == "otherkey") {
         expression = QStringLiteral("DTOS(CURSDATE)+STR(VALUTAID,3)");
     }
+    QTEST(refusalOf(m_indexPath, tableState(m_path), expression), "reason");
 
     DbfTable table;
     table.open(m_path);
     table.openIndex(m_indexPath, expression);
     // Refused as it is opened; a damaged group only when the group is first used.
     QCOMPARE(table.indexRebuilt(), change != "asitwas" && change != "flipbody");
-    if (change == "otherkey") {
-        QVERIFY(table.locateKey("20070305840"));
+    if (change == "otherkey" || change == "undated") {
+        QVERIFY(table.locateKey(change == "otherkey" ? "20070305840" : "840"));
         return;
     }
     for (int day = 2; day <= 20; ++day)
@@ -1073,6 +1174,59 @@ void TestDbfTable::indexRebuiltWhenMissingDamagedOrStale()
     table.open(m_path);
     table.openIndex(m_indexPath, expression);
     QVERIFY(!table.indexRebuilt());
+}
+
+void TestDbfTable::makeIndexedTable()
+{
+    DbfTable::create(m_path, rateFields);
+    {
+        DbfTable table;
+        table.open(m_path);
+        for (int day = 1; day <= 19; ++day)
+            appendRate(table, 840, QDate(2007, 3, day), day);
+        // Second records of two days, which go to the run beside the currency's group.
+        appendRate(table, 840, QDate(2007, 3, 18), 18.5);
+        appendRate(table, 840, QDate(2007, 3, 19), 19.5);
+        // Built from the records: 21 in the body; one more in the log after it.
+        table.openIndex(m_indexPath, keyExpression);
+        appendRate(table, 840, QDate(2007, 3, 20), 20);
+    }
+}
+
+void TestDbfTable::indexCutWhileItIsReadIsRefused_data()
+{
+    // The file is as long as its header says when it is looked at, and ends early as it is read.
+    QTest::addColumn<QString>("cutIn");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("groups") << "groups"
+                            << "группы не читаются";
+    QTest::newRow("values, before the run") << "values"
+                                            << "начало ряда не читается";
+    QTest::newRow("run") << "run"
+                         << "ряд не читается";
+    QTest::newRow("log") << "log"
+                         << "журнал не читается";
+}
+
+void TestDbfTable::indexCutWhileItIsReadIsRefused()
+{
+    QFETCH(QString, cutIn);
+    makeIndexedTable();
+    QByteArray index = readAll(m_indexPath);
+    const DbfIndexHeader header = DbfIndexHeader::decode(index).value();
+    const qint64 groupsEnd = DbfIndexHeader::Size + qint64(header.groupCount) * 40;
+    const qint64 runAt = groupsEnd + qint64(header.valueCount) * 8 + qint64(header.slotCount) * 4;
+    const qint64 logAt = runAt + qint64(header.runCount) * (11 + 4 + 8);
+    QCOMPARE(header.groupCount, 1u);
+    QCOMPARE(header.logCount, 1u);
+    const qint64 end = cutIn == "groups"   ? groupsEnd - 1
+                       : cutIn == "values" ? runAt - 1
+                       : cutIn == "run"    ? logAt - 1
+                                           : index.size() - 1;
+    index.truncate(end);
+    QBuffer cut(&index);
+    QVERIFY(cut.open(QIODevice::ReadOnly));
+    QTEST(refusalOf(m_indexPath, tableState(m_path), keyExpression, &cut), "reason");
 }
 
 void TestDbfTable::level7TableIsReadAndCopiedToLevel4()
