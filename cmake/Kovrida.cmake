@@ -10,6 +10,30 @@ function(kovrida_add_library name)
     target_link_libraries(${name} PUBLIC ${L_PUBLIC_LIBS} PRIVATE ${L_PRIVATE_LIBS})
 endfunction()
 
+# kovrida_static_closure(<out> <target>): the program's static libraries that <target> links,
+# directly or through others, in <out>.
+function(kovrida_static_closure out target)
+    set(found)
+    set(visited ${target})
+    set(pending ${target})
+    while(pending)
+        list(POP_FRONT pending current)
+        get_target_property(links ${current} INTERFACE_LINK_LIBRARIES)
+        foreach(link IN LISTS links)
+            string(REGEX REPLACE "^\\$<LINK_ONLY:(.+)>$" "\\1" link "${link}")
+            if(TARGET ${link} AND link MATCHES "^kovrida_" AND NOT link IN_LIST visited)
+                list(APPEND visited ${link})
+                list(APPEND pending ${link})
+                get_target_property(type ${link} TYPE)
+                if(type STREQUAL STATIC_LIBRARY)
+                    list(APPEND found ${link})
+                endif()
+            endif()
+        endforeach()
+    endwhile()
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # kovrida_include_folder(<target> PUBLIC|INTERFACE): gives <target> its include folder, filled
 # with links to the headers among its sources once its folder's CMakeLists is read to the end (so
 # that headers added by target_sources count too).

@@ -12,8 +12,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The keyring library loads libsecret only when the program runs, so shlibdeps cannot see it;
 # without it the proxy password would never reach a GNOME-style keyring. The program itself
-# loads libcurl at its first download, unseen by shlibdeps too.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsecret-1-0, libcurl4 (>= 7.85)")
+# loads libcurl at its first download and libxlsxwriter at its first XLSX export, unseen by
+# shlibdeps too.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsecret-1-0, libcurl4 (>= 7.85), libxlsxwriter4")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://kovrida.example.org/)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "official exchange rates of the Bank of Russia")
 # The summary comes first in the package's description; this paragraph follows it.

@@ -4,6 +4,7 @@
 #include "app/ProgramIcon.h"
 #include "app/ScriptOptions.h"
 #include "app/ScriptRun.h"
+#include "app/SilentRun.h"
 #include "app/SilentRunReport.h"
 #include "archive/ArchiveLocation.h"
 #include "system/instance/InstanceActivation.h"
@@ -43,19 +44,17 @@ void silentRunMessages(QtMsgType type, const QMessageLogContext& context, const 
         qtHandler(type, context, message);
 }
 
-// Creates the main window, which does the start-up work, and destroys it at once, which does the
-// shut-down work. Each failure is one line on standard error; the exit status says what failed.
+// Does the start-up and shut-down work without a window. Each failure is one line on standard
+// error; the exit status says what failed.
 int silentRun(int argc, char** argv, const QStringList& arguments)
 {
-    // The silent run needs no display: the window is made and destroyed off screen.
+    // The silent run needs no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qtHandler = qInstallMessageHandler(silentRunMessages);
     KovridaApplication application(argc, argv);
     KovridaApplication::setSilent(true);
-    auto window =
-        std::make_unique<TfmMain>(arguments, ArchiveLocation::folder(QCoreApplication::applicationDirPath()));
-    const SilentRunReport report = window->silentRunReport();
-    window.reset();
+    const SilentRunReport report =
+        SilentRun::run(arguments, ArchiveLocation::folder(QCoreApplication::applicationDirPath()));
     for (const QString& line : report.lines())
         std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     return report.exitCode();

@@ -114,13 +114,16 @@ medianRun() {
 }
 
 # The median of seven first paints, in ms, of a program started in a folder on the X server
-# $display: the probe ends it at its first picture.
+# $display: the probe ends it at its first picture. Each run starts from an empty archive: the
+# probe's abrupt end leaves the archive as a crash would, and the next start would measure its
+# recovery instead of a start.
 medianFirstPaint() {
     local folder=$1 home times=() start
     shift
     home=$(mktemp -d)
     mkdir -m 700 "$home/run"
     for _ in 0 1 2 3 4 5 6 7; do
+        rm -f "$folder/Valuta.DBF" "$folder/VALUTA.CDX"
         start=$(date +%s%N)
         times+=($(cd "$folder" && env HOME="$home" XDG_RUNTIME_DIR="$home/run" DISPLAY="$display" \
             QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent KOVRIDA_BENCH_START="$start" \

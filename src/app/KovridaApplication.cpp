@@ -28,11 +28,6 @@ void KovridaApplication::setSilent(bool silent)
     ErrorBox::setSilent(silent);
 }
 
-bool KovridaApplication::isSilent()
-{
-    return ErrorBox::isSilent();
-}
-
 void KovridaApplication::showError(const QString& message)
 {
     ErrorBox::show(message);

@@ -21,7 +21,6 @@ public:
 
     // The silent run ("/h") shows no window and asks nothing.
     static void setSilent(bool silent);
-    static bool isSilent();
 
 private:
     QTranslator m_qtTexts;

@@ -1,8 +1,10 @@
 #include "app/MainForm.h"
 
+#include "app/ChartLibrary.h"
 #include "app/CommandLineSwitch.h"
 #include "app/InfoPage.h"
 #include "app/KovridaApplication.h"
+#include "app/ListedCatalogue.h"
 #include "app/MainSettings.h"
 #include "app/PickMenu.h"
 #include "app/StatusLine.h"
@@ -12,7 +14,6 @@
 #include "board/CurrencyPicker.h"
 #include "board/RatesBoard.h"
 #include "catalogue/ServiceListFile.h"
-#include "chart/DiagForm.h"
 #include "converter/ConverterPage.h"
 #include "formats/registry/Registry.h"
 #include "rates/PasswordForm.h"
@@ -63,10 +64,9 @@ namespace {
 constexpr int MinimumWidth = 425;
 constexpr int MinimumHeight = 293;
 constexpr int HourMs = 3600000;
-// How long the start-up waits for an archive that another program is writing: a silent run from
-// cron outwaits another copy's fetch; a window should not keep its user waiting long.
-constexpr std::chrono::seconds SilentArchiveWait{30};
-constexpr std::chrono::seconds WindowArchiveWait{3};
+// How long the start-up waits for an archive that another program is writing: a window should not
+// keep its user waiting long.
+constexpr std::chrono::seconds ArchiveWait{3};
 
 // Each with its mnemonic: Alt and the underlined letter press the button.
 const char* const ActionCaptions[] = {"&Получить курсы", "&Пересчитать", "&Сохранить", "&Посетить сайт"};
@@ -95,15 +95,6 @@ QColor presentationColour(RatePresentation::Colour colour, const QPalette& palet
     return palette.color(QPalette::WindowText);
 }
 
-// The currency slots of this run. Before them, the catalogue takes the rows that the kept copy of
-// the service's list adds: the board, the menus, the ticker and the settings are all sized by it.
-// A list fetched during the run serves the lookups at once, and adds its rows at the next start.
-ValutaSlots slotsOfListedCatalogue()
-{
-    ServiceListFile::applyAtStart(ServiceListFile::defaultFileName());
-    return ValutaSlots();
-}
-
 // An error that ended a refresh or a conversion goes to the error box.
 void showFailure(const LookupResult& result)
 {
@@ -122,9 +113,7 @@ QString ratesTopic(QDate date)
 TfmMain::TfmMain(const QStringList& arguments, const QString& archiveFolder, QWidget* parent)
     : QWidget(parent), m_valuta(slotsOfListedCatalogue()),
       m_client(
-          [this](ServiceClient::Credentials& credentials) {
-              return !KovridaApplication::isSilent() && TfmPassword::ask(credentials, this);
-          },
+          [this](ServiceClient::Credentials& credentials) { return TfmPassword::ask(credentials, this); },
           [] { return std::make_shared<BusyCursor>(); }),
       m_lookup(m_archive, m_client), m_currencyList(m_client),
       m_refresh(m_lookup, m_valuta,
@@ -169,12 +158,10 @@ void TfmMain::buildLayout()
     m_calculatorTab->setObjectName(QStringLiteral("tsCalc"));
 
     m_saveDialog = new SaveDialog(this);
-    m_archivePage =
-        new ArchivePage(m_archive, m_valuta, *m_saveDialog, [this] { return m_dateEdit->date(); });
-    m_archiveTab = m_archivePage;
-    m_archiveValutaList = m_archivePage->valutaBox();
-    // The archive commands answer their shortcuts on every page.
-    addActions(m_archivePage->shortcutActions());
+    // The archive page is made when it is first needed (archivePage()), inside its tab's page.
+    m_archiveTab = new QWidget;
+    m_archiveTab->setObjectName(QStringLiteral("tsArchive"));
+    (new QVBoxLayout(m_archiveTab))->setContentsMargins(0, 0, 0, 0);
 
     m_info = new InfoPage(QString::fromUtf8(Caption), nullptr);
     m_infoTab = m_info;
@@ -267,8 +254,6 @@ void TfmMain::buildLayout()
     connect(m_calculator, &ConverterPage::actionRequested, this, &TfmMain::btOkClick);
     connect(m_hourlyTimer, &QTimer::timeout, this, &TfmMain::tmUpdateTimer);
     connect(m_dateEdit, &QLineEdit::textChanged, this, &TfmMain::edDateChange);
-    connect(&m_lookup, &RateLookup::rateStored, m_archivePage, &ArchivePage::rateStored);
-    connect(m_archivePage, &ArchivePage::watchedRatesChanged, this, &TfmMain::BuildRunnerText);
     connect(m_currencyMenu->runnerItem(), &QAction::triggered, this, &TfmMain::miRunnerClick);
     connect(m_currencyMenu->autoUpdateItem(), &QAction::triggered, this, &TfmMain::miAutoUpdateClick);
     connect(m_currencyMenu->autoRunItem(), &QAction::triggered, this, &TfmMain::miAutoRunClick);
@@ -296,17 +281,10 @@ void TfmMain::FormCreate()
     updateTrayTip();
     connect(m_statusLine, &StatusLine::changed, this, &TfmMain::updateTrayTip);
     m_board->hideRow(1);
-    if (!m_archive.open(m_archiveFolder,
-                        KovridaApplication::isSilent() ? SilentArchiveWait : WindowArchiveWait))
-        m_report.archiveNotUsable(m_archive.errorString());
+    m_archive.open(m_archiveFolder, ArchiveWait);
     showArchiveStatus();
-    if (!m_archive.conversionError().isEmpty()) {
-        m_report.archiveNotConverted(m_archive.conversionError());
-        // A silent run says it once, in its report.
-        if (!KovridaApplication::isSilent())
-            KovridaApplication::showError(m_archive.conversionError());
-    }
-    m_archiveValutaList->setCurrentIndex(0);
+    if (!m_archive.conversionError().isEmpty())
+        KovridaApplication::showError(m_archive.conversionError());
 
     m_registry = std::make_unique<Registry>();
     m_dateEdit->setDate(Clock::today());
@@ -326,8 +304,8 @@ void TfmMain::FormCreate()
     resize(qMax(settings.width, minimumWidth()), qMax(settings.height, minimumHeight()));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    // The state is kept even while the window is hidden, so that a run that never shows the
-    // window (the silent run) saves it as it was read.
+    // The state is kept even while the window is hidden (in the notification area from the start),
+    // so that it is saved as it was read.
     if (settings.maximize)
         setWindowState(windowState() | Qt::WindowMaximized);
     m_calculator->setMarkup(settings.delta);
@@ -352,18 +330,9 @@ void TfmMain::FormCreate()
     m_tray->watchWindow();
     const bool online = FindCmdLineSwitch(m_arguments, QStringLiteral("g"));
     const LookupResult refreshed = RefreshRates(online, true, Clock::today());
-    if (online)
-        reportMissingRates();
     if (!refreshed.isOk()) {
-        if (KovridaApplication::isSilent())
-            m_report.rateNotFetched(refreshed.message());
-        else
-            KovridaApplication::showError(refreshed.message());
+        KovridaApplication::showError(refreshed.message());
         return;
-    }
-    if (KovridaApplication::isSilent()) {
-        for (const QString& notice : m_refresh.lastRefresh().notices)
-            m_report.notice(notice);
     }
     if (m_currencyMenu->autoUpdateItem()->isChecked()) {
         m_hourlyTimer->start();
@@ -430,7 +399,7 @@ LookupResult TfmMain::RefreshRates(bool online, bool display, QDate date)
     // tomorrow's: then it goes on asking until they come (or the day ends and a new today begins).
     if (!refreshed.found())
         return refreshed;
-    if (!m_currencyMenu->tomorrowItem()->isChecked() || KovridaApplication::isSilent()) {
+    if (!m_currencyMenu->tomorrowItem()->isChecked()) {
         m_hourlyTimer->stop();
         return refreshed;
     }
@@ -475,9 +444,6 @@ void TfmMain::showRatesStatus(std::function<QString(QTime)> status)
 
 void TfmMain::notifyNewRates()
 {
-    // The silent run is a background job: the rates it stores are news for the window's next run.
-    if (KovridaApplication::isSilent())
-        return;
     // The rate rules are a switch of their own: a user who set one wants to hear of it.
     for (const RateAlerts::Message& message : m_alerts.take(m_refresh.lastRefresh(), Clock::today()))
         m_notifier.notify(message.summary, message.body);
@@ -529,17 +495,6 @@ LookupResult TfmMain::ShowCurs(int index, bool online, bool display, QDate date)
     return m_refresh.ShowCurs(CatalogueIndex(index), online, display, date);
 }
 
-void TfmMain::reportMissingRates()
-{
-    const RefreshSummary& summary = m_refresh.lastRefresh();
-    for (const auto& [index, reason] : summary.missing) {
-        m_report.rateNotFetched(
-            QStringLiteral("Курс «%1» на %2 не получен: %3")
-                .arg(valutaName(index.row()), summary.date.toString(QStringLiteral("dd.MM.yyyy")),
-                     reason.isEmpty() ? QStringLiteral("в ответе сервиса его нет") : reason));
-    }
-}
-
 void TfmMain::showPresentation(int index, const RatePresentation& presentation)
 {
     QString hint = presentation.hint;
@@ -575,10 +530,27 @@ void TfmMain::UpdateValutaCaption()
     m_pageTabs->refresh();
 }
 
+ArchivePage& TfmMain::archivePage()
+{
+    if (m_archivePage)
+        return *m_archivePage;
+    m_archivePage = new ArchivePage(
+        m_archive, m_valuta, *m_saveDialog, [this] { return m_dateEdit->date(); }, m_archiveTab);
+    m_archiveTab->layout()->addWidget(m_archivePage);
+    // At once, as the tab's page may be on screen already.
+    m_archivePage->show();
+    // The archive commands answer their shortcuts on every page from now on; before, there was no
+    // list for them to act on.
+    addActions(m_archivePage->shortcutActions());
+    connect(&m_lookup, &RateLookup::rateStored, m_archivePage, &ArchivePage::rateStored);
+    connect(m_archivePage, &ArchivePage::watchedRatesChanged, this, &TfmMain::BuildRunnerText);
+    return *m_archivePage;
+}
+
 void TfmMain::pcChange()
 {
     m_actionButton->setText(QString::fromUtf8(ActionCaptions[m_pages->currentIndex()]));
-    if (m_pages->currentWidget() == m_archiveTab && !m_archivePage->isListOpen())
+    if (m_pages->currentWidget() == m_archiveTab && !archivePage().isListOpen())
         m_archivePage->cbValutaClick();
 }
 
@@ -650,7 +622,7 @@ void TfmMain::miRunnerClick()
 
 void TfmMain::archiveClicked(int index)
 {
-    m_archiveValutaList->setCurrentIndex(index - 1);
+    archivePage().valutaBox()->setCurrentIndex(index - 1);
     m_archivePage->cbValutaClick();
     m_pages->setCurrentWidget(m_archiveTab);
     pcChange();
@@ -658,9 +630,12 @@ void TfmMain::archiveClicked(int index)
 
 void TfmMain::chartClicked(int index, const QString& hint)
 {
-    TfmDiag diag(CatalogueIndex(index), m_lookup, m_client, *m_saveDialog);
-    diag.setWindowTitle(hint);
-    diag.exec();
+    const ChartWindowEntry chartWindow = ChartLibrary::entry();
+    if (!chartWindow) {
+        ErrorBox::show(ChartLibrary::errorString());
+        return;
+    }
+    chartWindow(index, hint, m_lookup, m_client, *m_saveDialog);
 }
 
 void TfmMain::rowCloseClicked(int index)
@@ -690,12 +665,12 @@ void TfmMain::edDateAcceptDate(QDate date)
 void TfmMain::edDateChange()
 {
     if (m_pages->currentWidget() == m_archiveTab)
-        m_archivePage->locateDate(m_dateEdit->date());
+        archivePage().locateDate(m_dateEdit->date());
 }
 
 void TfmMain::ExportArchive()
 {
-    m_archivePage->ExportArchive();
+    archivePage().ExportArchive();
 }
 
 void TfmMain::tmUpdateTimer()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/SilentRunReport.h"
 #include "archive/ArchiveTable.h"
 #include "catalogue/ValutaSlots.h"
 #include "rates/NewRatesNotice.h"
@@ -25,7 +24,6 @@ class DownloadProgress;
 class InfoPage;
 class PageTabBar;
 class PickMenu;
-class QComboBox;
 class QFileDialog;
 class QLayout;
 class QPushButton;
@@ -39,8 +37,8 @@ class TfmRunner;
 class TrayController;
 
 // The main window. It owns the program's state and wires the pages together; its creation runs
-// the start-up work and its destruction the shut-down work, in a normal run and in the silent
-// run alike.
+// the start-up work and its destruction the shut-down work (the silent run does both without it,
+// see SilentRun).
 class TfmMain : public QWidget
 {
     Q_OBJECT
@@ -54,9 +52,6 @@ public:
 
     // Shows the window as the start-up left it: normal, maximised or minimised ("/m").
     void showAsStarted();
-
-    // What failed in the start-up work: the archive, and with "/g" the rates not fetched.
-    const SilentRunReport& silentRunReport() const { return m_report; }
 
     // The ticker window while there is one.
     TfmRunner* runner() const;
@@ -138,8 +133,7 @@ private:
     RatesBoard* m_board;
     ConverterPage* m_calculator;
     InfoPage* m_info;
-    ArchivePage* m_archivePage;
-    QComboBox* m_archiveValutaList;
+    ArchivePage* m_archivePage = nullptr; // made when first needed, see archivePage()
     // A download under way, with its cancel.
     DownloadProgress* m_progress;
     // What the last refresh found out and the archive's state; the tray icon's tooltip too.
@@ -147,6 +141,10 @@ private:
     SaveDialog* m_saveDialog; // shared by the archive export and the chart pictures
 
     void buildLayout();
+    // The archive page, made at the first call (shown, or asked for by the board): with its grid and
+    // tool bar, whose pictures load Qt's picture plugins, it is the dearest page, and a start shows
+    // the board.
+    ArchivePage& archivePage();
     void FormCreate();
     void FormDestroy();
     void showPresentation(int index, const RatePresentation& presentation);
@@ -165,8 +163,6 @@ private:
     void updateTrayTip();
     // Runs `work` when no download is under way and no dialog holds the window.
     void whenFree(std::function<void()> work);
-    // Tells the silent run's report of each watched rate the start-up refresh did not obtain.
-    void reportMissingRates();
     // Fetches tomorrow's rates when the bank has set them and, when the board shows today (or
     // tomorrow), moves it on to them. Found when they came.
     LookupResult lookForTomorrow(bool boardShowsToday);
@@ -178,7 +174,6 @@ private:
     PageTabBar* m_pageTabs = nullptr;
     QLayout* m_body = nullptr; // the pages and the button column
     bool m_startMaximized = false;
-    SilentRunReport m_report;
     std::function<QString(QTime)> m_ratesStatus;
     bool m_startMinimized = false;
     NewRatesNotice m_notice;

@@ -44,6 +44,15 @@ void TestLazyLibraries::librariesLoadedWhenUsed_data()
     QTest::addColumn<int>("exitCode");
     const QStringList online{"--rate", "USD", "--date", "2021-05-21"};
     QTest::newRow("silent start: no network library") << QStringList{"/h"} << "libcurl.so" << false << 0;
+    QTest::newRow("silent start: no spreadsheet library")
+        << QStringList{"/h"} << "libxlsxwriter.so" << false << 0;
+    QTest::newRow("silent start: no chart library") << QStringList{"/h"} << "libQt6Charts.so" << false << 0;
+    QTest::newRow("silent start: no printing library")
+        << QStringList{"/h"} << "libQt6PrintSupport.so" << false << 0;
+    QTest::newRow("silent start: no keyring library")
+        << QStringList{"/h"} << "libqt6keychain.so" << false << 0;
+    // The silent run makes no window, so nothing reads a picture.
+    QTest::newRow("silent start: no picture plugins") << QStringList{"/h"} << "libqjpeg.so" << false << 0;
     QTest::newRow("rate from the archive: no network library")
         << QStringList{"--rate", "USD", "--offline"} << "libcurl.so" << false << 3;
     QTest::newRow("rate from the service: the network library") << online << "libcurl.so" << true << 0;

@@ -20,6 +20,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/DateEdit.h"
 #include "widgets/MemoryTableModel.h"
+#include "widgets/PageTabBar.h"
 #include "widgets/ReadableColour.h"
 
 #include <QApplication>
@@ -153,12 +154,19 @@ void TestMainForm::firstStart()
     QCOMPARE(window->findChild<ConverterPage*>()->intoValuta(), 1);
     QCOMPARE(window->findChild<ConverterPage*>()->summaDecimals(), 4);
     QVERIFY(!namedChild<QCheckBox>(*window, "cbDelta")->isChecked());
-    QCOMPARE(namedChild<QComboBox>(*window, "cbValuta")->count(), 135);
-    QCOMPARE(namedChild<QComboBox>(*window, "cbValuta")->currentText(),
-             QStringLiteral("Австралийский доллар"));
     // Without "/g" the start-up refresh stays offline: the empty archive has nothing.
     QCOMPARE(rateEdit(*window, 31)->text(), QStringLiteral("(не получен)"));
     QVERIFY(m_service->requests().isEmpty());
+    // The archive page, made when the user first opens it, lists every currency from the first.
+    auto* tabs = namedChild<PageTabBar>(*window, "pcTabs");
+    QTest::mouseClick(
+        tabs, Qt::LeftButton, {},
+        tabs->tabRect(
+                namedChild<QTabWidget>(*window, "pc")->indexOf(namedChild<QWidget>(*window, "tsArchive")))
+            .center());
+    QCOMPARE(namedChild<QComboBox>(*window, "cbValuta")->count(), 135);
+    QCOMPARE(namedChild<QComboBox>(*window, "cbValuta")->currentText(),
+             QStringLiteral("Австралийский доллар"));
 }
 
 void TestMainForm::pickMenuGroups()
@@ -549,11 +557,12 @@ void TestMainForm::settingsSurviveRestart()
 void TestMainForm::archivePageFollowsTheArchive()
 {
     auto window = makeWindow({QStringLiteral("/g")});
-    ArchivePage* page = namedChild<ArchivePage>(*window, "tsArchive");
-    QCOMPARE(namedChild<QWidget>(*window, "tsArchive"), page);
-    // The first visit loads the first currency of the list, which has no rates yet.
-    QVERIFY(!page->isListOpen());
+    // The first visit makes the page and loads the first currency of the list, which has no rates
+    // yet.
+    QVERIFY(!namedChild<ArchivePage>(*window, "tsArchive"));
     namedChild<QTabWidget>(*window, "pc")->setCurrentWidget(namedChild<QWidget>(*window, "tsArchive"));
+    ArchivePage* page = namedChild<ArchivePage>(*window, "tsArchive");
+    QVERIFY(page);
     QVERIFY(page->isListOpen());
     QCOMPARE(page->panelText(1), QStringLiteral("Записей: 0"));
 

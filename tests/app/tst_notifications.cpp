@@ -7,6 +7,7 @@
 #include "app/KovridaApplication.h"
 #include "app/MainForm.h"
 #include "app/PickMenu.h"
+#include "app/SilentRun.h"
 #include "app/TrayController.h"
 #include "system/clock/Clock.h"
 #include "widgets/DateEdit.h"
@@ -267,8 +268,9 @@ void TestNotifications::silentRunLeavesNewsToWindow()
     }
     // A background run from cron stores today's rates and tells nobody.
     KovridaApplication::setSilent(true);
-    std::make_unique<TfmMain>(QStringList{QStringLiteral("/h"), QStringLiteral("/g")}, m_sandbox->path())
-        .reset();
+    QCOMPARE(
+        SilentRun::run(QStringList{QStringLiteral("/h"), QStringLiteral("/g")}, m_sandbox->path()).exitCode(),
+        SilentRunReport::Success);
     KovridaApplication::setSilent(false);
     settle();
     QCOMPARE(m_service.shown.size(), 0);

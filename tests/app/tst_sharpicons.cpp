@@ -1,14 +1,17 @@
 #include "MainWindowParts.h"
 #include "ModalAnswers.h"
+#include "NamedChild.h"
 #include "UserSandbox.h"
 #include "app/MainForm.h"
 #include "app/ProgramIcon.h"
 #include "chart/DiagForm.h"
 #include "system/clock/Clock.h"
+#include "widgets/PageTabBar.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -93,8 +96,14 @@ void TestSharpIcons::cleanupTestCase()
 
 void TestSharpIcons::mainWindowButtons()
 {
-    // The walk below meets a board row's buttons, the archive's tool bar and the date field.
+    // The walk below meets a board row's buttons, the archive's tool bar (its page opened, as a
+    // user opens it, and left again) and the date field.
     QVERIFY(boardRow(*m_window, 31));
+    auto* tabs = namedChild<PageTabBar>(*m_window, "pcTabs");
+    auto* pages = namedChild<QTabWidget>(*m_window, "pc");
+    for (const char* page : {"tsArchive", "tsCurs"})
+        QTest::mouseClick(tabs, Qt::LeftButton, {},
+                          tabs->tabRect(pages->indexOf(namedChild<QWidget>(*m_window, page))).center());
     for (const char* name : {"ToolButton8", "calendarButton"})
         QVERIFY2(m_window->findChild<QAbstractButton*>(QString::fromLatin1(name)), name);
     const QStringList found = blurredButtons(*m_window);

@@ -1,6 +1,7 @@
 #include "formats/export/XlsxTableWriter.h"
 
 #include "formats/export/ExcelSheet.h"
+#include "formats/export/XlsxApi.h"
 
 #include <QFile>
 #include <QHash>
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <memory>
 #include <stdexcept>
-#include <xlsxwriter.h>
 
 namespace {
 
@@ -28,7 +28,7 @@ const QString DefaultDateFormat = QStringLiteral("DD.MM.YYYY");
 class Formats
 {
 public:
-    explicit Formats(lxw_workbook* workbook) : m_workbook(workbook) {}
+    Formats(const XlsxApi& api, lxw_workbook* workbook) : m_api(api), m_workbook(workbook) {}
 
     lxw_format* text(bool bold, bool wrap)
     {
@@ -36,9 +36,9 @@ public:
             return nullptr;
         return find(QStringLiteral("text %1 %2").arg(bold).arg(wrap), [&](lxw_format* format) {
             if (bold)
-                format_set_bold(format);
+                m_api.formatSetBold(format);
             if (wrap)
-                format_set_text_wrap(format);
+                m_api.formatSetTextWrap(format);
         });
     }
 
@@ -47,7 +47,7 @@ public:
         if (code.isEmpty())
             return nullptr;
         return find(QStringLiteral("number ") + code,
-                    [&](lxw_format* format) { format_set_num_format(format, code.toUtf8().constData()); });
+                    [&](lxw_format* format) { m_api.formatSetNumFormat(format, code.toUtf8().constData()); });
     }
 
 private:
@@ -55,13 +55,14 @@ private:
     {
         lxw_format*& format = m_formats[key];
         if (!format) {
-            format = workbook_add_format(m_workbook);
+            format = m_api.workbookAddFormat(m_workbook);
             if (format)
                 setup(format);
         }
         return format;
     }
 
+    const XlsxApi& m_api;
     lxw_workbook* m_workbook;
     QHash<QString, lxw_format*> m_formats;
 };
@@ -88,6 +89,10 @@ void checkSize(const ExportTable& table)
 QByteArray XlsxTableWriter::render(const ExportTable& table) const
 {
     checkSize(table);
+    const XlsxApi* api = XlsxApi::instance();
+    if (!api)
+        throw std::runtime_error(
+            "Файл XLSX не записан: в системе не найдена библиотека libxlsxwriter (пакет libxlsxwriter4).");
     // libxlsxwriter writes files only: the workbook and its own parts go into a private folder.
     const QTemporaryDir folder;
     if (!folder.isValid())
@@ -98,7 +103,7 @@ QByteArray XlsxTableWriter::render(const ExportTable& table) const
     QByteArray parts = QFile::encodeName(folder.path());
     lxw_workbook_options options{};
     options.tmpdir = parts.data();
-    lxw_workbook* workbook = workbook_new_opt(path.constData(), &options);
+    lxw_workbook* workbook = api->workbookNewOpt(path.constData(), &options);
     if (!workbook)
         throw std::runtime_error("Не удалось начать файл XLSX.");
 
@@ -108,10 +113,10 @@ QByteArray XlsxTableWriter::render(const ExportTable& table) const
             error = result;
     };
     lxw_worksheet* sheet =
-        workbook_add_worksheet(workbook, ExcelSheet::sheetName(table.caption).toUtf8().constData());
+        api->workbookAddWorksheet(workbook, ExcelSheet::sheetName(table.caption).toUtf8().constData());
     if (!sheet)
         keep(LXW_ERROR_MEMORY_MALLOC_FAILED);
-    Formats formats(workbook);
+    Formats formats(*api, workbook);
     const int columns = table.columnCount();
     QList<qsizetype> longest(columns, 0);
     const auto writeText = [&](lxw_row_t row, int column, const QString& text, bool bold) {
@@ -119,8 +124,8 @@ QByteArray XlsxTableWriter::render(const ExportTable& table) const
         longest[column] = std::max(longest.at(column), text.size());
         if (content.isEmpty() && !bold)
             return;
-        keep(worksheet_write_string(sheet, row, lxw_col_t(column), content.toUtf8().constData(),
-                                    formats.text(bold, content.contains(u'\n'))));
+        keep(api->worksheetWriteString(sheet, row, lxw_col_t(column), content.toUtf8().constData(),
+                                       formats.text(bold, content.contains(u'\n'))));
     };
     for (int column = 0; sheet && column < columns; ++column)
         writeText(0, column, table.title(column), true);
@@ -132,22 +137,23 @@ QByteArray XlsxTableWriter::render(const ExportTable& table) const
                 column < table.columns.size() ? table.columns.at(column).numberFormat : QString();
             if (cell.kind() == ExportCell::Kind::Number && std::isfinite(cell.number())) {
                 longest[column] = std::max(longest.at(column), cell.text().size());
-                keep(worksheet_write_number(sheet, at, lxw_col_t(column), cell.number(),
-                                            formats.number(code)));
+                keep(api->worksheetWriteNumber(sheet, at, lxw_col_t(column), cell.number(),
+                                               formats.number(code)));
             } else if (cell.kind() == ExportCell::Kind::Date && ExcelSheet::serialDay(cell.date()) >= 0) {
                 longest[column] = std::max(longest.at(column), cell.text().size());
-                keep(worksheet_write_number(sheet, at, lxw_col_t(column), ExcelSheet::serialDay(cell.date()),
-                                            formats.number(code.isEmpty() ? DefaultDateFormat : code)));
+                keep(api->worksheetWriteNumber(sheet, at, lxw_col_t(column),
+                                               ExcelSheet::serialDay(cell.date()),
+                                               formats.number(code.isEmpty() ? DefaultDateFormat : code)));
             } else {
                 writeText(at, column, cell.text(), false);
             }
         }
     }
     for (int column = 0; sheet && column < columns; ++column)
-        keep(worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column),
-                                  double(std::clamp<qsizetype>(longest.at(column) + 2, 8, 100)), nullptr));
+        keep(api->worksheetSetColumn(sheet, lxw_col_t(column), lxw_col_t(column),
+                                     double(std::clamp<qsizetype>(longest.at(column) + 2, 8, 100)), nullptr));
     // Closing writes the file and frees the workbook, whatever failed before.
-    keep(workbook_close(workbook));
+    keep(api->workbookClose(workbook));
     if (error != LXW_NO_ERROR)
         throw std::runtime_error(QStringLiteral("Не удалось собрать файл XLSX (ошибка libxlsxwriter %1).")
                                      .arg(int(error))

@@ -1,8 +1,12 @@
 #include "system/net/CredentialStore.h"
 
+#include "system/library/ProgramLibrary.h"
+#include "system/net/KeyringJob.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <memory>
+// The keyring library's error codes only: its jobs run in the program's keyring library.
 #include <qt6keychain/keychain.h>
 
 // What a keyring job reported when it ended, and how the wait for it ended.
@@ -12,9 +16,16 @@ struct CredentialStore::JobResult
     bool finished = false;
     QKeychain::Error error = QKeychain::NoError;
     QString text;
+    QString unreachable; // why the program's keyring library could not be used
 };
 
 namespace {
+
+ProgramLibrary& keyringLibrary()
+{
+    static ProgramLibrary library(QStringLiteral(KOVRIDA_KEYRING_LIBRARY));
+    return library;
+}
 
 QString encode(const CredentialStore::Login& login)
 {
@@ -63,20 +74,20 @@ void CredentialStore::setWait(DownloadWait& wait)
     m_wait = &wait;
 }
 
-CredentialStore::JobResult CredentialStore::runJob(QKeychain::Job* job)
+CredentialStore::JobResult CredentialStore::runJob(int operation, const QString& key, const QString& data)
 {
     auto result = std::make_shared<JobResult>();
-    QObject::connect(job, &QKeychain::Job::finished, [result](QKeychain::Job* ended) {
+    const auto start = reinterpret_cast<KeyringJobEntry>(keyringLibrary().resolve(KeyringJobEntryName));
+    if (!start) {
         result->finished = true;
-        result->error = ended->error();
-        if (auto* reading = qobject_cast<QKeychain::ReadPasswordJob*>(ended))
-            result->text = reading->textData();
+        result->unreachable = keyringLibrary().errorString();
+        return *result;
+    }
+    start(KeyringOperation(operation), m_service, key, data, [result](int error, const QString& text) {
+        result->finished = true;
+        result->error = QKeychain::Error(error);
+        result->text = text;
     });
-    // The job deletes itself once it ends, also after a wait given up.
-    job->setAutoDelete(true);
-    // Without a keyring the job fails; it never falls back to a settings file in the clear.
-    job->setInsecureFallback(false);
-    job->start();
     result->outcome = m_wait->waitFor(
         QStringLiteral("Ожидание хранилища паролей рабочего стола"), [result] { return result->finished; },
         m_timeout);
@@ -88,9 +99,7 @@ bool CredentialStore::read(const QString& key, std::optional<Login>& login)
     login.reset();
     if (!ready())
         return false;
-    auto* job = new QKeychain::ReadPasswordJob(m_service);
-    job->setKey(key);
-    const JobResult result = runJob(job);
+    const JobResult result = runJob(int(KeyringOperation::Read), key);
     if (!accept(result, QKeychain::EntryNotFound))
         return false;
     if (result.error == QKeychain::EntryNotFound)
@@ -112,19 +121,14 @@ bool CredentialStore::write(const QString& key, const Login& login)
 {
     if (!ready())
         return false;
-    auto* job = new QKeychain::WritePasswordJob(m_service);
-    job->setKey(key);
-    job->setTextData(encode(login));
-    return accept(runJob(job), QKeychain::NoError);
+    return accept(runJob(int(KeyringOperation::Write), key, encode(login)), QKeychain::NoError);
 }
 
 bool CredentialStore::remove(const QString& key)
 {
     if (!ready())
         return false;
-    auto* job = new QKeychain::DeletePasswordJob(m_service);
-    job->setKey(key);
-    return accept(runJob(job), QKeychain::EntryNotFound);
+    return accept(runJob(int(KeyringOperation::Remove), key), QKeychain::EntryNotFound);
 }
 
 bool CredentialStore::ready()
@@ -136,6 +140,11 @@ bool CredentialStore::ready()
 
 bool CredentialStore::accept(const JobResult& result, int alsoFine)
 {
+    if (!result.unreachable.isEmpty()) {
+        m_errorString =
+            QStringLiteral("хранилище паролей рабочего стола недоступно: %1").arg(result.unreachable);
+        return false;
+    }
     if (result.finished && (result.error == QKeychain::NoError || result.error == alsoFine))
         return true;
     m_cancelled = result.outcome == DownloadWait::Outcome::Cancelled;

@@ -6,10 +6,6 @@
 #include <chrono>
 #include <optional>
 
-namespace QKeychain {
-class Job;
-}
-
 // Keeps a user name and password in the desktop's keyring (the Secret Service, or KWallet on
 // Plasma) under this program's name, so that they outlive the run without entering any file of
 // ours. The keyring answers asynchronously, and may first show a prompt of its own: every call
@@ -55,8 +51,8 @@ public:
 private:
     struct JobResult;
 
-    // Starts the job and waits for its end.
-    JobResult runJob(QKeychain::Job* job);
+    // Starts a job of the keyring (a KeyringOperation) and waits for its end.
+    JobResult runJob(int operation, const QString& key, const QString& data = QString());
     // Clears the error of the last call, or fails at once after a keyring that did not answer.
     bool ready();
     // Takes a job's outcome: true on success or on `alsoFine` (a QKeychain::Error).
