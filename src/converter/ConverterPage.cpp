@@ -89,8 +89,8 @@ ConverterPage::ConverterPage(RateLookup& lookup, QWidget* parent) : QFrame(paren
     connect(m_moreDecimalsButton, &QToolButton::clicked, this, [this] { changeDecimals(1); });
     connect(m_fewerDecimalsButton, &QToolButton::clicked, this, [this] { changeDecimals(-1); });
 
-    for (int index = 0; index < valutaCount(); ++index)
-        m_fromList->addItem(valutaName(index), index);
+    for (const CatalogueIndex index : valutaIndices())
+        m_fromList->addItem(valutaName(index), index.row());
 }
 
 void ConverterPage::buildLayout()
@@ -221,15 +221,15 @@ void ConverterPage::setValutas(int from, int into)
 
 void ConverterPage::sourceChanged()
 {
-    const int kept = m_intoList->currentIndex() < 0 ? RoubleIndex : selectedValuta(m_intoList);
-    const int source = selectedValuta(m_fromList);
+    const int kept = m_intoList->currentIndex() < 0 ? RoubleIndex.row() : selectedValuta(m_intoList);
+    const CatalogueIndex source(selectedValuta(m_fromList));
     {
         // Refilling the list is not a choice of the user.
         const QSignalBlocker blocker(m_intoList);
         m_intoList->clear();
-        for (int index = 0; index < valutaCount(); ++index) {
+        for (const CatalogueIndex index : valutaIndices()) {
             if (index != source)
-                m_intoList->addItem(valutaName(index), index);
+                m_intoList->addItem(valutaName(index), index.row());
         }
         selectValuta(m_intoList, kept);
     }

@@ -293,9 +293,9 @@ void TestMainForm::movesRows()
     window.reset();
     Registry registry;
     QVERIFY(registry.OpenKey(QString::fromLatin1(MainSettings::Key), false));
-    QCOMPARE(registry.ReadInteger(QStringLiteral("Order%1").arg(valutaInfo(32).ValutaId)),
+    QCOMPARE(registry.ReadInteger(QStringLiteral("Order%1").arg(valutaInfo(CatalogueIndex(32)).ValutaId)),
              std::optional<quint32>(31));
-    QCOMPARE(registry.ReadInteger(QStringLiteral("Order%1").arg(valutaInfo(31).ValutaId)),
+    QCOMPARE(registry.ReadInteger(QStringLiteral("Order%1").arg(valutaInfo(CatalogueIndex(31)).ValutaId)),
              std::optional<quint32>(32));
 }
 
@@ -651,8 +651,8 @@ void TestMainForm::tabFollowsBoardOrder()
     for (int presses = 0; presses < 3 * 6; ++presses) {
         const auto* row = qobject_cast<BoardRow*>(QApplication::focusWidget()->parentWidget());
         QVERIFY(row);
-        if (rowsVisited.isEmpty() || rowsVisited.last() != row->index())
-            rowsVisited.append(row->index());
+        if (rowsVisited.isEmpty() || rowsVisited.last() != row->index().row())
+            rowsVisited.append(row->index().row());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     QCOMPARE(rowsVisited, (QList<int>{5, 32, 31}));
