@@ -286,7 +286,8 @@ ArchiveTable::StoreResult ArchiveTable::remove(CatalogueIndex index, QDate date)
     return result;
 }
 
-ArchiveTable::StoreResult ArchiveTable::store(CatalogueIndex index, QDate date, double curs, Existing existing)
+ArchiveTable::StoreResult ArchiveTable::store(CatalogueIndex index, QDate date, double curs,
+                                              Existing existing)
 {
     StoreResult result;
     if (!isWritable()) {

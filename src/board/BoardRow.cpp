@@ -86,8 +86,8 @@ void BoardRow::fitFont()
     m_label->setMinimumWidth(qMax(120, m_label->fontMetrics().horizontalAdvance(m_label->text()) + 2));
     // The box holds its longest text whole, with a margin, in the font in use.
     m_cursEdit->setFixedSize(qMax(87, lineEditWidthFor(*m_cursEdit, {QStringLiteral("(не получен)"),
-                                                                 QStringLiteral("99 999,9999")})),
-                           rowHeight);
+                                                                     QStringLiteral("99 999,9999")})),
+                             rowHeight);
     // The buttons keep their sizes of the design in proportion to the row.
     const auto fit = [rowHeight](QToolButton* button, int width, int height) {
         const QSize size(width * rowHeight / 21, height * rowHeight / 21);

@@ -51,7 +51,7 @@ private:
 
     CatalogueIndex m_index;
     QLabel* m_label;
-    CurrencyEdit* m_cursEdit; // ed1
+    CurrencyEdit* m_cursEdit;     // ed1
     QToolButton* m_archiveButton; // sb
     QToolButton* m_chartButton;   // sb1
     QToolButton* m_closeButton;   // sb2

@@ -27,8 +27,8 @@ public:
 
     // Shows a rate in the row of a currency, if it has one: the value in the display format, in
     // the colour given (kept readable on the box's background), with the hint as its tooltip.
-    void showPresentation(CatalogueIndex index, double value, const QString& displayFormat, const QColor& colour,
-                          const QString& hint);
+    void showPresentation(CatalogueIndex index, double value, const QString& displayFormat,
+                          const QColor& colour, const QString& hint);
 
     // Shows the row of a watched currency at its place, building it on first use.
     void AddValutaRow(CatalogueIndex index);

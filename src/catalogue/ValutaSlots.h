@@ -20,7 +20,10 @@ public:
     // The currencies that have a slot, in catalogue order.
     auto indices() const { return catalogueRange(1, count()); }
 
-    TValutaSlot& operator[](CatalogueIndex index) { return m_slots.at(static_cast<std::size_t>(index.row())); }
+    TValutaSlot& operator[](CatalogueIndex index)
+    {
+        return m_slots.at(static_cast<std::size_t>(index.row()));
+    }
     const TValutaSlot& operator[](CatalogueIndex index) const
     {
         return m_slots.at(static_cast<std::size_t>(index.row()));

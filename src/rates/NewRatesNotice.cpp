@@ -31,8 +31,8 @@ std::optional<NewRatesNotice::Message> NewRatesNotice::take(const RefreshSummary
     });
     QStringList lines;
     for (const RefreshedRate& obtained : quoted) {
-        QString line = valutaName(obtained.index) + u' ' +
-                       FormatFloat(RatePresentation::NumberFormat, obtained.rate);
+        QString line =
+            valutaName(obtained.index) + u' ' + FormatFloat(RatePresentation::NumberFormat, obtained.rate);
         const QString change = RatePresentation::changeText(
             obtained.rate, m_rates.PrevCursDate(obtained.index, date).foundRate());
         if (!change.isEmpty())

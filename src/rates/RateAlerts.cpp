@@ -93,8 +93,7 @@ void RateAlerts::setText(const QString& text)
         const std::optional<CatalogueIndex> index = valutaIndexOfId(fields[0].toInt(&idRead));
         const double value = fields[2].toDouble(&valueRead);
         const auto kind = std::find(KindNames.cbegin(), KindNames.cend(), fields[1]);
-        if (!idRead || !index || !valueRead || !std::isfinite(value) || value < 0 ||
-            kind == KindNames.cend())
+        if (!idRead || !index || !valueRead || !std::isfinite(value) || value < 0 || kind == KindNames.cend())
             continue;
         m_rules.append({*index, RateAlert::Kind(kind - KindNames.cbegin()), value,
                         QDate::fromString(fields[3], Qt::ISODate)});

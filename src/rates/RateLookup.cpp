@@ -197,7 +197,7 @@ LookupResult RateLookup::TakeDaily(QDate date, const QList<CatalogueIndex>& inde
         return LookupResult::ok(false);
     QList<CatalogueIndex> missing;
     for (const CatalogueIndex index : indexes) {
-        if (index== RoubleIndex)
+        if (index == RoubleIndex)
             continue;
         double rate = 0.0;
         QDate archived = date;

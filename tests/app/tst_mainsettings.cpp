@@ -147,8 +147,8 @@ void TestMainSettings::perCurrencyValues()
     QVERIFY(valuta[CatalogueIndex(97)].Visible);
     QVERIFY(valuta[CatalogueIndex(32)].Visible);
     QCOMPARE(int(valuta[CatalogueIndex(32)].Order), 32);
-    QVERIFY(valuta[CatalogueIndex(5)].Visible);    // a string is not a DWORD: the default stands
-    QVERIFY(valuta.repairOrder()); // 1 is now held twice
+    QVERIFY(valuta[CatalogueIndex(5)].Visible); // a string is not a DWORD: the default stands
+    QVERIFY(valuta.repairOrder());              // 1 is now held twice
 }
 
 void TestMainSettings::noKeyKeepsDefaults()

@@ -284,7 +284,8 @@ void TestCatalogue::firstRunSlots()
 {
     const ValutaSlots valuta;
     QCOMPARE(valuta.visibleCount(), 3);
-    QVERIFY(valuta[CatalogueIndex(5)].Visible && valuta[CatalogueIndex(31)].Visible && valuta[CatalogueIndex(32)].Visible);
+    QVERIFY(valuta[CatalogueIndex(5)].Visible && valuta[CatalogueIndex(31)].Visible &&
+            valuta[CatalogueIndex(32)].Visible);
     for (int index = 1; index < valutaCount(); ++index)
         QCOMPARE(int(valuta[CatalogueIndex(index)].Order), index);
     QVERIFY(!valuta[CatalogueIndex(1)].TodayCursDate.isValid());
@@ -312,7 +313,8 @@ void TestCatalogue::repairOrder()
     QFETCH(bool, repaired);
     QCOMPARE(valuta.repairOrder(), repaired);
     for (int index = 1; index < valutaCount(); ++index) {
-        QCOMPARE(int(valuta[CatalogueIndex(index)].Order), repaired ? index : int(before[CatalogueIndex(index)].Order));
+        QCOMPARE(int(valuta[CatalogueIndex(index)].Order),
+                 repaired ? index : int(before[CatalogueIndex(index)].Order));
         QCOMPARE(valuta[CatalogueIndex(index)].Visible, before[CatalogueIndex(index)].Visible);
     }
 }
@@ -356,7 +358,7 @@ void TestCatalogue::monthlyRuleByDate()
 void TestCatalogue::listTeachesWhatTableLacks()
 {
     const CatalogueIndex dinar = indexOfValutaId(12); // Algerian dinar, R01030, no built-in switch date
-    const CatalogueIndex sar = indexOfValutaId(682); // Saudi riyal, R01580
+    const CatalogueIndex sar = indexOfValutaId(682);  // Saudi riyal, R01580
     const QDate learned(2025, 6, 1);
     ServiceQuoting::setListItems({item("R01030", "R01030", 12, true, learned),
                                   item("R01580C", "R01580", 682, true, learned),

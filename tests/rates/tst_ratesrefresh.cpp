@@ -42,7 +42,8 @@ QList<CatalogueIndex> dailyCurrencies(QDate date, int count)
         if (result.size() >= count)
             break;
         const QString id = ServiceQuoting::serviceIdOn(index, date);
-        if (valutaInfo(index).ServiceCode > 0 && !ServiceQuoting::monthlyOn(index, date) && !ids.contains(id)) {
+        if (valutaInfo(index).ServiceCode > 0 && !ServiceQuoting::monthlyOn(index, date) &&
+            !ids.contains(id)) {
             ids.insert(id);
             result.append(index);
         }

@@ -79,7 +79,8 @@ void TestRunnerLine::store(const QList<Record>& records)
 {
     // Straight into the field: a damaged record's 0 gets past the archive's own check.
     for (const Record& record : records)
-        storeRawRate(*m_archive, m_dir->path(), valutaInfo(CatalogueIndex(record.index)).ValutaId, record.date, record.curs);
+        storeRawRate(*m_archive, m_dir->path(), valutaInfo(CatalogueIndex(record.index)).ValutaId,
+                     record.date, record.curs);
 }
 
 void TestRunnerLine::pieces_data()

@@ -233,8 +233,8 @@ int TestRunnerPainter::fillLine(int count, const QFont& font, const QString& nam
     // Every currency ends with a regular change piece, so every separator is regular.
     int width = regular.horizontalAdvance(RunnerPainter::Separator);
     for (int index = 1; index <= count; ++index) {
-        const QString name =
-            valutaName(CatalogueIndex(index)) + nameSuffix + QStringLiteral("  %1,%2").arg(index * 7).arg(1234 + index);
+        const QString name = valutaName(CatalogueIndex(index)) + nameSuffix +
+                             QStringLiteral("  %1,%2").arg(index * 7).arg(1234 + index);
         const QString change = QStringLiteral("  (%1%2)").arg(index % 2 ? "+" : "-").arg(index * 0.0123);
         m_fixture->set(index, name, change, 1 + index % 2);
         width += regular.horizontalAdvance(RunnerPainter::Separator) + heavy.horizontalAdvance(name) +
