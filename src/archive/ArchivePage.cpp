@@ -537,7 +537,7 @@ void ArchivePage::acImportExecute()
 QString ArchivePage::importFromFile()
 {
     const CatalogueIndex index(m_valutaList->currentData().toInt());
-    if (!m_archive.isOpen() || index.row() <= RoubleIndex.row())
+    if (!m_archive.isOpen() || index == RoubleIndex || !inCatalogue(index))
         return QStringLiteral("Архив курсов не открыт.");
     QFileDialog dialog(this, QStringLiteral("Импорт курсов: %1").arg(valutaName(index)));
     dialog.setObjectName(QStringLiteral("dlImport"));
