@@ -323,7 +323,7 @@ void TfmMain::FormCreate()
     }
     UpdateValutaCaption();
 
-    m_calculator->setValutas(settings.fromValuta, settings.intoValuta);
+    m_calculator->setValutas(CatalogueIndex(settings.fromValuta), CatalogueIndex(settings.intoValuta));
 
     m_tray->watchWindow();
     const bool online = FindCmdLineSwitch(m_arguments, QStringLiteral("g"));
@@ -348,8 +348,8 @@ void TfmMain::FormDestroy()
     settings.height = height();
     settings.maximize = isMaximized();
     settings.delta = m_calculator->markup();
-    settings.fromValuta = m_calculator->fromValuta();
-    settings.intoValuta = m_calculator->intoValuta();
+    settings.fromValuta = m_calculator->fromValuta().row();
+    settings.intoValuta = m_calculator->intoValuta().row();
     settings.summaDecimals = m_calculator->summaDecimals();
     settings.notify = m_currencyMenu->notifyItem()->isChecked();
     settings.showTomorrow = m_currencyMenu->tomorrowItem()->isChecked();

@@ -214,7 +214,7 @@ void TestConverterPage::conversions()
     QFETCH(QString, summa_shown);
     QFETCH(QString, hint);
 
-    page()->setValutas(from, into);
+    page()->setValutas(CatalogueIndex(from), CatalogueIndex(into));
     control<CurrencyEdit>("edFrom")->setValue(sum);
     page()->setSummaDecimals(decimals);
     page()->setMarkup(markup);
@@ -252,13 +252,13 @@ void TestConverterPage::unknownOnEitherSide()
     QFETCH(int, into);
 
     // A known result first, which the failed conversion must replace.
-    ConverterPage::selectValuta(control<QComboBox>("cbInto"), usd);
+    ConverterPage::selectValuta(control<QComboBox>("cbInto"), CatalogueIndex(usd));
     page()->setMarkup(10.0);
     namedChild<QPushButton>(*m_window, "btOk")->click();
     QCOMPARE(control<CurrencyEdit>("edInto")->toolTip(), QStringLiteral("Сумма на 15.03.2024"));
     QVERIFY(control<CurrencyEdit>("edSumma")->value() != 0.0);
 
-    page()->setValutas(from, into);
+    page()->setValutas(CatalogueIndex(from), CatalogueIndex(into));
     namedChild<QPushButton>(*m_window, "btOk")->click();
     for (CurrencyEdit* result : {control<CurrencyEdit>("edInto"), control<CurrencyEdit>("edSumma")}) {
         QCOMPARE(result->text(), QStringLiteral("(неизвестно)"));
@@ -354,7 +354,7 @@ void TestConverterPage::pickThroughAccessibilityConverts()
 void TestConverterPage::programmaticChangesConvertNothing()
 {
     QSignalSpy action(page(), &ConverterPage::actionRequested);
-    page()->setValutas(usd, eur);
+    page()->setValutas(CatalogueIndex(usd), CatalogueIndex(eur));
     control<CurrencyEdit>("edFrom")->setValue(100.0);
     page()->setSummaDecimals(2);
     page()->setMarkup(5.0);
@@ -403,7 +403,7 @@ void TestConverterPage::userChangeWithoutDate()
 
 void TestConverterPage::calendarPickConverts()
 {
-    ConverterPage::selectValuta(control<QComboBox>("cbInto"), usd);
+    ConverterPage::selectValuta(control<QComboBox>("cbInto"), CatalogueIndex(usd));
     namedChild<DateEdit>(*m_window, "edDate")->showCalendar();
     QTRY_VERIFY(namedChild<DateEdit>(*m_window, "edDate")->calendar()->isVisible());
     auto* dayView = namedChild<DateEdit>(*m_window, "edDate")->calendar()->findChild<QTableView*>();
@@ -418,7 +418,7 @@ void TestConverterPage::calendarPickConverts()
 // error box says so and the result shown before stays.
 void TestConverterPage::refusedCredentialsKeepTheResult()
 {
-    ConverterPage::selectValuta(control<QComboBox>("cbInto"), usd);
+    ConverterPage::selectValuta(control<QComboBox>("cbInto"), CatalogueIndex(usd));
     namedChild<QPushButton>(*m_window, "btOk")->click();
     QCOMPARE(control<CurrencyEdit>("edInto")->toolTip(), QStringLiteral("Сумма на 15.03.2024"));
     const QString before = control<CurrencyEdit>("edInto")->text();
@@ -448,7 +448,7 @@ void TestConverterPage::decimalsButtons()
              QStringLiteral("Увеличить количество знаков\nпосле запятой"));
     QCOMPARE(control<QToolButton>("sbDown")->toolTip(),
              QStringLiteral("Уменьшить количество знаков\nпосле запятой"));
-    page()->setValutas(eur, RoubleIndex.row());
+    page()->setValutas(CatalogueIndex(eur), RoubleIndex);
     namedChild<QPushButton>(*m_window, "btOk")->click();
     QCOMPARE(control<CurrencyEdit>("edInto")->text(), QStringLiteral("27,1234"));
     QSignalSpy action(page(), &ConverterPage::actionRequested);
@@ -484,7 +484,7 @@ void TestConverterPage::markupFields()
     QVERIFY(control<CurrencyEdit>("edSumma")->isHidden());
     QCOMPARE(control<QLabel>("laDelta")->text(), QStringLiteral("Итого с наценкой:"));
 
-    ConverterPage::selectValuta(control<QComboBox>("cbInto"), usd);
+    ConverterPage::selectValuta(control<QComboBox>("cbInto"), CatalogueIndex(usd));
     control<CurrencyEdit>("edFrom")->setValue(1000.0);
     namedChild<QPushButton>(*m_window, "btOk")->click();
     QTest::mouseClick(cbDelta, Qt::LeftButton);
