@@ -75,7 +75,7 @@ void generateArchive(const QString& folder, bool reversed)
             const QByteArray date = FirstDay.addDays(day).toString("yyyyMMdd").toLatin1();
             for (int place = 1; place <= Currencies; ++place) {
                 const int index = reversed ? Currencies + 1 - place : place;
-                DbfValue::formatNumber(valutaInfo(index).ValutaId, 18, 9, record);
+                DbfValue::formatNumber(valutaInfo(CatalogueIndex(index)).ValutaId, 18, 9, record);
                 memcpy(record + 18, date.constData(), 8);
                 DbfValue::formatNumber(rateOf(index, day), 18, 9, record + 26);
                 writer.writeRecord(record);
@@ -312,7 +312,7 @@ public:
 
     bool lookup(int index, QDate date, double& curs)
     {
-        sqlite3_bind_int(m_lookup, 1, valutaInfo(index).ValutaId);
+        sqlite3_bind_int(m_lookup, 1, valutaInfo(CatalogueIndex(index)).ValutaId);
         sqlite3_bind_int64(m_lookup, 2, date.toJulianDay());
         const bool found = sqlite3_step(m_lookup) == SQLITE_ROW;
         if (found)
@@ -323,7 +323,7 @@ public:
 
     template <typename Visit> void ratesOf(int index, Visit visit)
     {
-        sqlite3_bind_int(m_range, 1, valutaInfo(index).ValutaId);
+        sqlite3_bind_int(m_range, 1, valutaInfo(CatalogueIndex(index)).ValutaId);
         while (sqlite3_step(m_range) == SQLITE_ROW)
             visit(sqlite3_column_int64(m_range, 0), sqlite3_column_double(m_range, 1));
         sqlite3_reset(m_range);
@@ -575,13 +575,11 @@ void BM_AppendPost(benchmark::State& state)
         state.SkipWithError("cannot open the copy");
         return;
     }
-    int dollar = 1;
-    while (dollar < valutaCount() && valutaInfo(dollar).ValutaId != 840)
-        ++dollar;
+    const CatalogueIndex dollar = valutaIndexOfId(840).value_or(RoubleIndex);
     int day = 0;
     for (auto _ : state) {
-        static_cast<void>(table.store(CatalogueIndex(dollar), FirstDay.addDays(Days + day++), 26.5,
-                                      ArchiveTable::Existing::Keep));
+        static_cast<void>(
+            table.store(dollar, FirstDay.addDays(Days + day++), 26.5, ArchiveTable::Existing::Keep));
     }
     table.close();
     QDir(folder).removeRecursively();

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -37,13 +38,24 @@ struct Page
         page = std::make_unique<ArchivePage>(archive, valuta, dialog, [] { return QDate(2010, 6, 15); });
         page->resize(360, 480);
         page->show();
-        page->findChild<QComboBox*>("cbValuta")->setCurrentIndex(Dollar - 1);
+        box = page->findChild<QComboBox*>("cbValuta");
+        box->setCurrentIndex(Dollar);
+        // The dollar loaded as a user picks it: the cursor key onto it from the currency below.
+        pick(Qt::Key_Up);
+    }
+
+    // A cursor key on the currency list, which picks and loads the currency it lands on.
+    void pick(Qt::Key key)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
     }
 
     ArchiveTable archive;
     ValutaSlots valuta;
     SaveDialog dialog{nullptr};
     std::unique_ptr<ArchivePage> page;
+    QComboBox* box = nullptr;
 };
 
 // Made and destroyed in main(), within the application's life: widgets must not outlive it.
@@ -54,14 +66,19 @@ Page& page()
     return *thePage;
 }
 
-// A load reads the currency's records through the index and fills, sorts and positions the grid.
+// A load reads the currency's records through the index and fills, sorts and positions the grid:
+// each step picks the dollar's neighbour or the dollar again with a cursor key, as a user walks the
+// list; both have a rate every day.
 void BM_LoadCurrency(benchmark::State& state)
 {
     ArchivePage& archivePage = *page().page;
     const MemoryTableModel* rows = archivePage.findChild<MemoryTableModel*>("taArchive");
     for (auto _ : state) {
-        archivePage.cbValutaClick();
-        if (rows->rowCount() != Days)
+        const bool down = archivePage.valutaIndex() == CatalogueIndex(Dollar);
+        page().pick(down ? Qt::Key_Down : Qt::Key_Up);
+        if (archivePage.valutaIndex() != CatalogueIndex(down ? Dollar + 1 : Dollar))
+            state.SkipWithError("the key loaded no other currency");
+        else if (rows->rowCount() != Days)
             state.SkipWithError("wrong row count");
     }
 }
@@ -70,9 +87,7 @@ BENCHMARK(BM_LoadCurrency)->Unit(benchmark::kMillisecond);
 // A title click on the loaded rows.
 void BM_SortByRate(benchmark::State& state)
 {
-    ArchivePage& archivePage = *page().page;
-    archivePage.cbValutaClick();
-    DataGrid* grid = archivePage.findChild<DataGrid*>("dbArchive");
+    DataGrid* grid = page().page->findChild<DataGrid*>("dbArchive");
     for (auto _ : state)
         grid->pressTitle(1);
 }
@@ -81,9 +96,7 @@ BENCHMARK(BM_SortByRate)->Unit(benchmark::kMillisecond);
 // Drawing the grid at a place far down the list, as a scroll does.
 void BM_ScrollAndPaint(benchmark::State& state)
 {
-    ArchivePage& archivePage = *page().page;
-    archivePage.cbValutaClick();
-    DataGrid* grid = archivePage.findChild<DataGrid*>("dbArchive");
+    DataGrid* grid = page().page->findChild<DataGrid*>("dbArchive");
     QScrollBar* bar = grid->verticalScrollBar();
     int step = 0;
     for (auto _ : state) {

@@ -30,7 +30,7 @@ namespace {
 
 const QDate FirstDay(1901, 1, 1);
 const QDate LastDay(2026, 12, 31);
-const int Dollar = valutaIndexOfCode(QStringLiteral("USD"));
+const CatalogueIndex Dollar = *valutaIndexOfCode(QStringLiteral("USD"));
 
 QString dataFolder()
 {
@@ -91,8 +91,7 @@ void BM_HistoryFromArchive(benchmark::State& state)
     const QDate first = LastDay.addDays(1 - days);
     TCursList list;
     for (auto _ : state) {
-        if (!history.gatherSeries(CatalogueIndex(Dollar), first, LastDay, list, false).isOk() ||
-            list.Count() != days) {
+        if (!history.gatherSeries(Dollar, first, LastDay, list, false).isOk() || list.Count() != days) {
             state.SkipWithError("the history lacks days");
             return;
         }

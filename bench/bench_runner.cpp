@@ -25,8 +25,8 @@ struct Line
     Line()
     {
         for (int index = 1; index <= 30; ++index) {
-            line.RunnerText[index] =
-                valutaName(index) + QStringLiteral("  %1,%2").arg(index * 7).arg(1234 + index);
+            line.RunnerText[index] = valutaName(CatalogueIndex(index)) +
+                                     QStringLiteral("  %1,%2").arg(index * 7).arg(1234 + index);
             if (index % 3 != 0)
                 line.RunnerChange[index] =
                     QStringLiteral("  (%1%2)").arg(index % 2 ? "+" : "-").arg(index * 0.0123);

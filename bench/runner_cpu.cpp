@@ -113,7 +113,7 @@ int main(int argc, char** argv)
     RunnerLine line(rates, valuta);
     for (int index = 1; index <= 30; ++index) {
         line.RunnerText[index] =
-            valutaName(index) + QStringLiteral("  %1,%2").arg(index * 7).arg(1234 + index);
+            valutaName(CatalogueIndex(index)) + QStringLiteral("  %1,%2").arg(index * 7).arg(1234 + index);
         line.RunnerChange[index] = QStringLiteral("  (+0,%1)").arg(index * 13);
         line.RunnerTrend[index] = quint8(index % 3);
     }

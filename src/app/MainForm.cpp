@@ -10,6 +10,7 @@
 #include "app/StatusLine.h"
 #include "app/TrayController.h"
 #include "archive/ArchivePage.h"
+#include "board/BoardOrder.h"
 #include "board/BoardRow.h"
 #include "board/CurrencyPicker.h"
 #include "board/RatesBoard.h"
@@ -118,7 +119,7 @@ TfmMain::TfmMain(const QStringList& arguments, const QString& archiveFolder, QWi
       m_lookup(m_archive, m_client), m_currencyList(m_client),
       m_refresh(m_lookup, m_valuta,
                 [this](CatalogueIndex index, const RatePresentation& presentation) {
-                    showPresentation(index.row(), presentation);
+                    showPresentation(index, presentation);
                 }),
       m_runnerLine(m_lookup.archiveRates(), m_valuta), m_arguments(arguments), m_archiveFolder(archiveFolder),
       m_notice(m_lookup.archiveRates(), m_valuta), m_alerts(m_lookup.archiveRates()),
@@ -280,7 +281,7 @@ void TfmMain::FormCreate()
 {
     updateTrayTip();
     connect(m_statusLine, &StatusLine::changed, this, &TfmMain::updateTrayTip);
-    m_board->hideRow(1);
+    m_board->hideRow(CatalogueIndex(1));
     m_archive.open(m_archiveFolder, ArchiveWait);
     showArchiveStatus();
     if (!m_archive.conversionError().isEmpty())
@@ -316,16 +317,13 @@ void TfmMain::FormCreate()
     // first; a round that the archive and the day's daily document serve asks nothing more.
     m_lookup.setBeforeFirstRequest([this] { return m_currencyList.refreshIfStale(Clock::today()); });
     m_valuta.repairOrder();
-    for (int position = 1; position < m_valuta.count(); ++position) {
-        const int index = m_valuta.ValutaByOrder(position);
-        if (index != 0 && m_valuta[index].Visible) {
-            m_currencyMenu->valutaItem(index)->setChecked(true);
-            m_board->AddValutaRow(index);
-        }
+    for (const CatalogueIndex index : BoardOrder::visibleInOrder(m_valuta)) {
+        m_currencyMenu->valutaItem(index)->setChecked(true);
+        m_board->AddValutaRow(index);
     }
     UpdateValutaCaption();
 
-    m_calculator->setValutas(settings.fromValuta, settings.intoValuta);
+    m_calculator->setValutas(CatalogueIndex(settings.fromValuta), CatalogueIndex(settings.intoValuta));
 
     m_tray->watchWindow();
     const bool online = FindCmdLineSwitch(m_arguments, QStringLiteral("g"));
@@ -350,8 +348,8 @@ void TfmMain::FormDestroy()
     settings.height = height();
     settings.maximize = isMaximized();
     settings.delta = m_calculator->markup();
-    settings.fromValuta = m_calculator->fromValuta();
-    settings.intoValuta = m_calculator->intoValuta();
+    settings.fromValuta = m_calculator->fromValuta().row();
+    settings.intoValuta = m_calculator->intoValuta().row();
     settings.summaDecimals = m_calculator->summaDecimals();
     settings.notify = m_currencyMenu->notifyItem()->isChecked();
     settings.showTomorrow = m_currencyMenu->tomorrowItem()->isChecked();
@@ -489,13 +487,13 @@ void TfmMain::showArchiveStatus()
     m_statusLine->setArchiveText(problem.isEmpty() ? QString() : QStringLiteral("Архив: ") + problem);
 }
 
-LookupResult TfmMain::ShowCurs(int index, bool online, bool display, QDate date)
+LookupResult TfmMain::ShowCurs(CatalogueIndex index, bool online, bool display, QDate date)
 {
     const DownloadWait::Topic topic(m_client.transfers(), ratesTopic(date));
-    return m_refresh.ShowCurs(CatalogueIndex(index), online, display, date);
+    return m_refresh.ShowCurs(index, online, display, date);
 }
 
-void TfmMain::showPresentation(int index, const RatePresentation& presentation)
+void TfmMain::showPresentation(CatalogueIndex index, const RatePresentation& presentation)
 {
     QString hint = presentation.hint;
     hint.replace(u'\r', u'\n');
@@ -507,13 +505,10 @@ void TfmMain::showPresentation(int index, const RatePresentation& presentation)
 void TfmMain::updateTrayTip()
 {
     QStringList lines{windowTitle()};
-    for (int position = 1; position < m_valuta.count(); ++position) {
-        const int index = m_valuta.ValutaByOrder(position);
-        if (index == 0 || !m_valuta[index].Visible)
-            continue;
+    for (const CatalogueIndex index : BoardOrder::visibleInOrder(m_valuta)) {
         // The rate as the board shows it; a rate not obtained is the status line's to explain.
         const BoardRow* row = m_board->row(index);
-        const QString rate = row ? row->cursEdit->text() : QString();
+        const QString rate = row ? row->rateText() : QString();
         if (!rate.isEmpty() && rate != RatePresentation::NotObtainedFormat)
             lines.append(valutaName(index) + u' ' + rate);
     }
@@ -584,7 +579,7 @@ void TfmMain::btValutaClick()
     m_currencyMenu->popup(m_currenciesButton->mapToGlobal(QPoint(0, m_currenciesButton->height())));
 }
 
-void TfmMain::MenuItemClick(int index)
+void TfmMain::MenuItemClick(CatalogueIndex index)
 {
     const bool visible = m_currencyMenu->valutaItem(index)->isChecked();
     m_valuta[index].Visible = visible;
@@ -620,15 +615,15 @@ void TfmMain::miRunnerClick()
         delete m_runner;
 }
 
-void TfmMain::archiveClicked(int index)
+void TfmMain::archiveClicked(CatalogueIndex index)
 {
-    archivePage().valutaBox()->setCurrentIndex(index - 1);
+    archivePage().valutaBox()->setCurrentIndex(index.row() - 1);
     m_archivePage->cbValutaClick();
     m_pages->setCurrentWidget(m_archiveTab);
     pcChange();
 }
 
-void TfmMain::chartClicked(int index, const QString& hint)
+void TfmMain::chartClicked(CatalogueIndex index, const QString& hint)
 {
     const ChartWindowEntry chartWindow = ChartLibrary::entry();
     if (!chartWindow) {
@@ -638,7 +633,7 @@ void TfmMain::chartClicked(int index, const QString& hint)
     chartWindow(index, hint, m_lookup, m_client, *m_saveDialog);
 }
 
-void TfmMain::rowCloseClicked(int index)
+void TfmMain::rowCloseClicked(CatalogueIndex index)
 {
     m_currencyMenu->valutaItem(index)->trigger();
 }
@@ -648,7 +643,7 @@ void TfmMain::pickCurrencies()
     CurrencyPicker picker(m_valuta, this);
     // A box of the picker does what the currency's item of the pick menu does.
     connect(&picker, &CurrencyPicker::valutaToggled, this,
-            [this](int index) { m_currencyMenu->valutaItem(index)->trigger(); });
+            [this](CatalogueIndex index) { m_currencyMenu->valutaItem(index)->trigger(); });
     picker.exec();
 }
 
@@ -776,12 +771,7 @@ void TfmMain::miAutoRunClick()
 
 void TfmMain::rateAlertsClicked()
 {
-    QList<int> watched;
-    for (int position = 1; position < m_valuta.count(); ++position) {
-        const int index = m_valuta.ValutaByOrder(position);
-        if (index != 0 && m_valuta[index].Visible)
-            watched.append(index);
-    }
+    const QList<CatalogueIndex> watched = BoardOrder::visibleInOrder(m_valuta);
     QList<RateAlert> rules = m_alerts.rules();
     if (RateAlertsDialog::edit(rules, watched, this))
         m_alerts.setRules(rules);

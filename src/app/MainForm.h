@@ -71,7 +71,7 @@ public:
 
     // RatesRefresh's result; the board, the status line and the ticker show what it brought.
     LookupResult RefreshRates(bool online, bool display, QDate date);
-    LookupResult ShowCurs(int index, bool online, bool display, QDate date);
+    LookupResult ShowCurs(CatalogueIndex index, bool online, bool display, QDate date);
     void UpdateValutaCaption();
     void ExportArchive();
     // Recomposes the ticker line while the ticker is switched on, and makes the ticker window
@@ -82,10 +82,10 @@ private:
     void btOkClick();
     void pcChange();
     void btValutaClick();
-    void MenuItemClick(int index);
-    void archiveClicked(int index);
-    void chartClicked(int index, const QString& hint);
-    void rowCloseClicked(int index);
+    void MenuItemClick(CatalogueIndex index);
+    void archiveClicked(CatalogueIndex index);
+    void chartClicked(CatalogueIndex index, const QString& hint);
+    void rowCloseClicked(CatalogueIndex index);
     // Opens the currency picker over the window.
     void pickCurrencies();
     void edDateAcceptDate(QDate date);
@@ -147,7 +147,7 @@ private:
     ArchivePage& archivePage();
     void FormCreate();
     void FormDestroy();
-    void showPresentation(int index, const RatePresentation& presentation);
+    void showPresentation(CatalogueIndex index, const RatePresentation& presentation);
     LookupResult Recalculate(QDate date);
     void showRefreshStatus();
     // Shows what the board's last refresh found, and keeps it to say again with a new time of

@@ -11,12 +11,12 @@ const char* const MainSettings::Key = "\\Software\\Kervalon\\Kovrida";
 
 namespace {
 
-QString visibleName(int index)
+QString visibleName(CatalogueIndex index)
 {
     return QStringLiteral("Visible%1").arg(valutaInfo(index).ValutaId);
 }
 
-QString orderName(int index)
+QString orderName(CatalogueIndex index)
 {
     return QStringLiteral("Order%1").arg(valutaInfo(index).ValutaId);
 }
@@ -52,7 +52,7 @@ void MainSettings::load(Registry& registry, ValutaSlots& valuta)
 {
     if (!registry.OpenKey(QString::fromLatin1(Key), false))
         return;
-    for (int index = 1; index < valuta.count(); ++index) {
+    for (const CatalogueIndex index : valuta.indices()) {
         const std::optional<quint32> visible = registry.ReadInteger(visibleName(index));
         if (!visible)
             continue;
@@ -70,7 +70,7 @@ bool MainSettings::save(Registry& registry, const ValutaSlots& valuta) const
     if (!registry.OpenKey(QString::fromLatin1(Key), true))
         return false;
     const auto written = [&] {
-        for (int index = 1; index < valuta.count(); ++index) {
+        for (const CatalogueIndex index : valuta.indices()) {
             if (!registry.WriteInteger(visibleName(index), valuta[index].Visible ? 1 : 0) ||
                 !registry.WriteInteger(orderName(index), valuta[index].Order))
                 return false;

@@ -34,7 +34,7 @@ PickMenu::PickMenu(QWidget* parent) : QMenu(parent), m_valutaItems(std::size_t(v
 
     // Rows that share a name (a currency and its later form) both show their letter codes.
     QHash<QString, int> nameCount;
-    for (int index = 1; index < valutaCount(); ++index)
+    for (const CatalogueIndex index : foreignValutaIndices())
         ++nameCount[valutaName(index)];
 
     // Menus here have no column breaks: a separator marks where the second column begins.
@@ -42,20 +42,20 @@ PickMenu::PickMenu(QWidget* parent) : QMenu(parent), m_valutaItems(std::size_t(v
         if (group.columnBreak)
             addSeparator();
         QMenu* groupMenu = addMenu(group.caption);
-        for (const int index : group.indices) {
+        for (const CatalogueIndex index : group.indices) {
             // A currency added in its present form shows its letter code beside the name.
             const QString code = QString::fromLatin1(valutaInfo(index).CharCode);
             QString text = valutaName(index);
-            if (!ServiceQuoting::listed(CatalogueIndex(index)))
+            if (!ServiceQuoting::listed(index))
                 text += QStringLiteral(" (не котируется)");
-            if (index >= OriginalValutaCount || nameCount.value(valutaName(index)) > 1)
+            if (index.row() >= OriginalValutaCount || nameCount.value(valutaName(index)) > 1)
                 text += u'\t' + code;
             QAction* item = groupMenu->addAction(text);
             item->setCheckable(true);
-            item->setData(index);
-            item->setObjectName(QStringLiteral("miValuta%1").arg(index));
+            item->setData(index.row());
+            item->setObjectName(QStringLiteral("miValuta%1").arg(index.row()));
             connect(item, &QAction::triggered, this, [this, index] { emit valutaToggled(index); });
-            m_valutaItems.at(std::size_t(index)) = item;
+            m_valutaItems.at(std::size_t(index.row())) = item;
         }
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/CatalogueIndex.h"
+
 #include <QMenu>
 #include <vector>
 
@@ -27,11 +29,11 @@ public:
     void offerRunnerMenu(QMenu* runnerMenu);
 
     // The item of a currency, checked while it is watched.
-    QAction* valutaItem(int index) const { return m_valutaItems.at(std::size_t(index)); }
+    QAction* valutaItem(CatalogueIndex index) const { return m_valutaItems.at(std::size_t(index.row())); }
 
 signals:
     // A currency item was clicked; its check mark has already changed.
-    void valutaToggled(int index);
+    void valutaToggled(CatalogueIndex index);
 
 private:
     QAction* m_runnerItem;

@@ -73,10 +73,10 @@ bool ScriptOptions::fail(const QString& message)
 bool ScriptOptions::readCodes(const QString& list)
 {
     for (const QString& code : list.split(u',')) {
-        const int index = valutaIndexOfCode(code.trimmed());
-        if (index <= RoubleIndex)
+        const std::optional<CatalogueIndex> index = valutaIndexOfCode(code.trimmed());
+        if (!index || *index == RoubleIndex)
             return fail(QStringLiteral("неизвестный код валюты «%1»").arg(code.trimmed()));
-        m_currencies.append(CatalogueIndex(index));
+        m_currencies.append(*index);
     }
     return true;
 }

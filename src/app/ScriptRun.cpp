@@ -23,7 +23,7 @@ namespace {
 
 QString codeOf(CatalogueIndex index)
 {
-    return QString::fromLatin1(valutaInfo(index.row()).CharCode);
+    return QString::fromLatin1(valutaInfo(index).CharCode);
 }
 
 QString shownDate(QDate date)

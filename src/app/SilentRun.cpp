@@ -28,7 +28,7 @@ void reportMissingRates(const RefreshSummary& summary, SilentRunReport& report)
     for (const auto& [index, reason] : summary.missing) {
         report.rateNotFetched(
             QStringLiteral("Курс «%1» на %2 не получен: %3")
-                .arg(valutaName(index.row()), summary.date.toString(QStringLiteral("dd.MM.yyyy")),
+                .arg(valutaName(index), summary.date.toString(QStringLiteral("dd.MM.yyyy")),
                      reason.isEmpty() ? QStringLiteral("в ответе сервиса его нет") : reason));
     }
 }

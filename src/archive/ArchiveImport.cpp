@@ -264,7 +264,7 @@ void ArchiveImport::parseLine(QStringView line, qsizetype number, QStringList& u
 
 bool ArchiveImport::checkCurrency(CatalogueIndex index)
 {
-    const QString code = QString::fromLatin1(valutaInfo(index.row()).CharCode);
+    const QString code = QString::fromLatin1(valutaInfo(index).CharCode);
     if (m_code.isEmpty() || m_code.compare(code, Qt::CaseInsensitive) == 0)
         return true;
     m_errorString = QStringLiteral("В файле курсы %1, а не %2.").arg(m_code, code);

@@ -89,8 +89,8 @@ ArchivePage::ArchivePage(ArchiveTable& archive, ValutaSlots& valuta, SaveDialog&
     connect(m_searchTimer, &QTimer::timeout, this, &ArchivePage::tmSearchTimer);
     buildActions();
     buildLayout();
-    for (int index = 1; index < valutaCount(); ++index)
-        m_valutaList->addItem(valutaName(index), index);
+    for (const CatalogueIndex index : foreignValutaIndices())
+        m_valutaList->addItem(valutaName(index), index.row());
     m_valutaList->setCurrentIndex(0);
 }
 
@@ -414,7 +414,7 @@ QString ArchivePage::taArchiveAfterPost(int row)
         if (result.outcome == ArchiveTable::StoreResult::Outcome::Failed)
             return result.error;
     }
-    TValutaSlot& slot = m_slots[index.row()];
+    TValutaSlot& slot = m_slots[index];
     if (slot.TodayCursDate == cursDate)
         slot.TodayCurs = curs;
     if (slot.Visible)
@@ -425,7 +425,7 @@ QString ArchivePage::taArchiveAfterPost(int row)
 QString ArchivePage::taArchiveBeforeDelete(int row)
 {
     const QDate cursDate = m_list->value(row, DateField).toDate();
-    TValutaSlot& slot = m_slots[m_valutaIndex.row()];
+    TValutaSlot& slot = m_slots[m_valutaIndex];
     if (slot.TodayCursDate == cursDate)
         slot.TodayCursDate = QDate();
     const ArchiveTable::StoreResult result = m_archive.remove(m_valutaIndex, cursDate);
@@ -455,7 +455,7 @@ void ArchivePage::acDelExecute()
     if (!failure.isEmpty())
         ErrorBox::show(failure);
     UpdateArchiveStatus();
-    if (m_slots[m_valutaIndex.row()].Visible)
+    if (m_slots[m_valutaIndex].Visible)
         emit watchedRatesChanged();
 }
 
@@ -505,7 +505,7 @@ QString ArchivePage::exportToFile()
         return QStringLiteral("Список курсов не загружен: выберите валюту.");
     const BusyCursor wait;
     return saveTableToFile(fileName, format,
-                           GridExport::table(*m_list, m_grid->allRows(), valutaName(m_valutaIndex.row())));
+                           GridExport::table(*m_list, m_grid->allRows(), valutaName(m_valutaIndex)));
 }
 
 QString ArchivePage::proposedFileName() const
@@ -520,7 +520,7 @@ QString ArchivePage::proposedFileName() const
         if (!last.isValid() || date > last)
             last = date;
     }));
-    QString name = QString::fromLatin1(valutaInfo(m_valutaIndex.row()).CharCode);
+    QString name = QString::fromLatin1(valutaInfo(m_valutaIndex).CharCode);
     if (first.isValid())
         name += u' ' + first.toString(Qt::ISODate) + QChar(0x2013) + last.toString(Qt::ISODate);
     const QString previous = m_saveDialog.fileName();
@@ -537,9 +537,9 @@ void ArchivePage::acImportExecute()
 QString ArchivePage::importFromFile()
 {
     const CatalogueIndex index(m_valutaList->currentData().toInt());
-    if (!m_archive.isOpen() || index.row() <= RoubleIndex)
+    if (!m_archive.isOpen() || index == RoubleIndex || !inCatalogue(index))
         return QStringLiteral("Архив курсов не открыт.");
-    QFileDialog dialog(this, QStringLiteral("Импорт курсов: %1").arg(valutaName(index.row())));
+    QFileDialog dialog(this, QStringLiteral("Импорт курсов: %1").arg(valutaName(index)));
     dialog.setObjectName(QStringLiteral("dlImport"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("Файлы CSV (*.csv)"), QStringLiteral("Все файлы (*)")});
@@ -570,7 +570,7 @@ QString ArchivePage::importFromFile()
         applied = import.apply(m_archive, index, replace);
         // The list shows what the archive holds, whether or not it took the file's rates.
         cbValutaClick();
-        if (m_slots[index.row()].Visible)
+        if (m_slots[index].Visible)
             emit watchedRatesChanged();
     }
     if (!applied)

@@ -181,7 +181,7 @@ ArchiveRead ArchiveTable::LocateCurs(CatalogueIndex index, QDate date)
     double rate = 0.0;
     bool found = false;
     const std::optional<QString> failure = failureOf([&] {
-        found = locate(index.row(), date);
+        found = locate(index, date);
         if (found)
             rate = curs();
     });
@@ -190,9 +190,9 @@ ArchiveRead ArchiveTable::LocateCurs(CatalogueIndex index, QDate date)
     return found ? ArchiveRead::record(rate, date) : ArchiveRead::none();
 }
 
-bool ArchiveTable::locate(int index, QDate date)
+bool ArchiveTable::locate(CatalogueIndex index, QDate date)
 {
-    if (!isOpen() || index < 0 || index >= valutaCount())
+    if (!isOpen() || !inCatalogue(index))
         return false;
     const int id = valutaInfo(index).ValutaId;
     // A currency number that does not fit the key's three places has no key.
@@ -274,7 +274,7 @@ ArchiveTable::StoreResult ArchiveTable::remove(CatalogueIndex index, QDate date)
     }
     result.outcome = StoreResult::Outcome::Absent;
     const std::optional<QString> failure = failureOf([&] {
-        if (locate(index.row(), date)) {
+        if (locate(index, date)) {
             deleteRecord();
             result.outcome = StoreResult::Outcome::Removed;
         }
@@ -286,17 +286,16 @@ ArchiveTable::StoreResult ArchiveTable::remove(CatalogueIndex index, QDate date)
     return result;
 }
 
-ArchiveTable::StoreResult ArchiveTable::store(CatalogueIndex catalogueIndex, QDate date, double curs,
+ArchiveTable::StoreResult ArchiveTable::store(CatalogueIndex index, QDate date, double curs,
                                               Existing existing)
 {
-    const int index = catalogueIndex.row();
     StoreResult result;
     if (!isWritable()) {
         result.outcome = StoreResult::Outcome::Closed;
         return result;
     }
-    if (index <= RoubleIndex || index >= valutaCount()) {
-        result.error = QStringLiteral("Нет валюты с номером строки %1.").arg(index);
+    if (index == RoubleIndex || !inCatalogue(index)) {
+        result.error = QStringLiteral("Нет валюты с номером строки %1.").arg(index.row());
         return result;
     }
     const std::optional<QString> failure = failureOf([&] {
@@ -330,17 +329,16 @@ ArchiveTable::StoreResult ArchiveTable::store(CatalogueIndex catalogueIndex, QDa
     return result;
 }
 
-ArchiveTable::StoreResult ArchiveTable::store(CatalogueIndex catalogueIndex, const QList<DatedRate>& rates,
+ArchiveTable::StoreResult ArchiveTable::store(CatalogueIndex index, const QList<DatedRate>& rates,
                                               Existing existing)
 {
-    const int index = catalogueIndex.row();
     StoreResult result;
     if (!isWritable()) {
         result.outcome = StoreResult::Outcome::Closed;
         return result;
     }
-    if (index <= RoubleIndex || index >= valutaCount()) {
-        result.error = QStringLiteral("Нет валюты с номером строки %1.").arg(index);
+    if (index == RoubleIndex || !inCatalogue(index)) {
+        result.error = QStringLiteral("Нет валюты с номером строки %1.").arg(index.row());
         return result;
     }
     // One rate a date, the one a run of store() calls would leave: the first when the archive's
@@ -392,14 +390,15 @@ ArchiveTable::StoreResult ArchiveTable::store(CatalogueIndex catalogueIndex, con
 ArchiveRead ArchiveTable::forEachRecordOf(CatalogueIndex index,
                                           const std::function<void(QDate cursDate, double curs)>& visit)
 {
-    const std::optional<QString> failure = failureOf([&] { walkRecordsOf(index.row(), visit); });
+    const std::optional<QString> failure = failureOf([&] { walkRecordsOf(index, visit); });
     return failure ? ArchiveRead::failed(*failure) : ArchiveRead::none();
 }
 
-void ArchiveTable::walkRecordsOf(int index, const std::function<void(QDate cursDate, double curs)>& visit)
+void ArchiveTable::walkRecordsOf(CatalogueIndex index,
+                                 const std::function<void(QDate cursDate, double curs)>& visit)
 {
     char prefix[3];
-    if (!isOpen() || index < 0 || index >= valutaCount() || !idPrefix(valutaInfo(index).ValutaId, prefix))
+    if (!isOpen() || !inCatalogue(index) || !idPrefix(valutaInfo(index).ValutaId, prefix))
         return;
     for (const DbfRecordWalk::DatedValue& rate :
          DbfRecordWalk(m_table).datedValues(QByteArrayView(prefix, 3)))

@@ -124,8 +124,8 @@ private:
     static bool idPrefix(int valutaId, char* out);
     // True when the archive holds the record of the currency (catalogue row) and date; the cursor
     // then stands on it. Throws when the table cannot be read.
-    bool locate(int index, QDate date);
-    void walkRecordsOf(int index, const std::function<void(QDate cursDate, double curs)>& visit);
+    bool locate(CatalogueIndex index, QDate date);
+    void walkRecordsOf(CatalogueIndex index, const std::function<void(QDate cursDate, double curs)>& visit);
     void openTable();
     void convertToLevel4();
     // Writes every live record into a new level-4 table file and reads it back; throws when

@@ -6,40 +6,40 @@
 
 namespace BoardOrder {
 
-QList<int> visibleInOrder(const ValutaSlots& valuta)
+QList<CatalogueIndex> visibleInOrder(const ValutaSlots& valuta)
 {
-    QList<int> indices;
+    QList<CatalogueIndex> indices;
     for (int position = 1; position < valuta.count(); ++position) {
-        const int index = valuta.ValutaByOrder(position);
-        if (index != 0 && valuta[index].Visible)
+        const CatalogueIndex index = valuta.ValutaByOrder(position);
+        if (index != RoubleIndex && valuta[index].Visible)
             indices.append(index);
     }
     return indices;
 }
 
-int neighbourAbove(const ValutaSlots& valuta, int index)
+CatalogueIndex neighbourAbove(const ValutaSlots& valuta, CatalogueIndex index)
 {
-    int found = 0;
-    for (int other = 1; other < valuta.count(); ++other) {
+    CatalogueIndex found = RoubleIndex;
+    for (const CatalogueIndex other : valuta.indices()) {
         if (valuta[other].Visible && valuta[other].Order < valuta[index].Order &&
-            (found == 0 || valuta[other].Order > valuta[found].Order))
+            (found == RoubleIndex || valuta[other].Order > valuta[found].Order))
             found = other;
     }
     return found;
 }
 
-int neighbourBelow(const ValutaSlots& valuta, int index)
+CatalogueIndex neighbourBelow(const ValutaSlots& valuta, CatalogueIndex index)
 {
-    int found = 0;
-    for (int other = 1; other < valuta.count(); ++other) {
+    CatalogueIndex found = RoubleIndex;
+    for (const CatalogueIndex other : valuta.indices()) {
         if (valuta[other].Visible && valuta[other].Order > valuta[index].Order &&
-            (found == 0 || valuta[other].Order < valuta[found].Order))
+            (found == RoubleIndex || valuta[other].Order < valuta[found].Order))
             found = other;
     }
     return found;
 }
 
-void swapOrder(ValutaSlots& valuta, int first, int second)
+void swapOrder(ValutaSlots& valuta, CatalogueIndex first, CatalogueIndex second)
 {
     std::swap(valuta[first].Order, valuta[second].Order);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/CatalogueIndex.h"
+
 #include <QList>
 
 class ValutaSlots;
@@ -8,12 +10,12 @@ class ValutaSlots;
 namespace BoardOrder {
 
 // Watched currencies, top to bottom.
-QList<int> visibleInOrder(const ValutaSlots& valuta);
-// The watched currency directly above `index` (greatest Order below its own), or 0.
-int neighbourAbove(const ValutaSlots& valuta, int index);
-// The watched currency directly below `index` (smallest Order above its own), or 0.
-int neighbourBelow(const ValutaSlots& valuta, int index);
+QList<CatalogueIndex> visibleInOrder(const ValutaSlots& valuta);
+// The watched currency directly above `index` (greatest Order below its own), or the rouble.
+CatalogueIndex neighbourAbove(const ValutaSlots& valuta, CatalogueIndex index);
+// The watched currency directly below `index` (smallest Order above its own), or the rouble.
+CatalogueIndex neighbourBelow(const ValutaSlots& valuta, CatalogueIndex index);
 // Swaps the Order of two currencies.
-void swapOrder(ValutaSlots& valuta, int first, int second);
+void swapOrder(ValutaSlots& valuta, CatalogueIndex first, CatalogueIndex second);
 
 } // namespace BoardOrder

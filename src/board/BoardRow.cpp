@@ -4,6 +4,7 @@
 #include "catalogue/Catalogue.h"
 #include "widgets/CurrencyEdit.h"
 #include "widgets/LineEditRoom.h"
+#include "widgets/ReadableColour.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -14,10 +15,10 @@
 namespace {
 
 // The row of catalogue index 1 is the one of the window layout; its controls keep its names.
-QString controlName(const char* templateName, int index)
+QString controlName(const char* templateName, CatalogueIndex index)
 {
     const QString name = QString::fromLatin1(templateName);
-    return index == 1 ? name : name + QStringLiteral("_%1").arg(index);
+    return index == CatalogueIndex(1) ? name : name + QStringLiteral("_%1").arg(index.row());
 }
 
 } // namespace
@@ -28,9 +29,9 @@ int BoardRow::heightFor(const QFontMetrics& metrics)
     return qMax(21, metrics.height() + 6);
 }
 
-BoardRow::BoardRow(int index, QWidget* parent) : QFrame(parent), m_index(index)
+BoardRow::BoardRow(CatalogueIndex index, QWidget* parent) : QFrame(parent), m_index(index)
 {
-    setObjectName(index == 1 ? QStringLiteral("pa1") : QStringLiteral("pa%1").arg(index));
+    setObjectName(QStringLiteral("pa%1").arg(index.row()));
     setFrameStyle(QFrame::Panel | QFrame::Raised);
 
     const QString name = valutaName(index);
@@ -38,12 +39,12 @@ BoardRow::BoardRow(int index, QWidget* parent) : QFrame(parent), m_index(index)
     m_label->setObjectName(controlName("la1", index));
     m_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    cursEdit = new CurrencyEdit(this);
-    cursEdit->setObjectName(controlName("ed1", index));
-    cursEdit->setReadOnly(true);
-    cursEdit->setDecimalPlaces(8);
-    cursEdit->setDisplayFormat(QStringLiteral("(не получен)"));
-    cursEdit->setAccessibleName(name);
+    m_cursEdit = new CurrencyEdit(this);
+    m_cursEdit->setObjectName(controlName("ed1", index));
+    m_cursEdit->setReadOnly(true);
+    m_cursEdit->setDecimalPlaces(8);
+    m_cursEdit->setDisplayFormat(QStringLiteral("(не получен)"));
+    m_cursEdit->setAccessibleName(name);
 
     m_archiveButton = makeButton("sb", BoardIcons::archive(), QStringLiteral("Архив \"%1\""));
     m_chartButton = makeButton("sb1", BoardIcons::chart(), QStringLiteral("Диаграмма \"%1\""));
@@ -71,7 +72,7 @@ BoardRow::BoardRow(int index, QWidget* parent) : QFrame(parent), m_index(index)
     layout->addStretch();
     layout->addWidget(m_label);
     layout->addSpacing(2);
-    layout->addWidget(cursEdit);
+    layout->addWidget(m_cursEdit);
     layout->addWidget(m_archiveButton);
     layout->addWidget(m_chartButton);
     layout->addWidget(m_closeButton, 0, Qt::AlignTop);
@@ -84,9 +85,9 @@ void BoardRow::fitFont()
     // The name and its colon stay whole beside the rate box, whatever the font.
     m_label->setMinimumWidth(qMax(120, m_label->fontMetrics().horizontalAdvance(m_label->text()) + 2));
     // The box holds its longest text whole, with a margin, in the font in use.
-    cursEdit->setFixedSize(qMax(87, lineEditWidthFor(*cursEdit, {QStringLiteral("(не получен)"),
-                                                                 QStringLiteral("99 999,9999")})),
-                           rowHeight);
+    m_cursEdit->setFixedSize(qMax(87, lineEditWidthFor(*m_cursEdit, {QStringLiteral("(не получен)"),
+                                                                     QStringLiteral("99 999,9999")})),
+                             rowHeight);
     // The buttons keep their sizes of the design in proportion to the row.
     const auto fit = [rowHeight](QToolButton* button, int width, int height) {
         const QSize size(width * rowHeight / 21, height * rowHeight / 21);
@@ -116,7 +117,7 @@ QToolButton* BoardRow::makeButton(const char* templateName, const QIcon& icon, c
     button->setIcon(icon);
     button->setToolTip(hintPattern.arg(valutaName(m_index)));
     button->setAccessibleName(button->toolTip());
-    button->setProperty("tag", m_index);
+    button->setProperty("tag", m_index.row());
     // Reached by Tab, so that the keyboard can use the row; a click leaves the focus where it was.
     button->setFocusPolicy(Qt::TabFocus);
     return button;
@@ -124,5 +125,23 @@ QToolButton* BoardRow::makeButton(const char* templateName, const QIcon& icon, c
 
 QList<QWidget*> BoardRow::focusOrder() const
 {
-    return {m_upButton, m_downButton, cursEdit, m_archiveButton, m_chartButton, m_closeButton};
+    return {m_upButton, m_downButton, m_cursEdit, m_archiveButton, m_chartButton, m_closeButton};
+}
+
+void BoardRow::showRate(double value, const QString& displayFormat, const QColor& colour, const QString& hint)
+{
+    m_cursEdit->setDisplayFormat(displayFormat);
+    m_cursEdit->setValue(value);
+    QPalette palette = m_cursEdit->palette();
+    // The rise, fall and stale colours stay readable on the box's background in light and dark
+    // themes alike.
+    palette.setColor(QPalette::Text, ReadableColour::readableOn(colour, palette.color(QPalette::Base)));
+    m_cursEdit->setPalette(palette);
+    m_cursEdit->setToolTip(hint);
+    m_cursEdit->setAccessibleDescription(hint);
+}
+
+QString BoardRow::rateText() const
+{
+    return m_cursEdit->text();
 }

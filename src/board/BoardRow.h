@@ -1,8 +1,11 @@
 #pragma once
 
+#include "catalogue/CatalogueIndex.h"
+
 #include <QFrame>
 
 class CurrencyEdit;
+class QColor;
 class QLabel;
 class QFontMetrics;
 class QToolButton;
@@ -20,13 +23,17 @@ public:
 
     // The row of catalogue index 1 names its controls pa1, la1, ed1, sb..sb4 as the window
     // layout does; other rows add "_<index>" to those names.
-    BoardRow(int index, QWidget* parent);
+    BoardRow(CatalogueIndex index, QWidget* parent);
 
-    int index() const { return m_index; }
+    CatalogueIndex index() const { return m_index; }
     // The row's controls that take the focus, left to right.
     QList<QWidget*> focusOrder() const;
 
-    CurrencyEdit* cursEdit;
+    // Shows a rate: the value in the display format, in the colour given (kept readable on the
+    // box's background), with the hint as its tooltip.
+    void showRate(double value, const QString& displayFormat, const QColor& colour, const QString& hint);
+    // The rate as the box shows it.
+    QString rateText() const;
 
 signals:
     void archiveClicked();
@@ -42,8 +49,9 @@ private:
     void fitFont();
     void changeEvent(QEvent* event) override;
 
-    int m_index;
+    CatalogueIndex m_index;
     QLabel* m_label;
+    CurrencyEdit* m_cursEdit;     // ed1
     QToolButton* m_archiveButton; // sb
     QToolButton* m_chartButton;   // sb1
     QToolButton* m_closeButton;   // sb2

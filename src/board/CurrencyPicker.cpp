@@ -19,6 +19,11 @@ namespace {
 
 constexpr int IndexRole = Qt::UserRole;
 
+CatalogueIndex indexOf(const QListWidgetItem& item)
+{
+    return CatalogueIndex(item.data(IndexRole).toInt());
+}
+
 } // namespace
 
 CurrencyPicker::CurrencyPicker(const ValutaSlots& valuta, QWidget* parent) : QDialog(parent), m_valuta(valuta)
@@ -42,18 +47,18 @@ CurrencyPicker::CurrencyPicker(const ValutaSlots& valuta, QWidget* parent) : QDi
     m_list->setStyle(new ItemCheckStyle(m_list));
     listLabel->setBuddy(m_list);
 
-    QList<int> indices;
-    for (int index = 1; index < valuta.count(); ++index)
+    QList<CatalogueIndex> indices;
+    for (const CatalogueIndex index : valuta.indices())
         indices.append(index);
-    std::stable_sort(indices.begin(), indices.end(), [](int a, int b) {
+    std::stable_sort(indices.begin(), indices.end(), [](CatalogueIndex a, CatalogueIndex b) {
         return QString::localeAwareCompare(CurrencySearch::caption(a), CurrencySearch::caption(b)) < 0;
     });
-    for (const int index : std::as_const(indices)) {
+    for (const CatalogueIndex index : std::as_const(indices)) {
         QString text = CurrencySearch::caption(index);
-        if (!ServiceQuoting::listed(CatalogueIndex(index)))
+        if (!ServiceQuoting::listed(index))
             text += QStringLiteral(" (не котируется)");
         auto* item = new QListWidgetItem(text, m_list);
-        item->setData(IndexRole, index);
+        item->setData(IndexRole, index.row());
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(valuta[index].Visible ? Qt::Checked : Qt::Unchecked);
     }
@@ -82,13 +87,13 @@ void CurrencyPicker::search(const QString& text)
 {
     for (int row = 0; row < m_list->count(); ++row) {
         QListWidgetItem* item = m_list->item(row);
-        item->setHidden(!CurrencySearch::matches(item->data(IndexRole).toInt(), text));
+        item->setHidden(!CurrencySearch::matches(indexOf(*item), text));
     }
 }
 
 void CurrencyPicker::itemChanged(QListWidgetItem* item)
 {
-    const int index = item->data(IndexRole).toInt();
+    const CatalogueIndex index = indexOf(*item);
     if ((item->checkState() == Qt::Checked) != m_valuta[index].Visible)
         emit valutaToggled(index);
     // The box shows what came of it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/CatalogueIndex.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -20,7 +22,7 @@ public:
 
 signals:
     // The user checked or cleared the box of a currency.
-    void valutaToggled(int index);
+    void valutaToggled(CatalogueIndex index);
 
 private:
     void search(const QString& text);

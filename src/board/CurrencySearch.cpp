@@ -6,7 +6,7 @@ namespace CurrencySearch {
 
 namespace {
 
-QString digitCode(int index)
+QString digitCode(CatalogueIndex index)
 {
     return QStringLiteral("%1").arg(valutaInfo(index).ValutaId, 3, 10, QLatin1Char('0'));
 }
@@ -18,7 +18,7 @@ bool allDigits(const QString& text)
 
 } // namespace
 
-bool matches(int index, const QString& text)
+bool matches(CatalogueIndex index, const QString& text)
 {
     const QString wanted = text.simplified();
     if (wanted.isEmpty())
@@ -29,7 +29,7 @@ bool matches(int index, const QString& text)
            QString::fromLatin1(valutaInfo(index).CharCode).startsWith(wanted, Qt::CaseInsensitive);
 }
 
-QString caption(int index)
+QString caption(CatalogueIndex index)
 {
     const QString code = QString::fromLatin1(valutaInfo(index).CharCode);
     return code.isEmpty() ? QStringLiteral("%1 — %2").arg(valutaName(index), digitCode(index))

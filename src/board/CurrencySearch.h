@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/CatalogueIndex.h"
+
 #include <QString>
 
 // What the currency picker finds for a search text: a currency matches when its name contains
@@ -7,9 +9,9 @@
 // An empty text matches every currency.
 namespace CurrencySearch {
 
-bool matches(int index, const QString& text);
+bool matches(CatalogueIndex index, const QString& text);
 
 // "Доллар США — USD, 840": the name with the codes that tell currencies of one name apart.
-QString caption(int index);
+QString caption(CatalogueIndex index);
 
 } // namespace CurrencySearch

@@ -3,8 +3,6 @@
 #include "board/BoardOrder.h"
 #include "board/BoardRow.h"
 #include "catalogue/ValutaSlots.h"
-#include "widgets/CurrencyEdit.h"
-#include "widgets/ReadableColour.h"
 
 #include <QAction>
 #include <QCursor>
@@ -41,10 +39,10 @@ RatesBoard::RatesBoard(ValutaSlots& valuta, QWidget* parent)
     addAction(m_pickerAction);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
-    buildRow(1);
+    buildRow(CatalogueIndex(1));
 }
 
-BoardRow* RatesBoard::buildRow(int index)
+BoardRow* RatesBoard::buildRow(CatalogueIndex index)
 {
     auto* row = new BoardRow(index, m_content);
     connect(row, &BoardRow::archiveClicked, this, [this, index] { emit archiveClicked(index); });
@@ -53,42 +51,31 @@ BoardRow* RatesBoard::buildRow(int index)
     connect(row, &BoardRow::closeClicked, this, [this, index] { emit closeClicked(index); });
     connect(row, &BoardRow::upClicked, this, [this, index] { sb3Click(index); });
     connect(row, &BoardRow::downClicked, this, [this, index] { sb4Click(index); });
-    m_rows.at(std::size_t(index)) = row;
+    m_rows.at(std::size_t(index.row())) = row;
     return row;
 }
 
-void RatesBoard::AddValutaRow(int index)
+void RatesBoard::AddValutaRow(CatalogueIndex index)
 {
-    BoardRow* row = m_rows.at(std::size_t(index));
+    BoardRow* row = this->row(index);
     if (!row)
         row = buildRow(index);
     placeRows();
     row->show();
 }
 
-void RatesBoard::hideRow(int index)
+void RatesBoard::hideRow(CatalogueIndex index)
 {
-    if (BoardRow* row = m_rows.at(std::size_t(index)))
+    if (BoardRow* row = this->row(index))
         row->hide();
     placeRows();
 }
 
-void RatesBoard::showPresentation(int index, double value, const QString& displayFormat, const QColor& colour,
-                                  const QString& hint)
+void RatesBoard::showPresentation(CatalogueIndex index, double value, const QString& displayFormat,
+                                  const QColor& colour, const QString& hint)
 {
-    BoardRow* row = m_rows.at(std::size_t(index));
-    if (!row)
-        return;
-    CurrencyEdit* edit = row->cursEdit;
-    edit->setDisplayFormat(displayFormat);
-    edit->setValue(value);
-    QPalette palette = edit->palette();
-    // The rise, fall and stale colours stay readable on the box's background in light and dark
-    // themes alike.
-    palette.setColor(QPalette::Text, ReadableColour::readableOn(colour, palette.color(QPalette::Base)));
-    edit->setPalette(palette);
-    edit->setToolTip(hint);
-    edit->setAccessibleDescription(hint);
+    if (BoardRow* row = this->row(index))
+        row->showRate(value, displayFormat, colour, hint);
 }
 
 int RatesBoard::scrollRange() const
@@ -107,8 +94,8 @@ void RatesBoard::placeRows()
     m_content->resize(width, scrollRange());
     int top = 0;
     QWidget* previous = nullptr;
-    for (const int index : BoardOrder::visibleInOrder(m_valuta)) {
-        BoardRow* row = m_rows.at(std::size_t(index));
+    for (const CatalogueIndex index : BoardOrder::visibleInOrder(m_valuta)) {
+        BoardRow* row = this->row(index);
         if (!row)
             continue;
         row->setGeometry(0, top, width, rowHeight());
@@ -137,20 +124,20 @@ void RatesBoard::changeEvent(QEvent* event)
         QMetaObject::invokeMethod(this, &RatesBoard::placeRows, Qt::QueuedConnection);
 }
 
-void RatesBoard::sb3Click(int index)
+void RatesBoard::sb3Click(CatalogueIndex index)
 {
-    const int above = BoardOrder::neighbourAbove(m_valuta, index);
-    if (above == 0)
+    const CatalogueIndex above = BoardOrder::neighbourAbove(m_valuta, index);
+    if (above == RoubleIndex)
         return;
     BoardOrder::swapOrder(m_valuta, index, above);
     placeRows();
     stepPointer(-1);
 }
 
-void RatesBoard::sb4Click(int index)
+void RatesBoard::sb4Click(CatalogueIndex index)
 {
-    const int below = BoardOrder::neighbourBelow(m_valuta, index);
-    if (below == 0)
+    const CatalogueIndex below = BoardOrder::neighbourBelow(m_valuta, index);
+    if (below == RoubleIndex)
         return;
     BoardOrder::swapOrder(m_valuta, index, below);
     placeRows();

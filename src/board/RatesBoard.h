@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/CatalogueIndex.h"
+
 #include <QFrame>
 #include <vector>
 
@@ -19,23 +21,19 @@ public:
     RatesBoard(ValutaSlots& valuta, QWidget* parent);
 
     // The row of catalogue index 1, made with the board.
-    BoardRow* templateRow() const { return m_rows[1]; }
+    BoardRow* templateRow() const { return row(CatalogueIndex(1)); }
     // The row of a currency, or nullptr before it was first shown.
-    BoardRow* row(int index) const { return m_rows.at(std::size_t(index)); }
+    BoardRow* row(CatalogueIndex index) const { return m_rows.at(std::size_t(index.row())); }
 
     // Shows a rate in the row of a currency, if it has one: the value in the display format, in
     // the colour given (kept readable on the box's background), with the hint as its tooltip.
-    void showPresentation(int index, double value, const QString& displayFormat, const QColor& colour,
-                          const QString& hint);
+    void showPresentation(CatalogueIndex index, double value, const QString& displayFormat,
+                          const QColor& colour, const QString& hint);
 
     // Shows the row of a watched currency at its place, building it on first use.
-    void AddValutaRow(int index);
+    void AddValutaRow(CatalogueIndex index);
     // Hides the row of a currency that is no longer watched.
-    void hideRow(int index);
-
-    // Moves the row of a currency one place up or down among the watched ones.
-    void sb3Click(int index);
-    void sb4Click(int index);
+    void hideRow(CatalogueIndex index);
 
     // The height of the stacked rows: one row height per watched currency.
     int scrollRange() const;
@@ -47,12 +45,15 @@ public:
 
 signals:
     void pickerRequested();
-    void archiveClicked(int index);
-    void chartClicked(int index, const QString& hint);
-    void closeClicked(int index);
+    void archiveClicked(CatalogueIndex index);
+    void chartClicked(CatalogueIndex index, const QString& hint);
+    void closeClicked(CatalogueIndex index);
 
 private:
-    BoardRow* buildRow(int index);
+    BoardRow* buildRow(CatalogueIndex index);
+    // Moves the row of a currency one place up or down among the watched ones.
+    void sb3Click(CatalogueIndex index);
+    void sb4Click(CatalogueIndex index);
     void placeRows();
     void stepPointer(int rowStep);
 

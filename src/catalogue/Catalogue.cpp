@@ -211,9 +211,9 @@ void setListedValuta(const QList<ServiceListItem>& items)
     // letter, or its ISO numeric code is one of that row's.
     QSet<QString> bases;
     QSet<int> valutaIds;
-    for (int index = 0; index < BuiltInValutaCount; ++index) {
+    for (const CatalogueIndex index : catalogueRange(0, BuiltInValutaCount)) {
         bases.insert(baseId(valutaServiceId(index)));
-        valutaIds.insert(rows[index].ValutaId);
+        valutaIds.insert(valutaInfo(index).ValutaId);
     }
     // Rows stand in the order of the kept list, which only ever appends what it had not seen: a
     // row keeps its index, which the converter's settings hold, from one start to the next.
@@ -252,40 +252,39 @@ void setListedValuta(const QList<ServiceListItem>& items)
     listedRows() = std::move(listed);
 }
 
-const TValutaInfo& valutaInfo(int index)
+const TValutaInfo& valutaInfo(CatalogueIndex index)
 {
-    if (index >= BuiltInValutaCount)
-        return listedRows().at(std::size_t(index - BuiltInValutaCount)).info;
-    return rows.at(static_cast<std::size_t>(index));
+    const int row = index.row();
+    if (row >= BuiltInValutaCount)
+        return listedRows().at(std::size_t(row - BuiltInValutaCount)).info;
+    return rows.at(static_cast<std::size_t>(row));
 }
 
-QString valutaName(int index)
+QString valutaName(CatalogueIndex index)
 {
     return QString::fromUtf8(valutaInfo(index).Name);
 }
 
-QString valutaServiceId(int index)
+QString valutaServiceId(CatalogueIndex index)
 {
     const TValutaInfo& info = valutaInfo(index);
     return QStringLiteral("R0%1%2").arg(info.ServiceCode).arg(QLatin1StringView(info.ServiceSuffix));
 }
 
-int valutaIndexOfId(int valutaId)
+std::optional<CatalogueIndex> valutaIndexOfId(int valutaId)
 {
-    const int count = valutaCount();
-    for (int index = 1; index < count; ++index) {
+    for (const CatalogueIndex index : foreignValutaIndices()) {
         if (valutaInfo(index).ValutaId == valutaId)
             return index;
     }
-    return -1;
+    return std::nullopt;
 }
 
-int valutaIndexOfCode(const QString& code)
+std::optional<CatalogueIndex> valutaIndexOfCode(const QString& code)
 {
-    const int count = valutaCount();
-    for (int index = 0; index < count; ++index) {
+    for (const CatalogueIndex index : valutaIndices()) {
         if (code.compare(QLatin1String(valutaInfo(index).CharCode), Qt::CaseInsensitive) == 0)
             return index;
     }
-    return -1;
+    return std::nullopt;
 }

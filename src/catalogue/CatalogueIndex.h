@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHashFunctions>
+#include <ranges>
 
 // A row of the catalogue, by which the program refers to a currency everywhere: 0 is the rouble.
 // It is a type of its own, so that it is never taken for a currency's ISO number (the archive's
@@ -24,4 +25,10 @@ private:
 inline size_t qHash(CatalogueIndex index, size_t seed = 0) noexcept
 {
     return qHash(index.row(), seed);
+}
+
+// The indices from `first` up to, not including, `end`, in catalogue order.
+inline auto catalogueRange(int first, int end)
+{
+    return std::views::iota(first, end) | std::views::transform([](int row) { return CatalogueIndex(row); });
 }

@@ -10,14 +10,14 @@ constexpr int secondColumnGroup = 12;
 // Rows up to this index stand in the order of the menu; later ones are placed by name.
 constexpr int lastOriginalIndex = 122;
 
-QChar initialOf(int index)
+QChar initialOf(CatalogueIndex index)
 {
     return valutaName(index).at(0);
 }
 
 // Puts a later row into the group of its initial letter, after every name that does not sort
 // after its own, so that an older form of the same currency stands first.
-void placeByName(QList<MenuGroup>& groups, int index)
+void placeByName(QList<MenuGroup>& groups, CatalogueIndex index)
 {
     const QString name = valutaName(index);
     const QChar initial = name.at(0);
@@ -29,7 +29,7 @@ void placeByName(QList<MenuGroup>& groups, int index)
         group = groups.insert(group, added);
     }
     auto place = std::find_if(group->indices.begin(), group->indices.end(),
-                              [&name](int other) { return valutaName(other) > name; });
+                              [&name](CatalogueIndex other) { return valutaName(other) > name; });
     group->indices.insert(place, index);
 }
 
@@ -38,7 +38,7 @@ void placeByName(QList<MenuGroup>& groups, int index)
 QList<MenuGroup> buildMenuGroups()
 {
     QList<MenuGroup> groups;
-    for (int index = 1; index <= lastOriginalIndex; ++index) {
+    for (const CatalogueIndex index : catalogueRange(1, lastOriginalIndex + 1)) {
         const QChar initial = initialOf(index);
         if (groups.isEmpty() || groups.last().caption.at(0) != initial) {
             MenuGroup group;
@@ -47,7 +47,7 @@ QList<MenuGroup> buildMenuGroups()
         }
         groups.last().indices.append(index);
     }
-    for (int index = lastOriginalIndex + 1; index < valutaCount(); ++index)
+    for (const CatalogueIndex index : catalogueRange(lastOriginalIndex + 1, valutaCount()))
         placeByName(groups, index);
     for (qsizetype i = 0; i < groups.size(); ++i)
         groups[i].columnBreak = i + 1 == secondColumnGroup;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/CatalogueIndex.h"
+
 #include <QList>
 #include <QString>
 
@@ -7,7 +9,7 @@
 struct MenuGroup
 {
     QString caption;
-    QList<int> indices;
+    QList<CatalogueIndex> indices;
     bool columnBreak = false; // the group opens the menu's second column
 };
 

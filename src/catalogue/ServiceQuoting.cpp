@@ -74,11 +74,11 @@ const QList<ServiceListItem>& listItems()
 
 QString serviceIdOn(CatalogueIndex index, QDate date)
 {
-    const QString builtIn = valutaServiceId(index.row());
+    const QString builtIn = valutaServiceId(index);
     const ServiceListItem* current = findItem(builtIn);
     if (current && current->daily)
         return builtIn;
-    const TValutaInfo& info = valutaInfo(index.row());
+    const TValutaInfo& info = valutaInfo(index);
     const QString parent = QStringLiteral("R0%1").arg(info.ServiceCode);
     for (const ServiceListItem& item : items()) {
         if (item.daily && item.id != builtIn && item.parentCode == parent && item.isoNumCode > 0 &&
@@ -90,10 +90,10 @@ QString serviceIdOn(CatalogueIndex index, QDate date)
 
 bool listed(CatalogueIndex index)
 {
-    if (items().isEmpty() || index.row() == RoubleIndex)
+    if (items().isEmpty() || index == RoubleIndex)
         return true;
-    const QString builtIn = valutaServiceId(index.row());
-    const TValutaInfo& info = valutaInfo(index.row());
+    const QString builtIn = valutaServiceId(index);
+    const TValutaInfo& info = valutaInfo(index);
     const QString parent = QStringLiteral("R0%1").arg(info.ServiceCode);
     return std::any_of(items().cbegin(), items().cend(), [&](const ServiceListItem& item) {
         return item.id == builtIn || (item.parentCode == parent && item.isoNumCode == info.ValutaId);
@@ -102,7 +102,7 @@ bool listed(CatalogueIndex index)
 
 bool monthlyOn(CatalogueIndex index, QDate date)
 {
-    if (!valutaInfo(index.row()).Monthly)
+    if (!valutaInfo(index).Monthly)
         return false;
     const QDate since = dailySince(serviceIdOn(index, date));
     return !since.isValid() || date < since;

@@ -2,33 +2,33 @@
 
 ValutaSlots::ValutaSlots() : m_slots(std::size_t(valutaCount()))
 {
-    for (int index = 1; index < count(); ++index) {
-        m_slots[index].Visible = watchedByDefault(index);
-        m_slots[index].Order = static_cast<quint8>(index);
+    for (const CatalogueIndex index : indices()) {
+        (*this)[index].Visible = watchedByDefault(index);
+        (*this)[index].Order = static_cast<quint8>(index.row());
     }
 }
 
-bool ValutaSlots::watchedByDefault(int index)
+bool ValutaSlots::watchedByDefault(CatalogueIndex index)
 {
     // "Английский фунт", "Доллар США", "Евро"
-    return index == 5 || index == 31 || index == 32;
+    return index == CatalogueIndex(5) || index == CatalogueIndex(31) || index == CatalogueIndex(32);
 }
 
-int ValutaSlots::ValutaByOrder(int position) const
+CatalogueIndex ValutaSlots::ValutaByOrder(int position) const
 {
-    for (int index = 1; index < count(); ++index) {
-        if (m_slots[index].Order == position)
+    for (const CatalogueIndex index : indices()) {
+        if ((*this)[index].Order == position)
             return index;
     }
-    return 0;
+    return RoubleIndex;
 }
 
 bool ValutaSlots::repairOrder()
 {
     for (int position = 1; position < count(); ++position) {
-        if (ValutaByOrder(position) == 0) {
-            for (int index = 1; index < count(); ++index)
-                m_slots[index].Order = static_cast<quint8>(index);
+        if (ValutaByOrder(position) == RoubleIndex) {
+            for (const CatalogueIndex index : indices())
+                (*this)[index].Order = static_cast<quint8>(index.row());
             return true;
         }
     }
@@ -38,7 +38,7 @@ bool ValutaSlots::repairOrder()
 int ValutaSlots::visibleCount() const
 {
     int visible = 0;
-    for (int index = 1; index < count(); ++index)
-        visible += m_slots[index].Visible ? 1 : 0;
+    for (const CatalogueIndex index : indices())
+        visible += (*this)[index].Visible ? 1 : 0;
     return visible;
 }

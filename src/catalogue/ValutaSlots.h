@@ -17,11 +17,20 @@ public:
     // One more than the last index: the catalogue's size when the slots were made.
     int count() const { return int(m_slots.size()); }
 
-    TValutaSlot& operator[](int index) { return m_slots.at(static_cast<std::size_t>(index)); }
-    const TValutaSlot& operator[](int index) const { return m_slots.at(static_cast<std::size_t>(index)); }
+    // The currencies that have a slot, in catalogue order.
+    auto indices() const { return catalogueRange(1, count()); }
 
-    // The lowest currency index whose Order equals the position, or 0 when none has it.
-    int ValutaByOrder(int position) const;
+    TValutaSlot& operator[](CatalogueIndex index)
+    {
+        return m_slots.at(static_cast<std::size_t>(index.row()));
+    }
+    const TValutaSlot& operator[](CatalogueIndex index) const
+    {
+        return m_slots.at(static_cast<std::size_t>(index.row()));
+    }
+
+    // The lowest currency index whose Order equals the position, or the rouble's when none has it.
+    CatalogueIndex ValutaByOrder(int position) const;
 
     // When the orders are not a permutation of 1..valutaCount() - 1, every currency goes back to the
     // position of its catalogue index. Returns true when it had to.
@@ -29,7 +38,7 @@ public:
 
     int visibleCount() const;
 
-    static bool watchedByDefault(int index);
+    static bool watchedByDefault(CatalogueIndex index);
 
 private:
     std::vector<TValutaSlot> m_slots;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/CatalogueIndex.h"
+
 class QString;
 class RateLookup;
 class SaveDialog;
@@ -9,7 +11,7 @@ class ServiceClient;
 // first opens a chart: with Qt Charts, print support and Qt SVG behind it, it would otherwise
 // weigh on every start. Its one entry point, exported under ChartWindowEntryName: shows the
 // chart of the currency `valutaIndex` in a modal window titled `title` until the user closes it.
-extern "C" void kovridaChartWindow(int valutaIndex, const QString& title, RateLookup& lookup,
+extern "C" void kovridaChartWindow(CatalogueIndex valutaIndex, const QString& title, RateLookup& lookup,
                                    ServiceClient& client, SaveDialog& saveDialog);
 using ChartWindowEntry = decltype(&kovridaChartWindow);
 inline constexpr const char* ChartWindowEntryName = "kovridaChartWindow";

@@ -201,9 +201,9 @@ void TfmDiag::presetClick(PeriodPreset preset)
 // stays when a message box or a dialog has been in front.
 void TfmDiag::fillValutaList()
 {
-    for (int index = 0; index < valutaCount(); ++index) {
-        if (index != m_valutaIndex.row())
-            m_referenceCombo->addItem(valutaName(index), index);
+    for (const CatalogueIndex index : valutaIndices()) {
+        if (index != m_valutaIndex)
+            m_referenceCombo->addItem(valutaName(index), index.row());
     }
     m_referenceCombo->setCurrentIndex(0);
 }
@@ -213,7 +213,7 @@ QString TfmDiag::historyTopic(QDate first, QDate last) const
     QString years = QString::number(first.year());
     if (last.year() != first.year())
         years += QStringLiteral("–%1").arg(last.year());
-    return QStringLiteral("История: %1, %2").arg(valutaName(m_valutaIndex.row()), years);
+    return QStringLiteral("История: %1, %2").arg(valutaName(m_valutaIndex), years);
 }
 
 void TfmDiag::getRatesClicked()
@@ -235,8 +235,9 @@ void TfmDiag::requestChart(bool startAtFirstQuotation)
     case RateHistory::PeriodProblem::None:
         break;
     }
-    const CatalogueIndex reference(
-        m_referenceCombo->currentIndex() >= 0 ? m_referenceCombo->currentData().toInt() : RoubleIndex);
+    const CatalogueIndex reference = m_referenceCombo->currentIndex() >= 0
+                                         ? CatalogueIndex(m_referenceCombo->currentData().toInt())
+                                         : RoubleIndex;
     const QDate first = m_startDateEdit->date();
     const QDate last = m_endDateEdit->date();
 
@@ -248,7 +249,6 @@ void TfmDiag::requestChart(bool startAtFirstQuotation)
         m_saveButton->setEnabled(false);
         m_chart->hide();
         m_chart->clearData();
-        m_cursList.Clear();
         const DownloadWait::Topic topic(m_transfers, historyTopic(first, last));
         gathered = m_history.gather(m_valutaIndex, reference, first, last, m_cursList);
         points = ChartData::points(m_cursList, first, last);

@@ -89,8 +89,8 @@ ConverterPage::ConverterPage(RateLookup& lookup, QWidget* parent) : QFrame(paren
     connect(m_moreDecimalsButton, &QToolButton::clicked, this, [this] { changeDecimals(1); });
     connect(m_fewerDecimalsButton, &QToolButton::clicked, this, [this] { changeDecimals(-1); });
 
-    for (int index = 0; index < valutaCount(); ++index)
-        m_fromList->addItem(valutaName(index), index);
+    for (const CatalogueIndex index : valutaIndices())
+        m_fromList->addItem(valutaName(index), index.row());
 }
 
 void ConverterPage::buildLayout()
@@ -183,9 +183,8 @@ bool ConverterPage::isActiveControl(const QWidget* control) const
 
 LookupResult ConverterPage::Recalculate(QDate date)
 {
-    const ConversionResult result =
-        m_converter.convert(m_sumEdit->value(), CatalogueIndex(selectedValuta(m_fromList)),
-                            CatalogueIndex(selectedValuta(m_intoList)), date, m_resultEdit->decimalPlaces());
+    const ConversionResult result = m_converter.convert(m_sumEdit->value(), fromValuta(), intoValuta(), date,
+                                                        m_resultEdit->decimalPlaces());
     if (!result.lookup.isOk())
         return result.lookup;
     m_resultEdit->setValue(result.value);
@@ -201,17 +200,17 @@ LookupResult ConverterPage::Recalculate(QDate date)
     return result.lookup;
 }
 
-int ConverterPage::fromValuta() const
+CatalogueIndex ConverterPage::fromValuta() const
 {
-    return selectedValuta(m_fromList);
+    return CatalogueIndex(selectedValuta(m_fromList));
 }
 
-int ConverterPage::intoValuta() const
+CatalogueIndex ConverterPage::intoValuta() const
 {
-    return selectedValuta(m_intoList);
+    return CatalogueIndex(selectedValuta(m_intoList));
 }
 
-void ConverterPage::setValutas(int from, int into)
+void ConverterPage::setValutas(CatalogueIndex from, CatalogueIndex into)
 {
     selectValuta(m_fromList, from);
     // Refilled even when the source stays the first item, which selects no new index.
@@ -221,15 +220,15 @@ void ConverterPage::setValutas(int from, int into)
 
 void ConverterPage::sourceChanged()
 {
-    const int kept = m_intoList->currentIndex() < 0 ? RoubleIndex : selectedValuta(m_intoList);
-    const int source = selectedValuta(m_fromList);
+    const CatalogueIndex kept = m_intoList->currentIndex() < 0 ? RoubleIndex : intoValuta();
+    const CatalogueIndex source = fromValuta();
     {
         // Refilling the list is not a choice of the user.
         const QSignalBlocker blocker(m_intoList);
         m_intoList->clear();
-        for (int index = 0; index < valutaCount(); ++index) {
+        for (const CatalogueIndex index : valutaIndices()) {
             if (index != source)
-                m_intoList->addItem(valutaName(index), index);
+                m_intoList->addItem(valutaName(index), index.row());
         }
         selectValuta(m_intoList, kept);
     }
@@ -275,9 +274,9 @@ void ConverterPage::changeDecimals(int tag)
     emit actionRequested();
 }
 
-void ConverterPage::selectValuta(QComboBox* list, int index)
+void ConverterPage::selectValuta(QComboBox* list, CatalogueIndex index)
 {
-    const int position = list->findData(index);
+    const int position = list->findData(index.row());
     list->setCurrentIndex(position < 0 ? 0 : position);
 }
 

@@ -30,13 +30,13 @@ public:
 
     // The source and target currencies (catalogue indexes). Setting them refills the target
     // list for the source; a currency not listed selects the first item. Converts nothing.
-    int fromValuta() const;
-    int intoValuta() const;
-    void setValutas(int from, int into);
+    CatalogueIndex fromValuta() const;
+    CatalogueIndex intoValuta() const;
+    void setValutas(CatalogueIndex from, CatalogueIndex into);
 
     // Selects the item of a list that carries this catalogue index; the first item when none does.
-    static void selectValuta(QComboBox* list, int index);
-    // The catalogue index of the selected item; -1 with no selection.
+    static void selectValuta(QComboBox* list, CatalogueIndex index);
+    // The catalogue index of the selected item, as the item's data holds it; -1 with no selection.
     static int selectedValuta(const QComboBox* list);
 
     int summaDecimals() const;

@@ -28,7 +28,7 @@ LookupResult CurrencyConverter::rateOf(CatalogueIndex index, QDate& date, double
     if (!last.found())
         return LookupResult::ok(false);
     archived.append(QStringLiteral("Курс «%1» на %2 — последний в архиве")
-                        .arg(valutaName(index.row()), last.date().toString(QStringLiteral("dd.MM.yyyy"))));
+                        .arg(valutaName(index), last.date().toString(QStringLiteral("dd.MM.yyyy"))));
     rate = last.rate();
     return LookupResult::ok();
 }

@@ -11,7 +11,7 @@ ArchiveRates::ArchiveRates(ArchiveTable& archive) : m_archive(archive)
 
 LookupResult ArchiveRates::GetCurs(CatalogueIndex index, double& rate, QDate& date) const
 {
-    if (index.row() == RoubleIndex) {
+    if (index == RoubleIndex) {
         rate = 1.0;
         return LookupResult::ok();
     }

@@ -27,12 +27,12 @@ std::optional<NewRatesNotice::Message> NewRatesNotice::take(const RefreshSummary
     std::copy_if(summary.obtained.cbegin(), summary.obtained.cend(), std::back_inserter(quoted),
                  [date](const RefreshedRate& obtained) { return obtained.quotationDate == date; });
     std::sort(quoted.begin(), quoted.end(), [this](const RefreshedRate& a, const RefreshedRate& b) {
-        return m_valuta[a.index.row()].Order < m_valuta[b.index.row()].Order;
+        return m_valuta[a.index].Order < m_valuta[b.index].Order;
     });
     QStringList lines;
     for (const RefreshedRate& obtained : quoted) {
-        QString line = valutaName(obtained.index.row()) + u' ' +
-                       FormatFloat(RatePresentation::NumberFormat, obtained.rate);
+        QString line =
+            valutaName(obtained.index) + u' ' + FormatFloat(RatePresentation::NumberFormat, obtained.rate);
         const QString change = RatePresentation::changeText(
             obtained.rate, m_rates.PrevCursDate(obtained.index, date).foundRate());
         if (!change.isEmpty())

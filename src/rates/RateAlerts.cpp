@@ -59,7 +59,7 @@ QList<RateAlerts::Message> RateAlerts::take(const RefreshSummary& summary, QDate
             if (rule.kind == RateAlert::Kind::ChangeOver && !change.isEmpty())
                 body += QStringLiteral(": %1").arg(change);
             messages.append({QStringLiteral("%1: %2 на %3")
-                                 .arg(valutaName(obtained.index.row()),
+                                 .arg(valutaName(obtained.index),
                                       FormatFloat(RatePresentation::RateFormat, obtained.rate),
                                       obtained.quotationDate.toString(QStringLiteral("dd.MM.yyyy"))),
                              body});
@@ -73,7 +73,7 @@ QString RateAlerts::toText() const
     QStringList entries;
     for (const RateAlert& rule : m_rules) {
         entries.append(QStringLiteral("%1,%2,%3,%4")
-                           .arg(valutaInfo(rule.index.row()).ValutaId)
+                           .arg(valutaInfo(rule.index).ValutaId)
                            .arg(KindNames[std::size_t(rule.kind)])
                            .arg(QString::number(rule.value, 'g', QLocale::FloatingPointShortest),
                                 rule.toldDate.toString(Qt::ISODate)));
@@ -90,13 +90,12 @@ void RateAlerts::setText(const QString& text)
             continue;
         bool idRead = false;
         bool valueRead = false;
-        const int index = valutaIndexOfId(fields[0].toInt(&idRead));
+        const std::optional<CatalogueIndex> index = valutaIndexOfId(fields[0].toInt(&idRead));
         const double value = fields[2].toDouble(&valueRead);
         const auto kind = std::find(KindNames.cbegin(), KindNames.cend(), fields[1]);
-        if (!idRead || index < 0 || !valueRead || !std::isfinite(value) || value < 0 ||
-            kind == KindNames.cend())
+        if (!idRead || !index || !valueRead || !std::isfinite(value) || value < 0 || kind == KindNames.cend())
             continue;
-        m_rules.append({CatalogueIndex(index), RateAlert::Kind(kind - KindNames.cbegin()), value,
+        m_rules.append({*index, RateAlert::Kind(kind - KindNames.cbegin()), value,
                         QDate::fromString(fields[3], Qt::ISODate)});
     }
 }

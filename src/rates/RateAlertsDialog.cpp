@@ -15,14 +15,15 @@ namespace {
 
 QString ruleText(const RateAlert& rule)
 {
-    return valutaName(rule.index.row()) + QStringLiteral(" (") +
-           QString::fromLatin1(valutaInfo(rule.index.row()).CharCode) + QStringLiteral("): ") +
+    return valutaName(rule.index) + QStringLiteral(" (") +
+           QString::fromLatin1(valutaInfo(rule.index).CharCode) + QStringLiteral("): ") +
            rule.conditionText();
 }
 
 } // namespace
 
-RateAlertsDialog::RateAlertsDialog(const QList<RateAlert>& rules, const QList<int>& watched, QWidget* parent)
+RateAlertsDialog::RateAlertsDialog(const QList<RateAlert>& rules, const QList<CatalogueIndex>& watched,
+                                   QWidget* parent)
     : QDialog(parent), m_rules(rules)
 {
     setObjectName(QStringLiteral("fmRateAlerts"));
@@ -41,8 +42,8 @@ RateAlertsDialog::RateAlertsDialog(const QList<RateAlert>& rules, const QList<in
     m_valutaBox = new QComboBox(this);
     m_valutaBox->setObjectName(QStringLiteral("cbAlertValuta"));
     m_valutaBox->setAccessibleName(QStringLiteral("Валюта"));
-    for (const int index : watched)
-        m_valutaBox->addItem(valutaName(index), index);
+    for (const CatalogueIndex index : watched)
+        m_valutaBox->addItem(valutaName(index), index.row());
     valutaLabel->setBuddy(m_valutaBox);
 
     auto* kindLabel = new QLabel(QStringLiteral("У&словие:"), this);
@@ -102,7 +103,7 @@ RateAlertsDialog::RateAlertsDialog(const QList<RateAlert>& rules, const QList<in
     showRules();
 }
 
-bool RateAlertsDialog::edit(QList<RateAlert>& rules, const QList<int>& watched, QWidget* parent)
+bool RateAlertsDialog::edit(QList<RateAlert>& rules, const QList<CatalogueIndex>& watched, QWidget* parent)
 {
     RateAlertsDialog dialog(rules, watched, parent);
     if (dialog.exec() != QDialog::Accepted)

@@ -18,12 +18,13 @@ class RateAlertsDialog : public QDialog
 
 public:
     // `watched`: the catalogue indexes the new rules may name, in the board's order.
-    RateAlertsDialog(const QList<RateAlert>& rules, const QList<int>& watched, QWidget* parent = nullptr);
+    RateAlertsDialog(const QList<RateAlert>& rules, const QList<CatalogueIndex>& watched,
+                     QWidget* parent = nullptr);
 
     QList<RateAlert> rules() const { return m_rules; }
 
     // Shows the dialog modally; on OK `rules` takes what the user left in the list.
-    static bool edit(QList<RateAlert>& rules, const QList<int>& watched, QWidget* parent);
+    static bool edit(QList<RateAlert>& rules, const QList<CatalogueIndex>& watched, QWidget* parent);
 
 private:
     void addClicked();

@@ -87,7 +87,7 @@ bool RateLookup::answerFits(CatalogueIndex index, QDate asked, QDate answered, Q
     const QString refusal =
         QStringLiteral("Курс «%1» на %2 не принят: ответ сервиса датирован %3, а последний курс на эту "
                        "дату не может быть старше %4")
-            .arg(valutaName(index.row()), asked.toString(QStringLiteral("dd.MM.yyyy")),
+            .arg(valutaName(index), asked.toString(QStringLiteral("dd.MM.yyyy")),
                  answered.toString(QStringLiteral("dd.MM.yyyy")),
                  earliest.toString(QStringLiteral("dd.MM.yyyy")));
     notice(refusal);
@@ -197,7 +197,7 @@ LookupResult RateLookup::TakeDaily(QDate date, const QList<CatalogueIndex>& inde
         return LookupResult::ok(false);
     QList<CatalogueIndex> missing;
     for (const CatalogueIndex index : indexes) {
-        if (index.row() == RoubleIndex)
+        if (index == RoubleIndex)
             continue;
         double rate = 0.0;
         QDate archived = date;
@@ -268,7 +268,7 @@ std::optional<double> RateLookup::StoreRate(CatalogueIndex index, QDate date, do
         return result.archived;
     case Outcome::Kept:
         notice(QStringLiteral("Курс «%1» на %2: сервис ответил %3, в архиве %4; архив не изменён")
-                   .arg(valutaName(index.row()), date.toString(QStringLiteral("dd.MM.yyyy")),
+                   .arg(valutaName(index), date.toString(QStringLiteral("dd.MM.yyyy")),
                         FormatFloat(RatePresentation::NumberFormat, rate),
                         FormatFloat(RatePresentation::NumberFormat, result.archived)));
         return result.archived;

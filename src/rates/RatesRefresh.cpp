@@ -40,9 +40,9 @@ LookupResult RatesRefresh::RefreshRates(bool online, bool display, QDate date)
 QList<CatalogueIndex> RatesRefresh::watched() const
 {
     QList<CatalogueIndex> indexes;
-    for (int index = 1; index < m_valuta.count(); ++index) {
+    for (const CatalogueIndex index : m_valuta.indices()) {
         if (m_valuta[index].Visible)
-            indexes.append(CatalogueIndex(index));
+            indexes.append(index);
     }
     return indexes;
 }
@@ -148,7 +148,7 @@ LookupResult RatesRefresh::ShowCurs(CatalogueIndex index, bool online, bool disp
         return result;
     }
     const QDate today = Clock::today();
-    TValutaSlot& slot = m_valuta[index.row()];
+    TValutaSlot& slot = m_valuta[index];
     const bool stale = date > today && quotationDate < date;
     if (!stale && date == today) {
         if (quotationDate != today) {

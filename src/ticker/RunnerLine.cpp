@@ -16,21 +16,22 @@ bool RunnerLine::BuildRunnerText()
 {
     const QDate today = Clock::today();
     bool anyRate = false;
-    for (int index = 1; index < m_valuta.count(); ++index) {
-        RunnerText[index].clear();
+    for (const CatalogueIndex index : m_valuta.indices()) {
+        RunnerText[std::size_t(index.row())].clear();
         if (m_valuta[index].Visible && compose(index, today))
             anyRate = true;
     }
     return anyRate;
 }
 
-bool RunnerLine::compose(int index, QDate today)
+bool RunnerLine::compose(CatalogueIndex index, QDate today)
 {
+    const auto at = std::size_t(index.row());
     // The quotation in force today as the archive holds it, else the one today's refresh got.
     QDate date = today;
     double rate = 0.0;
     // An archive that cannot be read has no quotation to show.
-    if (const ArchiveRead inForce = m_rates.inForce(CatalogueIndex(index), today); inForce.found()) {
+    if (const ArchiveRead inForce = m_rates.inForce(index, today); inForce.found()) {
         date = inForce.date();
         rate = inForce.rate();
     } else {
@@ -40,18 +41,18 @@ bool RunnerLine::compose(int index, QDate today)
         date = slot.TodayCursDate;
         rate = slot.TodayCurs;
     }
-    RunnerText[index] =
+    RunnerText[at] =
         valutaName(index) + QStringLiteral("  ") + FormatFloat(RatePresentation::NumberFormat, rate);
-    RunnerTrend[index] = Unchanged;
-    RunnerChange[index].clear();
+    RunnerTrend[at] = Unchanged;
+    RunnerChange[at].clear();
 
     // The same previous quotation as the board's row, so that both show the same change. A
     // previous rate of 0 is a damaged record, not a quotation: the board shows no change for it.
-    const std::optional<double> previous = m_rates.PrevCursDate(CatalogueIndex(index), date).foundRate();
+    const std::optional<double> previous = m_rates.PrevCursDate(index, date).foundRate();
     const RatePresentation::Trend trend = RatePresentation::trendOf(rate, previous);
     if (trend == RatePresentation::Trend::Unchanged)
         return true;
-    RunnerTrend[index] = trend == RatePresentation::Trend::Rose ? Rose : Fell;
-    RunnerChange[index] = QStringLiteral("  (%1)").arg(RatePresentation::changeText(rate, previous));
+    RunnerTrend[at] = trend == RatePresentation::Trend::Rose ? Rose : Fell;
+    RunnerChange[at] = QStringLiteral("  (%1)").arg(RatePresentation::changeText(rate, previous));
     return true;
 }

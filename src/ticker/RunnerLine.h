@@ -38,7 +38,7 @@ public:
     std::vector<quint8> RunnerTrend;
 
 private:
-    bool compose(int index, QDate today);
+    bool compose(CatalogueIndex index, QDate today);
 
     const ArchiveRates& m_rates;
     const ValutaSlots& m_valuta;

@@ -122,8 +122,8 @@ bool RunnerPainter::lineChanged() const
     };
     if (m_seenOrder.size() != std::size_t(valuta.count()))
         return true;
-    for (int index = 1; index < valuta.count(); ++index) {
-        const std::size_t at = std::size_t(index);
+    for (const CatalogueIndex index : valuta.indices()) {
+        const std::size_t at = std::size_t(index.row());
         if (!same(m_line.RunnerText[at], m_seenText[at]) ||
             !same(m_line.RunnerChange[at], m_seenChange[at]) || m_line.RunnerTrend[at] != m_seenTrend[at] ||
             valuta[index].Order != m_seenOrder[at])
@@ -139,8 +139,8 @@ void RunnerPainter::keepLineSeen()
     m_seenChange = m_line.RunnerChange;
     m_seenTrend = m_line.RunnerTrend;
     m_seenOrder.resize(std::size_t(valuta.count()));
-    for (int index = 0; index < valuta.count(); ++index)
-        m_seenOrder[std::size_t(index)] = valuta[index].Order;
+    for (const CatalogueIndex index : catalogueRange(0, valuta.count()))
+        m_seenOrder[std::size_t(index.row())] = valuta[index].Order;
 }
 
 void RunnerPainter::collectPieces(QList<Piece>& pieces)
@@ -149,10 +149,10 @@ void RunnerPainter::collectPieces(QList<Piece>& pieces)
     const int count = valuta.count();
     m_byOrder.assign(std::size_t(count), 0);
     // The lowest catalogue index holding a position wins, as in the board's own lookup.
-    for (int index = count - 1; index >= 1; --index) {
-        const int position = valuta[index].Order;
+    for (int row = count - 1; row >= 1; --row) {
+        const int position = valuta[CatalogueIndex(row)].Order;
         if (position >= 1 && position < count)
-            m_byOrder[position] = index;
+            m_byOrder[position] = row;
     }
 
     pieces.clear();

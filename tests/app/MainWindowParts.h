@@ -21,7 +21,7 @@
 inline BoardRow* boardRow(const QObject& window, int index)
 {
     const auto* board = window.findChild<RatesBoard*>();
-    return board ? board->row(index) : nullptr;
+    return board ? board->row(CatalogueIndex(index)) : nullptr;
 }
 
 // A button of a currency's board row, by the name the row of index 1 gives it ("sb" to "sb4"),
@@ -37,15 +37,16 @@ inline QToolButton* rowButton(const QObject& window, int index, const char* name
 // The rate box of a currency's board row, or nullptr while the row was never shown.
 inline CurrencyEdit* rateEdit(const QObject& window, int index)
 {
-    BoardRow* row = boardRow(window, index);
-    return row ? row->cursEdit : nullptr;
+    const BoardRow* row = boardRow(window, index);
+    const QString named = index == 1 ? QStringLiteral("ed1") : QStringLiteral("ed1_%1").arg(index);
+    return row ? row->findChild<CurrencyEdit*>(named, Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 // The pick menu's item of a currency.
 inline QAction* valutaItem(const QObject& window, int index)
 {
     const auto* menu = window.findChild<PickMenu*>();
-    return menu ? menu->valutaItem(index) : nullptr;
+    return menu ? menu->valutaItem(CatalogueIndex(index)) : nullptr;
 }
 
 // The watched currencies' catalogue indexes, top to bottom as the board shows their rows.

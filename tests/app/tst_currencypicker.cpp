@@ -24,11 +24,11 @@
 
 namespace {
 
-const int gbp = valutaIndexOfCode(QStringLiteral("GBP"));
-const int usd = valutaIndexOfCode(QStringLiteral("USD"));
-const int eur = valutaIndexOfCode(QStringLiteral("EUR"));
-const int cny = valutaIndexOfCode(QStringLiteral("CNY"));
-const int chf = valutaIndexOfCode(QStringLiteral("CHF"));
+const int gbp = valutaIndexOfCode(QStringLiteral("GBP"))->row();
+const int usd = valutaIndexOfCode(QStringLiteral("USD"))->row();
+const int eur = valutaIndexOfCode(QStringLiteral("EUR"))->row();
+const int cny = valutaIndexOfCode(QStringLiteral("CNY"))->row();
+const int chf = valutaIndexOfCode(QStringLiteral("CHF"))->row();
 
 // The service's list as the program keeps it: the currencies the service quotes today. The
 // German mark and the Belarusian rouble of 2000 are not among them.

@@ -150,8 +150,8 @@ void TestMainForm::firstStart()
     QVERIFY(namedChild<QAction>(*window, "miAutoUpdate")->isChecked());
     QVERIFY(namedChild<QTimer>(*window, "tmUpdate")->isActive());
     QCOMPARE(namedChild<DateEdit>(*window, "edDate")->date(), today);
-    QCOMPARE(window->findChild<ConverterPage*>()->fromValuta(), 0);
-    QCOMPARE(window->findChild<ConverterPage*>()->intoValuta(), 1);
+    QCOMPARE(window->findChild<ConverterPage*>()->fromValuta().row(), 0);
+    QCOMPARE(window->findChild<ConverterPage*>()->intoValuta().row(), 1);
     QCOMPARE(window->findChild<ConverterPage*>()->summaDecimals(), 4);
     QVERIFY(!namedChild<QCheckBox>(*window, "cbDelta")->isChecked());
     // Without "/g" the start-up refresh stays offline: the empty archive has nothing.
@@ -293,9 +293,9 @@ void TestMainForm::movesRows()
     window.reset();
     Registry registry;
     QVERIFY(registry.OpenKey(QString::fromLatin1(MainSettings::Key), false));
-    QCOMPARE(registry.ReadInteger(QStringLiteral("Order%1").arg(valutaInfo(32).ValutaId)),
+    QCOMPARE(registry.ReadInteger(QStringLiteral("Order%1").arg(valutaInfo(CatalogueIndex(32)).ValutaId)),
              std::optional<quint32>(31));
-    QCOMPARE(registry.ReadInteger(QStringLiteral("Order%1").arg(valutaInfo(31).ValutaId)),
+    QCOMPARE(registry.ReadInteger(QStringLiteral("Order%1").arg(valutaInfo(CatalogueIndex(31)).ValutaId)),
              std::optional<quint32>(32));
 }
 
@@ -543,14 +543,14 @@ void TestMainForm::settingsSurviveRestart()
         QTest::mouseClick(rowButton(*window, 32, "sb3"), Qt::LeftButton);
         namedChild<QAction>(*window, "miRunner")->setChecked(false);
         window->resize(600, 400);
-        window->findChild<ConverterPage*>()->setValutas(31, 32);
+        window->findChild<ConverterPage*>()->setValutas(CatalogueIndex(31), CatalogueIndex(32));
     }
     auto window = makeWindow();
     QCOMPARE(rowOrderOnScreen(*window), (QList<int>{1, 5, 32, 31}));
     QVERIFY(!namedChild<QAction>(*window, "miRunner")->isChecked());
     QCOMPARE(window->size(), QSize(600, 400));
-    QCOMPARE(window->findChild<ConverterPage*>()->fromValuta(), 31);
-    QCOMPARE(window->findChild<ConverterPage*>()->intoValuta(), 32);
+    QCOMPARE(window->findChild<ConverterPage*>()->fromValuta().row(), 31);
+    QCOMPARE(window->findChild<ConverterPage*>()->intoValuta().row(), 32);
     QCOMPARE(namedChild<QTabWidget>(*window, "pc")->tabText(0), QStringLiteral("&Валюты (4 из 135)"));
 }
 
@@ -651,8 +651,8 @@ void TestMainForm::tabFollowsBoardOrder()
     for (int presses = 0; presses < 3 * 6; ++presses) {
         const auto* row = qobject_cast<BoardRow*>(QApplication::focusWidget()->parentWidget());
         QVERIFY(row);
-        if (rowsVisited.isEmpty() || rowsVisited.last() != row->index())
-            rowsVisited.append(row->index());
+        if (rowsVisited.isEmpty() || rowsVisited.last() != row->index().row())
+            rowsVisited.append(row->index().row());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     QCOMPARE(rowsVisited, (QList<int>{5, 32, 31}));

@@ -59,7 +59,7 @@ bool walkDownTo(QMenu& menu, const QAction* item)
 
 QString poundPiece()
 {
-    return valutaName(pound) + QStringLiteral(" 50,00");
+    return valutaName(CatalogueIndex(pound)) + QStringLiteral(" 50,00");
 }
 
 } // namespace

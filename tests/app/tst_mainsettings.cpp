@@ -141,14 +141,14 @@ void TestMainSettings::perCurrencyValues()
     ValutaSlots valuta;
     MainSettings settings;
     settings.load(registry, valuta);
-    QVERIFY(!valuta[31].Visible);
-    QCOMPARE(int(valuta[31].Order), 1); // low 8 bits of 0x101
-    QVERIFY(valuta[51].Visible);
-    QVERIFY(valuta[97].Visible);
-    QVERIFY(valuta[32].Visible);
-    QCOMPARE(int(valuta[32].Order), 32);
-    QVERIFY(valuta[5].Visible);    // a string is not a DWORD: the default stands
-    QVERIFY(valuta.repairOrder()); // 1 is now held twice
+    QVERIFY(!valuta[CatalogueIndex(31)].Visible);
+    QCOMPARE(int(valuta[CatalogueIndex(31)].Order), 1); // low 8 bits of 0x101
+    QVERIFY(valuta[CatalogueIndex(51)].Visible);
+    QVERIFY(valuta[CatalogueIndex(97)].Visible);
+    QVERIFY(valuta[CatalogueIndex(32)].Visible);
+    QCOMPARE(int(valuta[CatalogueIndex(32)].Order), 32);
+    QVERIFY(valuta[CatalogueIndex(5)].Visible); // a string is not a DWORD: the default stands
+    QVERIFY(valuta.repairOrder());              // 1 is now held twice
 }
 
 void TestMainSettings::noKeyKeepsDefaults()
@@ -169,9 +169,9 @@ void TestMainSettings::roundTrip()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Kovrida.reg"));
     ValutaSlots valuta;
-    valuta[97].Visible = true;
-    valuta[97].Order = 1;
-    valuta[1].Order = 97;
+    valuta[CatalogueIndex(97)].Visible = true;
+    valuta[CatalogueIndex(97)].Order = 1;
+    valuta[CatalogueIndex(1)].Order = 97;
     MainSettings saved;
     saved.viewRunner = false;
     saved.width = 640;
@@ -203,8 +203,8 @@ void TestMainSettings::roundTrip()
     QCOMPARE(settings.summaDecimals, 1);
     QVERIFY(settings.notify);
     QCOMPARE(settings.notifiedDate, QDate(2024, 3, 15));
-    QVERIFY(loaded[97].Visible);
-    QCOMPARE(int(loaded[1].Order), 97);
+    QVERIFY(loaded[CatalogueIndex(97)].Visible);
+    QCOMPARE(int(loaded[CatalogueIndex(1)].Order), 97);
     QVERIFY(!loaded.repairOrder());
 }
 

@@ -368,7 +368,7 @@ void TestProgramStart::silentRunKeepsEverySetting()
 {
     QStringList lines{"REGEDIT4", "", "[HKEY_CURRENT_USER\\Software\\Kervalon\\Kovrida]"};
     for (int index = 1; index < valutaCount(); ++index) {
-        const int id = valutaInfo(index).ValutaId;
+        const int id = valutaInfo(CatalogueIndex(index)).ValutaId;
         lines
             << QStringLiteral("\"Visible%1\"=dword:%2")
                    .arg(id)

@@ -194,7 +194,8 @@ void TestRateInForce::throughTheNewYearHolidays()
     QVERIFY(namedChild<QSystemTrayIcon>(*window, "TrayIcon")->toolTip().contains(status(*window)));
     QVERIFY(window->runner());
     QVERIFY(tickerPieces(*window->runner())
-                .contains(valutaName(dollar) + u' ' + FormatFloat(QStringLiteral(",0.00######"), december)));
+                .contains(valutaName(CatalogueIndex(dollar)) + u' ' +
+                          FormatFloat(QStringLiteral(",0.00######"), december)));
     QVERIFY(m_service->requests().isEmpty());
 
     // Out of reach: the same rates, and the line says why nothing newer came.
@@ -264,8 +265,9 @@ void TestRateInForce::changeAgainstThePreviousQuotation()
     if (measured) {
         QVERIFY(window->runner());
         QVERIFY(tickerPieces(*window->runner())
-                    .contains(valutaName(euro) + u' ' + FormatFloat(QStringLiteral(",0.00######"), rate) +
-                              QStringLiteral(" (") + changeLine(rate, before).mid(10) + u')'));
+                    .contains(valutaName(CatalogueIndex(euro)) + u' ' +
+                              FormatFloat(QStringLiteral(",0.00######"), rate) + QStringLiteral(" (") +
+                              changeLine(rate, before).mid(10) + u')'));
     }
 }
 

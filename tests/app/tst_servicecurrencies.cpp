@@ -215,7 +215,7 @@ void TestServiceCurrencies::existingUserKeepsCurrenciesAndOrder()
         Registry registry;
         QVERIFY(registry.OpenKey(QString::fromLatin1(MainSettings::Key), true));
         for (int index = 1; index <= 122; ++index) {
-            const int id = valutaInfo(index).ValutaId;
+            const int id = valutaInfo(CatalogueIndex(index)).ValutaId;
             QVERIFY(
                 registry.WriteInteger(QStringLiteral("Visible%1").arg(id), watched.contains(index) ? 1 : 0));
             QVERIFY(registry.WriteInteger(QStringLiteral("Order%1").arg(id), quint32(123 - index)));
@@ -236,7 +236,7 @@ void TestServiceCurrencies::existingUserKeepsCurrenciesAndOrder()
     Registry registry;
     QVERIFY(registry.OpenKey(QString::fromLatin1(MainSettings::Key), false));
     for (int index = 1; index < valutaCount(); ++index) {
-        const int id = valutaInfo(index).ValutaId;
+        const int id = valutaInfo(CatalogueIndex(index)).ValutaId;
         QCOMPARE(registry.ReadInteger(QStringLiteral("Visible%1").arg(id)),
                  std::optional<quint32>(watched.contains(index) ? 1 : 0));
         QCOMPARE(registry.ReadInteger(QStringLiteral("Order%1").arg(id)),

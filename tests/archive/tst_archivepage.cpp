@@ -331,9 +331,9 @@ void TestArchivePage::editWritesThrough()
     ArchivePage& page = *f->page;
     QSignalSpy changed(&page, &ArchivePage::watchedRatesChanged);
     const QDate day(2026, 12, 14);
-    f->valuta[f->usd.row()].TodayCursDate = day;
-    f->valuta[f->usd.row()].TodayCurs = 28.1;
-    QVERIFY(f->valuta[f->usd.row()].Visible);
+    f->valuta[CatalogueIndex(f->usd.row())].TodayCursDate = day;
+    f->valuta[CatalogueIndex(f->usd.row())].TodayCurs = 28.1;
+    QVERIFY(f->valuta[CatalogueIndex(f->usd.row())].Visible);
     f->pick(f->usd);
 
     QTest::keyClick(f->window.get(), Qt::Key_E, Qt::ControlModifier);
@@ -363,7 +363,7 @@ void TestArchivePage::editWritesThrough()
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(f->archived(f->usd, day), 30.25);
     QCOMPARE(f->shown().at(f->rowOf(day)), row("14.12.2026", "30,25 р."));
-    QCOMPARE(f->valuta[f->usd.row()].TodayCurs, 30.25);
+    QCOMPARE(f->valuta[CatalogueIndex(f->usd.row())].TodayCurs, 30.25);
     QCOMPARE(changed.count(), 1);
     // The other records are untouched.
     QCOMPARE(f->archived(f->usd, QDate(2026, 12, 13)), 29.75);
@@ -374,7 +374,7 @@ void TestArchivePage::editWritesThrough()
     QVERIFY(!namedChild<DataGrid>(page, "dbArchive")->isEditing());
 
     // A currency not watched changes no ticker; a date other than TodayCursDate no TodayCurs.
-    f->valuta[f->manat.row()].Visible = false;
+    f->valuta[CatalogueIndex(f->manat.row())].Visible = false;
     f->pick(f->manat);
     namedChild<QAction>(page, "acEdit")->trigger();
     namedChild<MemoryTableModel>(page, "taArchive")
@@ -383,7 +383,7 @@ void TestArchivePage::editWritesThrough()
     QCOMPARE(f->archived(f->manat, QDate(2026, 11, 29)), 21.0);
     QCOMPARE(f->archived(f->manat, QDate(2026, 11, 30)), 20.75);
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(f->valuta[f->usd.row()].TodayCurs, 30.25);
+    QCOMPARE(f->valuta[CatalogueIndex(f->usd.row())].TodayCurs, 30.25);
 }
 
 void TestArchivePage::failedEditShownAndEditingGoesOn()
@@ -488,8 +488,8 @@ void TestArchivePage::deleteCurrentRow()
     ArchivePage& page = *f->page;
     QSignalSpy changed(&page, &ArchivePage::watchedRatesChanged);
     const QDate day(2026, 11, 30);
-    f->valuta[f->manat.row()].Visible = true;
-    f->valuta[f->manat.row()].TodayCursDate = day;
+    f->valuta[CatalogueIndex(f->manat.row())].Visible = true;
+    f->valuta[CatalogueIndex(f->manat.row())].TodayCursDate = day;
     f->shownDate = day;
     f->pick(f->manat);
     QCOMPARE(f->currentDate(), day);
@@ -502,7 +502,7 @@ void TestArchivePage::deleteCurrentRow()
     QCOMPARE(f->shown(), QList<QStringList>{row("29.11.2026", "20,5 р.")});
     QCOMPARE(f->archived(f->manat, day), -1.0);
     QCOMPARE(f->archived(f->manat, QDate(2026, 11, 29)), 20.5);
-    QVERIFY(!f->valuta[f->manat.row()].TodayCursDate.isValid());
+    QVERIFY(!f->valuta[CatalogueIndex(f->manat.row())].TodayCursDate.isValid());
     QCOMPARE(page.panelText(1), QStringLiteral("Записей: 1"));
     QCOMPARE(changed.count(), 1);
 

@@ -9,9 +9,17 @@ namespace {
 ValutaSlots watching(const QList<int>& indices)
 {
     ValutaSlots valuta;
-    for (int index = 1; index < valutaCount(); ++index)
-        valuta[index].Visible = indices.contains(index);
+    for (const CatalogueIndex index : valuta.indices())
+        valuta[index].Visible = indices.contains(index.row());
     return valuta;
+}
+
+QList<int> rows(const QList<CatalogueIndex>& indices)
+{
+    QList<int> result;
+    for (const CatalogueIndex index : indices)
+        result.append(index.row());
+    return result;
 }
 
 } // namespace
@@ -30,7 +38,7 @@ private slots:
 void TestBoardOrder::defaultBoard()
 {
     const ValutaSlots valuta;
-    QCOMPARE(BoardOrder::visibleInOrder(valuta), (QList<int>{5, 31, 32}));
+    QCOMPARE(rows(BoardOrder::visibleInOrder(valuta)), (QList<int>{5, 31, 32}));
 }
 
 void TestBoardOrder::neighbours_data()
@@ -53,8 +61,8 @@ void TestBoardOrder::neighbours()
     QFETCH(int, above);
     QFETCH(int, below);
     const ValutaSlots valuta = watching(watched);
-    QCOMPARE(BoardOrder::neighbourAbove(valuta, index), above);
-    QCOMPARE(BoardOrder::neighbourBelow(valuta, index), below);
+    QCOMPARE(BoardOrder::neighbourAbove(valuta, CatalogueIndex(index)).row(), above);
+    QCOMPARE(BoardOrder::neighbourBelow(valuta, CatalogueIndex(index)).row(), below);
 }
 
 void TestBoardOrder::hiddenCurrencyKeepsItsPlace()
@@ -62,12 +70,12 @@ void TestBoardOrder::hiddenCurrencyKeepsItsPlace()
     // A = 1 watched, B = 2 hidden, C = 3 watched: C moved up swaps with A, and B shown again
     // stands between C and A.
     ValutaSlots valuta = watching({1, 3});
-    BoardOrder::swapOrder(valuta, 3, BoardOrder::neighbourAbove(valuta, 3));
-    QCOMPARE(int(valuta[3].Order), 1);
-    QCOMPARE(int(valuta[2].Order), 2);
-    QCOMPARE(int(valuta[1].Order), 3);
-    valuta[2].Visible = true;
-    QCOMPARE(BoardOrder::visibleInOrder(valuta), (QList<int>{3, 2, 1}));
+    BoardOrder::swapOrder(valuta, CatalogueIndex(3), BoardOrder::neighbourAbove(valuta, CatalogueIndex(3)));
+    QCOMPARE(int(valuta[CatalogueIndex(3)].Order), 1);
+    QCOMPARE(int(valuta[CatalogueIndex(2)].Order), 2);
+    QCOMPARE(int(valuta[CatalogueIndex(1)].Order), 3);
+    valuta[CatalogueIndex(2)].Visible = true;
+    QCOMPARE(rows(BoardOrder::visibleInOrder(valuta)), (QList<int>{3, 2, 1}));
 }
 
 QTEST_APPLESS_MAIN(TestBoardOrder)

@@ -11,13 +11,21 @@
 
 namespace {
 
-int indexOfValutaId(int valutaId)
+CatalogueIndex indexOfValutaId(int valutaId)
 {
-    for (int index = 0; index < valutaCount(); ++index) {
+    for (const CatalogueIndex index : valutaIndices()) {
         if (valutaInfo(index).ValutaId == valutaId)
             return index;
     }
-    return -1;
+    return CatalogueIndex(-1);
+}
+
+QList<CatalogueIndex> catalogueIndices(std::initializer_list<int> rows)
+{
+    QList<CatalogueIndex> indices;
+    for (const int row : rows)
+        indices.append(CatalogueIndex(row));
+    return indices;
 }
 
 ServiceListItem item(const QString& id, const QString& parent, int isoNum, bool daily, QDate since = {})
@@ -112,13 +120,13 @@ void TestCatalogue::rows_data()
 void TestCatalogue::rows()
 {
     QFETCH(int, index);
-    const TValutaInfo& info = valutaInfo(index);
+    const TValutaInfo& info = valutaInfo(CatalogueIndex(index));
     QFETCH(int, valutaId);
     QCOMPARE(info.ValutaId, valutaId);
     QFETCH(int, serviceCode);
     QCOMPARE(info.ServiceCode, serviceCode);
     QFETCH(QString, name);
-    QCOMPARE(valutaName(index), name);
+    QCOMPARE(valutaName(CatalogueIndex(index)), name);
     QFETCH(bool, monthly);
     QCOMPARE(info.Monthly, monthly);
 }
@@ -144,15 +152,15 @@ void TestCatalogue::letterCodes()
     // Every row has a letter code of its own, and scripts name a currency by it in any case.
     QSet<QString> codes;
     for (int index = 0; index < valutaCount(); ++index) {
-        const QString code = QString::fromLatin1(valutaInfo(index).CharCode);
+        const QString code = QString::fromLatin1(valutaInfo(CatalogueIndex(index)).CharCode);
         QCOMPARE(code.size(), 3);
         codes.insert(code);
     }
     QCOMPARE(codes.size(), valutaCount());
     QFETCH(QString, code);
     QFETCH(int, valutaId);
-    const int index = valutaIndexOfCode(code);
-    QCOMPARE(index < 0 ? -1 : valutaInfo(index).ValutaId, valutaId);
+    const std::optional<CatalogueIndex> index = valutaIndexOfCode(code);
+    QCOMPARE(index ? valutaInfo(*index).ValutaId : -1, valutaId);
 }
 
 void TestCatalogue::keysAreUnique()
@@ -163,20 +171,20 @@ void TestCatalogue::keysAreUnique()
     QSet<QString> originalIds;
     int monthly = 0;
     for (int index = 0; index < valutaCount(); ++index) {
-        ids.insert(valutaInfo(index).ValutaId);
+        ids.insert(valutaInfo(CatalogueIndex(index)).ValutaId);
         if (index <= 122) {
-            originalIds.insert(valutaServiceId(index));
-            monthly += valutaInfo(index).Monthly ? 1 : 0;
+            originalIds.insert(valutaServiceId(CatalogueIndex(index)));
+            monthly += valutaInfo(CatalogueIndex(index)).Monthly ? 1 : 0;
         }
     }
     QCOMPARE(ids.size(), valutaCount());
     QCOMPARE(originalIds.size(), 123);
     QCOMPARE(monthly, 103);
     for (int index = 123; index < valutaCount(); ++index) {
-        QCOMPARE(QByteArray(valutaInfo(index).CharCode).size(), 3);
-        for (int older = 1; older <= 122; ++older) {
-            if (valutaServiceId(older) == valutaServiceId(index))
-                QCOMPARE(valutaName(older), valutaName(index));
+        QCOMPARE(QByteArray(valutaInfo(CatalogueIndex(index)).CharCode).size(), 3);
+        for (const CatalogueIndex older : catalogueRange(1, 123)) {
+            if (valutaServiceId(older) == valutaServiceId(CatalogueIndex(index)))
+                QCOMPARE(valutaName(older), valutaName(CatalogueIndex(index)));
         }
     }
 }
@@ -221,12 +229,12 @@ void TestCatalogue::serviceIdsOfToday_data()
 void TestCatalogue::serviceIdsOfToday()
 {
     QFETCH(int, valutaId);
-    int found = -1;
-    for (int index = 0; index < valutaCount(); ++index) {
+    CatalogueIndex found(-1);
+    for (const CatalogueIndex index : valutaIndices()) {
         if (valutaInfo(index).ValutaId == valutaId)
             found = index;
     }
-    QVERIFY(found > 0);
+    QVERIFY(found.row() > 0);
     QFETCH(QString, serviceId);
     QCOMPARE(valutaServiceId(found), serviceId);
     QFETCH(QString, charCode);
@@ -237,9 +245,9 @@ void TestCatalogue::namesAreGroupedByInitialInRussianOrder()
 {
     QString seen;
     for (int index = 1; index <= 122; ++index) {
-        const QChar initial = valutaName(index).at(0);
+        const QChar initial = valutaName(CatalogueIndex(index)).at(0);
         if (seen.isEmpty() || seen.back() != initial) {
-            QVERIFY2(!seen.contains(initial), qPrintable(valutaName(index)));
+            QVERIFY2(!seen.contains(initial), qPrintable(valutaName(CatalogueIndex(index))));
             QVERIFY(seen.isEmpty() || seen.back() < initial);
             seen += initial;
         }
@@ -259,27 +267,28 @@ void TestCatalogue::menuGroups()
         items += int(groups[i].indices.size());
     }
     QCOMPARE(groups[11].caption, QStringLiteral("М..."));
-    QCOMPARE(groups[0].indices.first(), 1);
-    QCOMPARE(groups[0].indices.last(), 9);
+    QCOMPARE(groups[0].indices.first(), CatalogueIndex(1));
+    QCOMPARE(groups[0].indices.last(), CatalogueIndex(9));
     QCOMPARE(items, valutaCount() - 1);
     // Later rows stand in the group of their initial, by name, after an older form of the same
     // name: the new manat follows the old one, the new Turkmen manat joins the group Н.
-    QCOMPARE(groups[0].indices.mid(0, 4), (QList<int>{1, 2, 123, 3}));
-    QCOMPARE(groups[1].indices.mid(0, 4), (QList<int>{10, 11, 124, 12}));
+    QCOMPARE(groups[0].indices.mid(0, 4), catalogueIndices({1, 2, 123, 3}));
+    QCOMPARE(groups[1].indices.mid(0, 4), catalogueIndices({10, 11, 124, 12}));
     const MenuGroup& n = groups[12];
     QCOMPARE(n.caption, QStringLiteral("Н..."));
-    QCOMPARE(n.indices, (QList<int>{74, 75, 76, 77, 78, 132, 79}));
-    QCOMPARE(groups[groups.size() - 2].indices, (QList<int>{121, 135}));
+    QCOMPARE(n.indices, catalogueIndices({74, 75, 76, 77, 78, 132, 79}));
+    QCOMPARE(groups[groups.size() - 2].indices, catalogueIndices({121, 135}));
 }
 
 void TestCatalogue::firstRunSlots()
 {
     const ValutaSlots valuta;
     QCOMPARE(valuta.visibleCount(), 3);
-    QVERIFY(valuta[5].Visible && valuta[31].Visible && valuta[32].Visible);
+    QVERIFY(valuta[CatalogueIndex(5)].Visible && valuta[CatalogueIndex(31)].Visible &&
+            valuta[CatalogueIndex(32)].Visible);
     for (int index = 1; index < valutaCount(); ++index)
-        QCOMPARE(int(valuta[index].Order), index);
-    QVERIFY(!valuta[1].TodayCursDate.isValid());
+        QCOMPARE(int(valuta[CatalogueIndex(index)].Order), index);
+    QVERIFY(!valuta[CatalogueIndex(1)].TodayCursDate.isValid());
 }
 
 void TestCatalogue::repairOrder_data()
@@ -297,25 +306,26 @@ void TestCatalogue::repairOrder()
 {
     QFETCH(QList<int>, changes);
     ValutaSlots valuta;
-    valuta[40].Visible = true;
+    valuta[CatalogueIndex(40)].Visible = true;
     for (qsizetype i = 0; i + 1 < changes.size(); i += 2)
-        valuta[changes[i]].Order = static_cast<quint8>(changes[i + 1]);
+        valuta[CatalogueIndex(changes[i])].Order = static_cast<quint8>(changes[i + 1]);
     const ValutaSlots before = valuta;
     QFETCH(bool, repaired);
     QCOMPARE(valuta.repairOrder(), repaired);
     for (int index = 1; index < valutaCount(); ++index) {
-        QCOMPARE(int(valuta[index].Order), repaired ? index : int(before[index].Order));
-        QCOMPARE(valuta[index].Visible, before[index].Visible);
+        QCOMPARE(int(valuta[CatalogueIndex(index)].Order),
+                 repaired ? index : int(before[CatalogueIndex(index)].Order));
+        QCOMPARE(valuta[CatalogueIndex(index)].Visible, before[CatalogueIndex(index)].Visible);
     }
 }
 
 void TestCatalogue::valutaByOrderTakesLowestIndex()
 {
     ValutaSlots valuta;
-    valuta[9].Order = 3;
-    QCOMPARE(valuta.ValutaByOrder(3), 3);
-    QCOMPARE(valuta.ValutaByOrder(9), 0);
-    QCOMPARE(valuta.ValutaByOrder(1), 1);
+    valuta[CatalogueIndex(9)].Order = 3;
+    QCOMPARE(valuta.ValutaByOrder(3).row(), 3);
+    QCOMPARE(valuta.ValutaByOrder(9).row(), 0);
+    QCOMPARE(valuta.ValutaByOrder(1).row(), 1);
 }
 
 void TestCatalogue::monthlyRuleByDate_data()
@@ -342,13 +352,13 @@ void TestCatalogue::monthlyRuleByDate()
     QFETCH(int, valutaId);
     QFETCH(QDate, date);
     QFETCH(bool, monthly);
-    QCOMPARE(ServiceQuoting::monthlyOn(CatalogueIndex(indexOfValutaId(valutaId)), date), monthly);
+    QCOMPARE(ServiceQuoting::monthlyOn(indexOfValutaId(valutaId), date), monthly);
 }
 
 void TestCatalogue::listTeachesWhatTableLacks()
 {
-    const int dinar = indexOfValutaId(12); // Algerian dinar, R01030, no built-in switch date
-    const int sar = indexOfValutaId(682);  // Saudi riyal, R01580
+    const CatalogueIndex dinar = indexOfValutaId(12); // Algerian dinar, R01030, no built-in switch date
+    const CatalogueIndex sar = indexOfValutaId(682);  // Saudi riyal, R01580
     const QDate learned(2025, 6, 1);
     ServiceQuoting::setListItems({item("R01030", "R01030", 12, true, learned),
                                   item("R01580C", "R01580", 682, true, learned),
@@ -357,16 +367,16 @@ void TestCatalogue::listTeachesWhatTableLacks()
                                   item("R01375", "R01375", 156, true, learned),
                                   // An item of another parent or code is not a new identifier.
                                   item("R01030B", "R01031", 12, true, learned)});
-    QVERIFY(ServiceQuoting::monthlyOn(CatalogueIndex(dinar), learned.addDays(-1)));
-    QVERIFY(!ServiceQuoting::monthlyOn(CatalogueIndex(dinar), learned));
-    QCOMPARE(ServiceQuoting::serviceIdOn(CatalogueIndex(dinar), learned), QStringLiteral("R01030"));
-    QCOMPARE(ServiceQuoting::serviceIdOn(CatalogueIndex(sar), learned.addDays(-1)), QStringLiteral("R01580"));
-    QCOMPARE(ServiceQuoting::serviceIdOn(CatalogueIndex(sar), learned), QStringLiteral("R01580C"));
-    QVERIFY(!ServiceQuoting::monthlyOn(CatalogueIndex(sar), learned));
+    QVERIFY(ServiceQuoting::monthlyOn(dinar, learned.addDays(-1)));
+    QVERIFY(!ServiceQuoting::monthlyOn(dinar, learned));
+    QCOMPARE(ServiceQuoting::serviceIdOn(dinar, learned), QStringLiteral("R01030"));
+    QCOMPARE(ServiceQuoting::serviceIdOn(sar, learned.addDays(-1)), QStringLiteral("R01580"));
+    QCOMPARE(ServiceQuoting::serviceIdOn(sar, learned), QStringLiteral("R01580C"));
+    QVERIFY(!ServiceQuoting::monthlyOn(sar, learned));
     QVERIFY(!ServiceQuoting::monthlyOn(CatalogueIndex(indexOfValutaId(156)), QDate(2010, 2, 1)));
     ServiceQuoting::setListItems({});
-    QVERIFY(ServiceQuoting::monthlyOn(CatalogueIndex(dinar), learned));
-    QCOMPARE(ServiceQuoting::serviceIdOn(CatalogueIndex(sar), learned), QStringLiteral("R01580"));
+    QVERIFY(ServiceQuoting::monthlyOn(dinar, learned));
+    QCOMPARE(ServiceQuoting::serviceIdOn(sar, learned), QStringLiteral("R01580"));
 }
 
 void TestCatalogue::mergeKeepsWhatAnswerLacks()
@@ -494,14 +504,14 @@ void TestCatalogue::listedRows()
     QVERIFY(!valuta.repairOrder());
     if (!added)
         return;
-    const int index = BuiltInValutaCount;
+    const CatalogueIndex index(BuiltInValutaCount);
     QCOMPARE(valutaInfo(index).ValutaId, isoNum);
     QCOMPARE(valutaServiceId(index), id);
     QCOMPARE(valutaName(index), name.trimmed());
     QCOMPARE(QString::fromLatin1(valutaInfo(index).CharCode), code);
     QVERIFY(!valutaInfo(index).Monthly);
-    QCOMPARE(valutaIndexOfCode(code.toLower()), index);
-    QCOMPARE(int(valuta[index].Order), index);
+    QVERIFY(valutaIndexOfCode(code.toLower()) == index);
+    QCOMPARE(int(valuta[index].Order), index.row());
     QVERIFY(!valuta[index].Visible);
 }
 
@@ -513,8 +523,8 @@ void TestCatalogue::listedRowsKeepTheirPlaceAsTheListGrows()
                                        listed("R01890", 968, "SRD", "Суринамский доллар")};
     setListedValuta(known);
     QCOMPARE(valutaCount(), BuiltInValutaCount + 2);
-    const int dollar = BuiltInValutaCount;
-    const int kyat = BuiltInValutaCount + 1;
+    const CatalogueIndex dollar(BuiltInValutaCount);
+    const CatalogueIndex kyat(BuiltInValutaCount + 1);
     QCOMPARE(valutaInfo(kyat).ValutaId, 104);
 
     // A later answer names the kyat daily, and a currency whose identifier sorts before the others.
@@ -524,24 +534,24 @@ void TestCatalogue::listedRowsKeepTheirPlaceAsTheListGrows()
         today);
     // Listed as monthly when its row was made, the kyat keeps the monthly rule until that day.
     ServiceQuoting::setListItems(grown);
-    QVERIFY(ServiceQuoting::monthlyOn(CatalogueIndex(kyat), today.addDays(-1)));
-    QVERIFY(!ServiceQuoting::monthlyOn(CatalogueIndex(kyat), today));
+    QVERIFY(ServiceQuoting::monthlyOn(kyat, today.addDays(-1)));
+    QVERIFY(!ServiceQuoting::monthlyOn(kyat, today));
 
     // At the next start the new currency comes last; the others keep their index.
     setListedValuta(grown);
     QCOMPARE(valutaCount(), BuiltInValutaCount + 3);
     QCOMPARE(valutaInfo(dollar).ValutaId, 968);
     QCOMPARE(valutaInfo(kyat).ValutaId, 104);
-    const int escudo = BuiltInValutaCount + 2;
+    const CatalogueIndex escudo(BuiltInValutaCount + 2);
     QCOMPARE(valutaServiceId(escudo), QStringLiteral("R01178"));
-    QVERIFY(!ServiceQuoting::monthlyOn(CatalogueIndex(escudo), QDate(2007, 3, 15)));
+    QVERIFY(!ServiceQuoting::monthlyOn(escudo, QDate(2007, 3, 15)));
 
     // Each stands in the letter group of its name, by name.
     const QList<MenuGroup> groups = buildMenuGroups();
     QVERIFY(groupOf(groups, u'К')->indices.contains(kyat));
-    QCOMPARE(groupOf(groups, u'Э')->indices,
-             (QList<int>{escudo, indexOfValutaId(233), indexOfValutaId(230)}));
-    const QList<int> s = groupOf(groups, u'С')->indices;
+    QVERIFY(groupOf(groups, u'Э')->indices ==
+            (QList<CatalogueIndex>{escudo, indexOfValutaId(233), indexOfValutaId(230)}));
+    const QList<CatalogueIndex> s = groupOf(groups, u'С')->indices;
     QCOMPARE(s.indexOf(dollar), s.indexOf(indexOfValutaId(736)) + 1); // after "Суданский динар"
 }
 
@@ -549,7 +559,7 @@ void TestCatalogue::listedRowsStopWhereBoardPositionsEnd()
 {
     QSet<int> taken;
     for (int index = 0; index < BuiltInValutaCount; ++index)
-        taken.insert(valutaInfo(index).ValutaId);
+        taken.insert(valutaInfo(CatalogueIndex(index)).ValutaId);
     QList<ServiceListItem> items;
     for (int code = 1, number = 2000; code < 1000; ++code) {
         if (!taken.contains(code))
@@ -561,7 +571,7 @@ void TestCatalogue::listedRowsStopWhereBoardPositionsEnd()
     // Every currency has a board position of its own.
     ValutaSlots valuta;
     QVERIFY(!valuta.repairOrder());
-    QCOMPARE(valuta.ValutaByOrder(MaxValutaCount - 1), MaxValutaCount - 1);
+    QCOMPARE(valuta.ValutaByOrder(MaxValutaCount - 1).row(), MaxValutaCount - 1);
 }
 
 QTEST_APPLESS_MAIN(TestCatalogue)

@@ -421,7 +421,7 @@ void TestDiagForm::referenceListOnActivation()
 {
     QCOMPARE(child<QComboBox>("cbValuta")->count(), valutaCount() - 1);
     QCOMPARE(child<QComboBox>("cbValuta")->currentText(), QStringLiteral("Рубль"));
-    QCOMPARE(child<QComboBox>("cbValuta")->currentData().toInt(), RoubleIndex);
+    QCOMPARE(child<QComboBox>("cbValuta")->currentData().toInt(), RoubleIndex.row());
     QCOMPARE(child<QComboBox>("cbValuta")->findData(usd), -1);
     QCOMPARE(child<QComboBox>("cbValuta")->itemData(usd - 1).toInt(), usd - 1);
     QCOMPARE(child<QComboBox>("cbValuta")->itemData(usd).toInt(), usd + 1);
@@ -1019,7 +1019,7 @@ void TestDiagForm::summaryFollowsPeriodAndReference()
 
     draw(4, 5, gbp);
     QCOMPARE(accessible->text(QAccessible::Name), chart->title());
-    QVERIFY2(chart->title().contains(valutaName(gbp)), qPrintable(chart->title()));
+    QVERIFY2(chart->title().contains(valutaName(CatalogueIndex(gbp))), qPrintable(chart->title()));
     QCOMPARE(accessible->text(QAccessible::Description),
              QStringLiteral("Точек: 2; первая 04.03.2024: 0,7667; последняя 05.03.2024: 0,7583; наименьший "
                             "курс 05.03.2024: 0,7583; наибольший 04.03.2024: 0,7667. ") +

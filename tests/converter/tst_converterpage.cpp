@@ -96,12 +96,12 @@ void TestConverterPage::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     Clock::setToday(today);
-    QCOMPARE(valutaInfo(jod).ValutaId, 400);
-    QVERIFY(valutaInfo(jod).Monthly);
-    QCOMPARE(valutaInfo(usd).ValutaId, 840);
-    QCOMPARE(valutaInfo(eur).ValutaId, 978);
-    QCOMPARE(valutaInfo(gbp).ValutaId, 826);
-    QCOMPARE(valutaInfo(aud).ValutaId, 36);
+    QCOMPARE(valutaInfo(CatalogueIndex(jod)).ValutaId, 400);
+    QVERIFY(valutaInfo(CatalogueIndex(jod)).Monthly);
+    QCOMPARE(valutaInfo(CatalogueIndex(usd)).ValutaId, 840);
+    QCOMPARE(valutaInfo(CatalogueIndex(eur)).ValutaId, 978);
+    QCOMPARE(valutaInfo(CatalogueIndex(gbp)).ValutaId, 826);
+    QCOMPARE(valutaInfo(CatalogueIndex(aud)).ValutaId, 36);
     // The Jordanian dinar is quoted on the last day of February, the dollar on that day too.
     const QJsonObject rates{{day(QDate(2024, 3, 1)), QJsonObject{{"R01235", QJsonArray{"1", "73,5803"}}}},
                             {day(QDate(2024, 2, 29)), QJsonObject{{"R01285", QJsonArray{"1", "12,0000"}},
@@ -182,20 +182,20 @@ void TestConverterPage::conversions_data()
 
     const QString onToday = QStringLiteral("Сумма на 15.03.2024");
     const QString onYesterday = QStringLiteral("Сумма на 14.03.2024");
-    QTest::newRow("roubles to dollars") << RoubleIndex << usd << 1000.0 << today << 4 << 0.0 << "40,00"
+    QTest::newRow("roubles to dollars") << RoubleIndex.row() << usd << 1000.0 << today << 4 << 0.0 << "40,00"
                                         << "40,00" << onToday;
     QTest::newRow("dollar to roubles, no decimals")
-        << usd << RoubleIndex << 1.0 << yesterday << 0 << 0.0 << "26,00"
+        << usd << RoubleIndex.row() << 1.0 << yesterday << 0 << 0.0 << "26,00"
         << "26,00" << onYesterday;
     QTest::newRow("euros to dollars") << eur << usd << 100.0 << today << 4 << 0.0 << "108,4936"
                                       << "108,4936" << onToday;
-    QTest::newRow("markup 10 %") << RoubleIndex << usd << 1000.0 << today << 4 << 10.0 << "40,00"
+    QTest::newRow("markup 10 %") << RoubleIndex.row() << usd << 1000.0 << today << 4 << 10.0 << "40,00"
                                  << "44,00" << onToday;
-    QTest::newRow("markup -100 %") << RoubleIndex << usd << 1000.0 << today << 4 << -100.0 << "40,00"
+    QTest::newRow("markup -100 %") << RoubleIndex.row() << usd << 1000.0 << today << 4 << -100.0 << "40,00"
                                    << "0,00" << onToday;
     // 26 (not 25.5) plus 10 % is 28.6, shown without decimals as 29.
     QTest::newRow("markup on the rounded sum")
-        << usd << RoubleIndex << 1.0 << yesterday << 0 << 10.0 << "26,00"
+        << usd << RoubleIndex.row() << 1.0 << yesterday << 0 << 10.0 << "26,00"
         << "29,00" << onYesterday;
     QTest::newRow("monthly source moves the target's date")
         << jod << usd << 10.0 << today << 4 << 0.0 << "5,00"
@@ -214,7 +214,7 @@ void TestConverterPage::conversions()
     QFETCH(QString, summa_shown);
     QFETCH(QString, hint);
 
-    page()->setValutas(from, into);
+    page()->setValutas(CatalogueIndex(from), CatalogueIndex(into));
     control<CurrencyEdit>("edFrom")->setValue(sum);
     page()->setSummaDecimals(decimals);
     page()->setMarkup(markup);
@@ -252,13 +252,13 @@ void TestConverterPage::unknownOnEitherSide()
     QFETCH(int, into);
 
     // A known result first, which the failed conversion must replace.
-    ConverterPage::selectValuta(control<QComboBox>("cbInto"), usd);
+    ConverterPage::selectValuta(control<QComboBox>("cbInto"), CatalogueIndex(usd));
     page()->setMarkup(10.0);
     namedChild<QPushButton>(*m_window, "btOk")->click();
     QCOMPARE(control<CurrencyEdit>("edInto")->toolTip(), QStringLiteral("Сумма на 15.03.2024"));
     QVERIFY(control<CurrencyEdit>("edSumma")->value() != 0.0);
 
-    page()->setValutas(from, into);
+    page()->setValutas(CatalogueIndex(from), CatalogueIndex(into));
     namedChild<QPushButton>(*m_window, "btOk")->click();
     for (CurrencyEdit* result : {control<CurrencyEdit>("edInto"), control<CurrencyEdit>("edSumma")}) {
         QCOMPARE(result->text(), QStringLiteral("(неизвестно)"));
@@ -282,13 +282,13 @@ void TestConverterPage::targetKeepsChoiceOrFallsBack()
 
     // The source takes the target's currency: the target falls back to the rouble.
     pick(cbFrom, eur);
-    QCOMPARE(ConverterPage::selectedValuta(cbInto), RoubleIndex);
+    QCOMPARE(ConverterPage::selectedValuta(cbInto), RoubleIndex.row());
     QVERIFY(cbInto->findData(usd) >= 0);
 
     // Now the rouble is the source: the first currency after it.
-    pick(cbFrom, RoubleIndex);
+    pick(cbFrom, RoubleIndex.row());
     QCOMPARE(ConverterPage::selectedValuta(cbInto), 1);
-    QCOMPARE(cbInto->findData(RoubleIndex), -1);
+    QCOMPARE(cbInto->findData(RoubleIndex.row()), -1);
 }
 
 void TestConverterPage::pickThroughAccessibilityConverts_data()
@@ -323,7 +323,7 @@ void TestConverterPage::pickThroughAccessibilityConverts()
     QVERIFY(items);
     QAccessibleInterface* item = nullptr;
     for (int i = 0; i < items->childCount() && !item; ++i) {
-        if (items->child(i)->text(QAccessible::Name) == valutaName(eur))
+        if (items->child(i)->text(QAccessible::Name) == valutaName(CatalogueIndex(eur)))
             item = items->child(i);
     }
     QVERIFY(item && item->actionInterface());
@@ -354,7 +354,7 @@ void TestConverterPage::pickThroughAccessibilityConverts()
 void TestConverterPage::programmaticChangesConvertNothing()
 {
     QSignalSpy action(page(), &ConverterPage::actionRequested);
-    page()->setValutas(usd, eur);
+    page()->setValutas(CatalogueIndex(usd), CatalogueIndex(eur));
     control<CurrencyEdit>("edFrom")->setValue(100.0);
     page()->setSummaDecimals(2);
     page()->setMarkup(5.0);
@@ -403,7 +403,7 @@ void TestConverterPage::userChangeWithoutDate()
 
 void TestConverterPage::calendarPickConverts()
 {
-    ConverterPage::selectValuta(control<QComboBox>("cbInto"), usd);
+    ConverterPage::selectValuta(control<QComboBox>("cbInto"), CatalogueIndex(usd));
     namedChild<DateEdit>(*m_window, "edDate")->showCalendar();
     QTRY_VERIFY(namedChild<DateEdit>(*m_window, "edDate")->calendar()->isVisible());
     auto* dayView = namedChild<DateEdit>(*m_window, "edDate")->calendar()->findChild<QTableView*>();
@@ -418,7 +418,7 @@ void TestConverterPage::calendarPickConverts()
 // error box says so and the result shown before stays.
 void TestConverterPage::refusedCredentialsKeepTheResult()
 {
-    ConverterPage::selectValuta(control<QComboBox>("cbInto"), usd);
+    ConverterPage::selectValuta(control<QComboBox>("cbInto"), CatalogueIndex(usd));
     namedChild<QPushButton>(*m_window, "btOk")->click();
     QCOMPARE(control<CurrencyEdit>("edInto")->toolTip(), QStringLiteral("Сумма на 15.03.2024"));
     const QString before = control<CurrencyEdit>("edInto")->text();
@@ -448,7 +448,7 @@ void TestConverterPage::decimalsButtons()
              QStringLiteral("Увеличить количество знаков\nпосле запятой"));
     QCOMPARE(control<QToolButton>("sbDown")->toolTip(),
              QStringLiteral("Уменьшить количество знаков\nпосле запятой"));
-    page()->setValutas(eur, RoubleIndex);
+    page()->setValutas(CatalogueIndex(eur), RoubleIndex);
     namedChild<QPushButton>(*m_window, "btOk")->click();
     QCOMPARE(control<CurrencyEdit>("edInto")->text(), QStringLiteral("27,1234"));
     QSignalSpy action(page(), &ConverterPage::actionRequested);
@@ -484,7 +484,7 @@ void TestConverterPage::markupFields()
     QVERIFY(control<CurrencyEdit>("edSumma")->isHidden());
     QCOMPARE(control<QLabel>("laDelta")->text(), QStringLiteral("Итого с наценкой:"));
 
-    ConverterPage::selectValuta(control<QComboBox>("cbInto"), usd);
+    ConverterPage::selectValuta(control<QComboBox>("cbInto"), CatalogueIndex(usd));
     control<CurrencyEdit>("edFrom")->setValue(1000.0);
     namedChild<QPushButton>(*m_window, "btOk")->click();
     QTest::mouseClick(cbDelta, Qt::LeftButton);
@@ -532,7 +532,7 @@ void TestConverterPage::largeSumsShownWhole()
     QFETCH(QString, into_shown);
     QFETCH(QString, summa_shown);
     pick(control<QComboBox>("cbFrom"), usd);
-    pick(control<QComboBox>("cbInto"), RoubleIndex);
+    pick(control<QComboBox>("cbInto"), RoubleIndex.row());
     auto* edDate = namedChild<DateEdit>(*m_window, "edDate");
     QTest::mouseClick(edDate, Qt::LeftButton);
     QTest::keyClick(edDate, Qt::Key_A, Qt::ControlModifier);

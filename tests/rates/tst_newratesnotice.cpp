@@ -116,9 +116,9 @@ void TestNewRatesNotice::followsBoardOrder()
     ValutaSlots valuta;
     // The euro moved to the top of the board, the pound to where the euro was (each currency
     // starts at the position of its catalogue index).
-    valuta[euro.row()].Order = 1;
-    valuta[1].Order = quint8(pound.row());
-    valuta[pound.row()].Order = quint8(euro.row());
+    valuta[euro].Order = 1;
+    valuta[CatalogueIndex(1)].Order = quint8(pound.row());
+    valuta[pound].Order = quint8(euro.row());
     NewRatesNotice notice(m_rates.lookup.archiveRates(), valuta);
     const std::optional<NewRatesNotice::Message> message = notice.take(
         refreshFindings(true, today, {{pound, 50.5, today}, {dollar, 28.5, today}, {euro, 35.0, today}}),

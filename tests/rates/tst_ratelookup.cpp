@@ -267,7 +267,7 @@ void TestRateLookup::onlineLookup()
     if (stored) {
         QCOMPARE(storedSpy.at(0).at(0).value<CatalogueIndex>(), index);
         // Offline now, from the archive, under the service's date.
-        QDate again = valutaInfo(index.row()).Monthly ? asked : date;
+        QDate again = valutaInfo(index).Monthly ? asked : date;
         double fromArchive = untouched;
         QVERIFY(lookup.GetCurs(false, index, fromArchive, again).found());
         QCOMPARE(fromArchive, rate);

@@ -38,12 +38,14 @@ QList<CatalogueIndex> dailyCurrencies(QDate date, int count)
 {
     QList<CatalogueIndex> result;
     QSet<QString> ids;
-    for (int index = 1; index < valutaCount() && result.size() < count; ++index) {
-        const QString id = ServiceQuoting::serviceIdOn(CatalogueIndex(index), date);
-        if (valutaInfo(index).ServiceCode > 0 && !ServiceQuoting::monthlyOn(CatalogueIndex(index), date) &&
+    for (const CatalogueIndex index : foreignValutaIndices()) {
+        if (result.size() >= count)
+            break;
+        const QString id = ServiceQuoting::serviceIdOn(index, date);
+        if (valutaInfo(index).ServiceCode > 0 && !ServiceQuoting::monthlyOn(index, date) &&
             !ids.contains(id)) {
             ids.insert(id);
-            result.append(CatalogueIndex(index));
+            result.append(index);
         }
     }
     return result;
@@ -118,8 +120,8 @@ Outcome TestRatesRefresh::refresh(Path path, const QJsonObject& rates, const QLi
     if (!fixture.startService(rates))
         return outcome;
     ValutaSlots valuta;
-    for (int index = 0; index < valutaCount(); ++index)
-        valuta[index].Visible = watched.contains(CatalogueIndex(index));
+    for (const CatalogueIndex index : valuta.indices())
+        valuta[index].Visible = watched.contains(index);
     RatesRefresh refresh(fixture.lookup, valuta, [&](CatalogueIndex index, const RatePresentation& shown) {
         outcome.shown.insert(index, {shown.value, shown.displayFormat, shown.hint, int(shown.colour)});
     });
@@ -281,8 +283,8 @@ void TestRatesRefresh::statusTellsWhy()
     limits.idle = std::chrono::seconds(1);
     fixture.client.setLimits(limits);
     ValutaSlots valuta;
-    for (int index = 0; index < valutaCount(); ++index)
-        valuta[index].Visible = index == usd.row();
+    for (const CatalogueIndex index : valuta.indices())
+        valuta[index].Visible = index == usd;
     RatesRefresh refresh(fixture.lookup, valuta, [](CatalogueIndex, const RatePresentation&) {});
     const LookupResult refreshed = refresh.RefreshRates(online, true, wednesday);
     // Only a cancelled dialog ends the refresh.

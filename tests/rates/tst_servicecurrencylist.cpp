@@ -230,7 +230,7 @@ void TestServiceCurrencyList::badAnswerKeepsLastGoodCopy()
     list.load(copyFile());
     const int sar = [] {
         for (int index = 1; index < valutaCount(); ++index) {
-            if (valutaInfo(index).ValutaId == 682)
+            if (valutaInfo(CatalogueIndex(index)).ValutaId == 682)
                 return index;
         }
         return 0;

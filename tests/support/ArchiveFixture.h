@@ -9,10 +9,10 @@
 #include <QTest>
 #include <memory>
 
-// The catalogue index of the currency with this number.
+// The catalogue index of the currency with this number; -1 when no row carries it.
 inline CatalogueIndex indexOfValutaId(int valutaId)
 {
-    return CatalogueIndex(valutaIndexOfId(valutaId));
+    return valutaIndexOfId(valutaId).value_or(CatalogueIndex(-1));
 }
 
 // Stores one rate record through the archive's one write path, as the program stores a rate.

@@ -37,12 +37,12 @@ QStringList RatesFixture::requests() const
 
 void RatesFixture::store(CatalogueIndex index, QDate date, double curs)
 {
-    storeRate(archive, valutaInfo(index.row()).ValutaId, date, curs);
+    storeRate(archive, valutaInfo(index).ValutaId, date, curs);
 }
 
 void RatesFixture::storeRaw(CatalogueIndex index, QDate date, double curs)
 {
-    storeRawRate(archive, dir.path(), valutaInfo(index.row()).ValutaId, date, curs);
+    storeRawRate(archive, dir.path(), valutaInfo(index).ValutaId, date, curs);
 }
 
 QList<std::pair<QDate, double>> RatesFixture::records(CatalogueIndex index)

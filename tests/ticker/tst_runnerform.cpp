@@ -221,7 +221,7 @@ void TestRunnerForm::movesItsPicturePaintingOnlyWhatComesIntoView()
 {
     QFETCH(QString, change);
     for (int index = 1; index <= 3; ++index)
-        m_fixture->set(index, valutaName(index) + QStringLiteral("  1%1,25").arg(index),
+        m_fixture->set(index, valutaName(CatalogueIndex(index)) + QStringLiteral("  1%1,25").arg(index),
                        QStringLiteral("  (+0,0%1)").arg(index), index % 3);
     // The narrowest ticker, so that the line soon fills it.
     writeSettings("\"RunnerLeft\"=dword:0000012d\r\n\"RunnerTop\"=dword:0000008c\r\n"
@@ -238,11 +238,11 @@ void TestRunnerForm::movesItsPicturePaintingOnlyWhatComesIntoView()
     // As a refresh of the rates or a move of a board row changes the line.
     const int wholeBefore = check.wholePaints;
     if (change == QLatin1String("rates"))
-        m_fixture->set(1, valutaName(1) + QStringLiteral("  99,99"));
+        m_fixture->set(1, valutaName(CatalogueIndex(1)) + QStringLiteral("  99,99"));
     else if (change == QLatin1String("trends"))
         m_fixture->line.RunnerTrend[1] = m_fixture->line.RunnerTrend[1] == 1 ? 2 : 1;
     else
-        std::swap(m_fixture->valuta[1].Order, m_fixture->valuta[3].Order);
+        std::swap(m_fixture->valuta[CatalogueIndex(1)].Order, m_fixture->valuta[CatalogueIndex(3)].Order);
     const int partialBefore = check.partialPaints;
     QTRY_VERIFY(check.partialPaints >= partialBefore + 20);
     QCOMPARE(check.keptPixelsWrong, 0);

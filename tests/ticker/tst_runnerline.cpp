@@ -79,7 +79,8 @@ void TestRunnerLine::store(const QList<Record>& records)
 {
     // Straight into the field: a damaged record's 0 gets past the archive's own check.
     for (const Record& record : records)
-        storeRawRate(*m_archive, m_dir->path(), valutaInfo(record.index).ValutaId, record.date, record.curs);
+        storeRawRate(*m_archive, m_dir->path(), valutaInfo(CatalogueIndex(record.index)).ValutaId,
+                     record.date, record.curs);
 }
 
 void TestRunnerLine::pieces_data()
@@ -137,8 +138,8 @@ void TestRunnerLine::rememberedQuotationOfToday()
     // Today's refresh got yesterday's quotation: the archive has nothing under today.
     const QDate yesterday = today.addDays(-1);
     store({{dollar, yesterday, 28.6123}, {dollar, yesterday.addDays(-1), 28.5}});
-    m_valuta[dollar].TodayCursDate = yesterday;
-    m_valuta[dollar].TodayCurs = 28.6123;
+    m_valuta[CatalogueIndex(dollar)].TodayCursDate = yesterday;
+    m_valuta[CatalogueIndex(dollar)].TodayCurs = 28.6123;
     RunnerLine line(*m_rates, m_valuta);
     QVERIFY(line.BuildRunnerText());
     QCOMPARE(line.RunnerText[dollar], QStringLiteral("Доллар США  28,6123"));
@@ -162,8 +163,8 @@ void TestRunnerLine::unwatchedAndMissingCurrenciesLeaveTheLine()
     QVERIFY(line.RunnerText[dollar].isEmpty()); // watched, no rate
     QVERIFY(line.RunnerText[1].isEmpty());      // a rate, not watched
 
-    m_valuta[pound].Visible = false;
-    m_valuta[euro].Visible = false;
+    m_valuta[CatalogueIndex(pound)].Visible = false;
+    m_valuta[CatalogueIndex(euro)].Visible = false;
     QVERIFY(!line.BuildRunnerText());
     QVERIFY(line.RunnerText[pound].isEmpty());
     QVERIFY(line.RunnerText[euro].isEmpty());
@@ -173,7 +174,7 @@ void TestRunnerLine::monthlyCurrencyComparesWithTheBoardsQuotation()
 {
     // The quotation serving March is filed at the end of February; the one before it at the
     // end of January (the one of December would be two quotations back).
-    m_valuta[manat].Visible = true;
+    m_valuta[CatalogueIndex(manat)].Visible = true;
     store({{manat, QDate(2024, 2, 29), 10.0},
            {manat, QDate(2024, 1, 31), 9.5},
            {manat, QDate(2023, 12, 29), 8.0}});

@@ -220,7 +220,7 @@ void TestRunnerPainter::currenciesInBoardOrder()
         return !lime.isEmpty() && !red.isEmpty() && lime.first() < red.first();
     };
     QVERIFY(limeFirst());
-    std::swap(m_fixture->valuta[euro].Order, m_fixture->valuta[dollar].Order);
+    std::swap(m_fixture->valuta[CatalogueIndex(euro)].Order, m_fixture->valuta[CatalogueIndex(dollar)].Order);
     QVERIFY(!limeFirst());
 }
 
@@ -233,8 +233,8 @@ int TestRunnerPainter::fillLine(int count, const QFont& font, const QString& nam
     // Every currency ends with a regular change piece, so every separator is regular.
     int width = regular.horizontalAdvance(RunnerPainter::Separator);
     for (int index = 1; index <= count; ++index) {
-        const QString name =
-            valutaName(index) + nameSuffix + QStringLiteral("  %1,%2").arg(index * 7).arg(1234 + index);
+        const QString name = valutaName(CatalogueIndex(index)) + nameSuffix +
+                             QStringLiteral("  %1,%2").arg(index * 7).arg(1234 + index);
         const QString change = QStringLiteral("  (%1%2)").arg(index % 2 ? "+" : "-").arg(index * 0.0123);
         m_fixture->set(index, name, change, 1 + index % 2);
         width += regular.horizontalAdvance(RunnerPainter::Separator) + heavy.horizontalAdvance(name) +
@@ -341,12 +341,12 @@ void TestRunnerPainter::changesMidRun()
     RunnerLine& line = m_fixture->line;
     if (change == QLatin1String("rates")) {
         for (int index = 1; index <= 4; ++index)
-            line.RunnerText[index] = valutaName(index) + QStringLiteral("  99,99");
+            line.RunnerText[index] = valutaName(CatalogueIndex(index)) + QStringLiteral("  99,99");
     } else if (change == QLatin1String("trends")) {
         for (int index = 1; index <= 4; ++index)
             line.RunnerTrend[index] = line.RunnerTrend[index] == 1 ? 2 : 1;
     } else if (change == QLatin1String("board order")) {
-        std::swap(m_fixture->valuta[1].Order, m_fixture->valuta[2].Order);
+        std::swap(m_fixture->valuta[CatalogueIndex(1)].Order, m_fixture->valuta[CatalogueIndex(2)].Order);
     } else {
         for (RunnerPainter* painter : {&cached, &direct}) {
             if (change == QLatin1String("background"))

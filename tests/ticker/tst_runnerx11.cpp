@@ -99,8 +99,8 @@ void TestRunnerX11::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_registry = std::make_unique<Registry>(m_dir->filePath(QStringLiteral("Kovrida.reg")));
     for (int index = 1; index <= 12; ++index)
-        m_fixture.set(index, valutaName(index) + QStringLiteral("  12,34"), QStringLiteral("  (+0,5)"),
-                      index % 3);
+        m_fixture.set(index, valutaName(CatalogueIndex(index)) + QStringLiteral("  12,34"),
+                      QStringLiteral("  (+0,5)"), index % 3);
 }
 
 void TestRunnerX11::showsTheLineOnTheScreen()
