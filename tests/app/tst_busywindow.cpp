@@ -103,6 +103,26 @@ void during(int ms, std::function<void()> step)
     QTimer::singleShot(ms, std::move(step));
 }
 
+// Runs `step` once `ready` holds, as a user acts on what the window shows, however long a busy
+// machine takes to get there. Past a bound it runs anyway, and the step's checks say what did not come.
+void once(std::function<bool()> ready, std::function<void()> step)
+{
+    constexpr qint64 BoundMs = 30000;
+    auto* poll = new QTimer;
+    poll->setInterval(TickMs);
+    QElapsedTimer since;
+    since.start();
+    QObject::connect(poll, &QTimer::timeout, [poll, since, ready = std::move(ready), step = std::move(step)] {
+        if (!ready() && since.elapsed() < BoundMs)
+            return;
+        // Stopped first: the step may run the event loop, and must run once.
+        poll->stop();
+        poll->deleteLater();
+        step();
+    });
+    poll->start();
+}
+
 QString accessibleName(QWidget* widget)
 {
     QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(widget);
@@ -167,7 +187,7 @@ std::unique_ptr<TfmMain> TestBusyWindow::makeWindow()
 void TestBusyWindow::windowAnswersAndCancels_data()
 {
     QTest::addColumn<QString>("mode");
-    QTest::addColumn<QString>("bytes"); // what the indicator shows after a second and a half
+    QTest::addColumn<QString>("bytes"); // what the indicator shows once the first bytes could have come
     QTest::newRow("never answers") << "hang"
                                    << "^Получено байт: 0$";
     // One byte every half second: the declaration's first bytes have come.
@@ -195,7 +215,13 @@ void TestBusyWindow::windowAnswersAndCancels()
     PaintCounter painted(window.get());
     LoopLatency latency;
     during(200, [&] { hiddenAtFirst = indicator->isHidden(); });
-    during(1600, [&] {
+    QFETCH(QString, bytes);
+    const QRegularExpression bytesPattern(bytes);
+    // Once the indicator is up and the bytes the row expects have come.
+    once([&] {
+        return indicator->isVisible() &&
+               bytesPattern.match(namedChild<QLabel>(*indicator, "laBytes")->text()).hasMatch();
+    }, [&] {
         shown = indicator->isVisible();
         what = namedChild<QLabel>(*indicator, "laWhat")->text();
         bytesShown = namedChild<QLabel>(*indicator, "laBytes")->text();
@@ -217,8 +243,7 @@ void TestBusyWindow::windowAnswersAndCancels()
     QVERIFY(shown);
     QVERIFY(paints > 0);
     QCOMPARE(what, QStringLiteral("Курсы на 15.03.2024"));
-    QFETCH(QString, bytes);
-    QVERIFY2(QRegularExpression(bytes).match(bytesShown).hasMatch(), qPrintable(bytesShown));
+    QVERIFY2(bytesPattern.match(bytesShown).hasMatch(), qPrintable(bytesShown));
     QCOMPARE(names, (QStringList{"Загрузка", "Ход загрузки", "Отмена"}));
     // Generous bounds: the window answers within a few ticks, the cancel at once.
     QCOMPARE_LT(latency.worstMs(), 500);
@@ -251,7 +276,9 @@ void TestBusyWindow::nothingElseStartsMeanwhile()
     int clicksMeanwhile = -1;
     QWidget* pageMeanwhile = nullptr;
     QString textMeanwhile;
-    during(700, [&] {
+    auto* indicator = namedChild<DownloadProgress>(*window, "paProgress");
+    // The user tries the rest once the download shows and the service has its request.
+    once([&] { return indicator->isVisible() && service.requests().size() == 1; }, [&] {
         QSignalSpy clicks(namedChild<QPushButton>(*window, "btOk"), &QPushButton::clicked);
         QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
         QTest::keyClick(namedChild<QPushButton>(*window, "btOk"), Qt::Key_Return);
@@ -267,9 +294,7 @@ void TestBusyWindow::nothingElseStartsMeanwhile()
         clicksMeanwhile = int(clicks.size());
         pageMeanwhile = namedChild<QTabWidget>(*window, "pc")->currentWidget();
         textMeanwhile = namedChild<DateEdit>(*window, "edDate")->text();
-        QTest::mouseClick(
-            namedChild<QPushButton>(*namedChild<DownloadProgress>(*window, "paProgress"), "btCancelDownload"),
-            Qt::LeftButton);
+        QTest::mouseClick(namedChild<QPushButton>(*indicator, "btCancelDownload"), Qt::LeftButton);
     });
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     QCOMPARE(requestsMeanwhile, 1);
@@ -281,11 +306,11 @@ void TestBusyWindow::nothingElseStartsMeanwhile()
 
     // The hour that struck meanwhile has its turn once the refresh is over: it asks for today.
     // Escape ends its download.
-    during(700, [&] { QTest::keyClick(namedChild<DateEdit>(*window, "edDate"), Qt::Key_Escape); });
-    QTRY_COMPARE(service.requests().size(), 2);
+    once([&] { return indicator->isVisible(); },
+         [&] { QTest::keyClick(namedChild<DateEdit>(*window, "edDate"), Qt::Key_Escape); });
+    QTRY_COMPARE_WITH_TIMEOUT(service.requests().size(), 2, 30000);
     QCOMPARE(service.requests().at(1), QStringLiteral("/scripts/XML_daily.asp?date_req=15/03/2024"));
     // The download is over once its indicator is gone and not about to appear.
-    auto* indicator = namedChild<DownloadProgress>(*window, "paProgress");
     QTRY_VERIFY(indicator->isHidden() && !namedChild<QTimer>(*indicator, "tmProgress")->isActive());
     QVERIFY(window->isVisible());
     QCOMPARE(service.requests().size(), 2);
@@ -316,7 +341,7 @@ void TestBusyWindow::chartDownloadCancels()
     qint64 cancelMs = -1;
     ModalAnswers::atModal<TfmDiag>([&](TfmDiag* diag) {
         QElapsedTimer sinceCancel;
-        during(700, [&, diag] {
+        once([diag] { return namedChild<DownloadProgress>(*diag, "paProgress")->isVisible(); }, [&, diag] {
             shown = namedChild<DownloadProgress>(*diag, "paProgress")->isVisible();
             what = namedChild<QLabel>(*namedChild<DownloadProgress>(*diag, "paProgress"), "laWhat")->text();
             // The message of a chart without data comes once the cancelled download is over.
@@ -362,7 +387,9 @@ void TestBusyWindow::exitDuringDownloadKeepsSettingsAndRecords()
         window->resize(600, 400);
         QMenu* trayMenu = namedChild<QMenu>(*window, "pmTray");
         QElapsedTimer sinceExit;
-        during(700, [&] {
+        auto* indicator = namedChild<DownloadProgress>(*window, "paProgress");
+        // Once the pound's rate is in and the dollar's download shows.
+        once([&] { return indicator->isVisible() && service.requests().size() == 2; }, [&] {
             trayMenu->popup(QPoint(10, 10));
             QVERIFY(QTest::qWaitForWindowExposed(trayMenu));
             sinceExit.start();

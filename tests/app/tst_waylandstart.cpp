@@ -113,7 +113,10 @@ void TestWaylandStart::runsNativelyWithTicker()
     process.start(m_program, {"/g"});
     QVERIFY(process.waitForStarted(10000));
 
-    QTRY_VERIFY_WITH_TIMEOUT(weston.topLevelTitles().contains(TickerCaption), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        weston.topLevelTitles().contains(TickerCaption) || process.state() != QProcess::Running, 60000);
+    QCOMPARE(process.state(), QProcess::Running);
+    QVERIFY(weston.topLevelTitles().contains(TickerCaption));
     QVERIFY(weston.topLevelTitles().contains(MainCaption));
 
     // Scrolling, the ticker leaves the processor mostly idle.
@@ -166,7 +169,14 @@ void TestWaylandStart::runsThroughXServerBesideCompositor()
         search.waitForFinished(10000);
         return !search.readAllStandardOutput().trimmed().isEmpty();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(windowOnX(), 60000);
+    // A program that could not start ends at once: that is said then, with what it wrote.
+    QTRY_VERIFY_WITH_TIMEOUT(windowOnX() || process.state() != QProcess::Running, 60000);
+    QVERIFY2(process.state() == QProcess::Running,
+             qPrintable(QStringLiteral("the program ended with status %1 on %2, whose X server %3")
+                            .arg(process.exitCode())
+                            .arg(display, xServer.isRunning() ? QStringLiteral("still runs")
+                                                              : QStringLiteral("has ended"))));
+    QVERIFY(windowOnX());
     QVERIFY(!weston.topLevelTitles().contains(MainCaption));
 
     endBySignal(process);

@@ -45,6 +45,15 @@ PrivateXServer::PrivateXServer(Display use)
     m_pid = pid;
 }
 
+bool PrivateXServer::isRunning() const
+{
+    if (m_pid == 0)
+        return false;
+    // Looked at without reaping it: the destructor waits for it.
+    siginfo_t ended{};
+    return waitid(P_PID, id_t(m_pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0;
+}
+
 PrivateXServer::~PrivateXServer()
 {
     if (m_pid == 0)

@@ -21,7 +21,8 @@ public:
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;
 
-    bool isRunning() const { return m_pid != 0; }
+    // Whether it was started and has not ended since.
+    bool isRunning() const;
     // ":<number>" while it runs.
     QString display() const { return m_display; }
     // Why it is not running.
