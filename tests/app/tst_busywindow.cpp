@@ -218,21 +218,23 @@ void TestBusyWindow::windowAnswersAndCancels()
     QFETCH(QString, bytes);
     const QRegularExpression bytesPattern(bytes);
     // Once the indicator is up and the bytes the row expects have come.
-    once([&] {
-        return indicator->isVisible() &&
-               bytesPattern.match(namedChild<QLabel>(*indicator, "laBytes")->text()).hasMatch();
-    }, [&] {
-        shown = indicator->isVisible();
-        what = namedChild<QLabel>(*indicator, "laWhat")->text();
-        bytesShown = namedChild<QLabel>(*indicator, "laBytes")->text();
-        names = QStringList{accessibleName(indicator),
-                            accessibleName(namedChild<QProgressBar>(*indicator, "pbBusy")),
-                            accessibleName(namedChild<QPushButton>(*indicator, "btCancelDownload"))};
-        paints = painted.count();
-        latency.stop();
-        sinceCancel.start();
-        QTest::mouseClick(namedChild<QPushButton>(*indicator, "btCancelDownload"), Qt::LeftButton);
-    });
+    once(
+        [&] {
+            return indicator->isVisible() &&
+                   bytesPattern.match(namedChild<QLabel>(*indicator, "laBytes")->text()).hasMatch();
+        },
+        [&] {
+            shown = indicator->isVisible();
+            what = namedChild<QLabel>(*indicator, "laWhat")->text();
+            bytesShown = namedChild<QLabel>(*indicator, "laBytes")->text();
+            names = QStringList{accessibleName(indicator),
+                                accessibleName(namedChild<QProgressBar>(*indicator, "pbBusy")),
+                                accessibleName(namedChild<QPushButton>(*indicator, "btCancelDownload"))};
+            paints = painted.count();
+            latency.stop();
+            sinceCancel.start();
+            QTest::mouseClick(namedChild<QPushButton>(*indicator, "btCancelDownload"), Qt::LeftButton);
+        });
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     const qint64 cancelMs = sinceCancel.elapsed();
 
@@ -278,24 +280,25 @@ void TestBusyWindow::nothingElseStartsMeanwhile()
     QString textMeanwhile;
     auto* indicator = namedChild<DownloadProgress>(*window, "paProgress");
     // The user tries the rest once the download shows and the service has its request.
-    once([&] { return indicator->isVisible() && service.requests().size() == 1; }, [&] {
-        QSignalSpy clicks(namedChild<QPushButton>(*window, "btOk"), &QPushButton::clicked);
-        QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
-        QTest::keyClick(namedChild<QPushButton>(*window, "btOk"), Qt::Key_Return);
-        QTest::mouseClick(pageTabs, Qt::LeftButton, {}, pageTabs->tabRect(2).center());
-        QTest::keyClick(namedChild<QTabWidget>(*window, "pc"), Qt::Key_PageDown, Qt::ControlModifier);
-        QTest::keyClick(namedChild<DateEdit>(*window, "edDate"), Qt::Key_Home);
-        QTest::keyClicks(namedChild<DateEdit>(*window, "edDate"), QStringLiteral("01"));
-        // The hour strikes.
-        QVERIFY(QMetaObject::invokeMethod(namedChild<QTimer>(*window, "tmUpdate"), "timeout"));
-        // Input reaches its receivers at once; what it or the hour posted runs here.
-        QCoreApplication::processEvents();
-        requestsMeanwhile = int(service.requests().size());
-        clicksMeanwhile = int(clicks.size());
-        pageMeanwhile = namedChild<QTabWidget>(*window, "pc")->currentWidget();
-        textMeanwhile = namedChild<DateEdit>(*window, "edDate")->text();
-        QTest::mouseClick(namedChild<QPushButton>(*indicator, "btCancelDownload"), Qt::LeftButton);
-    });
+    once([&] { return indicator->isVisible() && service.requests().size() == 1; },
+         [&] {
+             QSignalSpy clicks(namedChild<QPushButton>(*window, "btOk"), &QPushButton::clicked);
+             QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
+             QTest::keyClick(namedChild<QPushButton>(*window, "btOk"), Qt::Key_Return);
+             QTest::mouseClick(pageTabs, Qt::LeftButton, {}, pageTabs->tabRect(2).center());
+             QTest::keyClick(namedChild<QTabWidget>(*window, "pc"), Qt::Key_PageDown, Qt::ControlModifier);
+             QTest::keyClick(namedChild<DateEdit>(*window, "edDate"), Qt::Key_Home);
+             QTest::keyClicks(namedChild<DateEdit>(*window, "edDate"), QStringLiteral("01"));
+             // The hour strikes.
+             QVERIFY(QMetaObject::invokeMethod(namedChild<QTimer>(*window, "tmUpdate"), "timeout"));
+             // Input reaches its receivers at once; what it or the hour posted runs here.
+             QCoreApplication::processEvents();
+             requestsMeanwhile = int(service.requests().size());
+             clicksMeanwhile = int(clicks.size());
+             pageMeanwhile = namedChild<QTabWidget>(*window, "pc")->currentWidget();
+             textMeanwhile = namedChild<DateEdit>(*window, "edDate")->text();
+             QTest::mouseClick(namedChild<QPushButton>(*indicator, "btCancelDownload"), Qt::LeftButton);
+         });
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
     QCOMPARE(requestsMeanwhile, 1);
     QCOMPARE(clicksMeanwhile, 0);
@@ -341,19 +344,22 @@ void TestBusyWindow::chartDownloadCancels()
     qint64 cancelMs = -1;
     ModalAnswers::atModal<TfmDiag>([&](TfmDiag* diag) {
         QElapsedTimer sinceCancel;
-        once([diag] { return namedChild<DownloadProgress>(*diag, "paProgress")->isVisible(); }, [&, diag] {
-            shown = namedChild<DownloadProgress>(*diag, "paProgress")->isVisible();
-            what = namedChild<QLabel>(*namedChild<DownloadProgress>(*diag, "paProgress"), "laWhat")->text();
-            // The message of a chart without data comes once the cancelled download is over.
-            ModalAnswers::acceptNextMessageBox(diag, &message);
-            sinceCancel.start();
-            if (closeWindow)
-                diag->close(); // as the title bar's close button does
-            else
-                QTest::mouseClick(namedChild<QPushButton>(*namedChild<DownloadProgress>(*diag, "paProgress"),
-                                                          "btCancelDownload"),
-                                  Qt::LeftButton);
-        });
+        once([diag] { return namedChild<DownloadProgress>(*diag, "paProgress")->isVisible(); },
+             [&, diag] {
+                 shown = namedChild<DownloadProgress>(*diag, "paProgress")->isVisible();
+                 what =
+                     namedChild<QLabel>(*namedChild<DownloadProgress>(*diag, "paProgress"), "laWhat")->text();
+                 // The message of a chart without data comes once the cancelled download is over.
+                 ModalAnswers::acceptNextMessageBox(diag, &message);
+                 sinceCancel.start();
+                 if (closeWindow)
+                     diag->close(); // as the title bar's close button does
+                 else
+                     QTest::mouseClick(
+                         namedChild<QPushButton>(*namedChild<DownloadProgress>(*diag, "paProgress"),
+                                                 "btCancelDownload"),
+                         Qt::LeftButton);
+             });
         QTest::mouseClick(namedChild<QPushButton>(*diag, "Button2"), Qt::LeftButton);
         cancelMs = sinceCancel.elapsed();
         chartShown = namedChild<QWidget>(*diag, "chRate")->isVisible();
@@ -389,13 +395,14 @@ void TestBusyWindow::exitDuringDownloadKeepsSettingsAndRecords()
         QElapsedTimer sinceExit;
         auto* indicator = namedChild<DownloadProgress>(*window, "paProgress");
         // Once the pound's rate is in and the dollar's download shows.
-        once([&] { return indicator->isVisible() && service.requests().size() == 2; }, [&] {
-            trayMenu->popup(QPoint(10, 10));
-            QVERIFY(QTest::qWaitForWindowExposed(trayMenu));
-            sinceExit.start();
-            QTest::mouseClick(trayMenu, Qt::LeftButton, {},
-                              trayMenu->actionGeometry(namedChild<QAction>(*window, "miExit")).center());
-        });
+        once([&] { return indicator->isVisible() && service.requests().size() == 2; },
+             [&] {
+                 trayMenu->popup(QPoint(10, 10));
+                 QVERIFY(QTest::qWaitForWindowExposed(trayMenu));
+                 sinceExit.start();
+                 QTest::mouseClick(trayMenu, Qt::LeftButton, {},
+                                   trayMenu->actionGeometry(namedChild<QAction>(*window, "miExit")).center());
+             });
         QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
         QVERIFY(sinceExit.isValid());
         QCOMPARE_LT(sinceExit.elapsed(), 1000);

@@ -225,7 +225,8 @@ void TestCurrencyPicker::contextMenuOpensPicker()
         // The keyboard reaches the search field once the window system has done activating the
         // dialog; the closing menu's own focus change may still be on its way on a busy machine.
         opened = QTest::qWaitFor(
-            [picker] { return QApplication::focusWidget() == namedChild<QLineEdit>(*picker, "edSearch"); }, 10000);
+            [picker] { return QApplication::focusWidget() == namedChild<QLineEdit>(*picker, "edSearch"); },
+            10000);
         picker->reject();
     });
     // Through the window, as the window system delivers a click, so that it makes the context menu.

@@ -50,9 +50,14 @@ private:
     QString guardFile(const QString& programName) const;
     bool guardTaken(const QString& programName) const;
     QString copyProgram(const QString& relativePath);
+    // The program in this test's sandbox: an archive beside the built program would be shared
+    // with every other test that runs it, and another test's window holding it would keep this
+    // one waiting for the archive.
+    QString ownProgram();
     QStringList archiveRecords(const QString& archive);
 
     std::unique_ptr<QTemporaryDir> m_sandbox;
+    QString m_ownProgram;
     QByteArray m_output;
     QByteArray m_errors;
 };
@@ -65,6 +70,7 @@ void TestProgramStart::init()
 
 void TestProgramStart::cleanup()
 {
+    m_ownProgram.clear();
     m_sandbox.reset();
 }
 
@@ -127,6 +133,13 @@ void TestProgramStart::startWindowed(QProcess& process, const QString& program, 
     QCOMPARE(process.state(), QProcess::Running);
 }
 
+QString TestProgramStart::ownProgram()
+{
+    if (m_ownProgram.isEmpty())
+        m_ownProgram = copyProgram(QStringLiteral("own/kovrida"));
+    return m_ownProgram;
+}
+
 QString TestProgramStart::copyProgram(const QString& relativePath)
 {
     const QString target = m_sandbox->filePath(relativePath);
@@ -168,7 +181,7 @@ void TestProgramStart::silentRunNeedsNoDisplay_data()
 void TestProgramStart::silentRunNeedsNoDisplay()
 {
     QFETCH(QStringList, arguments);
-    QCOMPARE(runSilently(TestPaths::program(), arguments), 0);
+    QCOMPARE(runSilently(ownProgram(), arguments), 0);
 }
 
 void TestProgramStart::hyphenIsNoSwitch()
@@ -176,7 +189,7 @@ void TestProgramStart::hyphenIsNoSwitch()
     // Without the silent switch the program opens its window and waits for the user.
     QProcess process;
     process.setProcessEnvironment(environment(true));
-    process.start(TestPaths::program(), QStringList{"-h"});
+    process.start(ownProgram(), QStringList{"-h"});
     QVERIFY(process.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(guardTaken(QStringLiteral("kovrida")), 30000);
     QVERIFY(!process.waitForFinished(1000));
@@ -187,8 +200,8 @@ void TestProgramStart::hyphenIsNoSwitch()
 void TestProgramStart::secondCopyExitsAtOnce()
 {
     QProcess first;
-    startWindowed(first, TestPaths::program());
-    QCOMPARE(runSilently(TestPaths::program()), 1);
+    startWindowed(first, ownProgram());
+    QCOMPARE(runSilently(ownProgram()), 1);
     QCOMPARE(m_output, QByteArray());
     QVERIFY(QDir(m_sandbox->filePath(QStringLiteral("config"))).isEmpty());
 
@@ -204,7 +217,7 @@ void TestProgramStart::secondCopyExitsAtOnce()
 void TestProgramStart::copyUnderAnotherNameRuns()
 {
     QProcess first;
-    startWindowed(first, TestPaths::program());
+    startWindowed(first, ownProgram());
     const QString otherName = copyProgram(QStringLiteral("bin/kovrida-copy"));
     QVERIFY(!otherName.isEmpty());
     QCOMPARE(runSilently(otherName), 0);
@@ -215,10 +228,10 @@ void TestProgramStart::copyUnderAnotherNameRuns()
 void TestProgramStart::guardVanishesWithKilledCopy()
 {
     QProcess first;
-    startWindowed(first, TestPaths::program());
+    startWindowed(first, ownProgram());
     first.kill(); // SIGKILL: no clean-up runs
     QVERIFY(first.waitForFinished());
-    QCOMPARE(runSilently(TestPaths::program()), 0);
+    QCOMPARE(runSilently(ownProgram()), 0);
 }
 
 // Desktop and cron start the program with and without XDG_RUNTIME_DIR; either way a copy meets
@@ -236,8 +249,8 @@ void TestProgramStart::guardHoldsHoweverStarted()
     QFETCH(bool, windowHasVariable);
     QFETCH(bool, silentHasVariable);
     QProcess first;
-    startWindowed(first, TestPaths::program(), windowHasVariable);
-    QCOMPARE(runSilently(TestPaths::program(), {"/h", "/g"}, silentHasVariable), 1);
+    startWindowed(first, ownProgram(), windowHasVariable);
+    QCOMPARE(runSilently(ownProgram(), {"/h", "/g"}, silentHasVariable), 1);
     QCOMPARE(m_output, QByteArray());
     QCOMPARE(first.state(), QProcess::Running);
     first.kill();

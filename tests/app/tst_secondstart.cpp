@@ -57,6 +57,9 @@ private:
     void startTray();
     QProcessEnvironment programEnvironment() const;
     QString m_ratesUrl; // the rates service the copies ask
+    // The program copied into the sandbox, so that the archive beside it is this test's own and
+    // no other test's copy of the program holds it.
+    QString m_program;
     QString visibleMainWindow() const;
     int startAgain(const QStringList& arguments);
     void startFirst(QProcess& first);
@@ -121,6 +124,9 @@ void TestSecondStart::init()
 {
     m_sandbox = std::make_unique<QTemporaryDir>();
     QVERIFY(ChildEnvironment(m_sandbox->path()).create());
+    QVERIFY(QDir(m_sandbox->path()).mkdir(QStringLiteral("bin")));
+    m_program = m_sandbox->filePath(QStringLiteral("bin/kovrida"));
+    QVERIFY(QFile::copy(TestPaths::program(), m_program));
     x(QStringLiteral("xdotool"), {"set_desktop", "0"});
     m_ratesUrl = QStringLiteral("http://127.0.0.1:9");
 }
@@ -178,7 +184,7 @@ void TestSecondStart::startFirst(QProcess& first)
     first.setProcessEnvironment(programEnvironment());
     first.setProcessChannelMode(QProcess::MergedChannels);
     first.setStandardOutputFile(m_sandbox->filePath(QStringLiteral("first.log")));
-    first.start(TestPaths::program(), QStringList{});
+    first.start(m_program, QStringList{});
     QVERIFY(first.waitForStarted(10000));
     QTRY_VERIFY2_WITH_TIMEOUT(
         !visibleMainWindow().isEmpty(),
@@ -189,7 +195,7 @@ int TestSecondStart::startAgain(const QStringList& arguments)
 {
     QProcess second;
     second.setProcessEnvironment(programEnvironment());
-    second.start(TestPaths::program(), arguments);
+    second.start(m_program, arguments);
     if (!second.waitForFinished(30000)) {
         second.kill();
         second.waitForFinished();

@@ -138,7 +138,11 @@ void TestTrayX11::startInTrayAndBack()
     QProcess program;
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(TestPaths::program(), {"/m"});
+    // A copy in the sandbox: the archive beside it is this test's own.
+    const QString copy = m_sandbox.filePath(QStringLiteral("bin/kovrida"));
+    QVERIFY(QDir(m_sandbox.path()).mkpath(QStringLiteral("bin")));
+    QVERIFY(QFile::copy(TestPaths::program(), copy));
+    program.start(copy, {"/m"});
     QVERIFY(program.waitForStarted(10000));
 
     // Started into the tray: the icon is docked, no main window on the screen.
