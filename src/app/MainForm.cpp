@@ -679,7 +679,7 @@ void TfmMain::tmUpdateTimer()
 
 void TfmMain::minimiseClicked()
 {
-    showMinimized();
+    m_tray->minimize();
 }
 
 void TfmMain::exitClicked()

@@ -83,7 +83,9 @@ void TrayController::watchWindow()
 
 void TrayController::minimize()
 {
-    if (!m_window->isVisible() && areaAvailable())
+    // Straight into the notification area, without asking the window manager to minimise first:
+    // its answer could arrive after the window was brought back, and hide it again.
+    if (areaAvailable())
         AppMinimize();
     else
         m_window->showMinimized();

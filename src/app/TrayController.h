@@ -38,8 +38,8 @@ public:
     // Routes the window's minimising to AppMinimize from now on. The program no longer ends with
     // its last visible window: the main window ends it when it closes.
     void watchWindow();
-    // Minimises the window as its title-bar button does. A window that has not been shown yet
-    // (the start with "/m") goes straight into the notification area.
+    // Minimises the window: into the notification area when the desktop shows one (also a window
+    // not shown yet, the start with "/m"), else as its title-bar button does.
     void minimize();
 
     void AppMinimize();
