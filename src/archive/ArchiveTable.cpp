@@ -286,8 +286,7 @@ ArchiveTable::StoreResult ArchiveTable::remove(CatalogueIndex index, QDate date)
     return result;
 }
 
-ArchiveTable::StoreResult ArchiveTable::store(CatalogueIndex index, QDate date, double curs,
-                                              Existing existing)
+std::optional<ArchiveTable::StoreResult> ArchiveTable::refusal(CatalogueIndex index) const
 {
     StoreResult result;
     if (!isWritable()) {
@@ -298,6 +297,15 @@ ArchiveTable::StoreResult ArchiveTable::store(CatalogueIndex index, QDate date, 
         result.error = QStringLiteral("Нет валюты с номером строки %1.").arg(index.row());
         return result;
     }
+    return std::nullopt;
+}
+
+ArchiveTable::StoreResult ArchiveTable::store(CatalogueIndex index, QDate date, double curs,
+                                              Existing existing)
+{
+    if (const std::optional<StoreResult> refused = refusal(index))
+        return *refused;
+    StoreResult result;
     const std::optional<QString> failure = failureOf([&] {
         if (locate(index, date)) {
             result.archived = this->curs();
@@ -332,15 +340,9 @@ ArchiveTable::StoreResult ArchiveTable::store(CatalogueIndex index, QDate date, 
 ArchiveTable::StoreResult ArchiveTable::store(CatalogueIndex index, const QList<DatedRate>& rates,
                                               Existing existing)
 {
+    if (const std::optional<StoreResult> refused = refusal(index))
+        return *refused;
     StoreResult result;
-    if (!isWritable()) {
-        result.outcome = StoreResult::Outcome::Closed;
-        return result;
-    }
-    if (index == RoubleIndex || !inCatalogue(index)) {
-        result.error = QStringLiteral("Нет валюты с номером строки %1.").arg(index.row());
-        return result;
-    }
     // One rate a date, the one a run of store() calls would leave: the first when the archive's
     // record is kept, the last when it is replaced. Written in the order given.
     std::vector<std::pair<qint64, qsizetype>> byDate;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 // The rates archive `taValuta`: the dBase IV table "Valuta.DBF" beside the program with one
 // record per currency and quotation date (VALUTAID N 18.9, CURSDATE D 8, CURS N 18.9) and its
@@ -100,6 +101,9 @@ public:
     StoreResult remove(CatalogueIndex index, QDate date);
 
 private:
+    // Why a store cannot begin: the archive is not open for writing (Closed), or the index names
+    // no foreign currency (Failed); nothing when it can.
+    std::optional<StoreResult> refusal(CatalogueIndex index) const;
     static const QString KeyExpression;
     static const QString ConversionFileName; // in GetTempDir()
 
