@@ -381,17 +381,24 @@ void checkAgreement()
         lookups, Currencies);
 }
 
-void BM_LocateCurs(benchmark::State& state, ProbeSet set, bool reversed)
+// Looks up the probes of `set` in turn, one an iteration, and sums the rates found, so that no
+// lookup is optimised away. `rateOf` gives a probe's rate, 0 for a miss.
+template <typename RateOf> void timeLookups(benchmark::State& state, ProbeSet set, const RateOf& rateOf)
 {
-    ArchiveTable& table = reversed ? reversedArchive() : archive();
     const std::vector<Probe>& list = probes(set);
     size_t i = 0;
     double sum = 0;
-    for (auto _ : state) {
-        const Probe& probe = list[i++ % list.size()];
-        sum += table.LocateCurs(CatalogueIndex(probe.index), probe.date).rate();
-    }
+    for (auto _ : state)
+        sum += rateOf(list[i++ % list.size()]);
     benchmark::DoNotOptimize(sum);
+}
+
+void BM_LocateCurs(benchmark::State& state, ProbeSet set, bool reversed)
+{
+    ArchiveTable& table = reversed ? reversedArchive() : archive();
+    timeLookups(state, set, [&table](const Probe& probe) {
+        return table.LocateCurs(CatalogueIndex(probe.index), probe.date).rate();
+    });
 }
 BENCHMARK_CAPTURE(BM_LocateCurs, hit, ProbeSet::Hits, false);
 BENCHMARK_CAPTURE(BM_LocateCurs, miss, ProbeSet::Misses, false);
@@ -401,16 +408,10 @@ BENCHMARK_CAPTURE(BM_LocateCurs, hit_large, ProbeSet::LargeHits, false);
 void BM_SqliteLookup(benchmark::State& state, ProbeSet set)
 {
     SqliteArchive sqlite;
-    const std::vector<Probe>& list = probes(set);
-    size_t i = 0;
-    double sum = 0;
-    for (auto _ : state) {
-        const Probe& probe = list[i++ % list.size()];
+    timeLookups(state, set, [&sqlite](const Probe& probe) {
         double curs = 0;
-        if (sqlite.lookup(probe.index, probe.date, curs))
-            sum += curs;
-    }
-    benchmark::DoNotOptimize(sum);
+        return sqlite.lookup(probe.index, probe.date, curs) ? curs : 0.0;
+    });
 }
 BENCHMARK_CAPTURE(BM_SqliteLookup, hit, ProbeSet::Hits);
 BENCHMARK_CAPTURE(BM_SqliteLookup, miss, ProbeSet::Misses);
@@ -420,16 +421,10 @@ BENCHMARK_CAPTURE(BM_SqliteLookup, hit_large, ProbeSet::LargeHits);
 void BM_ArrayByDay(benchmark::State& state, ProbeSet set)
 {
     const RateArray& array = rateArray();
-    const std::vector<Probe>& list = probes(set);
-    size_t i = 0;
-    double sum = 0;
-    for (auto _ : state) {
-        const Probe& probe = list[i++ % list.size()];
+    timeLookups(state, set, [&array](const Probe& probe) {
         double curs = 0;
-        if (array.lookup(probe.index, probe.date, curs))
-            sum += curs;
-    }
-    benchmark::DoNotOptimize(sum);
+        return array.lookup(probe.index, probe.date, curs) ? curs : 0.0;
+    });
 }
 BENCHMARK_CAPTURE(BM_ArrayByDay, hit, ProbeSet::Hits);
 BENCHMARK_CAPTURE(BM_ArrayByDay, hit_large, ProbeSet::LargeHits);
