@@ -410,7 +410,12 @@ void TestRateInForce::refusedCredentialsLeaveTheArchive()
     proxy.publish();
     auto window = makeWindow();
     int asked = 0;
-    ModalAnswers::refuseCredentials(window.get(), &asked);
+    // What the board shows while the credentials are asked; the first asking is at start.
+    QString shownWhileAsked;
+    ModalAnswers::refuseCredentials(window.get(), &asked, [&] {
+        if (asked == 2)
+            shownWhileAsked = rateEdit(*window, dollar)->toolTip();
+    });
     QString shown;
     ModalAnswers::answerNextMessageBox(QMessageBox::Ok, &shown);
     QTest::mouseClick(namedChild<QPushButton>(*window, "btOk"), Qt::LeftButton);
@@ -429,14 +434,6 @@ void TestRateInForce::refusedCredentialsLeaveTheArchive()
     // what the archive holds for it, not the day shown before.
     typeDate(*window, QDate(2026, 12, 30));
     QCOMPARE(rateEdit(*window, dollar)->toolTip().section(u'\n', 0, 0), QStringLiteral("Курс на 30.12.2026"));
-    QString shownWhileAsked;
-    QTimer whileAsked;
-    connect(&whileAsked, &QTimer::timeout, this, [&] {
-        const QWidget* dialog = QApplication::activeModalWidget();
-        if (dialog && dialog->objectName() == QLatin1String("fmPassword") && shownWhileAsked.isEmpty())
-            shownWhileAsked = rateEdit(*window, dollar)->toolTip();
-    });
-    whileAsked.start(1);
     ModalAnswers::answerNextMessageBox(QMessageBox::Ok, &shown);
     typeDate(*window, QDate(2027, 1, 12));
     QTRY_COMPARE(asked, 2);

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 // Answers to the modal dialogs a test opens, given before the dialog shows: each one waits for
@@ -159,15 +160,18 @@ template <typename T, typename Handler> void whenModal(Handler handle)
 }
 
 // Refuses every proxy credentials dialog ("fmPassword") that opens while `owner` lives, as a user
-// who will not give them, and counts them in `asked`.
-inline void refuseCredentials(QObject* owner, int* asked)
+// who will not give them, and counts them in `asked`; `whileAsked` looks at the program while the
+// dialog is still open.
+inline void refuseCredentials(QObject* owner, int* asked, std::function<void()> whileAsked = {})
 {
     auto* poll = new QTimer(owner);
     poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [asked] {
+    QObject::connect(poll, &QTimer::timeout, [asked, whileAsked = std::move(whileAsked)] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (dialog && dialog->objectName() == QLatin1String("fmPassword") && dialog->isVisible()) {
             ++*asked;
+            if (whileAsked)
+                whileAsked();
             dialog->reject();
         }
     });
